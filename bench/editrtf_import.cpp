@@ -1,9 +1,10 @@
 // The editor's RTF import (ht::editrtf::RTFtoHTML) on generated RTF of 1 and 10 MB:
 // formatted text as word processors write it (font, colour and style tables, bold and
 // coloured runs, \'hh escapes in the Cyrillic code page, \uN with a fallback, tabs and
-// paragraph marks), one run of spaces of 1 and 2 MB, which must take linear time, and
+// paragraph marks), one run of spaces of 1 and 2 MB, which must take linear time,
 // 10 MB of tables, nested lists and pictures (bordered and shaded rows with merged
-// cells, PNG pictures in shapes and alone).
+// cells, PNG pictures in shapes and alone), and tables of 500 and 5,000 rows whose
+// cell edges all differ, whose time per row must stay flat.
 //
 // The same files as whole processes: `htcli rtf-import FILE` against `unrtf --html
 // FILE` and `pandoc -f rtf -t html FILE`, each writing its HTML to a file; every
@@ -86,6 +87,25 @@ void BM_RTFImportObjects(benchmark::State& state) {
   Run(state, ten);
 }
 BENCHMARK(BM_RTFImportObjects)->Unit(benchmark::kMillisecond);
+
+// A table whose rows each put a cell edge where no other row does (as a page of
+// pasted rows of different layouts does): N rows, N + 2 columns in the grid. The
+// time per row must stay flat as N grows.
+std::string StaggeredTable(int Rows) {
+  std::string s = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n";
+  for (int r = 0; r < Rows; ++r)
+    s += "\\trowd\\cellx" + std::to_string(300 + 60 * r) + "\\cellx" +
+         std::to_string(300 + 60 * Rows + 600) + "\\pard\\intbl a\\cell b\\cell\\row\n";
+  return s + "\\pard\\par}";
+}
+
+void BM_RTFImportStaggeredTable(benchmark::State& state) {
+  const std::string rtf = StaggeredTable(int(state.range(0)));
+  Run(state, rtf);
+  state.counters["rows"] = double(state.range(0));
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_RTFImportStaggeredTable)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The input files of the process comparison, written once: 0 the 1 MB and 1 the 10 MB
 // formatted text, 2 the 1 MB space run, 3 the 10 MB of tables and pictures; 4 a

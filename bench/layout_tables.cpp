@@ -5,7 +5,9 @@
 // layout alone is timed too: our size calculation against litehtml's render()
 // of a built document. Chromium's in-page time for the same markup (innerHTML
 // then a forced layout, performance.now()) is printed beside, when Chromium is
-// there.
+// there. Both of ours run in the wxWidgets role too (WxEngineConfig(), "Wx" in
+// the name): one engine, so the two roles' times should agree within a few per
+// cent.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -63,16 +65,34 @@ const std::string& Page() {
 
 THtEngineConfig& Config() { return htbench::HeadlessConfig(); }
 
-void BM_TableStyleAndLayout(benchmark::State& State) {
+void RunStyleAndLayout(benchmark::State& State, THtEngineConfig& Config) {
   // Decoded in every round: litehtml reads the same UTF-8 bytes in every round.
   for (auto _ : State) {
-    THtDocument doc(&TestCanvasClass(), false, &Config());
+    THtDocument doc(&TestCanvasClass(), false, &Config);
     doc.Parse(Utf8ToString(Page()));
     doc.CalcSize(kViewWidth, 600);
     benchmark::DoNotOptimize(doc.DocumentHeight);
   }
 }
+
+void RunLayout(benchmark::State& State, THtEngineConfig& Config) {
+  THtDocument doc(&TestCanvasClass(), false, &Config);
+  doc.Parse(Utf8ToString(Page()));
+  doc.CalcSize(kViewWidth, 600);
+  for (auto _ : State) {
+    doc.CalcSize(kViewWidth, 600);
+    benchmark::DoNotOptimize(doc.DocumentHeight);
+  }
+  State.counters["height"] = double(doc.DocumentHeight);
+}
+
+void BM_TableStyleAndLayout(benchmark::State& State) { RunStyleAndLayout(State, Config()); }
 BENCHMARK(BM_TableStyleAndLayout)->Unit(benchmark::kMillisecond);
+
+void BM_TableStyleAndLayoutWx(benchmark::State& State) {
+  RunStyleAndLayout(State, htbench::WxRoleConfig());
+}
+BENCHMARK(BM_TableStyleAndLayoutWx)->Unit(benchmark::kMillisecond);
 
 void BM_PeerLitehtmlTableStyleAndLayout(benchmark::State& State) {
   htbench::TLitehtmlNullContainer container;
@@ -86,17 +106,11 @@ void BM_PeerLitehtmlTableStyleAndLayout(benchmark::State& State) {
 }
 BENCHMARK(BM_PeerLitehtmlTableStyleAndLayout)->Unit(benchmark::kMillisecond);
 
-void BM_TableLayout(benchmark::State& State) {
-  THtDocument doc(&TestCanvasClass(), false, &Config());
-  doc.Parse(Utf8ToString(Page()));
-  doc.CalcSize(kViewWidth, 600);
-  for (auto _ : State) {
-    doc.CalcSize(kViewWidth, 600);
-    benchmark::DoNotOptimize(doc.DocumentHeight);
-  }
-  State.counters["height"] = double(doc.DocumentHeight);
-}
+void BM_TableLayout(benchmark::State& State) { RunLayout(State, Config()); }
 BENCHMARK(BM_TableLayout)->Unit(benchmark::kMillisecond);
+
+void BM_TableLayoutWx(benchmark::State& State) { RunLayout(State, htbench::WxRoleConfig()); }
+BENCHMARK(BM_TableLayoutWx)->Unit(benchmark::kMillisecond);
 
 void BM_PeerLitehtmlTableLayout(benchmark::State& State) {
   htbench::TLitehtmlNullContainer container;

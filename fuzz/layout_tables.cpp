@@ -4,7 +4,10 @@
 // table (two bytes each: the operation and an index). No crash, no hang; the run
 // chains stay sound and painting leaves the canvas state as it found it after
 // every edit. A failure the operations report ("Too many table columns", an
-// index out of range) is an answer, not a fault.
+// index out of range) is an answer, not a fault; a failed assertion is a fault.
+// After every grid build each placed cell sits in a column of the grid, and no
+// row span reaches past the last row (the grid build asserts that no column is
+// still covered after it).
 #include <cstdint>
 #include <cstdlib>
 
@@ -70,6 +73,24 @@ void Edit(TTableElement& T, uint8_t Op, uint8_t Index) {
   }
 }
 
+// Every table's grid: each placed cell in a column of the grid, its row span
+// within the rows.
+void CheckGrids(THtDocument& Doc) {
+  for (THtNode* n = &Doc; n; n = n->NextNode()) {
+    auto* t = dynamic_cast<TTableElement*>(n);
+    if (!t) continue;
+    for (int32_t r = 0; r < t->RowCount(); ++r) {
+      TTableRow* row = t->Row(r);
+      for (int32_t i = 0; i < row->Count(); ++i) {
+        auto* c = dynamic_cast<TTableCell*>(row->Element(i));
+        if (!c || c->Col == 0xFFFF) continue;  // not in the grid
+        if (c->Col >= t->ColCount()) std::abort();
+        if (c->Row() + c->RowSpan() > t->RowCount()) std::abort();
+      }
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -87,9 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     doc.Parse(page);
     doc.CalcSize(300, 600);
+  } catch (const EAssertionFailed&) {
+    std::abort();
   } catch (const Exception&) {
     return 0;  // "Too many table columns" while styling
   }
+  CheckGrids(doc);
   if (doc.Body()) CheckTree(doc.Body());
   CheckPaint(doc, 300);
   for (size_t i = 0; i + 1 < ops.size() && i < 40; i += 2) {
@@ -98,14 +122,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       Edit(*t, uint8_t(ops[i]), uint8_t(ops[i + 1]));
       doc.CalcSize(300, 600);
+    } catch (const EAssertionFailed&) {
+      std::abort();
     } catch (const Exception&) {
       // The operation refused; the document stays usable.
       try {
         doc.CalcSize(300, 600);
+      } catch (const EAssertionFailed&) {
+        std::abort();
       } catch (const Exception&) {
         return 0;
       }
     }
+    CheckGrids(doc);
     if (doc.Body()) CheckTree(doc.Body());
     CheckPaint(doc, 300);
   }
@@ -116,8 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       paged.CalcSize(200, 600);
       const auto pages = LayoutPages(paged, 200, 150, 3000);
       if (pages.size() >= 3000) std::abort();
+    } catch (const EAssertionFailed&) {
+      std::abort();
     } catch (const Exception&) {
     }
+    CheckGrids(paged);
     if (paged.Body()) CheckTree(paged.Body());
   }
   return 0;

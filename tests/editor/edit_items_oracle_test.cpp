@@ -124,7 +124,6 @@ TEST_F(ToolbarDocs, ChromiumPlacesEveryItemWhereWeDo) {
       "page = '<html><body>' + open(sys.argv[1], encoding='utf-8').read() + '</body></html>'\n"
       "chromium.write_lines(chromium.results(chromium.with_script(page, js), '600,600'))\n");
   for (const auto& [name, html] : Docs()) {
-    if (name == "docked" || name == "floating" || name == "THtEditContextStyleList") continue;
     SCOPED_TRACE(name);
     // Rows and samples without an id of their own get one, so that both sides
     // report them.
@@ -133,9 +132,17 @@ TEST_F(ToolbarDocs, ChromiumPlacesEveryItemWhereWeDo) {
     for (size_t at = 0; (at = text.find("<div class=\"e", at)) != std::string::npos; at += 5)
       text.insert(at + 4, " id=\"row" + std::to_string(rows++) + "\"");
     const std::string file = TempFile("boxes_" + name + ".html", text);
+    // The system colours by their Windows names are ours; Chromium knows them by
+    // CSS's names, and drops a border whose colour it does not know.
+    std::string chromiumText = text;
+    for (const auto& [win, css] : {std::pair<const char*, const char*>{"btnface", "ButtonFace"},
+                                   {"btnhighlight", "ButtonHighlight"},
+                                   {"infobk", "InfoBackground"}})
+      chromiumText = std::regex_replace(chromiumText, std::regex(win), css);
+    const std::string chromiumFile = TempFile("chromium_" + name + ".html", chromiumText);
     int status = -1;
-    const std::string theirs =
-        RunCommand(std::string(Python()) + " '" + script + "' '" + file + "' 2>&1", &status);
+    const std::string theirs = RunCommand(
+        std::string(Python()) + " '" + script + "' '" + chromiumFile + "' 2>&1", &status);
     ASSERT_EQ(status, 0) << theirs;
     const std::string ours = RunCommand(Htcli("doc-boxes --qt '" + file + "' 600"), &status);
     ASSERT_EQ(status, 0) << ours;

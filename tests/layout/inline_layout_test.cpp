@@ -166,6 +166,29 @@ TEST_P(InlineLayoutTest, InlineBlockTakesItsMaxContentWidth) {
   EXPECT_EQ(Run(u"c")->Left, 75);
 }
 
+// An inline-block that clips or scrolls stands on its bottom margin edge, not
+// on its last line: that line may be cut off or scrolled away.
+TEST_P(InlineLayoutTest, ClippingInlineBlockStandsOnItsBottomMarginEdge) {
+  struct Case {
+    const char16_t* Style;
+    bool OnMarginEdge;
+  } cases[] = {{u"", false},
+               {u"overflow:hidden", true},
+               {u"overflow:auto", true},
+               {u"overflow-y:scroll", true},
+               {u"overflow-x:hidden", true}};
+  for (const Case& c : cases) {
+    Layout(String(u"a <span id=b style=\"display:inline-block;width:50px;margin-bottom:4px;") +
+               c.Style + u"\">x<br>y</span> c",
+           300);
+    const THtLineBlock* r = ById(u"b")->LineBlocks.GetBlock(0);
+    if (c.OnMarginEdge)
+      EXPECT_EQ(r->Ascent, r->LogicalHeight) << StringToUtf8(c.Style);
+    else
+      EXPECT_LT(r->Ascent, r->LogicalHeight - 4) << StringToUtf8(c.Style);
+  }
+}
+
 TEST_P(InlineLayoutTest, InlineBlockWithNowrapOffersNoBreaks) {
   Layout(u"a<span id=b style=\"display:inline-block;white-space:nowrap\">b</span>", 300);
   const THtLineBlock* r = ById(u"b")->LineBlocks.GetBlock(0);

@@ -1,5 +1,6 @@
 // Table layout against headless Chromium: a corpus of tables (automatic and
-// fixed layout, table widths and percentages, column and row spans, spacing,
+// fixed layout, table widths and percentages, column and row spans (short rows
+// beside row spans among them), spacing,
 // collapsed borders, vertical alignment, captions, text cells, and tables
 // styled only by a style sheet as an invoice is: cell padding and borders of
 // the rules beside the table's cellpadding and border attributes, th centring,

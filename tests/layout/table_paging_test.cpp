@@ -76,6 +76,12 @@ struct TablePagingTest : TRoleTest {
     for (const std::string& s : Texts(I)) n += s == Text;
     return n;
   }
+  // How often Text is recorded on all pages.
+  int CountAll(const std::string& Text) const {
+    int n = 0;
+    for (int32_t p = 0; p < Pages(); ++p) n += Count(p, Text);
+    return n;
+  }
   // The records of page I that mention Part, described.
   std::vector<std::string> Records(int32_t I, const std::string& Part) const {
     std::vector<std::string> r;
@@ -205,6 +211,54 @@ TEST_P(TablePagingTest, SplitRowIsDrawnAgainOnTheNextPage) {
   Print(u"<table><tr><td style=\"height:600px\">huge</td></tr><tr><td>end</td></tr></table>");
   EXPECT_LE(Pages(), 4) << All();
   EXPECT_EQ(Count(Pages() - 1, "end"), 1) << All();
+}
+
+// A body row that crosses the page's end moves to the next page whole when it
+// is lower than a tenth of the page; a higher one is cut there and goes on.
+TEST_P(TablePagingTest, RowAtThePageEndMovesWhenLowAndIsCutWhenHigh) {
+  const struct {
+    int Height;
+    bool Cut;
+  } cases[] = {{16, false}, {60, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Height);
+    // Pages of 227 px: the red row runs from 216 px over the page's end.
+    const std::u16string style = u" style=\"height:" + N(c.Height) + u"px;padding:0\"";
+    Print(u"<div style=\"height:" + N(216 - c.Height) +
+          u"px\">lead</div><table style=\"border-spacing:0\">" + Rows(0, 1, style) +
+          u"<tr><td style=\"height:" + N(c.Height) +
+          u"px;padding:0;background:#ff0000\">a1</td></tr>" + Rows(2, 3, style) + u"</table>");
+    ASSERT_GE(Pages(), 2) << All();
+    EXPECT_EQ(Count(0, "a0"), 1) << All();
+    EXPECT_EQ(Records(0, "#ffff0000").empty(), !c.Cut) << All();
+    EXPECT_FALSE(Records(1, "#ffff0000").empty()) << All();
+    EXPECT_EQ(Count(1, "a1"), 1) << All();
+    EXPECT_EQ(CountAll("a2"), 1) << All();
+  }
+}
+
+// A table that avoids breaks inside but is higher than a page is split when it
+// starts on an empty page.
+TEST_P(TablePagingTest, AvoidBreakTableHigherThanAPageSplitsOnAnEmptyPage) {
+  Print(u"<table style=\"page-break-inside:avoid\">" + Rows(0, 12, u" style=\"height:30px\"") +
+        u"</table>");
+  ASSERT_GE(Pages(), 2) << All();
+  EXPECT_EQ(Count(0, "a0"), 1) << All();
+  EXPECT_EQ(Count(0, "a11"), 0) << All();
+  EXPECT_EQ(CountAll("a11"), 1) << All();
+}
+
+// Header rows that do not all fit the page: the page shows header rows only.
+TEST_P(TablePagingTest, PageWhoseHeaderDoesNotFitDrawsNoBodyRow) {
+  std::u16string html = u"<table><thead>";
+  for (int k = 0; k < 8; ++k) html += u"<tr><th style=\"height:20px\">H" + N(k);
+  html += u"</thead><tbody>" + Rows(0, 3) + u"</table>";
+  PrintAtMost(html, u"200px 120px", 20);
+  ASSERT_GE(Pages(), 2) << All();
+  EXPECT_EQ(Count(0, "H0"), 1) << All();
+  EXPECT_EQ(Count(0, "a0"), 0) << All();
+  EXPECT_EQ(Count(0, "b0"), 0) << All();
+  EXPECT_EQ(CountAll("a0"), 1) << All();
 }
 
 TEST_P(TablePagingTest, TableInACellIsLaidOutWhole) {

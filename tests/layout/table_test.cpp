@@ -217,6 +217,85 @@ TEST_P(TableTest, ColumnDescriptorsSetColCount) {
   EXPECT_EQ(Table()->ColDescCount, 3);
 }
 
+// Every cell's grid column, and the table's column count, for markup of spans
+// and column descriptors.
+TEST_P(TableTest, GridColumns) {
+  const struct {
+    const char* Name;
+    const char16_t* Html;
+    int32_t ColCount;
+    std::vector<std::pair<const char16_t*, int32_t>> Cols;
+  } cases[] = {
+      {"a span alone adds no column", u"<table><tr><td id=a colspan=3>a</table>", 1, {{u"a", 0}}},
+      {"descriptors declare the span's columns",
+       u"<table><col><col><col><tr><td id=a colspan=3>a</table>", 3, {{u"a", 0}}},
+      {"a span ends after its last row",
+       u"<table><tr><td>a<td>b<td rowspan=2>c<tr><td id=d>d<td id=e>e<tr><td id=f>f</table>", 3,
+       {{u"d", 0}, {u"e", 1}, {u"f", 0}}},
+      // The rows beside a span end before it: the span still ends after its
+      // third row, and the last row's third cell takes the free third column.
+      {"short rows beside a span",
+       u"<table><tr><td>a<td>b<td id=c rowspan=3>c<tr><td id=d>d<tr><td id=e>e<td id=f>f"
+       u"<tr><td id=g>g<td id=h>h<td id=i>i</table>",
+       3, {{u"c", 2}, {u"d", 0}, {u"e", 0}, {u"f", 1}, {u"g", 0}, {u"h", 1}, {u"i", 2}}},
+      {"a short row beside two spans",
+       u"<table><tr><td rowspan=2>a<td>b<td rowspan=3>c<tr><td id=d>d<tr><td id=e>e<td id=f>f"
+       u"<td id=g>g</table>",
+       4, {{u"d", 1}, {u"e", 0}, {u"f", 1}, {u"g", 3}}},
+      {"a short row below a span in the last column",
+       u"<table><tr><td>a<td>b<td rowspan=2>c<tr><td id=d>d<tr><td id=e>e<td id=f>f<td id=g>g"
+       u"</table>",
+       3, {{u"d", 0}, {u"e", 0}, {u"f", 1}, {u"g", 2}}},
+      {"an empty row beside a span",
+       u"<table><tr><td>a<td rowspan=2>b<tr><tr><td id=c>c<td id=d>d</table>", 2,
+       {{u"c", 0}, {u"d", 1}}},
+      {"a column span that spans rows past the last column",
+       u"<table><tr><td id=a colspan=3 rowspan=2>a<tr><td id=b>b<tr><td id=c>c<td id=d>d</table>",
+       2, {{u"a", 0}, {u"b", 1}, {u"c", 0}, {u"d", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Layout(c.Html);
+    EXPECT_EQ(Table()->ColCount(), c.ColCount);
+    for (const auto& [id, col] : c.Cols) EXPECT_EQ(Cell(id)->Col, col) << httest::U8(id);
+  }
+}
+
+TEST_P(TableTest, RowSpanStopsAtTheLastRow) {
+  Layout(u"<table><tr><td>a<tr><td id=s rowspan=9>b<tr><td>c</table>");
+  EXPECT_EQ(Cell(u"s")->RowSpan(), 2);
+}
+
+TEST_P(TableTest, ColumnDescriptorSpans) {
+  const struct {
+    const char16_t* Span;
+    int32_t Descriptors;
+  } cases[] = {{u"0", 0}, {u"-2", 0}, {u"x", 1}, {u"1", 1}, {u"3", 3}};
+  for (const auto& c : cases) {
+    Layout(String(u"<table><col span=\"") + c.Span + u"\"><tr><td>a</table>");
+    EXPECT_EQ(Table()->ColDescCount, c.Descriptors) << httest::U8(c.Span);
+  }
+}
+
+// The border attribute's width and style on every cell side.
+TEST_P(TableTest, BorderAttributeBordersTheCells) {
+  const struct {
+    const char16_t* Attr;
+    float Width;
+  } cases[] = {{u"border=\"\"", 1}, {u"border=\"0\"", 0}, {u"border=2", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(httest::U8(c.Attr));
+    Layout(String(u"<table ") + c.Attr + u"><tr><td id=a>a</table>");
+    TElement* a = ById(u"a");
+    EXPECT_EQ(std::vector<float>({a->BorderTop, a->BorderRight, a->BorderBottom, a->BorderLeft}),
+              std::vector<float>(4, c.Width));
+    if (c.Width > 0) {
+      EXPECT_EQ(a->BaseStyle()->BorderTopStyle(), TLineStyle::lsSolid);
+      EXPECT_EQ(a->BaseStyle()->BorderSideStyle(3), TLineStyle::lsSolid);
+    }
+  }
+}
+
 // --- widths and heights
 
 TEST_P(TableTest, TwoRowsInsideSpacing) {
@@ -408,6 +487,145 @@ TEST_P(TableTest, TableHeightSharedByRows) {
       u"<tr id=b><td style=\"padding:0\"><div style=\"height:50px\"></div></table>");
   EXPECT_FLOAT_EQ(ById(u"a")->CalcHeight(), 150);
   EXPECT_FLOAT_EQ(ById(u"b")->CalcHeight(), 150);
+}
+
+// Blocks of 16 px apart by spaces: a min-content width of 16 px.
+String Blocks(int N) {
+  String s;
+  for (int i = 0; i < N; ++i) s += u"<span style=\"display:inline-block;width:16px\"></span> ";
+  return s;
+}
+
+// Columns whose max-content widths together exceed the room: the left one gives
+// up its room first, down to its minimum, then the next.
+TEST_P(TableTest, TooWideShrinksTheLeftColumnFirst) {
+  Layout(u"<table style=\"border-spacing:0\"><tr><td style=\"padding:0\">" + Blocks(6) +
+             u"<td style=\"padding:0\">" + Blocks(18) + u"</table>",
+         200);
+  TTableColumns& c = *Table()->Columns;
+  ASSERT_GT(c.Cols[0].MaxContentWidth, 90);
+  ASSERT_GT(c.Cols[1].MaxContentWidth, 280);
+  EXPECT_FLOAT_EQ(c.Cols[0].MinWidth, 16);
+  EXPECT_FLOAT_EQ(c.Pixels(0), 16);
+  EXPECT_FLOAT_EQ(c.Pixels(1), 184);
+  EXPECT_FLOAT_EQ(Table()->InnerWidth, 200);
+}
+
+// Percentages over 100 alone are scaled to 100; beside an automatic column
+// they stay as written.
+TEST_P(TableTest, PercentagesScaledOnlyWithoutAutoColumns) {
+  const struct {
+    const char16_t* Cells;
+    std::vector<float> Percent;  // of the table's 440 px
+  } cases[] = {
+      {u"<td style=\"width:50%\"><td style=\"width:60%\">", {45.4545f, 54.5454f}},
+      {u"<td style=\"width:30%\"><td style=\"width:40%\"><td>", {30, 40, 30}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(httest::U8(c.Cells));
+    Layout(String(u"<style>td{padding:0}</style><table style=\"width:440px;border-spacing:0;"
+                  u"box-sizing:content-box\"><tr>") +
+               c.Cells + u"</table>",
+           500);
+    TTableColumns& cols = *Table()->Columns;
+    ASSERT_EQ(cols.Count(), int32_t(c.Percent.size()));
+    for (int32_t i = 0; i < cols.Count(); ++i)
+      EXPECT_NEAR(cols.Pixels(i), c.Percent[size_t(i)] * 4.4f, 0.5f) << i;
+  }
+}
+
+// A fixed layout without a table width takes the declared widths whatever the room.
+TEST_P(TableTest, FixedLayoutWithoutWidthSumsTheColumns) {
+  Layout(
+      u"<table style=\"table-layout:fixed;border-spacing:0\"><col style=\"width:120px\">"
+      u"<col style=\"width:80px\"><tr><td style=\"padding:0\">a<td style=\"padding:0\">b</table>",
+      400);
+  EXPECT_FLOAT_EQ(Table()->InnerWidth, 200);
+  EXPECT_FLOAT_EQ(Table()->Columns->Pixels(0), 120);
+  EXPECT_FLOAT_EQ(Table()->Columns->Pixels(1), 80);
+}
+
+// A spanning cell's minimum widens its columns; the table's minimum follows.
+TEST_P(TableTest, SpanMinimumWidensItsColumns) {
+  Layout(
+      u"<table style=\"border-spacing:0\"><tr><td style=\"padding:0\">" + Blocks(1) +
+          u"<td style=\"padding:0\">" + Blocks(1) +
+          u"<tr><td colspan=2 style=\"padding:0\"><div style=\"width:100px\"></div></table>",
+      60);
+  TTableColumns& c = *Table()->Columns;
+  EXPECT_FLOAT_EQ(c.TotalMinWidth(), 100);
+  EXPECT_FLOAT_EQ(c.Pixels(0) + c.Pixels(1), 100);
+  EXPECT_FLOAT_EQ(Table()->InnerWidth, 100);
+}
+
+// A resized column written as a percentage writes its share back with one
+// decimal at most.
+TEST_P(TableTest, ResizedPercentColumnsWriteTheirShare) {
+  const struct {
+    float Width;
+    const char16_t* First;
+    const char16_t* Second;
+  } cases[] = {{100, u"33.3%", u"66.7%"}, {149.88f, u"50%", u"50%"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Width);
+    Layout(
+        u"<table style=\"width:300px;border-spacing:0;box-sizing:content-box\">"
+        u"<col id=c0 width=\"30%\"><col id=c1 width=\"70%\"><tr><td "
+        u"style=\"padding:0\">a<td style=\"padding:0\">b</table>");
+    Table()->Columns->SetColumnWidth(0, c.Width);
+    EXPECT_EQ(httest::U8(ById(u"c0")->GetAttribute(u"width")), httest::U8(c.First));
+    EXPECT_EQ(httest::U8(ById(u"c1")->GetAttribute(u"width")), httest::U8(c.Second));
+  }
+}
+
+// A cell spanning two rows that is taller than both makes them as tall as it.
+TEST_P(TableTest, RowSpanTallerThanItsRowsGrowsThem) {
+  Layout(
+      u"<table style=\"border-spacing:0\"><tr id=r1><td rowspan=2 id=s style=\"padding:0\">"
+      u"<div style=\"height:90px\"></div><td style=\"padding:0\"><div style=\"height:20px\"></div>"
+      u"<tr id=r2><td style=\"padding:0\"><div style=\"height:30px\"></div></table>");
+  const TRectF r2 = DocumentBorderBox(ById(u"r2"));
+  const TRectF s = DocumentBorderBox(ById(u"s"));
+  EXPECT_FLOAT_EQ(r2.Bottom, s.Bottom);
+  EXPECT_FLOAT_EQ(s.Bottom - s.Top, 90);
+  EXPECT_FLOAT_EQ(ById(u"r1")->CalcHeight() + ById(u"r2")->CalcHeight(), 90);
+}
+
+// A table height over rows of 20 px: every row takes the same share.
+TEST_P(TableTest, TableHeightSharedEquallyByShortRows) {
+  Layout(
+      u"<style>td{padding:0}</style><table style=\"height:300px;border-spacing:0;"
+      u"box-sizing:content-box\"><tr id=a><td><div style=\"height:20px\"></div>"
+      u"<tr id=b><td><div style=\"height:20px\"></div><tr id=c><td><div style=\"height:20px\">"
+      u"</div></table>");
+  for (const char16_t* id : {u"a", u"b", u"c"})
+    EXPECT_FLOAT_EQ(ById(id)->CalcHeight(), 100) << httest::U8(id);
+}
+
+// In a collapsed table the first cell reaches left over half of its own left
+// border and half of the table's.
+TEST_P(TableTest, CollapsedFirstCellMovesLeftByHalfTheLeftBorders) {
+  Layout(
+      u"<table style=\"border-collapse:collapse;border:6px solid\"><tr><td id=a "
+      u"style=\"border-left:4px solid;padding:0\">a<td id=b style=\"padding:0\">b</table>");
+  EXPECT_FLOAT_EQ(Cell(u"a")->OuterRect.Left, -(4 + 6) / 2.0f);
+}
+
+// White space between cells and rows takes no room.
+TEST_P(TableTest, WhiteSpaceBetweenCellsAddsNothing) {
+  const char16_t* cells[] = {
+      u"<tr><td style=\"padding:0\"><div style=\"width:30px;height:10px\"></div></td><td "
+      u"style=\"padding:0\"><div style=\"width:30px;height:10px\"></div></td></tr>",
+      u"\n  <tr>\n    <td style=\"padding:0\"><div style=\"width:30px;height:10px\"></div></td>"
+      u"   \n    <td style=\"padding:0\"><div style=\"width:30px;height:10px\"></div></td>\n  "
+      u"</tr>\n  "};
+  std::vector<float> size;
+  for (const char16_t* c : cells) {
+    Layout(String(u"<table style=\"border-spacing:0\">") + c + c + u"</table>");
+    size.push_back(Table()->InnerWidth);
+    size.push_back(Table()->InnerHeight);
+  }
+  EXPECT_EQ(size, std::vector<float>({60, 20, 60, 20}));
 }
 
 // --- editing

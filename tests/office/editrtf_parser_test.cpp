@@ -2,6 +2,7 @@
 // paragraphs, the style block, the formatting words and the header tables.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "../test_util.h"
@@ -44,6 +45,21 @@ TEST(EditRTFImport, TheWholeResult) {
   // The same text as a string of byte units.
   std::u16string units(rtf.begin(), rtf.end());
   EXPECT_EQ(RTFtoHTML(StringView(units)), RTFtoHTML(std::string_view(rtf)));
+}
+
+TEST(EditRTFImport, ConvertStreamReadsTheRestOfTheStream) {
+  const std::string rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\pard "
+                          "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par}";
+  std::istringstream whole(rtf);
+  EXPECT_EQ(TRTFParser::ConvertStream(whole), RTFtoHTML(std::string_view(rtf)));
+  EXPECT_NE(httest::U8(RTFtoHTML(std::string_view(rtf))).find("\xd0\x9f\xd1\x80\xd0\xb8"),
+            std::string::npos);
+  // From where the stream stands; an empty rest converts like an empty text.
+  std::istringstream after("xx" + rtf);
+  after.ignore(2);
+  EXPECT_EQ(TRTFParser::ConvertStream(after), RTFtoHTML(std::string_view(rtf)));
+  std::istringstream empty;
+  EXPECT_EQ(TRTFParser::ConvertStream(empty), RTFtoHTML(std::string_view("")));
 }
 
 TEST(EditRTFImport, Conversion) {

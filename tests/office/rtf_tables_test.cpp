@@ -149,6 +149,43 @@ TEST(RTFTables, Grid) {
   EXPECT_EQ(start, 3);
   EXPECT_EQ(span, 1);
   EXPECT_EQ(t.CellAt(0, 0), nullptr);
+  // A left edge matches a position within 2 pixels, a right edge one closer than 2.
+  const struct {
+    double X, W;
+    int32_t Start, Span;
+  } cases[] = {{3, 2, 1, 1}, {0, 8, 0, 1}, {0, 8.5, 0, 2}, {0, 12.5, 0, 3}, {7, 4, 1, 1}};
+  for (const auto& c : cases) {
+    t.GetColIndex(c.X, c.W, start, span);
+    EXPECT_EQ(start, c.Start) << c.X << " " << c.W;
+    EXPECT_EQ(span, c.Span) << c.X << " " << c.W;
+  }
+}
+
+// Many rows of distinct edges: every cell finds its own column, and a merged
+// cell below lengthens the span of the cell above it.
+TEST(RTFTables, WideGridOfDistinctEdges) {
+  TOfficeTable t;
+  const int n = 400;
+  for (int r = 0; r < n; ++r) {
+    TOfficeTableRow& row = t.AddRow();
+    row.resize(2);
+    row[0].Right = 10.0 * (r + 1);
+    row[1].Right = 10.0 * n + 10;
+    row[1].Merged = r > 0 && r % 2 == 1;
+  }
+  t.CreateColumns();
+  ASSERT_EQ(t.Cols.size(), size_t(n + 2));
+  for (int r = 0; r < n; ++r) {
+    EXPECT_EQ(t.Rows[r][0].Colspan, r + 1) << r;
+    EXPECT_EQ(t.Rows[r][1].Colspan, n + 1 - (r + 1)) << r;
+  }
+  // No cell of the row below starts where a last cell does, so the row's last
+  // cell stands for it: merged below an even row, not below an odd one.
+  EXPECT_EQ(t.Rows[0][1].Rowspan, 2);
+  EXPECT_EQ(t.Rows[1][1].Rowspan, 1);
+  EXPECT_EQ(t.Rows[2][1].Rowspan, 2);
+  EXPECT_EQ(t.CellAt(3, 2), &t.Rows[2][1]);
+  EXPECT_EQ(t.CellAt(7, 2), &t.Rows[2].back());
 }
 
 }  // namespace

@@ -496,9 +496,14 @@ bool TElement::CalcLayout() {
     const D d = DisplayOf(this);
     if (OneOf(d, {D::dsInlineBlock, D::dsInlineFlex, D::dsInlineTable})) {
       // The baseline: the last line's of the content, else the bottom margin edge.
+      // A box that clips or scrolls its content sits on its bottom margin edge
+      // too: its last line may be scrolled away or cut off.
       float a = run->LogicalHeight;
+      const TBaseElementStyle* st = BaseStyle();
+      const bool clips = st && (st->OverflowX() != TElementOverflow::eoVisible ||
+                                st->OverflowY() != TElementOverflow::eoVisible);
       if (SelfFlow && SelfFlow->LineCount() > 0 && SelfFlow->FirstBlock && !IsReplacedElement() &&
-          d != D::dsInlineTable) {
+          d != D::dsInlineTable && !clips) {
         const THtLineInfo& l = SelfFlow->Lines.back();
         a = MarginTop + BorderTop + PaddingTop + l.Y + l.Ascent;
       }

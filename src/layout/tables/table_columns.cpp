@@ -519,7 +519,10 @@ void TTableColumns::ResolveColumnWidths(float X) {
     TTableColumn& c = Cols[size_t(i)];
     if (c.Auto) continue;
     c.DefaultPixels = WidthPx(i);
-    c.DefaultPercent = c.Width.Percent;
+    // A descriptor keeps the unit its width attribute is written in (a user's
+    // resize keeps a percentage column a percentage); else the width's own.
+    c.DefaultPercent = c.ColDesc ? c.ColDesc->GetAttribute(u"width").find(u'%') != String::npos
+                                 : c.Width.Percent;
   }
   SetToMaxWidths(cfAuto);
   if (!t->SizeFlags.contains(SF::sfDefiniteWidth) && !fixedLayout) {

@@ -198,6 +198,7 @@ void TTableElement::AssignCells() {
   FColCount = 0;
   std::vector<uint16_t> pending(kMaxColumns, 0);
   const int32_t descs = int32_t(ColDesc.size());
+  int32_t reach = 0;  // columns below this may hold a pending count
   int32_t r = 0;
   auto rowAt = [&](int32_t i) { return i < int32_t(Header.size()) ? Header[size_t(i)] : Body[size_t(i) - Header.size()]; };
   const int32_t rows = int32_t(Header.size() + Body.size());
@@ -223,8 +224,9 @@ void TTableElement::AssignCells() {
       cell->Col = uint16_t(c);
       const int32_t rs = cell->RowSpan();
       const int32_t cs = cell->ColSpan;
-      for (int32_t j = c; j <= std::min(c + cs - 1, kMaxColumns - 1); ++j)
-        pending[size_t(j)] = uint16_t(rs - 1);
+      const int32_t last = std::min(c + cs - 1, kMaxColumns - 1);
+      for (int32_t j = c; j <= last; ++j) pending[size_t(j)] = uint16_t(rs - 1);
+      if (rs > 1) reach = std::max(reach, last + 1);
       if (c + 1 >= FColCount) StoreColCount(c + 1);
       c = c + cs - 1;
       if (c >= FColCount && c < descs) StoreColCount(c + 1);
@@ -232,14 +234,17 @@ void TTableElement::AssignCells() {
       if (rs > 1) SetTableFlag(TTableFlag::tfHasRowspans, true);
     }
     if (FColCount < descs) StoreColCount(descs);
-    if (c < FColCount - 1) {
-      ++c;
-      while (c < FColCount && pending[size_t(c)] > 0) {
-        --pending[size_t(c)];
-        ++c;
-      }
-    }
+    // The row ends: every column right of its last cell that a cell from above
+    // still covers is covered one row less, so a row span ends right after its
+    // last row whatever the length of the rows beside it. Adds no column.
+    for (int32_t j = std::max(c + 1, 0); j < reach; ++j)
+      if (pending[size_t(j)] > 0) --pending[size_t(j)];
   }
+  // Row spans end at the last row, so nothing is left to cover.
+  for (int32_t j = 0; j < reach; ++j)
+    if (pending[size_t(j)] > 0)
+      throw EAssertionFailed(u"Assertion failure (layout/tables/table_structure.cpp, line " +
+                             IntToStr(__LINE__) + u")");
   if (FColCount < descs) StoreColCount(descs);
 }
 

@@ -669,6 +669,14 @@ String TRTFParser::ConvertFile(const std::string& FileName, TRTFPrepareImageEven
   return p.Result();
 }
 
+String TRTFParser::ConvertStream(std::istream& Stream) {
+  const std::string bytes((std::istreambuf_iterator<char>(Stream)),
+                          std::istreambuf_iterator<char>());
+  TRTFParser p(TBytes(bytes.begin(), bytes.end()));
+  p.Parse();
+  return p.Result();
+}
+
 bool TRTFParser::EnterGroup() {
   if (!Next()) return false;
   if (Is(TRTFTokenKind::Symbol) && FTok.Text == u"*" && !Next()) return false;

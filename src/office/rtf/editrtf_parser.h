@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -187,6 +188,9 @@ class TRTFParser {
   // Reads the file's bytes and converts them like RTFtoHTML, with the image converter.
   static String ConvertFile(const std::string& FileName, TRTFPrepareImageEvent PrepareImage,
                             std::shared_ptr<IHtImageConverter> AImageConverter);
+  // Reads the rest of the stream and converts it like RTFtoHTML, without a picture
+  // handler.
+  static String ConvertStream(std::istream& Stream);
 
   // The formatting vocabulary (editrtf_format.cpp), public for the tests. Each
   // returns whether it took the word; ParaProp works on the given paragraph CSS and

@@ -170,41 +170,45 @@ TOfficeTableRow& TOfficeTable::AddRow() {
   return Rows.back();
 }
 
+// The positions stay sorted and no two lie within 2 pixels, so the first one at
+// or right of X - 2 is the only one that can be near X: each lookup is a binary
+// search, and a grid of many distinct edges costs n log n, not n squared.
 void TOfficeTable::AddColPos(double X) {
-  for (size_t i = 0; i < Cols.size(); ++i) {
-    if (std::fabs(X - Cols[i]) <= 2) return;
-    if (X < Cols[i]) {
-      Cols.insert(Cols.begin() + std::ptrdiff_t(i), X);
-      return;
-    }
-  }
-  Cols.push_back(X);
+  const auto at = std::lower_bound(Cols.begin(), Cols.end(), X - 2);
+  if (at != Cols.end() && *at <= X + 2) return;
+  Cols.insert(at, X);
 }
 
 void TOfficeTable::GetColIndex(double X, double W, int32_t& Start, int32_t& Colspan) const {
   Colspan = 1;
-  size_t i = 0;
-  while (i < Cols.size() && !(std::fabs(X - Cols[i]) <= 2)) ++i;
-  if (i == Cols.size()) {
+  const auto at = std::lower_bound(Cols.begin(), Cols.end(), X - 2);
+  if (at == Cols.end() || !(*at <= X + 2)) {
     Start = Cols.empty() ? 0 : int32_t(Cols.size() - 1);
     return;
   }
-  Start = int32_t(i);
-  for (size_t j = i + 1; j < Cols.size(); ++j)
-    if (std::fabs(X + W - Cols[j]) < 2) {
-      Colspan = int32_t(j - i);
-      return;
-    }
+  Start = int32_t(at - Cols.begin());
+  // The cell's right edge: the first position past the left one that lies within
+  // (not on) 2 pixels of it.
+  const auto right = std::upper_bound(at + 1, Cols.end(), X + W - 2);
+  if (right != Cols.end() && *right < X + W + 2)
+    Colspan = int32_t(right - at);
 }
 
 TOfficeTableCell* TOfficeTable::CellAt(int32_t Start, size_t Row) {
   if (Row >= Rows.size() || Rows[Row].empty()) return nullptr;
+  TOfficeTableRow& row = Rows[Row];
+  if (Row < FStarts.size() && FStarts[Row].size() == row.size()) {
+    const std::vector<int64_t>& starts = FStarts[Row];
+    const auto at = std::lower_bound(starts.begin(), starts.end(), int64_t(Start));
+    if (at != starts.end() && *at == Start) return &row[size_t(at - starts.begin())];
+    return &row.back();
+  }
   int64_t col = 0;
-  for (TOfficeTableCell& c : Rows[Row]) {
+  for (TOfficeTableCell& c : row) {
     if (col == Start) return &c;
     col += c.Colspan;
   }
-  return &Rows[Row].back();
+  return &row.back();
 }
 
 void TOfficeTable::CreateColumns() {
@@ -230,6 +234,16 @@ void TOfficeTable::CreateColumns() {
       int32_t start = 0;
       GetColIndex(total, c.ComputedWidth, start, c.Colspan);
       total += c.ComputedWidth;
+    }
+  }
+  // Where each cell starts, for the row-span walk's lookups below.
+  FStarts.assign(Rows.size(), {});
+  for (size_t r = 0; r < Rows.size(); ++r) {
+    int64_t start = 0;
+    FStarts[r].reserve(Rows[r].size());
+    for (const TOfficeTableCell& c : Rows[r]) {
+      FStarts[r].push_back(start);
+      start += c.Colspan;
     }
   }
   for (size_t r = 0; r < Rows.size(); ++r) {

@@ -50,6 +50,11 @@ class TOfficeTable {
 
   std::vector<TOfficeTableCol> Cols;
   std::vector<TOfficeTableRow> Rows;
+
+ private:
+  // Each row's cell start columns, set by CreateColumns; a row changed since
+  // (another cell count) is walked instead.
+  std::vector<std::vector<int64_t>> FStarts;
 };
 
 // Writes the table that starts at paragraph Index of the destination and moves Index
