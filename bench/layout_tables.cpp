@@ -21,6 +21,7 @@
 #include "headless_config.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
+#include "layout/tables/table_element.h"
 #include "litehtml_peer.h"
 
 namespace {
@@ -121,6 +122,47 @@ void BM_PeerLitehtmlTableLayout(benchmark::State& State) {
   State.counters["height"] = double(doc->height());
 }
 BENCHMARK(BM_PeerLitehtmlTableLayout)->Unit(benchmark::kMillisecond);
+
+// The table's text export and the page saved as UTF-8, in the main role and in the
+// wxWidgets role ("Wx"): one engine, so the two must cost the same.
+TTableElement* FirstTable(THtDocument& Doc) {
+  for (THtNode* n = Doc.NextNode(); n; n = n->NextNode())
+    if (auto* t = dynamic_cast<TTableElement*>(n)) return t;
+  return nullptr;
+}
+
+void RunAsCSV(benchmark::State& State, THtEngineConfig& AConfig) {
+  THtDocument doc(&TestCanvasClass(), false, &AConfig);
+  doc.Parse(Utf8ToString(Page()));
+  doc.CalcSize(kViewWidth, 600);
+  TTableElement* table = FirstTable(doc);
+  if (!table) return State.SkipWithError("no table");
+  for (auto _ : State) benchmark::DoNotOptimize(table->AsCSV());
+}
+
+void BM_TableAsCSV(benchmark::State& State) { RunAsCSV(State, Config()); }
+BENCHMARK(BM_TableAsCSV)->Unit(benchmark::kMillisecond);
+void BM_TableAsCSVWx(benchmark::State& State) { RunAsCSV(State, htbench::WxRoleConfig()); }
+BENCHMARK(BM_TableAsCSVWx)->Unit(benchmark::kMillisecond);
+
+void RunSavetoFile(benchmark::State& State, THtEngineConfig& AConfig) {
+  char dir[] = "/tmp/ht_bench_save_XXXXXX";
+  if (!mkdtemp(dir)) return State.SkipWithError("no temporary folder");
+  const std::string file = std::string(dir) + "/table.html";
+  {
+    THtDocument doc(&TestCanvasClass(), false, &AConfig);
+    doc.Parse(Utf8ToString(Page()));
+    doc.CalcSize(kViewWidth, 600);
+    for (auto _ : State) doc.SavetoFile(Utf8ToString(file), THtmlEncoding::heUTF8);
+  }
+  std::remove(file.c_str());
+  rmdir(dir);
+}
+
+void BM_TableSavetoFile(benchmark::State& State) { RunSavetoFile(State, Config()); }
+BENCHMARK(BM_TableSavetoFile)->Unit(benchmark::kMillisecond);
+void BM_TableSavetoFileWx(benchmark::State& State) { RunSavetoFile(State, htbench::WxRoleConfig()); }
+BENCHMARK(BM_TableSavetoFileWx)->Unit(benchmark::kMillisecond);
 
 // Chromium's median in-page time, reported as this benchmark's time (one round).
 void BM_PeerChromiumTableInPage(benchmark::State& State) {

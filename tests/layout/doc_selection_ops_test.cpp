@@ -88,6 +88,34 @@ TEST_P(CellSelectionTest, RectangleOfCells) {
   EXPECT_EQ(Sel().TopCell(), nullptr);
 }
 
+// Copying a rectangle of cells keeps the table, the rows from the start row to
+// the end row and the column descriptors; the cells outside the rectangle's rows
+// are left out with their rows.
+TEST_P(CellSelectionTest, CopiedRectangleKeepsTableRowsAndColumns) {
+  Load("<table id=t><col width=10><col span=2><tr id=r0><td>a</td><td>b</td></tr>"
+       "<tr id=r1><td id=s>c</td><td>d</td></tr><tr id=r2><td>e</td><td id=e>f</td></tr>"
+       "<tr id=r3><td>g</td><td>h</td></tr></table>");
+  Select(TextOf("s"), 1, TextOf("e"), 1);
+  ASSERT_TRUE(Sel().CellMode);
+  const std::string html = U8(Doc->GetSelectedHTML());
+  EXPECT_EQ(html.rfind("<table id=\"t\">", 0), 0u) << html;
+  EXPECT_NE(html.find("<col width=\"10\"/><col span=\"2\"/>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<tr id=\"r1\">"), std::string::npos) << html;
+  EXPECT_NE(html.find("<tr id=\"r2\">"), std::string::npos) << html;
+  EXPECT_EQ(html.find("r0"), std::string::npos) << html;
+  EXPECT_EQ(html.find("r3"), std::string::npos) << html;
+}
+
+// Part of one paragraph: the selected characters inside the inline wrappers
+// span, b, i, u and s that hold them, and nothing of the paragraph or of an
+// emphasis wrapper.
+TEST_P(CellSelectionTest, CopiedPartOfAParagraphKeepsOnlyTheInlineWrappers) {
+  Load("<p id=p>x <em><span class=k><b><i><u><s id=w>abcdef</s></u></i></b></span></em> y</p>");
+  Select(TextOf("w"), 2, TextOf("w"), 5);
+  EXPECT_EQ(U8(Doc->GetSelectedHTML()),
+            "<span class=\"k\"><b><i><u><s id=\"w\">bcd</s></u></i></b></span>");
+}
+
 TEST_P(CellSelectionTest, InnerCellLiftedToOuterCell) {
   Load("<table id=o><tr><td id=o1><table id=i><tr><td id=i1>x</td></tr></table></td>"
        "<td id=o2>y</td></tr></table>");

@@ -218,5 +218,133 @@ TEST(DocumentAnimationThreads, StyleChangesOfTheRunningClockReachTheMainThread) 
   MainThread::Pump();
 }
 
+// The clock in both roles (false: main, true: wxWidgets), the configuration
+// inside a library or not; the clock and the binding's posts driven by hand.
+struct ClockRoleTest : ::testing::TestWithParam<bool> {
+  THtEngineConfig Config{std::make_unique<THtHeadlessBinding>(GetParam() ? WxBindingTraits()
+                                                                         : THtBindingTraits())};
+  TManualClock Clock;
+  TAnimationThread* Thread = nullptr;
+  std::atomic<float> Value{0};
+  int Host = 0;  // stands for the hosting window
+
+  THtHeadlessBinding& Binding() { return static_cast<THtHeadlessBinding&>(Config.Binding()); }
+  void Start(bool InLibrary) {
+    Config.InLibrary = InLibrary;
+    Config.Start();
+    auto t = std::make_unique<TAnimationThread>(Config.ClockOptions(&Clock), false);
+    Thread = t.get();
+    Config.SetAnimationThread(std::move(t));
+  }
+  void TearDown() override {
+    MainThread::Pump();
+    Binding().Pump();
+  }
+  std::unique_ptr<THtDocument> NewDoc(int* Paints) {
+    auto d = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    d->Parse(u"<p>x</p>");
+    d->NeedRepaint = false;
+    d->Control = &Host;
+    if (Paints) d->OnRepaint = [Paints](THtDocument*) { ++*Paints; };
+    auto a = std::make_unique<TAnimatedFloat>();
+    a->Timing = TCSSTiming::tmLinear;
+    a->Start(0, 100, 1000, 0, &Value);
+    d->AddAnimation(std::move(a));
+    d->ApplyClockResults();
+    return d;
+  }
+  void Pass(int32_t Ms) {
+    Clock.Now += Ms;
+    Thread->Cycle();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Roles, ClockRoleTest, ::testing::Bool(),
+                         [](const auto& Info) { return Info.param ? "Wx" : "Main"; });
+
+TEST_P(ClockRoleTest, AHiddenDocumentStaysSubscribedAndFrozen) {
+  Start(false);
+  auto d = NewDoc(nullptr);
+  d->DocumentVisible = false;
+  Pass(50);
+  Pass(50);
+  EXPECT_EQ(Value.load(), 0.0f);
+  EXPECT_TRUE(d->SubscribedtoAnimation);
+  EXPECT_EQ(Thread->DocCount(), 1u);
+}
+
+TEST_P(ClockRoleTest, APagedDocumentIsNeverStepped) {
+  Start(false);
+  int paints = 0;
+  auto d = NewDoc(&paints);
+  d->Paged = true;
+  Pass(50);
+  Pass(50);
+  MainThread::Pump();
+  EXPECT_EQ(Value.load(), 0.0f);
+  EXPECT_FALSE(d->NeedRepaint);
+  EXPECT_EQ(paints, 0);
+  EXPECT_EQ(d->AnimationCount(), 1);
+}
+
+// Inside a library nothing is laid out or painted on the clock thread: the wx role
+// posts one repaint pass per step and document through the binding, the main role
+// leaves the repaint to the host.
+TEST_P(ClockRoleTest, InsideALibraryEachStepPostsOneRepaint) {
+  Start(true);
+  int paints = 0, unhosted = 0;
+  auto d = NewDoc(&paints);
+  auto without = NewDoc(&unhosted);
+  without->Control = nullptr;
+  Pass(10);
+  Pass(10);
+  Pass(10);
+  EXPECT_EQ(paints, 0);
+  EXPECT_EQ(MainThread::Pump(), 0);
+  const bool posts = GetParam();
+  EXPECT_EQ(Binding().Pending(), posts ? 3 : 0);
+  EXPECT_EQ(Binding().Pump(), posts ? 3 : 0);
+  EXPECT_EQ(paints, posts ? 3 : 0);
+  EXPECT_EQ(unhosted, 0);
+  if (posts) {
+    EXPECT_FALSE(d->NeedRepaint);
+  } else {
+    EXPECT_TRUE(d->NeedRepaint);
+  }
+}
+
+TEST_P(ClockRoleTest, ADocumentFreedBeforeThePumpGetsNoRepaint) {
+  Start(true);
+  int kept = 0, freed = 0;
+  auto a = NewDoc(&kept);
+  auto b = NewDoc(&freed);
+  Pass(10);
+  b.reset();
+  Binding().Pump();
+  EXPECT_EQ(kept, GetParam() ? 1 : 0);
+  EXPECT_EQ(freed, 0);
+}
+
+// The running clock inside a library posting while the main thread pumps and
+// frees documents (ThreadSanitizer and AddressSanitizer are the judges).
+TEST_P(ClockRoleTest, PostsOfTheRunningClockInsideALibrary) {
+  Config.InLibrary = true;
+  Config.Start();
+  int paints = 0;
+  for (int i = 0; i < 10; ++i) {
+    auto d = NewDoc(&paints);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (GetParam() && Binding().Pending() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (i % 2) Binding().Pump();
+    d.reset();
+    Binding().Pump();
+  }
+  if (GetParam()) {
+    EXPECT_GE(paints, 5);
+  }
+  Config.Shutdown();
+  Binding().Pump();
+}
+
 }  // namespace
 }  // namespace ht

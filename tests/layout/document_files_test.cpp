@@ -412,6 +412,48 @@ TEST_P(DocumentFilesTest, StoredNamesStayInsideTheFolder) {
   EXPECT_FALSE(std::filesystem::exists(Dir + "../evil.css"));
 }
 
+TEST_P(DocumentFilesTest, CollidingReferencesKeepFilesOfTheirOwn) {
+  auto d = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  d->OnGetUrl = [](THtDocument*, StringView Url, TElement*) -> String {
+    return u"/* " + String(Url) + u" */";
+  };
+  d->OnGetImage = [](THtDocument*, StringView Url, TElement*) -> TBytes {
+    const std::string s = U8(Url);
+    return TBytes(s.begin(), s.end());
+  };
+  d->Parse(
+      u"<html><head><link rel=stylesheet href=\"a.css?v=1\"><link rel=stylesheet "
+      u"href=\"a.css?v=2\"><link rel=stylesheet href=\"x/y\"><link rel=stylesheet href=\"x_y\">"
+      u"<link rel=stylesheet href=\"a_2.css\"></head><body><img src=\"a.css\"></body></html>");
+  const std::string page = Dir + "p.html";
+  d->SavetoLocalFile(Utf8ToString(page), THtmlEncoding::heUTF8);
+  const std::string files = page + ".files/";
+  const std::string bom = "\xEF\xBB\xBF";
+  // Each reference names the file that holds its own contents.
+  const struct {
+    const char* Ref;
+    const char* Stored;
+    std::string Bytes;
+  } cases[] = {
+      {"a.css?v=1", "a.css", bom + "/* a.css?v=1 */"},
+      {"a.css?v=2", "a_2.css", bom + "/* a.css?v=2 */"},
+      {"x/y", "x_y", bom + "/* x/y */"},
+      {"x_y", "x_y_2", bom + "/* x_y */"},
+      {"a_2.css", "a_2_2.css", bom + "/* a_2.css */"},
+      {"a.css", "a_3.css", "a.css"},
+  };
+  const std::string html = ReadFile(page);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Ref);
+    EXPECT_EQ(ReadFile(files + c.Stored), c.Bytes);
+    EXPECT_NE(html.find("=\"p.html.files/" + std::string(c.Stored) + "\""), std::string::npos)
+        << html;
+  }
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(files)) ++count;
+  EXPECT_EQ(count, std::size(cases));
+}
+
 TEST_P(DocumentFilesTest, EmbedAllImagesTwiceChangesNothing) {
   auto d = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   d->OnGetImage = [](THtDocument*, StringView Url, TElement*) -> TBytes {
@@ -432,13 +474,93 @@ TEST_P(DocumentFilesTest, EmbedAllImagesTwiceChangesNothing) {
 }
 
 TEST_P(DocumentFilesTest, ImageFileBytesNeverFail) {
-  EXPECT_TRUE(THtDocument::ImageFiletoBytes(u"").empty());
-  EXPECT_TRUE(THtDocument::ImageFiletoBytes(u"  ").empty());
-  EXPECT_TRUE(THtDocument::ImageFiletoBytes(Utf8ToString(Dir + "none.png")).empty());
-  EXPECT_TRUE(THtDocument::ImageFiletoBytes(Utf8ToString(Dir)).empty());
+  EXPECT_TRUE(THtDocument::ImageFiletoBytes(u"", &Config).empty());
+  EXPECT_TRUE(THtDocument::ImageFiletoBytes(u"  ", &Config).empty());
+  EXPECT_TRUE(THtDocument::ImageFiletoBytes(Utf8ToString(Dir + "none.png"), &Config).empty());
+  EXPECT_TRUE(THtDocument::ImageFiletoBytes(Utf8ToString(Dir), &Config).empty());
+  EXPECT_TRUE(THtDocument::ImageFiletoString(u"", &Config).empty());
+  EXPECT_TRUE(THtDocument::ImageFiletoString(Utf8ToString(Dir + "none.png"), &Config).empty());
   const std::string path = TempFile("pic.png", kPngBytes);
-  const TBytes bytes = THtDocument::ImageFiletoBytes(Utf8ToString(path));
+  const TBytes bytes = THtDocument::ImageFiletoBytes(Utf8ToString(path), &Config);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kPngBytes);
+  // Without a configuration the main one answers.
+  const TBytes main = THtDocument::ImageFiletoBytes(Utf8ToString(path));
+  EXPECT_EQ(std::string(main.begin(), main.end()), kPngBytes);
+}
+
+// A 2 x 2 BMP with a palette of BitCount bits (1, 4 or 8) and the pixels
+// red, green / blue, white (top row first), rows bottom-up.
+std::string PaletteBmp(int BitCount) {
+  const std::string palette = B("\0\0\xFF\0\0\xFF\0\0\xFF\0\0\0\xFF\xFF\xFF\0");
+  const size_t entries = size_t(1) << BitCount;
+  std::string pal = palette.substr(0, std::min<size_t>(16, entries * 4));
+  pal.resize(entries * 4, '\0');
+  // Indexes: red 0, green 1, blue 2, white 3 (1 bit: 0 and 1 only, white as 1).
+  std::string rows;
+  if (BitCount == 8) rows = B("\x02\x03\0\0\x00\x01\0\0");
+  if (BitCount == 4) rows = B("\x23\0\0\0\x01\0\0\0");
+  if (BitCount == 1) rows = B("\x40\0\0\0\x40\0\0\0");
+  const auto le = [](std::initializer_list<std::pair<uint32_t, int>> Fields) {
+    std::string out;
+    for (auto [v, n] : Fields)
+      for (int i = 0; i < n; ++i) out += char((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const uint32_t off = 14 + 40 + uint32_t(pal.size()), size = off + uint32_t(rows.size());
+  const std::string file = "BM" + le({{size, 4}, {0, 4}, {off, 4}});
+  const std::string info = le({{40, 4}, {2, 4}, {2, 4}, {1, 2}, {uint32_t(BitCount), 2}, {0, 4},
+                               {0, 4}, {0, 4}, {0, 4}, {0, 4}, {0, 4}});
+  return file + info + pal + rows;
+}
+
+// The 24-bit BMP the wx role writes for PaletteBmp: the pixels as blue, green,
+// red bytes, rows bottom-up padded to four bytes.
+std::string Rewritten(const std::string& Rows) {
+  std::string file = "BM";
+  const uint32_t size = 54 + uint32_t(Rows.size());
+  for (uint32_t v : {size, 0u, 54u, 40u, 2u, 2u})
+    for (int i = 0; i < 4; ++i) file += char((v >> (8 * i)) & 0xFF);
+  file += B("\x01\0\x18\0\0\0\0\0");
+  for (int i = 0; i < 4; ++i) file += char((uint32_t(Rows.size()) >> (8 * i)) & 0xFF);
+  file += B("\x13\x0b\0\0\x13\x0b\0\0\0\0\0\0\0\0\0\0");
+  return file + Rows;
+}
+
+TEST_P(DocumentFilesTest, BmpFilesAnswerAsTheRoleWritesThem) {
+  const bool wx = RoleDiffers(GetParam(), TRoleDifference::rdBitmapFileBytes);
+  const std::string rows8 = B("\xFF\0\0\xFF\xFF\xFF\0\0\0\0\xFF\0\xFF\0\0\0");
+  // 1 bit: red, green in both rows.
+  const std::string rows1 = B("\0\0\xFF\0\xFF\0\0\0\0\0\xFF\0\xFF\0\0\0");
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Wx;  // the wx role's answer; the main role's is Bytes
+  } cases[] = {
+      {"X.BMP", PaletteBmp(8), Rewritten(rows8)},
+      {"four.bmp", PaletteBmp(4), Rewritten(rows8)},
+      {"mono.Bmp", PaletteBmp(1), Rewritten(rows1)},
+      {"same24.bmp", Rewritten(rows8), Rewritten(rows8)},
+      {"truncated.bmp", PaletteBmp(8).substr(0, PaletteBmp(8).size() - 1), ""},
+      {"compressed.bmp", PaletteBmp(8).replace(30, 1, "\x01"), ""},
+      {"notabmp.bmp", kPngBytes, ""},
+      {"bitmap.png", PaletteBmp(8), PaletteBmp(8)},
+      {"empty.bmp", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = TempFile(c.Name, c.Bytes);
+    const TBytes got = THtDocument::ImageFiletoBytes(Utf8ToString(path), &Config);
+    EXPECT_EQ(std::string(got.begin(), got.end()), wx ? c.Wx : c.Bytes);
+  }
+}
+
+TEST_P(DocumentFilesTest, ImageFileStringTakesOneOrTwoBytesACharacter) {
+  const std::string path = TempFile("ab.bin", "AB\xE9");
+  const String s = THtDocument::ImageFiletoString(Utf8ToString(path), &Config);
+  if (RoleDiffers(GetParam(), TRoleDifference::rdBitmapFileBytes))
+    EXPECT_EQ(s, String(u"AB\u00E9"));
+  else
+    EXPECT_EQ(s, String(u"\u4241\u00E9"));
 }
 
 }  // namespace

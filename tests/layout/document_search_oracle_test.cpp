@@ -3,9 +3,14 @@
 // texts lower-cased one character at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 #include <string>
 
+#include "css/css_engine.h"
+#include "css/css_properties.h"
+#include "layout/engine_roles.h"
 #include "test_util.h"
 
 namespace {
@@ -50,6 +55,48 @@ TEST(DocumentSearchOracle, FindTextEqualsPythonFind) {
           EXPECT_FALSE(theirs.empty()) << p;
         }
       }
+}
+
+// Output without its line break.
+std::string Line(std::string S) {
+  while (!S.empty() && (S.back() == '\n' || S.back() == '\r')) S.pop_back();
+  return S;
+}
+
+// The supported-properties table is well-formed XML (xmllint), has one row per
+// property of the engine's table, and reads the same in both roles.
+TEST(DocumentSearchOracle, SupportedCSSPropertiesIsXmlWithARowPerProperty) {
+  int status = 0;
+  const std::string table = ht::RunInBothRoles(Htcli("css-properties"), &status);
+  ASSERT_EQ(status, 0);
+  const std::string file = httest::TempFile("css_properties.xml", table);
+  const std::string lint = RunCommand("xmllint --noout '" + file + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << lint;
+  EXPECT_EQ(lint, "");
+  const std::string rows = RunCommand("xmllint --xpath 'count(//tbody/tr)' '" + file + "'", &status);
+  ASSERT_EQ(status, 0);
+  if (!ht::CssEngineStarted()) ht::InitCssEngine();
+  if (!ht::FindCSSProp(u"stroke-dasharray")) ht::RegisterSVGCSSProperties();
+  EXPECT_EQ(Line(rows), std::to_string(ht::CSSProps()->Count()));
+  EXPECT_GE(ht::CSSProps()->Count(), ht::kCSSPropertyCount);
+  // The rows in name order, "color" among them as an inherited colour.
+  const std::string names =
+      RunCommand("xmllint --xpath '//tbody/tr/@name' '" + file + "'", &status);
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> list;  // xmllint writes name="N" for each
+  for (size_t at = 0; (at = names.find("name=\"", at)) != std::string::npos;) {
+    at += 6;
+    const size_t end = names.find('"', at);
+    list.push_back(names.substr(at, end - at));
+    at = end;
+  }
+  EXPECT_EQ(list.size(), size_t(ht::CSSProps()->Count()));
+  EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+  const std::string color =
+      Line(RunCommand("xmllint --xpath 'string(//tbody/tr[@name=\"color\"]/td[2])' '" + file + "'")) +
+      " " +
+      Line(RunCommand("xmllint --xpath 'string(//tbody/tr[@name=\"color\"]/td[3])' '" + file + "'"));
+  EXPECT_EQ(color, "color yes");
 }
 
 }  // namespace

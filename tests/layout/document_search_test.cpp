@@ -7,6 +7,8 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
 #include "canvas/test_canvas.h"
+#include "core/xml_json/xml_node.h"
+#include "css/css_properties.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
@@ -89,6 +91,49 @@ TEST_P(SearchTest, SearchResult) {
             "<p>3. <a href=\"2\" pos=\"19\" charpos=\"9\">cat Cat <span>cat</span></a></p>");
   EXPECT_EQ(U8(Doc->CreateSearchResult(u"dog", false)), "<h3>-</h3>");
   EXPECT_EQ(U8(Doc->CreateSearchResult(u"", false)), "<h3>-</h3>");
+}
+
+// The property table: one row per property of the CSS engine, sorted by name,
+// each with its type, inheritance and keywords; the same text in both roles.
+TEST_P(SearchTest, SupportedCSSPropertiesListsThePropertyTableSortedByName) {
+  Config.Start();
+  const String text = THtDocument::SupportedCSSProperties();
+  const std::unique_ptr<THtXMLNode> table = THtXMLNode::Create(text);
+  THtNode* body = table->FindNode(u"tbody");
+  ASSERT_NE(body, nullptr) << U8(text);
+  ASSERT_NE(CSSProps(), nullptr);
+  EXPECT_EQ(body->Count(), CSSProps()->Count());
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < body->Count(); ++i) names.push_back(U8(body->GetNode(i)->GetAttribute(u"name")));
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  const struct {
+    const char16_t* Name;
+    const char* Type;
+    const char* Inherited;
+    const char* Values;  // a keyword the last cell lists (nullptr: it is empty)
+  } rows[] = {{u"color", "color", "yes", nullptr},
+              {u"width", "length", "no", nullptr},
+              {u"display", "enum", "no", "None "},
+              {u"text-align", "enum", "yes", nullptr}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(U8(r.Name));
+    THtNode* row = body->NodebyAttr(u"name", r.Name);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->Count(), 4);
+    EXPECT_EQ(U8(row->GetNode(0)->GetNode(0)->TextContent()), U8(r.Name));
+    EXPECT_TRUE(U8(row->GetNode(0)->GetNode(0)->GetAttribute(u"href")).ends_with(U8(r.Name)));
+    EXPECT_EQ(U8(row->GetNode(1)->TextContent()), r.Type);
+    EXPECT_EQ(U8(row->GetNode(2)->TextContent()), r.Inherited);
+    const std::string values = U8(row->GetNode(3)->TextContent());
+    if (r.Values) {
+      EXPECT_NE(values.find(r.Values), std::string::npos) << values;
+    } else if (std::string(r.Type) != "enum") {
+      EXPECT_EQ(values, "");
+    }
+  }
+  // The class answers the same whichever configuration runs.
+  RoleConfig(TEngineRole::Wx);
+  EXPECT_EQ(THtDocument::SupportedCSSProperties(), text);
 }
 
 TEST_P(SearchTest, ExcerptStartsAtAWordBoundary) {

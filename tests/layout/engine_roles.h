@@ -55,7 +55,10 @@ enum class TRoleDifference {
   rdPaintFailuresWhileClosing,  // paint failures are swallowed while the host closes (wx)
   rdSvgTags,                 // svg elements are SVG elements (main only): SVG suites run in main
   rdMathTags,                // the formula tag "math" (main only)
-  rdDefaultCanvasClass       // documents need a canvas class of their own (wx)
+  rdDefaultCanvasClass,      // documents need a canvas class of their own (wx)
+  rdBitmapFileBytes,         // ImageFiletoBytes writes a .bmp again as 24-bit BMP, and
+                             // ImageFiletoString takes one byte a character (wx)
+  rdClockPostsInLibrary      // inside a library the clock posts each repaint pass (wx)
 };
 
 struct TRoleDifferenceRow {
@@ -85,6 +88,10 @@ inline constexpr TRoleDifferenceRow kRoleDifferences[] = {
      [](const THtBindingTraits& T) { return !T.HasMathTags; }},
     {TRoleDifference::rdDefaultCanvasClass, "RequiresCanvasClass",
      [](const THtBindingTraits& T) { return T.RequiresCanvasClass; }},
+    {TRoleDifference::rdBitmapFileBytes, "BmpFilesAs24Bit",
+     [](const THtBindingTraits& T) { return T.BmpFilesAs24Bit; }},
+    {TRoleDifference::rdClockPostsInLibrary, "RepaintPostInLibrary",
+     [](const THtBindingTraits& T) { return T.RepaintPostInLibrary; }},
 };
 
 // Whether the role departs from the main role in Kind.

@@ -11,6 +11,7 @@
 #include "core/base/exception.h"
 #include "core/encoding/base64.h"
 #include "css/style_sheet.h"
+#include "layout/document/animation_thread.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "layout/document/text_element.h"
@@ -93,6 +94,18 @@ TEST_P(EngineRoleTest, StartingTwiceChangesNothingAndShutdownFreesAll) {
   Config.Start();
   EXPECT_TRUE(Config.Started());
   EXPECT_EQ(Config.ElementClasses().Count(), entries);
+}
+
+// Inside a library the shutdown only terminates the clock: the host unloading
+// the library does not wait for it, and the clock object stays for its thread.
+TEST_P(EngineRoleTest, InsideALibraryShutdownOnlyTerminatesTheClock) {
+  Config.InLibrary = true;
+  TAnimationThread& clock = Config.AnimationThread();
+  EXPECT_FALSE(clock.Terminated());
+  Config.Shutdown();
+  EXPECT_EQ(Config.AnimationThreadIfAny(), nullptr);
+  EXPECT_TRUE(clock.Terminated());
+  clock.WaitFor();  // ends on its own
 }
 
 TEST_P(EngineRoleTest, PdfWithoutACanvasClassNamesTheRolesCanvasUnit) {

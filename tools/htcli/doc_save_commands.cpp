@@ -52,10 +52,10 @@ HTCLI_NAMED_COMMAND(doc_save, "doc-save",
   THtDocument doc(&TestCanvasClass(), false, &config);
   // Pictures come from files beside FILE (relative names only).
   const String folder = Utf8ToString(FileNameToPath(Utf8ToString(args[0])).parent_path().string());
-  doc.OnGetImage = [folder](THtDocument*, StringView Url, TElement*) -> TBytes {
+  doc.OnGetImage = [folder, &config](THtDocument*, StringView Url, TElement*) -> TBytes {
     if (Url.empty() || Url.find(u':') != StringView::npos || Url.front() == u'/') return {};
-    return THtDocument::ImageFiletoBytes(folder.empty() ? String(Url)
-                                                        : folder + u"/" + String(Url));
+    return THtDocument::ImageFiletoBytes(
+        folder.empty() ? String(Url) : folder + u"/" + String(Url), &config);
   };
   doc.LoadfromFile(Utf8ToString(args[0]));
   if (embed) doc.EmbedAllImages();
@@ -66,5 +66,29 @@ HTCLI_NAMED_COMMAND(doc_save, "doc-save",
     doc.SaveToFileANSIEncoded(out);
   else
     doc.SavetoFile(out, enc);
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(image_file_bytes, "image-file-bytes", "FILE [--string] [--engine main|wx]",
+                    "write the bytes the document class answers for the picture FILE "
+                    "(ImageFiletoBytes of the role's binding: the main role gives the file as it "
+                    "is, the wx role writes a .bmp again as a 24-bit BMP); --string: the "
+                    "characters of ImageFiletoString as UTF-16LE. Nothing for a file that "
+                    "cannot be read") {
+  if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "--string")) return 2;
+  THtEngineConfig config{htcli::EngineBinding()};
+  const String name = Utf8ToString(args[0]);
+  if (args.size() == 2) {
+    const String text = THtDocument::ImageFiletoString(name, &config);
+    std::string bytes;
+    for (Char c : text) {
+      bytes.push_back(char(uint16_t(c) & 0xFF));
+      bytes.push_back(char(uint16_t(c) >> 8));
+    }
+    htcli::WriteStdout(bytes);
+  } else {
+    const TBytes bytes = THtDocument::ImageFiletoBytes(name, &config);
+    htcli::WriteStdout(std::string(bytes.begin(), bytes.end()));
+  }
   return 0;
 }

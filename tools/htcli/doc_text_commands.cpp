@@ -6,6 +6,8 @@
 
 #include "command.h"
 #include "core/base/exception.h"
+#include "css/css_engine.h"
+#include "css/css_properties.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/text_element.h"
@@ -155,5 +157,18 @@ HTCLI_NAMED_COMMAND(
     std::cerr << "doc-form: " << StringToUtf8(e.Message()) << "\n";
     return 1;
   }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(css_properties, "css-properties", "[--engine main|wx]",
+                    "print the table of the CSS properties the layout engine supports (its "
+                    "whole property table, the SVG properties included), as the document class "
+                    "answers it: formatted XML, one row a property, sorted by name") {
+  if (!args.empty()) return 2;
+  // One answer in both roles: the table is the process's, whichever role asks.
+  (void)htcli::EngineRoleWx();
+  if (!CssEngineStarted()) InitCssEngine();
+  if (!FindCSSProp(u"stroke-dasharray")) RegisterSVGCSSProperties();
+  htcli::WriteStdout(StringToUtf8(THtDocument::SupportedCSSProperties()) + "\n");
   return 0;
 }

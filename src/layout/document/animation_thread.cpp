@@ -1,6 +1,7 @@
 #include "layout/document/animation_thread.h"
 
 #include "layout/document/document.h"
+#include "layout/document/engine_config.h"
 
 namespace ht {
 
@@ -31,13 +32,33 @@ bool TAnimationThread::AnimateDoc(TDoc* Doc, int32_t StepTime, bool& NeedPaint) 
   return true;
 }
 
+namespace {
+
+// The main thread's repaint pass of a document the clock changed.
+void RepaintPass(THtDocument& D) {
+  D.ApplyClockResults();
+  if (D.Changed) D.CalcStyle();
+  if (D.NeedRecalc) D.Recalc();
+  D.Repaint();
+}
+
+}  // namespace
+
 void TAnimationThread::RepaintDoc(TDoc* Doc) {
   auto* d = static_cast<THtDocument*>(Doc);
-  if (!d->NeedRepaint || FInLibrary) return;
-  d->ApplyClockResults();
-  if (d->Changed) d->CalcStyle();
-  if (d->NeedRecalc) d->Recalc();
-  d->Repaint();
+  if (!d->NeedRepaint) return;
+  if (!FInLibrary) {
+    RepaintPass(*d);
+    return;
+  }
+  // Inside a library this runs on the clock thread, where nothing is laid out or
+  // painted: the pass is posted to the framework's thread for a document with a
+  // host, and runs there if the document still lives.
+  IHtBinding& binding = d->Config().Binding();
+  if (!binding.Traits().RepaintPostInLibrary || !d->Control) return;
+  binding.PostToMainThread([alive = d->AliveToken()] {
+    if (const auto doc = alive.lock()) RepaintPass(**doc);
+  });
 }
 
 }  // namespace ht

@@ -24,6 +24,9 @@ class TAnimationThread : public TBaseAnimationThread {
   // registered while something is left to animate.
   bool AnimateDoc(TDoc* Doc, int32_t StepTime, bool& NeedPaint) override;
   // Main thread: restyle, lay out and repaint a document that asked for it.
+  // Inside a library (on the clock thread): post that pass to the framework's
+  // thread when the binding asks for posts (RepaintPostInLibrary) and the
+  // document has a host (Control), else nothing.
   void RepaintDoc(TDoc* Doc) override;
 
  private:

@@ -70,6 +70,14 @@ struct THtBindingTraits {
   // The blended selection is filled with the binding's highlight colour at
   // alpha $40 and outlined with it opaque (else the fixed $40536DA5 / $FF536DA5).
   bool BlendedSelectionFromHighlight = false;
+  // The class-level image-file answers: ImageFiletoBytes writes a ".bmp" file
+  // again as a 24-bit BMP (other files as they are) and ImageFiletoString widens
+  // each byte of the file to one character (else: every file as it is, and two
+  // bytes a character).
+  bool BmpFilesAs24Bit = false;
+  // Inside a library, the animation clock posts one repaint per document that
+  // asked for one onto the framework's thread (else: it repaints nothing there).
+  bool RepaintPostInLibrary = false;
 };
 
 // A hosted framework control: the widget behind a text input, a select, a text
@@ -277,6 +285,12 @@ class IHtBinding {
 
   // --- threads: runs Fn on the framework's thread, soon; callable from any thread.
   virtual void PostToMainThread(std::function<void()> Fn) = 0;
+
+  // --- the class-level image-file answers of the configuration's documents;
+  // empty for a blank name and on any failure, never raising. By default as
+  // the traits say (BmpFilesAs24Bit), framework-free.
+  virtual TBytes ImageFiletoBytes(StringView FileName);
+  virtual String ImageFiletoString(StringView FileName);
 };
 
 // What IHtBinding::StyleColor answers while the system style is active.

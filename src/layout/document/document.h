@@ -170,8 +170,15 @@ class THtDocument : public TElement {
   // Every picture that holds data and is not embedded yet gets a
   // "data:image/<format>;base64," source; a second call changes nothing.
   void EmbedAllImages();
-  // The file's bytes; empty for a blank name or a file that cannot be read.
-  static TBytes ImageFiletoBytes(StringView FileName);
+  // The file's bytes as the configuration's binding answers them (Config null:
+  // the main configuration): the main role gives every file as it is, the
+  // wxWidgets role writes a ".bmp" file again as a 24-bit BMP. Empty for a blank
+  // name or a file that cannot be read.
+  static TBytes ImageFiletoBytes(StringView FileName, const THtEngineConfig* Config = nullptr);
+  // The file as a string, as the binding answers it: the wxWidgets role widens
+  // each byte to one character, the main role takes two bytes a character.
+  // Empty for an empty name or a file that cannot be read.
+  static String ImageFiletoString(StringView FileName, const THtEngineConfig* Config = nullptr);
   // True when a "media" attribute's list (empty: all) names the document's Media.
   bool MediaMatches(StringView MediaList) const;
 
@@ -458,6 +465,11 @@ class THtDocument : public TElement {
   String CreateSearchResult(StringView s, bool AllWords);
   // The headings h1 to h5 as "<hN content=\"text\">text</hN>".
   String CreateTableofContents();
+  // The CSS engine's properties as an XML table sorted by name: a row
+  // <tr name="N"> per property with its name (a link to a CSS reference), its
+  // value type, "yes" or "no" for inherited and its keywords. The same in every
+  // configuration (the property table is the process's).
+  static String SupportedCSSProperties();
   // The visible words of the document, one after the other.
   bool GetFirstWord(THtWord& W);
   bool GetNextWord(THtWord& W, bool LettersOnly);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <unordered_set>
 
 #include "core/base/fast_string.h"
 #include "core/encoding/codepage.h"
@@ -13,6 +14,7 @@
 #include "core/io/files.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
+#include "layout/document/engine_config.h"
 
 namespace ht {
 
@@ -165,6 +167,24 @@ String StoredName(StringView Ref, int32_t Position) {
       c = u'_';
   if (name.find_first_not_of(u'.') == String::npos) name = Utf8ToString(std::to_string(Position));
   return name;
+}
+
+// Name, or, when an earlier resource of the same copy took it, Name with "_2", "_3", ...
+// before its extension: two references that map to one name ("a.css?v=1" and
+// "a.css?v=2", "x/y" and "x_y") keep files of their own.
+String UniqueName(const String& Name, const std::unordered_set<String>& Used) {
+  if (!Used.contains(Name)) return Name;
+  const size_t dot = Name.rfind(u'.');
+  const bool hasExt = dot != String::npos && dot > 0;
+  const StringView stem = StringView(Name).substr(0, hasExt ? dot : Name.size());
+  const StringView ext = hasExt ? StringView(Name).substr(dot) : StringView();
+  for (int32_t n = 2;; ++n) {
+    String candidate(stem);
+    candidate += u'_';
+    candidate += Utf8ToString(std::to_string(n));
+    candidate += ext;
+    if (!Used.contains(candidate)) return candidate;
+  }
 }
 
 String FileNamePart(const std::filesystem::path& P) {
@@ -343,6 +363,15 @@ void THtDocument::SavetoStream(std::ostream& AStream, THtmlEncoding AEncoding) {
 void THtDocument::SavetoLocalFile(StringView FileName, THtmlEncoding AEncoding) {
   const std::filesystem::path folder = FileNameToPath(String(FileName) + u".files");
   int32_t linkPos = 0, imgPos = 0;
+  std::unordered_set<String> used;  // names taken in the folder by this copy
+  // Stores one resource under a name no other resource of the copy has; the new
+  // reference, or empty.
+  const auto store = [&](StringView Ref, int32_t Pos, std::string_view Bytes) {
+    const String name = UniqueName(StoredName(Ref, Pos), used);
+    String ref = StoreResource(folder, name, Bytes);
+    if (!ref.empty()) used.insert(name);
+    return ref;
+  };
   std::vector<TElement*> links, images;
   for (THtNode* n = NextNode(); n; n = n->NextNode()) {
     if (SameTextAscii(n->Tag(), u"link")) links.push_back(static_cast<TElement*>(n));
@@ -357,7 +386,7 @@ void THtDocument::SavetoLocalFile(StringView FileName, THtmlEncoding AEncoding) 
       if (text.empty()) continue;
       std::string bytes(kUtf8Bom);
       AppendUtf8(bytes, text);
-      const String ref = StoreResource(folder, StoredName(href, pos), bytes);
+      const String ref = store(href, pos, bytes);
       if (!ref.empty()) e->SetAttribute(u"href", ref);
     } catch (...) {
       // A resource that cannot be fetched or written is left out of the copy.
@@ -371,9 +400,9 @@ void THtDocument::SavetoLocalFile(StringView FileName, THtmlEncoding AEncoding) 
       try {
         const TBytes bytes = OnGetImage(this, src, e);
         if (bytes.empty()) continue;
-        const String ref = StoreResource(
-            folder, StoredName(src, pos),
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const String ref =
+            store(src, pos,
+                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         if (ref.empty()) continue;
         e->SetStoredSource(ref);
       } catch (...) {
@@ -389,14 +418,12 @@ void THtDocument::EmbedAllImages() {
 
 void TElement::SetStoredSource(const String& Ref) { SetAttribute(u"src", Ref); }
 
-TBytes THtDocument::ImageFiletoBytes(StringView FileName) {
-  if (Trim(FileName).empty()) return {};
-  try {
-    const std::string raw = LoadFileToRaw(FileName);
-    return TBytes(raw.begin(), raw.end());
-  } catch (...) {
-    return {};
-  }
+TBytes THtDocument::ImageFiletoBytes(StringView FileName, const THtEngineConfig* Config) {
+  return (Config ? *Config : MainEngineConfig()).Binding().ImageFiletoBytes(FileName);
+}
+
+String THtDocument::ImageFiletoString(StringView FileName, const THtEngineConfig* Config) {
+  return (Config ? *Config : MainEngineConfig()).Binding().ImageFiletoString(FileName);
 }
 
 }  // namespace ht

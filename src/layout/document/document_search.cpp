@@ -3,7 +3,10 @@
 // visible words, and highlighting a text wherever it occurs.
 #include <algorithm>
 
+#include "core/base/fast_string.h"
 #include "core/html/html_encode.h"
+#include "core/xml_json/xml_node.h"
+#include "css/css_properties.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/flow.h"
@@ -114,6 +117,38 @@ String THtDocument::CreateTableofContents() {
     }
   }
   return out;
+}
+
+String THtDocument::SupportedCSSProperties() {
+  static constexpr StringView kTypeNames[] = {u"length", u"number", u"color",
+                                              u"string", u"enum",   u"complex"};
+  static constexpr StringView kReference = u"https://developer.mozilla.org/docs/Web/CSS/";
+  TFastString FS(32768);
+  FS.Add(
+      u"<table cellpadding=\"3\" border=\"1\"><thead><tr><th>Name</th><th>Type</th>"
+      u"<th>Inherited</th><th>Values</th></tr></thead><tbody>");
+  if (const TCSSPropTable* props = CSSProps()) {
+    const auto& slots = props->Slots();
+    for (int32_t p = 0; p < slots.Capacity(); ++p) {
+      const auto& item = slots.Items()[p];
+      if (slots.IsEmptySlot(p) || !item.Value) continue;
+      const TCSSPropRec& r = *item.Value;
+      const String name = HTMLEncode(r.Name);
+      FS.Add(u"<tr name=\"").Add(name).Add(u"\"><td><a href=\"").Add(kReference).Add(name);
+      FS.Add(u"\">").Add(name).Add(u"</a></td><td>").Add(kTypeNames[size_t(r.PropType)]);
+      FS.Add(u"</td><td>").Add(r.Inherited ? u"yes" : u"no").Add(u"</td><td>");
+      for (StringView v : r.EnumType) {
+        if (v.starts_with(r.EnumPrefix)) v.remove_prefix(r.EnumPrefix.size());
+        FS.Add(HTMLEncode(v)).AddChar(u' ');
+      }
+      FS.Add(u"</td></tr>");
+    }
+  }
+  FS.Add(u"</tbody></table>");
+  const std::unique_ptr<THtXMLNode> table = THtXMLNode::Create(FS.AsString());
+  if (auto* body = dynamic_cast<THtXMLNode*>(table->FindNode(u"tbody")))
+    body->SortbyAttr(u"name", true);
+  return table->FormattedCode();
 }
 
 bool THtDocument::GetFirstWord(THtWord& W) {

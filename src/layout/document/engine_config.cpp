@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "canvas/canvas.h"
+#include "canvas/gif/bmp_file.h"
 #include "core/base/exception.h"
 #include "core/encoding/url.h"
 #include "core/html/html_colors.h"
@@ -43,6 +44,39 @@ bool IsFormControlKind(StringView Kind) {
        {u"edit", u"transparentedit", u"number", u"date", u"time", u"combobox", u"listbox", u"memo"})
     if (k == n) return true;
   return false;
+}
+
+TBytes IHtBinding::ImageFiletoBytes(StringView FileName) {
+  if (Trim(FileName).empty()) return {};
+  try {
+    std::string raw = LoadFileToRaw(FileName);
+    if (Traits().BmpFilesAs24Bit && AsciiLower(FileNameToPath(FileName).extension().u16string()) == u".bmp")
+      raw = BmpTo24Bit(raw);
+    return TBytes(raw.begin(), raw.end());
+  } catch (...) {
+    return {};
+  }
+}
+
+String IHtBinding::ImageFiletoString(StringView FileName) {
+  if (FileName.empty()) return {};
+  try {
+    const std::string raw = LoadFileToRaw(FileName);
+    String out;
+    if (Traits().BmpFilesAs24Bit) {
+      // One character a byte.
+      out.reserve(raw.size());
+      for (char b : raw) out.push_back(Char(uint8_t(b)));
+    } else {
+      // Two bytes a character, the first the low one; an odd last byte stands alone.
+      out.reserve((raw.size() + 1) / 2);
+      for (size_t i = 0; i < raw.size(); i += 2)
+        out.push_back(Char(uint8_t(raw[i]) | (i + 1 < raw.size() ? uint8_t(raw[i + 1]) << 8 : 0)));
+    }
+    return out;
+  } catch (...) {
+    return {};
+  }
 }
 
 uint32_t THtHeadlessBinding::SystemColor(StringView Name, bool& Found) const {
@@ -174,6 +208,8 @@ THtBindingTraits WxBindingTraits() {
   t.HasMathTags = false;
   t.RequiresCanvasClass = true;
   t.BlendedSelectionFromHighlight = true;
+  t.BmpFilesAs24Bit = true;
+  t.RepaintPostInLibrary = true;
   return t;
 }
 
@@ -417,15 +453,7 @@ void THtEngineConfig::Start() {
 void THtEngineConfig::Shutdown() {
   if (!FStarted) return;
   FStarted = false;
-  {
-    std::unique_ptr<TAnimationThread> clock;
-    {
-      std::lock_guard<std::mutex> g(FClockLock);
-      clock = std::move(FClock);
-    }
-    // Terminated and waited for by its destructor.
-    clock.reset();
-  }
+  StopClock();
   FRegistry.reset();
   FSelfStyles.Clear();
   FStyleSheetTexts.Clear();
@@ -455,7 +483,7 @@ void THtEngineConfig::SetDefaultCanvasClass(const THtCanvasClass* Value) {
 
 TAnimationThread& THtEngineConfig::AnimationThread() {
   std::lock_guard<std::mutex> g(FClockLock);
-  if (!FClock) FClock = std::make_unique<TAnimationThread>();
+  if (!FClock) FClock = std::make_unique<TAnimationThread>(ClockOptions());
   return *FClock;
 }
 
@@ -475,13 +503,30 @@ void THtEngineConfig::SetBinding(std::unique_ptr<IHtBinding> Value) {
   FBinding = Value ? std::move(Value) : std::make_unique<THtHeadlessBinding>();
 }
 
-void THtEngineConfig::StopThreads() {
+void THtEngineConfig::StopClock() {
   std::unique_ptr<TAnimationThread> clock;
   {
     std::lock_guard<std::mutex> g(FClockLock);
     clock = std::move(FClock);
   }
+  if (!clock) return;
+  if (InLibrary) {
+    // Inside a library the clock is only terminated: a host unloading the
+    // library must not wait for threads. The object outlives its thread, which
+    // leaves its loop at the next look at the flag.
+    clock->Terminate();
+    static std::mutex retiredLock;
+    static std::vector<std::unique_ptr<TAnimationThread>> retired;
+    std::lock_guard<std::mutex> g(retiredLock);
+    retired.push_back(std::move(clock));
+    return;
+  }
+  // Terminated and waited for by its destructor.
   clock.reset();
+}
+
+void THtEngineConfig::StopThreads() {
+  StopClock();
   if (FGlobal) FGlobal->StopImageLoader();
 }
 

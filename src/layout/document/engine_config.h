@@ -25,6 +25,7 @@
 #include "core/base/string.h"
 #include "core/html/element_classes.h"
 #include "core/io/program_resources.h"
+#include "css/animation.h"
 #include "layout/document/binding.h"
 #include "layout/document/element_events.h"
 #include "script/script_limits.h"
@@ -207,6 +208,20 @@ class THtEngineConfig {
   // Replaces the binding; only before any document of the configuration exists.
   void SetBinding(std::unique_ptr<IHtBinding> Value);
 
+  // The engine runs inside a library a host loaded (a plug-in), not in the
+  // program itself. Set before the first document animates. Then the clock
+  // repaints nothing on its own thread: with the binding's
+  // RepaintPostInLibrary it posts each document's repaint pass onto the
+  // framework's thread, else the host repaints when it sees NeedRepaint. At
+  // shutdown the clock is only terminated, not waited for: its thread ends on
+  // its own and the clock object stays alive for it.
+  bool InLibrary = false;
+  // The options the configuration's clock is made with (InLibrary; Clock null:
+  // the steady clock), for a clock a test drives by hand.
+  TAnimationThreadOptions ClockOptions(IAnimationClock* Clock = nullptr) const {
+    return {Clock, InLibrary};
+  }
+
   // The limits each run of a document's scripts has (the main block, each event
   // handler, timer and background call): steps and milliseconds, 0 for none. The
   // host may change them; the next run uses the new values.
@@ -225,6 +240,9 @@ class THtEngineConfig {
   bool FOwnsCssEngine = false;
   friend class THtGlobal;
   THtGlobal* FGlobalInstance = nullptr;  // the living shared object
+  // Takes the clock away: freed after its thread ended, or, inside a library,
+  // terminated only.
+  void StopClock();
 };
 
 // The folder relative URLs of Doc resolve against (that of its CurrentFile, else

@@ -305,6 +305,9 @@ class TTableRow : public TElement {
   using TElement::CalcStyle;
   bool CalcLayout() override;
   void UpdateHeight(float NewHeight);
+  // While the document copies a range of cells: a row from the start cell's
+  // row to the end cell's row writes its own tags around its cells.
+  void FastInnerHTML(TFastString& FS) override;
 
   std::vector<float> SpanHeights;
   bool HasHeight = false;

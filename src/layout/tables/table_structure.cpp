@@ -345,6 +345,43 @@ void TTableElement::FastInnerHTML(TFastString& FS) {
   TElement::FastInnerHTML(FS);
 }
 
+namespace {
+
+// The cell holding E (E itself when it is one), or null.
+const TTableCell* CellOf(const TElement* E) {
+  for (; E; E = E->Parent())
+    if (auto* c = dynamic_cast<const TTableCell*>(E)) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+void TTableRow::FastInnerHTML(TFastString& FS) {
+  const THtDocument* d = Document();
+  if (!d || !d->SelectedHTMLOnly || !d->Selection.CellMode || !Table ||
+      !d->Selection.PartiallyInSelection(this)) {
+    TElement::FastInnerHTML(FS);
+    return;
+  }
+  // Copying a range of cells keeps the rows from the start cell's row to the end
+  // cell's row of the table, with their own tags; the cells decide for themselves.
+  const TDocSelection& sel = d->Selection;
+  const TTableCell* start = CellOf(sel.RealStartElement());
+  const TTableCell* end = CellOf(sel.RealEndElement());
+  bool keep = false;
+  if (sel.SingleTable && sel.SelectedTable() == Table) {
+    keep = start && end && RowIndex >= start->Row() && RowIndex <= end->Row();
+  } else if (start && start->Table() == Table) {
+    keep = RowIndex >= start->Row();
+  } else if (end && end->Table() == Table) {
+    keep = RowIndex <= end->Row();
+  }
+  if (keep)
+    TStyledHTMLNode::FastInnerHTML(FS);
+  else
+    TElement::FastInnerHTML(FS);
+}
+
 void TTableElement::SetColCount(int32_t Value) {
   while (FColCount < Value) {
     const int32_t before = FColCount;
