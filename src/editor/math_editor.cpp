@@ -18,7 +18,6 @@
 #include "core/system/clipboard.h"
 #include "core/xml_json/xml_node.h"
 #include "editor/editor_keys.h"
-#include "editor/math_items.h"
 #include "layout/document/document.h"
 #include "layout/document/element_events.h"
 #include "math/math_edit_session.h"
@@ -367,14 +366,6 @@ void THtMathEditor::DockToolBar() {
 
 int32_t THtMathEditor::ToolBarHeight() const {
   return FToolBar ? FToolBar->Height() : 0;
-}
-
-void THtMathEditor::CreateToolBar() {
-  FToolBar = std::make_unique<THtEditContextPanel>(QtEditorRef(this), nullptr, FConfig);
-  FToolBar->Scale = 1.0f;
-  for (CHtEditContextItem c : MathToolbarItems()) FToolBar->Add(c);
-  FToolBar->ShowOn(this, THtEditContextPanel::TDock::alBottom);
-  DockToolBar();
 }
 
 void THtMathEditor::paintEvent(QPaintEvent*) {

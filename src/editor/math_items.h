@@ -1,13 +1,11 @@
-// The equation toolbar of the formula editor and the HTML editor's equation
-// button. The formula toolbar holds eleven buttons; each opens a drop-down of
+// The equation toolbar of the formula editor. It holds eleven buttons; each opens a drop-down of
 // templates drawn as small formulas (divs of id "math" holding a "math"
 // element), and a click on one inserts it at the formula caret as one undo
 // step, empty "mrow" slots where the user types next. The symbol drop-down
-// inserts its characters and stays open. The HTML editor's equation button
-// inserts one of five sample formulas at the caret and opens the formula
-// editor on it.
+// inserts its characters and stays open.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "controls/edit_context_item.h"
@@ -108,23 +106,17 @@ class THtMathContextMatrixList : public THtEditContextItem {
   HT_MATH_ITEM(THtMathContextMatrixList, THtEditContextItem)
 };
 
-// The HTML editor's formula button: hidden while an image, an SVG or a formula
-// is the current element.
-class THtEditContextEquation : public THtEditContextItem {
-  HT_MATH_ITEM(THtEditContextEquation, THtEditContextItem)
-  static bool IsApplicable(const THtEditorRef& E, bool AllowCollapse);
-  void OnClick(TElement* Sender, THtMouseButton Button, uint32_t Shift) override;
-  void OnSubmenuClick(TElement* Sender, THtMouseButton Button, uint32_t Shift) override;
-};
-class THtEditContextEquationList : public THtEditContextItem {
-  HT_MATH_ITEM(THtEditContextEquationList, THtEditContextItem)
-};
-
 // The formula toolbar's buttons, in order.
 std::vector<CHtEditContextItem> MathToolbarItems();
 
 // The entry element of a drop-down click: Sender or its nearest ancestor of
 // id "math"; null when there is none (a click between the entries).
 TElement* MathEntryOf(TElement* Sender);
+// The first "math" element inside E, or null.
+TElement* MathInside(TElement* E);
+// A drop-down of one row of templates, each in an entry of W x H pixels, in
+// the font size FontSize (none when empty).
+String MathTemplateRow(StringView FontSize, std::initializer_list<StringView> Templates,
+                       int32_t W, int32_t H);
 
 }  // namespace ht

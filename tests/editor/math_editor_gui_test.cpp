@@ -9,6 +9,7 @@
 #include "controls/edit_context.h"
 #include "core/system/clipboard.h"
 #include "editor/math_editor.h"
+#include "editor/equation_items.h"
 #include "editor/math_items.h"
 #include "editor_fixture.h"
 #include "memory_clipboard.h"
