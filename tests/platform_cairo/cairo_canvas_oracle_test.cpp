@@ -76,6 +76,44 @@ TEST(CairoCanvasOracle, TextWidthsAgreeWithPangoViewAndTheQtCanvas) {
       }
 }
 
+// Both canvases resolve family names with the one resolver, so they draw the same face:
+// generic names and the usual substitutes, a metric alias, style words after an installed
+// family, and a family nobody has (fontconfig's own choice, as fc-match makes it).
+TEST(CairoCanvasOracle, BothCanvasesDrawTheSameFace) {
+  struct TCase {
+    const char* Name;
+    const char* Face;  // the face both draw with ("" for any, "fc-match" for fc-match's)
+  };
+  const TCase cases[] = {
+      {"serif", "Liberation Serif|400|upright"},
+      {"monospace", "Liberation Mono|400|upright"},
+      {"Helvetica", "Liberation Sans|400|upright"},
+      {"Arial", "Liberation Sans|400|upright"},
+      {"Times New Roman", "Liberation Serif|400|upright"},
+      {"Liberation Serif Bold Italic", "Liberation Serif|700|italic"},
+      {"Arial Bold", "Liberation Sans|700|upright"},
+      {"DejaVu Sans", "DejaVu Sans|400|upright"},
+      {"sans-serif", ""},
+      {"No Such Family Qzx", "fc-match"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int rc = 0;
+    const std::string qt = RunCommand(Htcli("font-face --canvas qt " + Quote(c.Name) + " 16"), &rc);
+    ASSERT_EQ(rc, 0);
+    const std::string cairo =
+        RunCommand(Htcli("font-face --canvas cairo " + Quote(c.Name) + " 16"), &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(cairo, qt);
+    std::string face = c.Face;
+    if (face == "fc-match")
+      face = Have("fc-match")
+                 ? RunCommand("fc-match -f '%{family[0]}' " + Quote(c.Name)) + "|400|upright"
+                 : "";
+    if (!face.empty()) EXPECT_EQ(cairo, face + "\n");
+  }
+}
+
 // The pixels ImageMagick counts as differing by more than 10 %, and the picture's size.
 long DifferingPixels(const std::string& A, const std::string& B) {
   const std::string out =

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "canvas/box_blur.h"
+#include "canvas/font_families.h"
 #include "canvas/image_codecs.h"
 #include "canvas/pixel_buffer.h"
 #include "canvas/shadow.h"
@@ -64,49 +65,23 @@ PangoContext* MeasureContext(bool RTL = false) {
   return rtl.get();
 }
 
-// A big-endian field of a font table.
-int32_t TableValue(const char* T, unsigned Size, unsigned Offset, bool Signed) {
-  if (Offset + 2 > Size) return 0;
-  const int32_t v = (int32_t(uint8_t(T[Offset])) << 8) | int32_t(uint8_t(T[Offset + 1]));
-  return Signed && v >= 0x8000 ? v - 0x10000 : v;
-}
-
 // The vertical metrics of a face from its head, hhea and OS/2 tables; false for
 // a face without them.
 bool FaceVerticalMetrics(PangoFont* Font, THtFaceVerticalMetrics& M) {
   hb_font_t* hb = pango_font_get_hb_font(Font);
   if (!hb) return false;
   hb_face_t* face = hb_font_get_face(hb);
-  auto table = [face](const char* Tag) {
-    return hb_face_reference_table(face, hb_tag_from_string(Tag, 4));
-  };
-  hb_blob_t *head = table("head"), *hhea = table("hhea"), *os2 = table("OS/2");
-  unsigned hs = 0, hh = 0, os = 0;
-  const char* h = hb_blob_get_data(head, &hs);
-  const char* a = hb_blob_get_data(hhea, &hh);
-  const char* o = hb_blob_get_data(os2, &os);
-  const bool ok = hs >= 20 && hh >= 10;
-  if (ok) {
-    M.UnitsPerEm = TableValue(h, hs, 18, false);
-    M.HheaAscender = TableValue(a, hh, 4, true);
-    M.HheaDescender = TableValue(a, hh, 6, true);
-    M.HheaLineGap = TableValue(a, hh, 8, true);
-    M.HasTypo = os >= 74;
-    if (M.HasTypo) {
-      M.FsSelection = uint16_t(TableValue(o, os, 62, false));
-      M.TypoAscender = TableValue(o, os, 68, true);
-      M.TypoDescender = TableValue(o, os, 70, true);
-      M.TypoLineGap = TableValue(o, os, 72, true);
-    }
-    M.HasWin = os >= 78;
-    if (M.HasWin) {
-      M.WinAscent = TableValue(o, os, 74, false);
-      M.WinDescent = TableValue(o, os, 76, false);
-    }
+  hb_blob_t* blobs[3];
+  std::string_view tables[3];
+  const char* tags[3] = {"head", "hhea", "OS/2"};
+  for (int i = 0; i < 3; ++i) {
+    blobs[i] = hb_face_reference_table(face, hb_tag_from_string(tags[i], 4));
+    unsigned size = 0;
+    const char* data = hb_blob_get_data(blobs[i], &size);
+    tables[i] = std::string_view(data ? data : "", data ? size : 0);
   }
-  hb_blob_destroy(head);
-  hb_blob_destroy(hhea);
-  hb_blob_destroy(os2);
+  const bool ok = ReadFaceVerticalMetrics(tables[0], tables[1], tables[2], M);
+  for (hb_blob_t* b : blobs) hb_blob_destroy(b);
   return ok;
 }
 
@@ -170,6 +145,7 @@ TCairoPtr<cairo_pattern_t> THtBrushCairo::Pattern(const TRectF& B) const {
 THtFontCairo::THtFontCairo(THtFontCollection* AOwner, StringView AFamily, float AHeight,
                            THtFontStyles AStyle)
     : THtFont(AOwner, AFamily, AHeight, AStyle) {
+  Resolution = ResolveFontFamily(RealName.empty() ? FFamily : RealName);
   Resolve();
 }
 
@@ -182,20 +158,14 @@ void THtFontCairo::SetStyle(THtFontStyles Value) {
 void THtFontCairo::Resolve() {
   FDescription.reset(pango_font_description_new());
   PangoFontDescription* d = FDescription.get();
-  pango_font_description_set_family(d, StringToUtf8(RealName.empty() ? FFamily : RealName).c_str());
+  pango_font_description_set_family(d, StringToUtf8(Resolution.Family).c_str());
   pango_font_description_set_absolute_size(d, std::max(FHeight, 0.01f) * PANGO_SCALE);
-  PangoWeight w = PANGO_WEIGHT_NORMAL;
-  if (FStyle.contains(THtFontStyle::hfsBold))
-    w = PANGO_WEIGHT_BOLD;
-  else if (FStyle.contains(THtFontStyle::hfsBlack))
-    w = PANGO_WEIGHT_HEAVY;
-  else if (FStyle.contains(THtFontStyle::hfsUltraLight))
-    w = PANGO_WEIGHT_ULTRALIGHT;
-  else if (FStyle.contains(THtFontStyle::hfsLight))
-    w = PANGO_WEIGHT_LIGHT;
-  pango_font_description_set_weight(d, w);
+  pango_font_description_set_weight(d, PangoWeight(StyledWeight(Resolution, FStyle)));
   pango_font_description_set_style(
-      d, FStyle.contains(THtFontStyle::hfsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+      d, Resolution.Italic || FStyle.contains(THtFontStyle::hfsItalic) ? PANGO_STYLE_ITALIC
+                                                                       : PANGO_STYLE_NORMAL);
+  pango_font_description_set_stretch(
+      d, Resolution.Stretch <= 75 ? PANGO_STRETCH_CONDENSED : PANGO_STRETCH_NORMAL);
 
   LineHeight = FHeight * 1.25f;
   Ascent = LineHeight * 0.8f;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "canvas/font_families.h"
 #include "canvas/path.h"
 #include "canvas/pixel_buffer.h"
 
@@ -56,7 +57,7 @@ class THtBrushCairo : public THtBrush {
   }
 };
 
-// A font resolved by Pango over fontconfig. Ascent and Descent are the face's,
+// A font of the family ResolveFontFamily answers, loaded by Pango over fontconfig. Ascent and Descent are the face's,
 // rounded to whole pixels, and LineHeight their sum with the rounded line gap,
 // as on the Qt canvas.
 class THtFontCairo : public THtFont {
@@ -72,6 +73,7 @@ class THtFontCairo : public THtFont {
   // Height of the strike-out line over the baseline, and its thickness.
   float Strike = 0;
   float StrikeHeight = 1;
+  TFontResolution Resolution;
 
  private:
   void Resolve();
