@@ -7,11 +7,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "canvas/image_codecs.h"
 #include "core/base/exception.h"
 #include "linked_libraries.h"
+#include "platform/cairo/cairo_fonts.h"
 
 namespace {
 
@@ -452,4 +455,31 @@ TEST(CairoCanvas, MeasuresSimpleTextAsItsPangoLayout) {
                     pango_units_to_double(logical.width), 0.01);
       }
     }
+}
+
+// A collection's fonts are found under the names they were added with, ignoring case; bytes
+// fontconfig cannot read are no font, and the same bytes added twice are registered once.
+TEST(CairoFonts, PrivateFontsRegisterOnceAndBadBytesAreNoFont) {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(bytes.size(), 1000u);
+  const std::unique_ptr<THtFontCollection> fonts = CairoCanvasClass().CreateFontCollection();
+  auto* cairo = dynamic_cast<THtCairoFontCollection*>(fonts.get());
+  ASSERT_NE(cairo, nullptr);
+  const uint64_t before = ApplicationFontCount();
+  fonts->AddFontStream(u"Doc Sans", bytes);
+  fonts->AddFontStream(u"Again", bytes);
+  fonts->AddFontStream(u"Broken", std::string(5000, 'x'));
+  EXPECT_LE(ApplicationFontCount(), before + 1);
+  String family;
+  ASSERT_TRUE(cairo->PrivateFamily(u"doc sans", family));
+  EXPECT_EQ(family, u"DejaVu Sans");
+  EXPECT_TRUE(fonts->HasCustomFont(u"AGAIN"));
+  EXPECT_FALSE(fonts->HasCustomFont(u"Broken"));
+  EXPECT_FALSE(fonts->HasCustomFont(u"Missing"));
+  // A font of the collection resolves to the private font's family.
+  const std::unique_ptr<THtFont> f =
+      CairoCanvasClass().CreateFont(fonts.get(), u"Doc Sans", 16, {});
+  EXPECT_TRUE(static_cast<THtFontCairo*>(f.get())->Resolution.Family == u"DejaVu Sans");
+  EXPECT_TRUE(static_cast<THtFontCairo*>(f.get())->Resolution.Found);
 }

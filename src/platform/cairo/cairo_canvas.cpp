@@ -1,5 +1,7 @@
 #include "platform/cairo/cairo_canvas.h"
 
+#include <pango/pangofc-fontmap.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,7 @@
 #include "canvas/shadow.h"
 #include "core/base/exception.h"
 #include "core/base/math.h"
+#include "platform/cairo/cairo_fonts.h"
 
 namespace ht {
 
@@ -59,6 +62,12 @@ PangoContext* MeasureContext(bool RTL = false) {
     pango_context_set_base_dir(c.get(), Dir);
     return c;
   };
+  // The thread's font map learns of the application fonts registered since it last looked.
+  thread_local uint64_t fonts = 0;
+  if (const uint64_t n = ApplicationFontCount(); n != fonts) {
+    fonts = n;
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default()));
+  }
   thread_local TCairoPtr<PangoContext> ltr = make(PANGO_DIRECTION_LTR);
   if (!RTL) return ltr.get();
   thread_local TCairoPtr<PangoContext> rtl = make(PANGO_DIRECTION_RTL);
@@ -145,7 +154,11 @@ TCairoPtr<cairo_pattern_t> THtBrushCairo::Pattern(const TRectF& B) const {
 THtFontCairo::THtFontCairo(THtFontCollection* AOwner, StringView AFamily, float AHeight,
                            THtFontStyles AStyle)
     : THtFont(AOwner, AFamily, AHeight, AStyle) {
-  Resolution = ResolveFontFamily(RealName.empty() ? FFamily : RealName);
+  const auto* fonts = dynamic_cast<const THtCairoFontCollection*>(AOwner);
+  Resolution = ResolveFontFamily(RealName.empty() ? FFamily : RealName,
+                                 [fonts](StringView Name, String& Family) {
+                                   return fonts && fonts->PrivateFamily(Name, Family);
+                                 });
   Resolve();
 }
 
@@ -395,6 +408,9 @@ void SetCairoPath(cairo_t* Cr, const THtPath& Path) {
 
 std::unique_ptr<THtCanvas> THtCanvasCairoClass::CreateCanvas() const {
   return std::make_unique<THtCanvasCairo>(this);
+}
+std::unique_ptr<THtFontCollection> THtCanvasCairoClass::CreateFontCollection() const {
+  return std::make_unique<THtCairoFontCollection>(this, false);
 }
 std::unique_ptr<THtBrush> THtCanvasCairoClass::CreateBrush(uint32_t AColor) const {
   return std::make_unique<THtBrushCairo>(AColor);

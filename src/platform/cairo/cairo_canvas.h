@@ -124,6 +124,8 @@ class THtCanvasCairoClass : public THtCanvasClass {
  public:
   String ClassName() const override { return u"THtCanvasCairo"; }
   std::unique_ptr<THtCanvas> CreateCanvas() const override;
+  // A THtCairoFontCollection (platform/cairo/cairo_fonts.h): its fonts become application fonts.
+  std::unique_ptr<THtFontCollection> CreateFontCollection() const override;
   // The recording class whose reference is this class (platform/cairo/cairo_print.h).
   const THtCanvasClass* PrintCanvasClass() const override;
   std::unique_ptr<THtBrush> CreateBrush(uint32_t AColor) const override;
