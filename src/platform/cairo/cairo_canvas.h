@@ -22,6 +22,7 @@
 #include <pango/pangocairo.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -200,6 +201,18 @@ class THtCanvasCairo : public THtCanvas {
   void DrawDecoration(float X1, float X2, float Y, float Width, const THtTextStyle& TextStyle);
   void Stroke(THtPen* Pen);
   void Fill(THtBrush* Brush);
+  // The glyphs of simple text in the font (left to right, from the run's start on its
+  // baseline), shaped once and kept for the next frames; null for text Pango must lay out.
+  const std::vector<cairo_glyph_t>* SimpleGlyphs(const THtFontCairo& Font, StringView Text);
+
+  // Text shaped before, per Pango font (held, so no other font takes its address): the
+  // glyphs of each string, none for a string that is not simple.
+  struct TShapedFont {
+    TCairoPtr<PangoFont> Font;
+    std::unordered_map<String, std::vector<cairo_glyph_t>> Runs;
+  };
+  std::unordered_map<PangoFont*, TShapedFont> FShaped;
+  size_t FShapedCount = 0;
 
   cairo_t* FCr = nullptr;
   TCairoPtr<cairo_t> FOwnCr;
