@@ -51,6 +51,11 @@ std::string QuoteAscii(std::u16string_view s);
 // command that never asks while "--engine" was given fails, since its output
 // would not be the role's.
 bool EngineRoleWx();
+// The canvas option of the document commands at Args[I]: "--canvas test|qt|cairo" (the canvas
+// class a host passes; a command takes only the names it supports) or "--qt" for
+// "--canvas qt". Answers the name and moves I past the option; "" (I unchanged) when Args[I]
+// is no canvas option.
+std::string CanvasOption(const Args& Args, size_t& I);
 // The Qt canvas, for the commands whose --qt measures with the installed fonts: the first call
 // loads the module that holds Qt (raising ht::Exception when it does not load), starts the Qt
 // application and makes the Qt canvas the default canvas class; Config, when given, gets the

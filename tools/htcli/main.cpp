@@ -42,6 +42,19 @@ std::string ReadFileBytes(const std::string& path) {
   return ht::LoadFileToRaw(ht::Utf8ToString(path));
 }
 
+std::string CanvasOption(const Args& Args, size_t& I) {
+  if (I >= Args.size()) return "";
+  if (Args[I] == "--qt") {
+    ++I;
+    return "qt";
+  }
+  if (Args[I] != "--canvas" || I + 1 >= Args.size()) return "";
+  const std::string& name = Args[I + 1];
+  if (name != "test" && name != "qt" && name != "cairo") return "";
+  I += 2;
+  return name;
+}
+
 void WriteStdout(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
