@@ -3,7 +3,10 @@
 // Qt canvas's, box by box (htcli doc-boxes) and pixel by pixel (ImageMagick).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -76,6 +79,44 @@ TEST(CairoCanvasOracle, TextWidthsAgreeWithPangoViewAndTheQtCanvas) {
       }
 }
 
+// Both canvases resolve family names with the one resolver, so they draw the same face:
+// generic names and the usual substitutes, a metric alias, style words after an installed
+// family, and a family nobody has (fontconfig's own choice, as fc-match makes it).
+TEST(CairoCanvasOracle, BothCanvasesDrawTheSameFace) {
+  struct TCase {
+    const char* Name;
+    const char* Face;  // the face both draw with ("" for any, "fc-match" for fc-match's)
+  };
+  const TCase cases[] = {
+      {"serif", "Liberation Serif|400|upright"},
+      {"monospace", "Liberation Mono|400|upright"},
+      {"Helvetica", "Liberation Sans|400|upright"},
+      {"Arial", "Liberation Sans|400|upright"},
+      {"Times New Roman", "Liberation Serif|400|upright"},
+      {"Liberation Serif Bold Italic", "Liberation Serif|700|italic"},
+      {"Arial Bold", "Liberation Sans|700|upright"},
+      {"DejaVu Sans", "DejaVu Sans|400|upright"},
+      {"sans-serif", ""},
+      {"No Such Family Qzx", "fc-match"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int rc = 0;
+    const std::string qt = RunCommand(Htcli("font-face --canvas qt " + Quote(c.Name) + " 16"), &rc);
+    ASSERT_EQ(rc, 0);
+    const std::string cairo =
+        RunCommand(Htcli("font-face --canvas cairo " + Quote(c.Name) + " 16"), &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(cairo, qt);
+    std::string face = c.Face;
+    if (face == "fc-match")
+      face = Have("fc-match")
+                 ? RunCommand("fc-match -f '%{family[0]}' " + Quote(c.Name)) + "|400|upright"
+                 : "";
+    if (!face.empty()) EXPECT_EQ(cairo, face + "\n");
+  }
+}
+
 // The pixels ImageMagick counts as differing by more than 10 %, and the picture's size.
 long DifferingPixels(const std::string& A, const std::string& B) {
   const std::string out =
@@ -121,6 +162,53 @@ std::vector<std::pair<std::string, std::vector<double>>> Boxes(const std::string
     boxes.push_back(b);
   }
   return boxes;
+}
+
+// A document's own font (an @font-face file of a family nobody has installed, made with
+// fontTools from Liberation Mono) draws on Cairo as on the Qt canvas, wider than the serif
+// fallback; its private folder of font files is gone when the process ends.
+TEST(CairoCanvasOracle, DocumentFontsDrawAsOnTheQtCanvas) {
+  const std::string dir = httest::TempDir();
+  const std::string font = dir + "embedded.ttf";
+  int rc = 0;
+  RunCommand("/usr/bin/python3 -c " +
+                 Quote("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+                       "for r in f['name'].names:\n"
+                       "    if r.nameID in (1, 4, 6, 16): r.string = 'QzvEmbeddedMono'\n"
+                       "f.save(sys.argv[2])\n") +
+                 " /usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf " + font +
+                 " 2>&1",
+             &rc);
+  if (rc != 0) GTEST_SKIP() << "fontTools or Liberation Mono missing";
+  const std::string html = dir + "embedded.html";
+  {
+    std::ofstream out(html);
+    out << "<html><head><style>@font-face { font-family: Embedded; src: url(embedded.ttf) format(\"truetype\") }"
+           " span { font-size: 20px; white-space: pre; display: inline-block }</style></head>"
+           "<body><span id=e style=\"font-family: Embedded, serif\">Hamburgefonstiv 123</span>"
+           "<br><span id=f style=\"font-family: serif\">Hamburgefonstiv 123</span></body></html>";
+  }
+  const std::string tmp = dir + "tmp";
+  std::filesystem::create_directories(tmp);
+  const auto boxes = [&](const char* Canvas) {
+    return Boxes(RunCommand("TMPDIR=" + tmp + " " +
+                            Htcli(std::string("doc-boxes --canvas ") + Canvas + " " + html +
+                                  " 800")));
+  };
+  const auto cairo = boxes("cairo"), qt = boxes("qt");
+  ASSERT_EQ(cairo.size(), 2u);
+  ASSERT_EQ(qt.size(), 2u);
+  ASSERT_EQ(cairo[0].second.size(), 4u);
+  ASSERT_EQ(qt[0].second.size(), 4u);
+  const double embedded = cairo[0].second[2], fallback = cairo[1].second[2];
+  // Nineteen characters of a monospace face at 20 px, 1229/2048 of the size each.
+  EXPECT_NEAR(embedded, 19 * 20 * 1229.0 / 2048, 1.0);
+  EXPECT_GT(std::abs(embedded - fallback), 10.0);
+  EXPECT_NEAR(embedded, qt[0].second[2], 0.5);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(tmp, ec))
+    if (e.path().filename().string().starts_with("quorvine-fonts-"))
+      ADD_FAILURE() << "left behind: " << e.path();
 }
 
 TEST(CairoCanvasOracle, TextPaintsAndLaysOutAsOnTheQtCanvas) {

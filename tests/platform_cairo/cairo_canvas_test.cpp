@@ -7,11 +7,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "canvas/image_codecs.h"
 #include "core/base/exception.h"
 #include "linked_libraries.h"
+#include "platform/cairo/cairo_fonts.h"
 
 namespace {
 
@@ -452,4 +455,94 @@ TEST(CairoCanvas, MeasuresSimpleTextAsItsPangoLayout) {
                     pango_units_to_double(logical.width), 0.01);
       }
     }
+}
+
+// A collection's fonts are found under the names they were added with, ignoring case; bytes
+// fontconfig cannot read are no font, and the same bytes added twice are registered once.
+TEST(CairoFonts, PrivateFontsRegisterOnceAndBadBytesAreNoFont) {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(bytes.size(), 1000u);
+  const std::unique_ptr<THtFontCollection> fonts = CairoCanvasClass().CreateFontCollection();
+  auto* cairo = dynamic_cast<THtCairoFontCollection*>(fonts.get());
+  ASSERT_NE(cairo, nullptr);
+  const uint64_t before = ApplicationFontCount();
+  fonts->AddFontStream(u"Doc Sans", bytes);
+  fonts->AddFontStream(u"Again", bytes);
+  fonts->AddFontStream(u"Broken", std::string(5000, 'x'));
+  EXPECT_LE(ApplicationFontCount(), before + 1);
+  String family;
+  ASSERT_TRUE(cairo->PrivateFamily(u"doc sans", family));
+  EXPECT_EQ(family, u"DejaVu Sans");
+  EXPECT_TRUE(fonts->HasCustomFont(u"AGAIN"));
+  EXPECT_FALSE(fonts->HasCustomFont(u"Broken"));
+  EXPECT_FALSE(fonts->HasCustomFont(u"Missing"));
+  // A font of the collection resolves to the private font's family.
+  const std::unique_ptr<THtFont> f =
+      CairoCanvasClass().CreateFont(fonts.get(), u"Doc Sans", 16, {});
+  EXPECT_TRUE(static_cast<THtFontCairo*>(f.get())->Resolution.Family == u"DejaVu Sans");
+  EXPECT_TRUE(static_cast<THtFontCairo*>(f.get())->Resolution.Found);
+}
+
+// The pixels of Text drawn at (4, 4) on a white 160 x 40 surface: by the canvas, or by the
+// text's Pango layout itself.
+static std::vector<uint32_t> TextPixels(THtFont* Font, StringView Text, bool ByLayout) {
+  Scene s(160, 40);
+  THtCanvasCairo& c = s.Canvas;
+  c.FillRectangle(c.GetBrush(0xFFFFFFFFu), 0, 0, 160, 40);
+  THtTextStyle st;
+  st.Color = 0xFF000000u;
+  if (ByLayout) {
+    auto* f = static_cast<THtFontCairo*>(Font);
+    const TCairoPtr<PangoLayout> l = CairoTextLayout(*f, Text, 0);
+    cairo_set_source_rgba(c.Context(), 0, 0, 0, 1);
+    cairo_move_to(c.Context(), 4,
+                  4 + f->Ascent - pango_units_to_double(pango_layout_get_baseline(l.get())));
+    pango_cairo_show_layout(c.Context(), l.get());
+  } else {
+    c.DrawString(Text, TRectF{4, 4, 156, 36}, Font, st, 1, -1);
+  }
+  c.EndScene();
+  std::vector<uint32_t> px;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 160; ++x) px.push_back(PixelAt(c.Surface(), x, y));
+  return px;
+}
+
+// Simple text is drawn from the glyphs HarfBuzz shaped (kept from one frame to the next), the
+// rest by a Pango layout: either way the pixels are the layout's. A font that changes its style
+// draws its new face, not the glyphs kept for the old one.
+TEST(CairoCanvas, DrawsSimpleTextAsItsPangoLayout) {
+  TFontFixture fx;
+  for (const char16_t* family : {u"DejaVu Sans", u"Liberation Serif"}) {
+    const std::unique_ptr<THtFont> f =
+        CairoCanvasClass().CreateFont(fx.Fonts.get(), family, 16, THtFontStyles());
+    for (const char16_t* text : {u"Hello", u"AVAST Ty.", u"ffi fl", u"Привет", u"مرحبا"}) {
+      SCOPED_TRACE(StringToUtf8(String(family) + u" " + text));
+      EXPECT_EQ(TextPixels(f.get(), text, false), TextPixels(f.get(), text, true));
+    }
+  }
+  THtCanvasCairo c;
+  THtCanvasScene sc;
+  sc.Init(TRect{0, 0, 160, 40}, nullptr);
+  const std::unique_ptr<THtFont> f =
+      CairoCanvasClass().CreateFont(fx.Fonts.get(), u"DejaVu Sans", 16, THtFontStyles());
+  const std::unique_ptr<THtFont> bold = CairoCanvasClass().CreateFont(
+      fx.Fonts.get(), u"DejaVu Sans", 16, THtFontStyles{THtFontStyle::hfsBold});
+  const auto draw = [&](THtFont* Font) {
+    c.BeginScene(sc);
+    THtTextStyle st;
+    st.Color = 0xFF000000u;
+    c.DrawString(u"Hello", TRectF{4, 4, 156, 36}, Font, st, 1, -1);
+    c.EndScene();
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 160; ++x) px.push_back(PixelAt(c.Surface(), x, y));
+    return px;
+  };
+  const std::vector<uint32_t> regular = draw(f.get());
+  f->SetStyle(THtFontStyles{THtFontStyle::hfsBold});
+  const std::vector<uint32_t> restyled = draw(f.get());
+  EXPECT_NE(restyled, regular);
+  EXPECT_EQ(restyled, draw(bold.get()));
 }

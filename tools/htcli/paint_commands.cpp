@@ -1,5 +1,6 @@
 // A page painted by the Qt canvas with the installed fonts into a PNG, so that
 // people and outside tools can judge it from a file.
+#include <QFontInfo>
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "layout_documents.h"
 #include "platform/cairo/cairo_canvas.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_fonts.h"
 #include "qt_app.h"
 
 namespace {
@@ -129,30 +131,73 @@ HTCLI_NAMED_COMMAND(doc_png, "doc-png", "[--canvas qt|cairo] FILE WIDTH OUT.png 
   return 0;
 }
 
+namespace {
+
+// A font of a command's "[--canvas qt|cairo] FAMILY PX ..." on its canvas.
+struct TCommandFont {
+  const THtCanvasClass* Class = nullptr;
+  std::unique_ptr<THtFontCollection> Fonts;
+  std::unique_ptr<THtFont> Font;
+};
+
+// Takes the canvas option off Args and makes the font of the FAMILY and PX that lead the
+// Count arguments left; false (with a message for a bad size) when they do not.
+bool TakeCommandFont(const char* Command, htcli::Args& Args, size_t Count, TCommandFont& F) {
+  bool cairo = false;
+  if (!TakeCanvasOption(Command, Args, cairo) || Args.size() != Count) return false;
+  char* end = nullptr;
+  const double px = strtod(Args[1].c_str(), &end);
+  if (!end || *end || !(px > 0) || px > 1000) {
+    std::cerr << Command << ": PX must be a positive number of pixels up to 1000\n";
+    return false;
+  }
+  if (!cairo) htcli::EnsureQtApp();
+  F.Class = cairo ? static_cast<const THtCanvasClass*>(&CairoCanvasClass()) : &CanvasFMXClass();
+  F.Fonts = F.Class->CreateFontCollection();
+  F.Font = F.Class->CreateFont(F.Fonts.get(), Utf8ToString(Args[0]), float(px), THtFontStyles());
+  return true;
+}
+
+}  // namespace
+
 HTCLI_NAMED_COMMAND(text_width, "text-width", "[--canvas qt|cairo] FAMILY PX TEXT",
                     "measure TEXT (UTF-8) in the font FAMILY PX pixels high with the Qt canvas "
                     "(--canvas cairo: the Cairo canvas) and the installed fonts; prints its "
                     "advance width and the font's ascent and descent (\"W ASCENT DESCENT\")") {
-  bool cairo = false;
   htcli::Args rest(args);
-  if (!TakeCanvasOption("text-width", rest, cairo)) return 2;
-  if (rest.size() != 3) return 2;
-  char* end = nullptr;
-  const double px = strtod(rest[1].c_str(), &end);
-  if (!end || *end || !(px > 0) || px > 1000) {
-    std::cerr << "text-width: PX must be a positive number of pixels up to 1000\n";
-    return 2;
-  }
-  if (!cairo) htcli::EnsureQtApp();
-  const THtCanvasClass& c =
-      cairo ? static_cast<const THtCanvasClass&>(CairoCanvasClass()) : CanvasFMXClass();
-  const std::unique_ptr<THtFontCollection> fonts = c.CreateFontCollection();
-  const std::unique_ptr<THtFont> font =
-      c.CreateFont(fonts.get(), Utf8ToString(rest[0]), float(px), THtFontStyles());
-  const float w = c.MeasureString(Utf8ToString(rest[2]), font.get(), THtTextStyle(), 1, 1, -1);
+  TCommandFont font;
+  if (!TakeCommandFont("text-width", rest, 3, font)) return 2;
+  const float w =
+      font.Class->MeasureString(Utf8ToString(rest[2]), font.Font.get(), THtTextStyle(), 1, 1, -1);
   char line[96];
-  snprintf(line, sizeof line, "%.3f %.3f %.3f\n", double(w), double(font->Ascent),
-           double(font->Descent));
+  snprintf(line, sizeof line, "%.3f %.3f %.3f\n", double(w), double(font.Font->Ascent),
+           double(font.Font->Descent));
   std::cout << line;
   return 0;
+}
+
+HTCLI_NAMED_COMMAND(font_face, "font-face", "[--canvas qt|cairo] FAMILY PX",
+                    "the face the Qt canvas (--canvas cairo: the Cairo canvas) draws the font "
+                    "FAMILY PX pixels high with: prints the face's family, its weight and "
+                    "\"italic\" or \"upright\" (\"FAMILY|WEIGHT|STYLE\")") {
+  htcli::Args rest(args);
+  TCommandFont font;
+  if (!TakeCommandFont("font-face", rest, 2, font)) return 2;
+  std::string family;
+  int weight = 0;
+  bool italic = false;
+  if (auto* f = dynamic_cast<THtFontCairo*>(font.Font.get()); f && f->PangoFontObject()) {
+    PangoFontDescription* d = pango_font_describe(f->PangoFontObject());
+    family = pango_font_description_get_family(d);
+    weight = int(pango_font_description_get_weight(d));
+    italic = pango_font_description_get_style(d) != PANGO_STYLE_NORMAL;
+    pango_font_description_free(d);
+  } else if (auto* q = dynamic_cast<THtFontFMX*>(font.Font.get())) {
+    const QFontInfo info(q->Font);
+    family = info.family().toStdString();
+    weight = info.weight();
+    italic = info.italic();
+  }
+  std::cout << family << "|" << weight << "|" << (italic ? "italic" : "upright") << "\n";
+  return family.empty() ? 1 : 0;
 }

@@ -144,6 +144,52 @@ String THtFontManager::FallbackFamily(StringView FontFamily, THtFontStyles FontS
   return result;
 }
 
+String THtFontManager::SubstituteFamily(StringView FontFamily) {
+  std::lock_guard<std::mutex> lock(CacheLock());
+  static std::unordered_map<String, String> cache;
+  const String key = UnicodeLower(FontFamily);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  String result;
+  const TFontconfigLibrary* fc = FontconfigLibrary();
+  if (!fc) return result;
+  if (Pattern request{fc->PatternCreate()}) {
+    const std::string family = StringToUtf8(FontFamily);
+    fc->PatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    fc->ConfigSubstitute(nullptr, request.get(), FcMatchPattern);
+    fc->DefaultSubstitute(request.get());
+    FcResult r = FcResultNoMatch;
+    Pattern match(fc->FontMatch(nullptr, request.get(), &r));
+    FcChar8* name = nullptr;
+    if (match && fc->PatternGetString(match.get(), FC_FAMILY, 0, &name) == FcResultMatch && name)
+      result = Utf8ToString(reinterpret_cast<const char*>(name));
+  }
+  cache.emplace(key, result);
+  return result;
+}
+
+bool THtFontManager::HasCondensedFace(StringView FontFamily) {
+  String family = InstalledFamily(FontFamily);
+  if (family.empty()) family = String(FontFamily);
+  const TFontconfigLibrary* fc = FontconfigLibrary();
+  if (!fc) return false;
+  Pattern request(fc->PatternCreate());
+  std::unique_ptr<FcObjectSet, ObjectSetDeleter> os(fc->ObjectSetBuild(FC_STYLE, nullptr));
+  if (!request || !os) return false;
+  const std::string name = StringToUtf8(family);
+  fc->PatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  std::unique_ptr<FcFontSet, FontSetDeleter> set(fc->FontList(nullptr, request.get(), os.get()));
+  if (!set) return false;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcChar8* style = nullptr;
+    for (int k = 0; fc->PatternGetString(set->fonts[i], FC_STYLE, k, &style) == FcResultMatch;
+         ++k) {
+      const String s = UnicodeLower(Utf8ToString(reinterpret_cast<const char*>(style)));
+      if (s.find(u"condensed") != String::npos || s.find(u"narrow") != String::npos) return true;
+    }
+  }
+  return false;
+}
+
 String THtFontManager::GetFontFileName(StringView FontFamily, THtFontStyles FontStyle) {
   int32_t index = 0;
   return GetFontFileName(FontFamily, FontStyle, index);

@@ -33,6 +33,15 @@ class THtFontManager {
   // place of FontFamily, which lacks it: among the fonts that have the character,
   // the one closest to the family and style. Empty when no installed font has it.
   static String FallbackFamily(StringView FontFamily, THtFontStyles FontStyle, char32_t Ch);
+
+  // The family of the font the system draws FontFamily with when no font of that
+  // name is installed (its configured substitute, else its default font). Empty
+  // when no font is installed. Answers are cached.
+  static String SubstituteFamily(StringView FontFamily);
+
+  // Whether the installed family (or the one InstalledFamily binds the name to) has a
+  // face of its own narrower than the normal one (a "Condensed" or "Narrow" style).
+  static bool HasCondensedFace(StringView FontFamily);
 };
 
 }  // namespace ht

@@ -1,14 +1,18 @@
 #include "platform/cairo/cairo_canvas.h"
 
+#include <pango/pangofc-fontmap.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "canvas/box_blur.h"
+#include "canvas/font_families.h"
 #include "canvas/image_codecs.h"
 #include "canvas/pixel_buffer.h"
 #include "canvas/shadow.h"
 #include "core/base/exception.h"
 #include "core/base/math.h"
+#include "platform/cairo/cairo_fonts.h"
 
 namespace ht {
 
@@ -58,17 +62,16 @@ PangoContext* MeasureContext(bool RTL = false) {
     pango_context_set_base_dir(c.get(), Dir);
     return c;
   };
+  // The thread's font map learns of the application fonts registered since it last looked.
+  thread_local uint64_t fonts = 0;
+  if (const uint64_t n = ApplicationFontCount(); n != fonts) {
+    fonts = n;
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default()));
+  }
   thread_local TCairoPtr<PangoContext> ltr = make(PANGO_DIRECTION_LTR);
   if (!RTL) return ltr.get();
   thread_local TCairoPtr<PangoContext> rtl = make(PANGO_DIRECTION_RTL);
   return rtl.get();
-}
-
-// A big-endian field of a font table.
-int32_t TableValue(const char* T, unsigned Size, unsigned Offset, bool Signed) {
-  if (Offset + 2 > Size) return 0;
-  const int32_t v = (int32_t(uint8_t(T[Offset])) << 8) | int32_t(uint8_t(T[Offset + 1]));
-  return Signed && v >= 0x8000 ? v - 0x10000 : v;
 }
 
 // The vertical metrics of a face from its head, hhea and OS/2 tables; false for
@@ -77,36 +80,17 @@ bool FaceVerticalMetrics(PangoFont* Font, THtFaceVerticalMetrics& M) {
   hb_font_t* hb = pango_font_get_hb_font(Font);
   if (!hb) return false;
   hb_face_t* face = hb_font_get_face(hb);
-  auto table = [face](const char* Tag) {
-    return hb_face_reference_table(face, hb_tag_from_string(Tag, 4));
-  };
-  hb_blob_t *head = table("head"), *hhea = table("hhea"), *os2 = table("OS/2");
-  unsigned hs = 0, hh = 0, os = 0;
-  const char* h = hb_blob_get_data(head, &hs);
-  const char* a = hb_blob_get_data(hhea, &hh);
-  const char* o = hb_blob_get_data(os2, &os);
-  const bool ok = hs >= 20 && hh >= 10;
-  if (ok) {
-    M.UnitsPerEm = TableValue(h, hs, 18, false);
-    M.HheaAscender = TableValue(a, hh, 4, true);
-    M.HheaDescender = TableValue(a, hh, 6, true);
-    M.HheaLineGap = TableValue(a, hh, 8, true);
-    M.HasTypo = os >= 74;
-    if (M.HasTypo) {
-      M.FsSelection = uint16_t(TableValue(o, os, 62, false));
-      M.TypoAscender = TableValue(o, os, 68, true);
-      M.TypoDescender = TableValue(o, os, 70, true);
-      M.TypoLineGap = TableValue(o, os, 72, true);
-    }
-    M.HasWin = os >= 78;
-    if (M.HasWin) {
-      M.WinAscent = TableValue(o, os, 74, false);
-      M.WinDescent = TableValue(o, os, 76, false);
-    }
+  hb_blob_t* blobs[3];
+  std::string_view tables[3];
+  const char* tags[3] = {"head", "hhea", "OS/2"};
+  for (int i = 0; i < 3; ++i) {
+    blobs[i] = hb_face_reference_table(face, hb_tag_from_string(tags[i], 4));
+    unsigned size = 0;
+    const char* data = hb_blob_get_data(blobs[i], &size);
+    tables[i] = std::string_view(data ? data : "", data ? size : 0);
   }
-  hb_blob_destroy(head);
-  hb_blob_destroy(hhea);
-  hb_blob_destroy(os2);
+  const bool ok = ReadFaceVerticalMetrics(tables[0], tables[1], tables[2], M);
+  for (hb_blob_t* b : blobs) hb_blob_destroy(b);
   return ok;
 }
 
@@ -170,6 +154,11 @@ TCairoPtr<cairo_pattern_t> THtBrushCairo::Pattern(const TRectF& B) const {
 THtFontCairo::THtFontCairo(THtFontCollection* AOwner, StringView AFamily, float AHeight,
                            THtFontStyles AStyle)
     : THtFont(AOwner, AFamily, AHeight, AStyle) {
+  const auto* fonts = dynamic_cast<const THtCairoFontCollection*>(AOwner);
+  Resolution = ResolveFontFamily(RealName.empty() ? FFamily : RealName,
+                                 [fonts](StringView Name, String& Family) {
+                                   return fonts && fonts->PrivateFamily(Name, Family);
+                                 });
   Resolve();
 }
 
@@ -182,20 +171,14 @@ void THtFontCairo::SetStyle(THtFontStyles Value) {
 void THtFontCairo::Resolve() {
   FDescription.reset(pango_font_description_new());
   PangoFontDescription* d = FDescription.get();
-  pango_font_description_set_family(d, StringToUtf8(RealName.empty() ? FFamily : RealName).c_str());
+  pango_font_description_set_family(d, StringToUtf8(Resolution.Family).c_str());
   pango_font_description_set_absolute_size(d, std::max(FHeight, 0.01f) * PANGO_SCALE);
-  PangoWeight w = PANGO_WEIGHT_NORMAL;
-  if (FStyle.contains(THtFontStyle::hfsBold))
-    w = PANGO_WEIGHT_BOLD;
-  else if (FStyle.contains(THtFontStyle::hfsBlack))
-    w = PANGO_WEIGHT_HEAVY;
-  else if (FStyle.contains(THtFontStyle::hfsUltraLight))
-    w = PANGO_WEIGHT_ULTRALIGHT;
-  else if (FStyle.contains(THtFontStyle::hfsLight))
-    w = PANGO_WEIGHT_LIGHT;
-  pango_font_description_set_weight(d, w);
+  pango_font_description_set_weight(d, PangoWeight(StyledWeight(Resolution, FStyle)));
   pango_font_description_set_style(
-      d, FStyle.contains(THtFontStyle::hfsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+      d, Resolution.Italic || FStyle.contains(THtFontStyle::hfsItalic) ? PANGO_STYLE_ITALIC
+                                                                       : PANGO_STYLE_NORMAL);
+  pango_font_description_set_stretch(
+      d, Resolution.Stretch <= 75 ? PANGO_STRETCH_CONDENSED : PANGO_STRETCH_NORMAL);
 
   LineHeight = FHeight * 1.25f;
   Ascent = LineHeight * 0.8f;
@@ -426,6 +409,9 @@ void SetCairoPath(cairo_t* Cr, const THtPath& Path) {
 std::unique_ptr<THtCanvas> THtCanvasCairoClass::CreateCanvas() const {
   return std::make_unique<THtCanvasCairo>(this);
 }
+std::unique_ptr<THtFontCollection> THtCanvasCairoClass::CreateFontCollection() const {
+  return std::make_unique<THtCairoFontCollection>(this, false);
+}
 std::unique_ptr<THtBrush> THtCanvasCairoClass::CreateBrush(uint32_t AColor) const {
   return std::make_unique<THtBrushCairo>(AColor);
 }
@@ -457,19 +443,22 @@ void THtCanvasCairoClass::GetFonts(std::vector<String>& List) const {
 
 namespace {
 
-// The width of text the font alone draws, left to right, shaped by HarfBuzz on the font Pango
-// chose, as a Pango layout of one run measures it (kerning and ligatures on, unhinted, unrounded)
-// without the layout's itemizing; false for text that needs more (a character of a
-// right-to-left or complex script, a surrogate, a control, or one the font lacks: Pango would
-// take another font for it).
-bool ShapedWidth(const THtFontCairo& Font, StringView Text, float& Width) {
+// Text the font alone draws, left to right, shaped by HarfBuzz on the font Pango chose, as a
+// Pango layout of one run shapes it (kerning and ligatures on, unhinted, unrounded) without the
+// layout's itemizing: the thread's buffer of its glyphs, with positions in Pango units. Null
+// for text that needs more (a character of a right-to-left or complex script, a surrogate, a
+// control, or one the font lacks: Pango would take another font for it).
+hb_buffer_t* ShapeSimpleText(const THtFontCairo& Font, StringView Text) {
   PangoFont* pf = Font.PangoFontObject();
   hb_font_t* hb = pf ? pango_font_get_hb_font(pf) : nullptr;
-  if (!hb || Text.empty()) return false;
+  if (!hb || Text.empty()) return nullptr;
+  int xs = 0, ys = 0;
+  hb_font_get_scale(hb, &xs, &ys);
+  if (xs <= 0) return nullptr;
   for (Char c : Text) {
-    if (c >= 0x0590 || c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+    if (c >= 0x0590 || c < 0x20 || (c >= 0x7F && c < 0xA0)) return nullptr;
     hb_codepoint_t glyph = 0;
-    if (!hb_font_get_nominal_glyph(hb, c == 0xA0 ? u' ' : c, &glyph)) return false;
+    if (!hb_font_get_nominal_glyph(hb, c == 0xA0 ? u' ' : c, &glyph)) return nullptr;
   }
   thread_local std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> buffer(hb_buffer_create(),
                                                                           hb_buffer_destroy);
@@ -481,15 +470,20 @@ bool ShapedWidth(const THtFontCairo& Font, StringView Text, float& Width) {
   hb_buffer_guess_segment_properties(b);
   hb_buffer_set_direction(b, HB_DIRECTION_LTR);
   hb_shape(hb, b, nullptr, 0);
+  return b;
+}
+
+// The width of simple text (ShapeSimpleText); false for other text.
+bool ShapedWidth(const THtFontCairo& Font, StringView Text, float& Width) {
+  hb_buffer_t* b = ShapeSimpleText(Font, Text);
+  if (!b) return false;
   unsigned n = 0;
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, &n);
   int64_t sum = 0;
   for (unsigned i = 0; i < n; ++i) sum += pos[i].x_advance;
-  int xs = 0, ys = 0;
-  hb_font_get_scale(hb, &xs, &ys);
   // The font's scale is its size in Pango units, glyph advances come in the same units.
   Width = float(double(sum) / PANGO_SCALE);
-  return xs > 0;
+  return true;
 }
 
 }  // namespace
@@ -731,14 +725,16 @@ void THtCanvasCairo::Stroke(THtPen* Pen) {
 }
 
 void THtCanvasCairo::Fill(THtBrush* Brush) {
-  double x1, y1, x2, y2;
-  cairo_path_extents(FCr, &x1, &y1, &x2, &y2);
-  const TRectF bounds{float(x1), float(y1), float(x2), float(y2)};
-  if (auto* b = dynamic_cast<THtBrushCairo*>(Brush)) {
-    const TCairoPtr<cairo_pattern_t> p = b->Pattern(bounds);
-    cairo_set_source(FCr, p.get());
-  } else {
+  auto* b = dynamic_cast<THtBrushCairo*>(Brush);
+  const size_t stops = b ? std::min(b->GradientPositions.size(), b->GradientColors.size()) : 0;
+  if (!b || stops == 0 || b->Kind == THtBrushKind::hbSolid || b->Kind == THtBrushKind::hbImage) {
+    // A plain colour needs neither the shape's bounds nor a pattern of its own.
     SetColor(FCr, Brush->Color());
+  } else {
+    double x1, y1, x2, y2;
+    cairo_path_extents(FCr, &x1, &y1, &x2, &y2);
+    const TCairoPtr<cairo_pattern_t> p = b->Pattern({float(x1), float(y1), float(x2), float(y2)});
+    cairo_set_source(FCr, p.get());
   }
   cairo_fill(FCr);
 }
@@ -856,22 +852,40 @@ void THtCanvasCairo::DrawString(StringView s, const TRectF& R, THtFont* Font,
   auto* f = dynamic_cast<THtFontCairo*>(Font);
   if (!FCr || !f || TextStyle.Opacity == 0 || !ResolveRange(s, AFirstChar, ALength)) return;
   const StringView text = s.substr(size_t(AFirstChar - 1), size_t(ALength));
-  const TCairoPtr<PangoLayout> layout =
-      CairoTextLayout(*f, text, TextStyle.LetterSpacing, TextStyle.RTL);
-  cairo_save(FCr);
+  // No cairo_save: what is set here (the source and the font) every drawing sets anew, and
+  // every path starts afresh.
   const uint32_t c = TextStyle.Color;
   cairo_set_source_rgba(FCr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
                         (c & 0xFF) / 255.0, (c >> 24) / 255.0 * TextStyle.Opacity);
-  // The layout's first baseline goes where the font's ascent puts it.
-  const double baseline = pango_units_to_double(pango_layout_get_baseline(layout.get()));
-  double x = R.Left;
-  if (TextStyle.RTL) {
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    x = R.Right - pango_units_to_double(logical.width);
+  // The baseline lies the font's ascent below the top.
+  const double baseline = R.Top + f->Ascent;
+  const std::vector<cairo_glyph_t>* shaped =
+      TextStyle.RTL || TextStyle.LetterSpacing != 0 ? nullptr : SimpleGlyphs(*f, text);
+  if (shaped) {
+    // Simple text: the glyphs HarfBuzz placed, as Pango would draw the one run it makes.
+    thread_local std::vector<cairo_glyph_t> glyphs;
+    glyphs.assign(shaped->begin(), shaped->end());
+    for (cairo_glyph_t& g : glyphs) {
+      g.x += R.Left;
+      g.y += baseline;
+    }
+    cairo_set_scaled_font(FCr,
+                          pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(f->PangoFontObject())));
+    cairo_show_glyphs(FCr, glyphs.data(), int(glyphs.size()));
+  } else {
+    const TCairoPtr<PangoLayout> layout =
+        CairoTextLayout(*f, text, TextStyle.LetterSpacing, TextStyle.RTL);
+    // The layout's first baseline goes where the font's ascent puts it.
+    double x = R.Left;
+    if (TextStyle.RTL) {
+      PangoRectangle logical;
+      pango_layout_get_extents(layout.get(), nullptr, &logical);
+      x = R.Right - pango_units_to_double(logical.width);
+    }
+    cairo_move_to(FCr, x,
+                  baseline - pango_units_to_double(pango_layout_get_baseline(layout.get())));
+    pango_cairo_show_layout(FCr, layout.get());
   }
-  cairo_move_to(FCr, x, R.Top + f->Ascent - baseline);
-  pango_cairo_show_layout(FCr, layout.get());
   const THtFontStyles st = f->Style();
   if (st.contains(THtFontStyle::hfsUnderline)) {
     const float uy = std::round(R.Top + f->Ascent + f->Underline) + 0.5f;
@@ -885,7 +899,41 @@ void THtCanvasCairo::DrawString(StringView s, const TRectF& R, THtFont* Font,
     DrawDecoration(R.Left, R.Right, std::round(R.Top + f->Ascent - f->Strike) + 0.5f,
                    f->StrikeHeight, solid);
   }
-  cairo_restore(FCr);
+}
+
+const std::vector<cairo_glyph_t>* THtCanvasCairo::SimpleGlyphs(const THtFontCairo& Font,
+                                                               StringView Text) {
+  PangoFont* pf = Font.PangoFontObject();
+  if (!pf) return nullptr;
+  // Bounded: fonts come and go, and a document scrolled through once leaves strings seen once.
+  constexpr size_t kMaxShaped = 8192, kMaxFonts = 512;
+  if (FShapedCount >= kMaxShaped || (FShaped.size() >= kMaxFonts && !FShaped.contains(pf))) {
+    FShaped.clear();
+    FShapedCount = 0;
+  }
+  TShapedFont& font = FShaped[pf];
+  if (!font.Font) font.Font.reset(PANGO_FONT(g_object_ref(pf)));
+  const String key(Text);
+  auto it = font.Runs.find(key);
+  if (it == font.Runs.end()) {
+    std::vector<cairo_glyph_t> glyphs;
+    if (hb_buffer_t* b = ShapeSimpleText(Font, Text)) {
+      unsigned n = 0;
+      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &n);
+      const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, &n);
+      glyphs.resize(n);
+      double x = 0;
+      for (unsigned i = 0; i < n; ++i) {
+        glyphs[i].index = info[i].codepoint;
+        glyphs[i].x = x + double(pos[i].x_offset) / PANGO_SCALE;
+        glyphs[i].y = -double(pos[i].y_offset) / PANGO_SCALE;
+        x += double(pos[i].x_advance) / PANGO_SCALE;
+      }
+    }
+    it = font.Runs.emplace(key, std::move(glyphs)).first;
+    ++FShapedCount;
+  }
+  return it->second.empty() ? nullptr : &it->second;
 }
 
 void THtCanvasCairo::DrawDecoration(float X1, float X2, float Y, float Width,

@@ -22,9 +22,11 @@
 #include <pango/pangocairo.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "canvas/font_families.h"
 #include "canvas/path.h"
 #include "canvas/pixel_buffer.h"
 
@@ -56,7 +58,7 @@ class THtBrushCairo : public THtBrush {
   }
 };
 
-// A font resolved by Pango over fontconfig. Ascent and Descent are the face's,
+// A font of the family ResolveFontFamily answers, loaded by Pango over fontconfig. Ascent and Descent are the face's,
 // rounded to whole pixels, and LineHeight their sum with the rounded line gap,
 // as on the Qt canvas.
 class THtFontCairo : public THtFont {
@@ -72,6 +74,7 @@ class THtFontCairo : public THtFont {
   // Height of the strike-out line over the baseline, and its thickness.
   float Strike = 0;
   float StrikeHeight = 1;
+  TFontResolution Resolution;
 
  private:
   void Resolve();
@@ -122,6 +125,8 @@ class THtCanvasCairoClass : public THtCanvasClass {
  public:
   String ClassName() const override { return u"THtCanvasCairo"; }
   std::unique_ptr<THtCanvas> CreateCanvas() const override;
+  // A THtCairoFontCollection (platform/cairo/cairo_fonts.h): its fonts become application fonts.
+  std::unique_ptr<THtFontCollection> CreateFontCollection() const override;
   // The recording class whose reference is this class (platform/cairo/cairo_print.h).
   const THtCanvasClass* PrintCanvasClass() const override;
   std::unique_ptr<THtBrush> CreateBrush(uint32_t AColor) const override;
@@ -196,6 +201,18 @@ class THtCanvasCairo : public THtCanvas {
   void DrawDecoration(float X1, float X2, float Y, float Width, const THtTextStyle& TextStyle);
   void Stroke(THtPen* Pen);
   void Fill(THtBrush* Brush);
+  // The glyphs of simple text in the font (left to right, from the run's start on its
+  // baseline), shaped once and kept for the next frames; null for text Pango must lay out.
+  const std::vector<cairo_glyph_t>* SimpleGlyphs(const THtFontCairo& Font, StringView Text);
+
+  // Text shaped before, per Pango font (held, so no other font takes its address): the
+  // glyphs of each string, none for a string that is not simple.
+  struct TShapedFont {
+    TCairoPtr<PangoFont> Font;
+    std::unordered_map<String, std::vector<cairo_glyph_t>> Runs;
+  };
+  std::unordered_map<PangoFont*, TShapedFont> FShaped;
+  size_t FShapedCount = 0;
 
   cairo_t* FCr = nullptr;
   TCairoPtr<cairo_t> FOwnCr;

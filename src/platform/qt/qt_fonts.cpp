@@ -96,100 +96,6 @@ bool THtFMXFontCollection::HasCustomFont(StringView AFontName) {
 }
 
 // ---------------------------------------------------------------------------
-// Family resolution
-
-bool QtHasFamily(StringView AName) {
-  static std::mutex lock;
-  static QStringList families;
-  std::lock_guard<std::mutex> g(lock);
-  // Application fonts may have been added since: list again when not found.
-  for (int pass = 0; pass < 2; ++pass) {
-    if (families.isEmpty() || pass == 1) families = QFontDatabase::families();
-    if (families.contains(ToQString(AName), Qt::CaseInsensitive)) return true;
-  }
-  return false;
-}
-
-namespace {
-
-// Whether the family (or the installed family fontconfig binds the name to)
-// has a face of its own narrower than the normal one.
-bool HasCondensedFace(const String& Family) {
-  const String installed = THtFontManager::InstalledFamily(Family);
-  const QString family = ToQString(installed.empty() ? Family : installed);
-  for (const QString& style : QFontDatabase::styles(family))
-    if (style.contains(u"condensed", Qt::CaseInsensitive) ||
-        style.contains(u"narrow", Qt::CaseInsensitive))
-      return true;
-  return false;
-}
-
-}  // namespace
-
-TFontResolution ResolveFontFamily(StringView AName, TDXCustomFonts* Fonts) {
-  TFontResolution r;
-  String family;
-  if (Fonts && Fonts->HasFont(AName, family)) {
-    r.Family = family;
-    r.Found = true;
-    return r;
-  }
-  String name(AName);
-  // fontconfig lists the generic names as families of their own.
-  const bool generic = SameTextAscii(name, u"serif") || SameTextAscii(name, u"monospace");
-  // A name fontconfig binds to a metric-compatible installed family (Arial) is drawn by
-  // that name; Helvetica keeps its own substitute below.
-  auto alias = [](const String& n) {
-    return !SameTextAscii(n, u"Helvetica") && !THtFontManager::InstalledFamily(n).empty();
-  };
-  while (!generic && !QtHasFamily(name) && !alias(name)) {
-    const size_t sp = name.rfind(u' ');
-    if (sp == String::npos) break;
-    const String word = UnicodeUpper(StringView(name).substr(sp + 1));
-    name.resize(sp);
-    if (word == u"NARROW")
-      r.Stretch = 75;
-    else if (word == u"BLACK")
-      r.Weight = 900;
-    else if (word == u"BOLD")
-      r.Weight = 700;
-    else if (word == u"EXTRABOLD")
-      r.Weight = 800;
-    else if (word == u"MEDIUM")
-      r.Weight = 500;
-    else if (word == u"LIGHT")
-      r.Weight = 300;
-    else if (word == u"EXTRALIGHT")
-      r.Weight = 200;
-    else if (word == u"REGULAR")
-      r.Weight = 400;
-    else if (word == u"ITALIC")
-      r.Italic = true;
-  }
-  if (!generic && (QtHasFamily(name) || alias(name))) {
-    r.Family = name;
-    r.Found = true;
-    // A stretch picks a condensed face of the family; Qt would squeeze the
-    // glyphs of the normal face itself where the family has none.
-    if (r.Stretch != 100 && !HasCondensedFace(name)) r.Stretch = 100;
-    return r;
-  }
-  // Not installed: the usual substitutes, else whatever fontconfig picks.
-  name = String(AName);
-  if (SameTextAscii(name, u"Helvetica"))
-    name = u"Arial";
-  else if (SameTextAscii(name, u"serif"))
-    name = u"Times New Roman";
-  else if (SameTextAscii(name, u"monospace"))
-    name = u"Courier New";
-  else
-    name = FromQString(QFontInfo(QFont(ToQString(name))).family());
-  r = TFontResolution();
-  r.Family = name;
-  return r;
-}
-
-// ---------------------------------------------------------------------------
 // THtFontFMX
 
 QPaintDevice* MeasureDevice() {
@@ -206,7 +112,10 @@ THtFontFMX::THtFontFMX(THtFontCollection* AOwner, StringView AFamily, float AHei
                        THtFontStyles AStyle)
     : THtFont(AOwner, AFamily, AHeight, AStyle) {
   auto* col = dynamic_cast<THtFMXFontCollection*>(AOwner);
-  Resolution = ResolveFontFamily(RealName, col ? col->CustomFonts() : nullptr);
+  TDXCustomFonts* fonts = col ? col->CustomFonts() : nullptr;
+  Resolution = ResolveFontFamily(RealName, [fonts](StringView Name, String& Family) {
+    return fonts && fonts->HasFont(Name, Family);
+  });
   Font.setFamily(ToQString(Resolution.Family));
   ApplyStyle();
   CalcMetrics();
@@ -230,16 +139,7 @@ void THtFontFMX::ApplyStyle() {
   const float whole = std::max(1.0f, std::ceil(height - 0.001f));
   SizeScale = height / whole;
   f.setPointSizeF(whole * 72.0 / 96.0);
-  int w = Resolution.Weight;
-  if (FStyle.contains(THtFontStyle::hfsBold))
-    w = 700;
-  else if (FStyle.contains(THtFontStyle::hfsBlack))
-    w = 900;
-  else if (FStyle.contains(THtFontStyle::hfsUltraLight))
-    w = 200;
-  else if (FStyle.contains(THtFontStyle::hfsLight))
-    w = 300;
-  f.setWeight(QFont::Weight(w));
+  f.setWeight(QFont::Weight(StyledWeight(Resolution, FStyle)));
   f.setItalic(Resolution.Italic || FStyle.contains(THtFontStyle::hfsItalic));
   f.setStretch(Resolution.Stretch);
   f.setUnderline(false);  // the canvas draws the underline
@@ -251,12 +151,6 @@ void THtFontFMX::ApplyStyle() {
 
 namespace {
 
-int32_t BigEndian(const QByteArray& T, int Offset, bool Signed) {
-  const auto b = [&](int i) { return int32_t(uint8_t(T[Offset + i])); };
-  const int32_t v = (b(0) << 8) | b(1);
-  return Signed && v >= 0x8000 ? v - 0x10000 : v;
-}
-
 // The vertical metrics of the face Qt draws the font with, from its tables;
 // false for a face without them (a bitmap font).
 bool FaceVerticalMetrics(const QFont& F, THtFaceVerticalMetrics& M) {
@@ -264,24 +158,8 @@ bool FaceVerticalMetrics(const QFont& F, THtFaceVerticalMetrics& M) {
   if (!raw.isValid()) return false;
   const QByteArray head = raw.fontTable("head"), hhea = raw.fontTable("hhea"),
                    os2 = raw.fontTable("OS/2");
-  if (head.size() < 20 || hhea.size() < 10) return false;
-  M.UnitsPerEm = BigEndian(head, 18, false);
-  M.HheaAscender = BigEndian(hhea, 4, true);
-  M.HheaDescender = BigEndian(hhea, 6, true);
-  M.HheaLineGap = BigEndian(hhea, 8, true);
-  M.HasTypo = os2.size() >= 74;
-  if (M.HasTypo) {
-    M.FsSelection = uint16_t(BigEndian(os2, 62, false));
-    M.TypoAscender = BigEndian(os2, 68, true);
-    M.TypoDescender = BigEndian(os2, 70, true);
-    M.TypoLineGap = BigEndian(os2, 72, true);
-  }
-  M.HasWin = os2.size() >= 78;
-  if (M.HasWin) {
-    M.WinAscent = BigEndian(os2, 74, false);
-    M.WinDescent = BigEndian(os2, 76, false);
-  }
-  return true;
+  const auto view = [](const QByteArray& T) { return std::string_view(T.data(), size_t(T.size())); };
+  return ReadFaceVerticalMetrics(view(head), view(hhea), view(os2), M);
 }
 
 }  // namespace

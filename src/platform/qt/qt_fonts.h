@@ -1,15 +1,7 @@
 // Fonts of the Qt canvas: THtFontFMX (a QFont with the metrics the layout engine
-// reads), the resolution of family names to installed or private families, and
-// the private-font registry of a font collection.
-//
-// Family names resolve in this order: the collection's private fonts (added under
-// a name, found ignoring case); the installed families and the names fontconfig
-// binds to an installed metric-compatible family; the name with its last
-// word cut off and applied as a weight, stretch or style ("X Bold Italic" is X,
-// italic, weight 700), as long as words remain; then "Helvetica" as "Arial",
-// "serif" as "Times New Roman", "monospace" as "Courier New", anything else as
-// fontconfig's substitute. Metric-compatible families stand in for the Windows
-// ones through fontconfig (Liberation for Arial, Times New Roman and Courier New).
+// reads) and the private-font registry of a font collection. Family names
+// resolve through the canvas library's ResolveFontFamily (canvas/font_families.h),
+// the collection's private fonts first.
 #pragma once
 
 #include <QFont>
@@ -23,17 +15,9 @@
 
 #include "canvas/caches.h"
 #include "canvas/drawing_objects.h"
+#include "canvas/font_families.h"
 
 namespace ht {
-
-// A family name resolved to what Qt draws with.
-struct TFontResolution {
-  String Family;  // the Qt family
-  int32_t Weight = 400;
-  bool Italic = false;
-  int32_t Stretch = 100;  // percent
-  bool Found = false;     // the name (or a shortening) is installed or private
-};
 
 // One font added to a collection: the name it was added under, its bytes (shared
 // with identical fonts) and, once registered with Qt, the family Qt knows it by.
@@ -77,12 +61,8 @@ class THtFMXFontCollection : public THtFontCollection {
   std::unique_ptr<TDXCustomFonts> FCustomFonts;
 };
 
-// Resolves a family name as the header says; Fonts may be null.
-TFontResolution ResolveFontFamily(StringView AName, TDXCustomFonts* Fonts);
 // The 96 dpi device text is measured on.
 QPaintDevice* MeasureDevice();
-// True when Qt has an installed or application family of this name (ignoring case).
-bool QtHasFamily(StringView AName);
 
 // Its Ascent and Descent are the font's rounded to whole pixels, and its
 // LineHeight their sum with the rounded line gap (the normal line height).
