@@ -327,8 +327,9 @@ class THtRecordingScrollBar : public IHtScrollBar {
   TRect Bounds() const override { return FBounds; }
   float Thickness() const override { return FThickness; }
 
-  // The user moves the bar to Value (kept in range).
-  void Move(float Value);
+  // The user drags the bar to Position (kept in range): a change of the value
+  // reaches the engine through OnChange, as a framework bar's would.
+  void UserMove(float Position);
   // The large change of the last SetPageRange (0 before one).
   int32_t LargeChange() const { return FLargeChange; }
 
