@@ -161,6 +161,48 @@ TEST_P(OverflowScrollTest, BoundsOverTheBox) {
   EXPECT_TRUE(Doc->NeedRepaint);
 }
 
+TEST_P(OverflowScrollTest, PlacementInDevicePixels) {
+  // Border box x 20 .. 134, y 30 .. 144; padding box 110 high. At scale 2 with
+  // the document scrolled by 50 the vertical bar stands at the box's right
+  // edge in device pixels: in the viewport (wx) the view's offset counts, in
+  // the content (main) it does not.
+  Load(
+      u"<div style=\"height:30px\"></div><div id=s style=\"margin-left:20px;overflow:auto;"
+      u"width:100px;height:100px;padding:5px;border:2px solid\"><div style=\"height:300px\">"
+      u"</div></div>");
+  TElement* s = ById(u"s");
+  FakeBar* v = Bar(s, true);
+  ASSERT_TRUE(v);
+  const bool viewport = RoleDiffers(GetParam(), TRoleDifference::rdWidgetSpace);
+  Doc->Surface().SetScaleFactor(2);
+  Doc->FDocOffsetY = -50;
+  Doc->PaintScene();
+  const int32_t top = viewport ? (30 - 50) * 2 : 30 * 2;
+  EXPECT_EQ(v->Bounds(), (TRect{134 * 2 - 17, top, 134 * 2, top + 110 * 2}));
+  EXPECT_EQ(v->Thickness(), 17);
+
+  // One pixel more of document scroll moves the bar by two device pixels in
+  // the viewport, and asks for a repaint; in the content it stays.
+  const size_t logged = v->Log.size();
+  Doc->NeedRepaint = false;
+  Doc->FDocOffsetY = -51;
+  Doc->PaintScene();
+  EXPECT_EQ(v->Bounds().Top, viewport ? top - 2 : top);
+  EXPECT_EQ(v->Log.size(), logged + (viewport ? 1 : 0));
+  EXPECT_EQ(Doc->NeedRepaint, viewport);
+
+  // Changes that round to the same whole pixels move nothing.
+  const std::vector<std::string> before = v->Log;
+  Doc->NeedRepaint = false;
+  Doc->FDocOffsetY = -51.2f;
+  s->OuterRect.Top += 0.2f;
+  s->OuterRect.Bottom += 0.2f;
+  s->InnerHeight += 0.2f;
+  Doc->PaintScene();
+  EXPECT_EQ(v->Log, before);
+  EXPECT_FALSE(Doc->NeedRepaint);
+}
+
 TEST_P(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
   Load(
       u"<div id=s onscroll=\"moved\" style=\"overflow:auto;width:100px;height:100px\">"
