@@ -243,6 +243,54 @@ TEST_P(MouseTest, TheInnermostElementWithACursorSetsTheHostsCursor) {
   EXPECT_EQ(HostCursor(), THtCursor::hcDefault);
 }
 
+// The cursor given to the host: only when it differs from the host's.
+TEST_P(MouseTest, CursorTable) {
+  Load(
+      u"<div id=p style=\"cursor:pointer;height:40px\">p</div>"
+      u"<div id=r style=\"resize:horizontal;overflow:hidden;width:100px;height:40px\"></div>"
+      u"<div id=g style=\"resize:both;margin:20px;width:100px;height:50px\"></div>");
+  auto& binding = static_cast<THtHeadlessBinding&>(Config.Binding());
+  TElement* g = ById(u"g");
+  g->Flags.include(TElementFlag::efDesignerSelected);
+  const int32_t gl = int32_t(g->GetRealLeft() + g->OuterRect.Left);
+  const int32_t gt = int32_t(g->GetRealTop() + g->OuterRect.Top);
+  const TRectF r = Box(u"r");
+  const int32_t edge = int32_t(r.Right), mid = int32_t((r.Top + r.Bottom) / 2);
+  const TPoint p = Center(u"p");
+  struct Row {
+    const char* Name;
+    TPoint At;
+    THtCursor Cursor;
+    int32_t Pushes;
+  };
+  const Row rows[] = {
+      {"cursor:pointer", p, THtCursor::hcPointer, 1},
+      {"the same element again", TPoint{p.X + 1, p.Y}, THtCursor::hcPointer, 0},
+      {"3 px from a resize edge", TPoint{edge - 3, mid}, THtCursor::hcHSplit, 1},
+      {"4 px from it", TPoint{edge - 4, mid}, THtCursor::hcDefault, 1},
+      {"designer handle 1", TPoint{gl + 8, gt + 8}, THtCursor::hcSizeNWSE, 1},
+      {"negative coordinates", TPoint{-1, 5}, THtCursor::hcDefault, 1},
+      {"negative again", TPoint{-3, -3}, THtCursor::hcDefault, 0},
+  };
+  for (const Row& row : rows) {
+    const int32_t calls = binding.CursorCalls;
+    Move(row.At);
+    EXPECT_EQ(Doc->Cursor, row.Cursor) << row.Name;
+    EXPECT_EQ(binding.LastCursor, row.Cursor) << row.Name;
+    EXPECT_EQ(binding.CursorCalls - calls, row.Pushes) << row.Name;
+  }
+  // Another host's cursor is not the one the last host was given: it gets the
+  // cursor at the next move, then nothing more.
+  Move(p);
+  int other = 0;
+  Doc->Control = &other;
+  const int32_t calls = binding.CursorCalls;
+  Move(TPoint{p.X + 1, p.Y});
+  Move(p);
+  EXPECT_EQ(binding.CursorCalls - calls, 1);
+  EXPECT_EQ(binding.LastCursor, THtCursor::hcPointer);
+}
+
 // --- dragging
 
 TEST_P(MouseTest, ADragOverAnElementThenOutGivesEnterOnItsChainThenLeave) {

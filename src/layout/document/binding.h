@@ -279,7 +279,11 @@ class THtHeadlessBinding : public IHtBinding {
   // Given a host: a recording bar (THtRecordingScrollBar) ScrollBarThickness
   // pixels thick; none without one.
   std::unique_ptr<IHtScrollBar> CreateScrollBar(void* Host, bool Vertical) override;
-  void SetCursor(void*, THtCursor Cursor) override { LastCursor = Cursor; }
+  // Keeps the host's cursor and counts the calls.
+  void SetCursor(void*, THtCursor Cursor) override {
+    LastCursor = Cursor;
+    ++CursorCalls;
+  }
   std::unique_ptr<THtBitmap> LoadBitmapFile(const THtCanvasClass&, StringView) override;
   bool SaveBitmapFile(THtBitmap&, StringView) override { return false; }
   uint32_t SystemColor(StringView Name, bool& Found) const override;
@@ -294,7 +298,9 @@ class THtHeadlessBinding : public IHtBinding {
   int32_t Pump();
   int32_t Pending() const;
 
+  // The host's current cursor, and the SetCursor calls so far.
   THtCursor LastCursor = THtCursor::hcDefault;
+  int32_t CursorCalls = 0;
   // The thickness of the bars made from now on (the wxWidgets binding answers
   // the system's wxSYS_VSCROLL_X; the same in both roles here).
   float ScrollBarThickness = 17;
