@@ -456,6 +456,32 @@ TEST_P(MouseTest, TheWheelScrollsTheBoxUnderThePointer) {
   EXPECT_EQ(ById(u"o")->ScrollTop(), 12);
 }
 
+TEST_P(MouseTest, WheelStepsAreTheDeltaOverTenTruncated) {
+  Load(
+      u"<div id=o style=\"overflow:auto;width:100px;height:50px\"><div style=\"height:300px\">"
+      u"x</div></div>");
+  TElement* o = ById(u"o");
+  struct Step {
+    int32_t Delta, Top;
+  };
+  const Step steps[] = {{-120, 12}, {120, 0}, {5, 0}, {-5, 0}, {-19, 1}, {-15, 2}, {19, 1},
+                        {-100000, 250}, {INT32_MIN, 250}, {INT32_MAX, 0}};
+  for (const Step& st : steps) {
+    Doc->OnMouseWheel(0, st.Delta, Center(u"o"));
+    EXPECT_EQ(o->ScrollTop(), st.Top) << st.Delta;
+  }
+  // At the far end of a saturated range the largest delta does not wrap.
+  Load(
+      u"<div id=o style=\"overflow:auto;width:100px;height:50px\">"
+      u"<div style=\"height:3000000000px\">x</div></div>");
+  o = ById(u"o");
+  o->SetScrollTop(INT32_MAX);
+  const int32_t end = o->ScrollTop();
+  ASSERT_GT(end, 2000000000);
+  Doc->OnMouseWheel(0, INT32_MIN, Center(u"o"));
+  EXPECT_EQ(o->ScrollTop(), end);
+}
+
 TEST_P(MouseTest, ViewPortAndDocumentPoints) {
   Load(u"<div id=a>x</div>");
   Doc->Surface().SetScaleFactor(2);
