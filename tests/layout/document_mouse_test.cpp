@@ -566,5 +566,40 @@ TEST(MouseCli, DocEventsPrintsEventsHoverCursorAndSelection) {
   EXPECT_TRUE(out.size() > 14 && out.substr(out.size() - 12) == "selection b\n") << out;
 }
 
+// htcli doc-events --engine wx: the bars' calls and the cursors given to the
+// host, each once, in their step; the main role's output has neither.
+TEST(MouseCli, DocEventsInTheWxRolePrintsBarCallsAndCursorPushes) {
+  const std::string page = httest::TempFile(
+      "doc_events_wx.html",
+      "<html><body style=\"margin:0\"><div id=s style=\"cursor:pointer;overflow:auto;"
+      "width:100px;height:100px\"><div style=\"height:300px\"></div></div></body></html>");
+  const std::string steps =
+      httest::TempFile("doc_events_wx.txt", "move 5 5\nmove 6 5\nwheel -120 5 5\nmove 500 500\n");
+  int status = 0;
+  const std::string wx = httest::RunCommand(
+      httest::Htcli("doc-events --engine wx '" + page + "' '" + steps + "'"), &status);
+  ASSERT_EQ(status, 0) << wx;
+  // Made and placed before the steps: a page of 100 over 300, at the box's
+  // right edge, 17 pixels thick.
+  EXPECT_TRUE(Has(wx, "bar div#s v page 100 100 300\n")) << wx;
+  EXPECT_TRUE(Has(wx, "bar div#s v visible 1\nbar div#s v bounds 83 0 100 100\n")) << wx;
+  EXPECT_LT(wx.find("bar div#s v page"), wx.find("> move 5 5"));
+  EXPECT_TRUE(Has(wx, "> move 5 5\n")) << wx;
+  EXPECT_TRUE(Has(wx, "push hcPointer\nhover div\ncursor hcPointer\n> move 6 5\n")) << wx;
+  // The same cursor again is not pushed; the wheel moves the bar.
+  EXPECT_TRUE(Has(wx, "> move 6 5\nevent div mousemove\nevent div#s mousemove\n")) << wx;
+  EXPECT_TRUE(Has(wx, "bar div#s v position 12\nhover div\n")) << wx;
+  EXPECT_TRUE(Has(wx, "push hcDefault\nhover body\ncursor hcDefault\n")) << wx;
+  size_t pushes = 0;
+  for (size_t at = wx.find("push "); at != std::string::npos; at = wx.find("push ", at + 1))
+    ++pushes;
+  EXPECT_EQ(pushes, 2u) << wx;
+  const std::string main =
+      httest::RunCommand(httest::Htcli("doc-events '" + page + "' '" + steps + "'"), &status);
+  ASSERT_EQ(status, 0) << main;
+  EXPECT_EQ(main.find("bar "), std::string::npos) << main;
+  EXPECT_EQ(main.find("push "), std::string::npos) << main;
+}
+
 }  // namespace
 }  // namespace ht
