@@ -243,6 +243,54 @@ TEST_P(MouseTest, TheInnermostElementWithACursorSetsTheHostsCursor) {
   EXPECT_EQ(HostCursor(), THtCursor::hcDefault);
 }
 
+// The cursor given to the host: only when it differs from the host's.
+TEST_P(MouseTest, CursorTable) {
+  Load(
+      u"<div id=p style=\"cursor:pointer;height:40px\">p</div>"
+      u"<div id=r style=\"resize:horizontal;overflow:hidden;width:100px;height:40px\"></div>"
+      u"<div id=g style=\"resize:both;margin:20px;width:100px;height:50px\"></div>");
+  auto& binding = static_cast<THtHeadlessBinding&>(Config.Binding());
+  TElement* g = ById(u"g");
+  g->Flags.include(TElementFlag::efDesignerSelected);
+  const int32_t gl = int32_t(g->GetRealLeft() + g->OuterRect.Left);
+  const int32_t gt = int32_t(g->GetRealTop() + g->OuterRect.Top);
+  const TRectF r = Box(u"r");
+  const int32_t edge = int32_t(r.Right), mid = int32_t((r.Top + r.Bottom) / 2);
+  const TPoint p = Center(u"p");
+  struct Row {
+    const char* Name;
+    TPoint At;
+    THtCursor Cursor;
+    int32_t Pushes;
+  };
+  const Row rows[] = {
+      {"cursor:pointer", p, THtCursor::hcPointer, 1},
+      {"the same element again", TPoint{p.X + 1, p.Y}, THtCursor::hcPointer, 0},
+      {"3 px from a resize edge", TPoint{edge - 3, mid}, THtCursor::hcHSplit, 1},
+      {"4 px from it", TPoint{edge - 4, mid}, THtCursor::hcDefault, 1},
+      {"designer handle 1", TPoint{gl + 8, gt + 8}, THtCursor::hcSizeNWSE, 1},
+      {"negative coordinates", TPoint{-1, 5}, THtCursor::hcDefault, 1},
+      {"negative again", TPoint{-3, -3}, THtCursor::hcDefault, 0},
+  };
+  for (const Row& row : rows) {
+    const int32_t calls = binding.CursorCalls;
+    Move(row.At);
+    EXPECT_EQ(Doc->Cursor, row.Cursor) << row.Name;
+    EXPECT_EQ(binding.LastCursor, row.Cursor) << row.Name;
+    EXPECT_EQ(binding.CursorCalls - calls, row.Pushes) << row.Name;
+  }
+  // Another host's cursor is not the one the last host was given: it gets the
+  // cursor at the next move, then nothing more.
+  Move(p);
+  int other = 0;
+  Doc->Control = &other;
+  const int32_t calls = binding.CursorCalls;
+  Move(TPoint{p.X + 1, p.Y});
+  Move(p);
+  EXPECT_EQ(binding.CursorCalls - calls, 1);
+  EXPECT_EQ(binding.LastCursor, THtCursor::hcPointer);
+}
+
 // --- dragging
 
 TEST_P(MouseTest, ADragOverAnElementThenOutGivesEnterOnItsChainThenLeave) {
@@ -408,6 +456,32 @@ TEST_P(MouseTest, TheWheelScrollsTheBoxUnderThePointer) {
   EXPECT_EQ(ById(u"o")->ScrollTop(), 12);
 }
 
+TEST_P(MouseTest, WheelStepsAreTheDeltaOverTenTruncated) {
+  Load(
+      u"<div id=o style=\"overflow:auto;width:100px;height:50px\"><div style=\"height:300px\">"
+      u"x</div></div>");
+  TElement* o = ById(u"o");
+  struct Step {
+    int32_t Delta, Top;
+  };
+  const Step steps[] = {{-120, 12}, {120, 0}, {5, 0}, {-5, 0}, {-19, 1}, {-15, 2}, {19, 1},
+                        {-100000, 250}, {INT32_MIN, 250}, {INT32_MAX, 0}};
+  for (const Step& st : steps) {
+    Doc->OnMouseWheel(0, st.Delta, Center(u"o"));
+    EXPECT_EQ(o->ScrollTop(), st.Top) << st.Delta;
+  }
+  // At the far end of a saturated range the largest delta does not wrap.
+  Load(
+      u"<div id=o style=\"overflow:auto;width:100px;height:50px\">"
+      u"<div style=\"height:3000000000px\">x</div></div>");
+  o = ById(u"o");
+  o->SetScrollTop(INT32_MAX);
+  const int32_t end = o->ScrollTop();
+  ASSERT_GT(end, 2000000000);
+  Doc->OnMouseWheel(0, INT32_MIN, Center(u"o"));
+  EXPECT_EQ(o->ScrollTop(), end);
+}
+
 TEST_P(MouseTest, ViewPortAndDocumentPoints) {
   Load(u"<div id=a>x</div>");
   Doc->Surface().SetScaleFactor(2);
@@ -490,6 +564,41 @@ TEST(MouseCli, DocEventsPrintsEventsHoverCursorAndSelection) {
   EXPECT_TRUE(Has(out, "error: unknown step \"bogus\"\n")) << out;
   EXPECT_TRUE(Has(out, "> wheel 5\nerror: expected wheel D X Y\n")) << out;
   EXPECT_TRUE(out.size() > 14 && out.substr(out.size() - 12) == "selection b\n") << out;
+}
+
+// htcli doc-events --engine wx: the bars' calls and the cursors given to the
+// host, each once, in their step; the main role's output has neither.
+TEST(MouseCli, DocEventsInTheWxRolePrintsBarCallsAndCursorPushes) {
+  const std::string page = httest::TempFile(
+      "doc_events_wx.html",
+      "<html><body style=\"margin:0\"><div id=s style=\"cursor:pointer;overflow:auto;"
+      "width:100px;height:100px\"><div style=\"height:300px\"></div></div></body></html>");
+  const std::string steps =
+      httest::TempFile("doc_events_wx.txt", "move 5 5\nmove 6 5\nwheel -120 5 5\nmove 500 500\n");
+  int status = 0;
+  const std::string wx = httest::RunCommand(
+      httest::Htcli("doc-events --engine wx '" + page + "' '" + steps + "'"), &status);
+  ASSERT_EQ(status, 0) << wx;
+  // Made and placed before the steps: a page of 100 over 300, at the box's
+  // right edge, 17 pixels thick.
+  EXPECT_TRUE(Has(wx, "bar div#s v page 100 100 300\n")) << wx;
+  EXPECT_TRUE(Has(wx, "bar div#s v visible 1\nbar div#s v bounds 83 0 100 100\n")) << wx;
+  EXPECT_LT(wx.find("bar div#s v page"), wx.find("> move 5 5"));
+  EXPECT_TRUE(Has(wx, "> move 5 5\n")) << wx;
+  EXPECT_TRUE(Has(wx, "push hcPointer\nhover div\ncursor hcPointer\n> move 6 5\n")) << wx;
+  // The same cursor again is not pushed; the wheel moves the bar.
+  EXPECT_TRUE(Has(wx, "> move 6 5\nevent div mousemove\nevent div#s mousemove\n")) << wx;
+  EXPECT_TRUE(Has(wx, "bar div#s v position 12\nhover div\n")) << wx;
+  EXPECT_TRUE(Has(wx, "push hcDefault\nhover body\ncursor hcDefault\n")) << wx;
+  size_t pushes = 0;
+  for (size_t at = wx.find("push "); at != std::string::npos; at = wx.find("push ", at + 1))
+    ++pushes;
+  EXPECT_EQ(pushes, 2u) << wx;
+  const std::string main =
+      httest::RunCommand(httest::Htcli("doc-events '" + page + "' '" + steps + "'"), &status);
+  ASSERT_EQ(status, 0) << main;
+  EXPECT_EQ(main.find("bar "), std::string::npos) << main;
+  EXPECT_EQ(main.find("push "), std::string::npos) << main;
 }
 
 }  // namespace

@@ -161,6 +161,48 @@ TEST_P(OverflowScrollTest, BoundsOverTheBox) {
   EXPECT_TRUE(Doc->NeedRepaint);
 }
 
+TEST_P(OverflowScrollTest, PlacementInDevicePixels) {
+  // Border box x 20 .. 134, y 30 .. 144; padding box 110 high. At scale 2 with
+  // the document scrolled by 50 the vertical bar stands at the box's right
+  // edge in device pixels: in the viewport (wx) the view's offset counts, in
+  // the content (main) it does not.
+  Load(
+      u"<div style=\"height:30px\"></div><div id=s style=\"margin-left:20px;overflow:auto;"
+      u"width:100px;height:100px;padding:5px;border:2px solid\"><div style=\"height:300px\">"
+      u"</div></div>");
+  TElement* s = ById(u"s");
+  FakeBar* v = Bar(s, true);
+  ASSERT_TRUE(v);
+  const bool viewport = RoleDiffers(GetParam(), TRoleDifference::rdWidgetSpace);
+  Doc->Surface().SetScaleFactor(2);
+  Doc->FDocOffsetY = -50;
+  Doc->PaintScene();
+  const int32_t top = viewport ? (30 - 50) * 2 : 30 * 2;
+  EXPECT_EQ(v->Bounds(), (TRect{134 * 2 - 17, top, 134 * 2, top + 110 * 2}));
+  EXPECT_EQ(v->Thickness(), 17);
+
+  // One pixel more of document scroll moves the bar by two device pixels in
+  // the viewport, and asks for a repaint; in the content it stays.
+  const size_t logged = v->Log.size();
+  Doc->NeedRepaint = false;
+  Doc->FDocOffsetY = -51;
+  Doc->PaintScene();
+  EXPECT_EQ(v->Bounds().Top, viewport ? top - 2 : top);
+  EXPECT_EQ(v->Log.size(), logged + (viewport ? 1 : 0));
+  EXPECT_EQ(Doc->NeedRepaint, viewport);
+
+  // Changes that round to the same whole pixels move nothing.
+  const std::vector<std::string> before = v->Log;
+  Doc->NeedRepaint = false;
+  Doc->FDocOffsetY = -51.2f;
+  s->OuterRect.Top += 0.2f;
+  s->OuterRect.Bottom += 0.2f;
+  s->InnerHeight += 0.2f;
+  Doc->PaintScene();
+  EXPECT_EQ(v->Log, before);
+  EXPECT_FALSE(Doc->NeedRepaint);
+}
+
 TEST_P(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
   Load(
       u"<div id=s onscroll=\"moved\" style=\"overflow:auto;width:100px;height:100px\">"
@@ -198,7 +240,7 @@ TEST_P(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
   // The user moves the bar: the offset follows, a repaint, "scroll" once.
   Repaints = 0;
   Doc->NeedRepaint = false;
-  v->Move(90);
+  v->UserMove(90);
   EXPECT_EQ(s->ScrollTop(), 90);
   EXPECT_EQ(Repaints, 1);
   EXPECT_TRUE(Doc->NeedRepaint);
@@ -213,6 +255,106 @@ TEST_P(OverflowScrollTest, OffsetsClampAndRepaintOnce) {
   Doc->CalcSize(400, 300);
   EXPECT_EQ(s->ScrollTop(), 50);
   EXPECT_EQ(v->Position(), 50);
+}
+
+// The bars' table: a 100-pixel box over 300 pixels of content, fitting
+// content, forced bars, both bars, print and a document without host.
+TEST_P(OverflowScrollTest, BarTable) {
+  const char16_t* const kTall =
+      u"<div id=s onscroll=\"moved\" style=\"overflow:auto;width:100px;height:100px\">"
+      u"<div style=\"height:300px\"></div></div>";
+  RecordingAdapter adapter;
+  struct Row {
+    const char* Name;
+    std::function<void()> Check;
+  };
+  const Row rows[] = {
+      {"offsets clamp; the same value asks nothing of the bar",
+       [&] {
+         Load(kTall);
+         TElement* s = ById(u"s");
+         FakeBar* v = Bar(s, true);
+         ASSERT_TRUE(v);
+         Doc->SetScriptAdapter(&adapter);
+         s->SetScrollTop(-5);
+         EXPECT_EQ(s->ScrollTop(), 0);
+         s->SetScrollTop(10000);
+         EXPECT_EQ(s->ScrollTop(), 200);
+         EXPECT_EQ(v->Position(), 200);
+         const size_t logged = v->Log.size();
+         Repaints = 0;
+         s->SetScrollTop(200);
+         s->SetScrollTop(10000);
+         EXPECT_EQ(v->Log.size(), logged);
+         EXPECT_EQ(Repaints, 0);
+         EXPECT_TRUE(adapter.Calls.empty());
+         // The user's drag: "scroll" once and a repaint.
+         Doc->NeedRepaint = false;
+         v->UserMove(40);
+         EXPECT_EQ(s->ScrollTop(), 40);
+         EXPECT_EQ(adapter.Calls, (std::vector<std::string>{"s scroll moved"}));
+         EXPECT_EQ(Repaints, 1);
+         EXPECT_TRUE(Doc->NeedRepaint);
+         // Dragged to where it is: nothing.
+         v->UserMove(40);
+         EXPECT_EQ(adapter.Calls.size(), 1u);
+         Doc->SetScriptAdapter(nullptr);
+       }},
+      {"auto over fitting content: no bar",
+       [&] {
+         Load(u"<div id=s style=\"overflow:auto;width:100px;height:100px\">x</div>");
+         TElement* s = ById(u"s");
+         EXPECT_FALSE(Bar(s, true)->Visible());
+         EXPECT_FALSE(Bar(s, false)->Visible());
+         EXPECT_EQ(s->HScrollBarHeight(), 0);
+         EXPECT_EQ(s->VScrollBarWidth(), 0);
+       }},
+      {"scroll over fitting content: the bars show anyway",
+       [&] {
+         Load(u"<div id=s style=\"overflow:scroll;width:100px;height:100px\">x</div>");
+         TElement* s = ById(u"s");
+         EXPECT_TRUE(Bar(s, true)->Visible());
+         EXPECT_EQ(s->VScrollBarWidth(), 17);
+         EXPECT_EQ(s->HScrollBarHeight(), 17);
+       }},
+      {"both bars: the horizontal one is 17 shorter",
+       [&] {
+         Load(
+             u"<div id=s style=\"overflow:auto;width:100px;height:100px\">"
+             u"<div style=\"height:300px;width:300px\"></div></div>");
+         TElement* s = ById(u"s");
+         ASSERT_TRUE(Bar(s, true)->Visible() && Bar(s, false)->Visible());
+         EXPECT_EQ(Bar(s, false)->Bounds().Width(), 100 - 17);
+         EXPECT_EQ(Bar(s, true)->Bounds().Width(), 17);
+       }},
+      {"paged: both hidden",
+       [&] {
+         Load(
+             u"<div id=s style=\"overflow:scroll;width:100px;height:100px\">"
+             u"<div style=\"height:300px;width:300px\"></div></div>");
+         TElement* s = ById(u"s");
+         Doc->Paged = true;
+         Doc->PaintScene();
+         EXPECT_FALSE(Bar(s, true)->Visible());
+         EXPECT_FALSE(Bar(s, false)->Visible());
+         Doc->Paged = false;
+       }},
+      {"no host: no overflow data, writes ignored",
+       [&] {
+         Load(kTall, false);
+         TElement* s = ById(u"s");
+         EXPECT_EQ(s->Overflow, nullptr);
+         s->SetScrollLeft(30);
+         s->SetScrollTop(30);
+         EXPECT_EQ(s->ScrollLeft(), 0);
+         EXPECT_EQ(s->ScrollTop(), 0);
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    adapter.Calls.clear();
+    r.Check();
+  }
 }
 
 // Removes the element whose listener runs.
@@ -235,7 +377,7 @@ TEST_P(OverflowScrollTest, AScrollHandlerMayRemoveItsBox) {
   ById(u"s")->AddEventListener(u"scroll", kListener);
   RemovingAdapter adapter;
   Doc->SetScriptAdapter(&adapter);
-  v->Move(30);  // the bar is freed with its box inside the call
+  v->UserMove(30);  // the bar is freed with its box inside the call
   EXPECT_EQ(adapter.Runs, 1);
   Doc->SetScriptAdapter(nullptr);
   for (THtNode* n = Doc.get(); n; n = n->NextNode()) EXPECT_NE(n->GetAttribute(u"id"), u"s");
@@ -302,7 +444,7 @@ TEST_P(OverflowScrollTest, BarsFollowTheDocumentToANewHost) {
   EXPECT_EQ(v->Position(), 40);
   EXPECT_EQ(v->Max(), 250);
   // The new bar scrolls the box.
-  v->Move(70);
+  v->UserMove(70);
   EXPECT_EQ(s->ScrollTop(), 70);
   // A layout sees the change too; without a host no bars are left anywhere.
   Doc->Control = nullptr;

@@ -1,15 +1,18 @@
 // Mouse input through the document's entry points: a script of presses,
 // releases, moves and wheel turns in view-port pixels, with the element events
 // each step dispatched, the hover element and the cursor after it, and the
-// selected text at the end.
+// selected text at the end; in the wx role also the scroll bars' calls and
+// the cursors given to the host.
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "command.h"
 #include "core/nodes/node_list.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
+#include "layout/document/overflow_data.h"
 #include "layout/paint/paint_recorder.h"
 #include "layout_documents.h"
 
@@ -38,14 +41,38 @@ struct TRecordingAdapter : THtScriptAdapter {
   void AddScript(StringView, StringView) override {}
 };
 
+// A paint as a host's: the layout made current, the bars placed, the scene drawn.
 void Paint(THtDocument& Doc) {
   if (Doc.NeedRecalc) Doc.Recalc();
+  Doc.UpdateScrollBarPositions();
   THtPaintRecorder rec;
   THtCanvasScene sc;
   sc.Init(TRect{0, 0, kViewWidth, kViewHeight}, nullptr);
   rec.BeginScene(sc);
   Doc.RawPaint(rec, sc);
   rec.EndScene();
+}
+
+// The wx role's framework calls since the last report: each scroll bar's
+// logged calls ("bar TAG#ID v|h CALL", the vertical bar first) and each cursor
+// given to the host ("push NAME").
+std::string FrameworkCalls(THtDocument& Doc, THtHeadlessBinding& Binding, int32_t& CursorCalls) {
+  std::string out;
+  for (THtNode* n = &Doc; n; n = n->NextNode()) {
+    auto* e = dynamic_cast<TElement*>(n);
+    if (!e || !e->Overflow) continue;
+    for (TOverflowBar* bar : {&e->Overflow->VBar, &e->Overflow->HBar}) {
+      auto* rec = dynamic_cast<THtRecordingScrollBar*>(bar->Bar.get());
+      if (!rec) continue;
+      for (const std::string& call : rec->Log)
+        out += "bar " + htcli::ElementName(e) + (rec->Vertical ? " v " : " h ") + call + "\n";
+      rec->Log.clear();
+    }
+  }
+  if (Binding.CursorCalls != CursorCalls)
+    out += std::string("push ") + htcli::CursorName(Binding.LastCursor) + "\n";
+  CursorCalls = Binding.CursorCalls;
+  return out;
 }
 
 }  // namespace
@@ -57,9 +84,17 @@ HTCLI_NAMED_COMMAND(
     "\"move X Y [left]\", \"up X Y\", \"wheel D X Y\". Per line: \"> LINE\", the events "
     "dispatched (\"event TAG#ID NAME\"; \"code TAG#ID NAME TEXT\" for attribute code, "
     "\"onclick TAG#ID\" for the document's OnClick), then \"hover NAME\" and \"cursor NAME\"; "
-    "at the end \"selection TEXT\". A bad line prints \"error: MESSAGE\"") {
+    "at the end \"selection TEXT\". A bad line prints \"error: MESSAGE\". With --engine wx "
+    "the framework calls come first, before the steps and in each step before \"hover\": each "
+    "scroll bar's (\"bar TAG#ID v|h CALL\", CALL \"page PAGESIZE LARGECHANGE MAX\", "
+    "\"position VALUE\", \"visible 0|1\" or \"bounds LEFT TOP RIGHT BOTTOM\") and a cursor "
+    "given to the host (\"push NAME\")") {
   if (args.size() != 2) return 2;
-  THtEngineConfig config{htcli::EngineBinding()};
+  auto owned = htcli::EngineBinding();
+  auto& binding = static_cast<THtHeadlessBinding&>(*owned);
+  THtEngineConfig config{std::move(owned)};
+  const bool wx = htcli::EngineRoleWx();
+  int32_t cursorCalls = 0;
   std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
   int hostStandIn = 0;
   TRecordingAdapter adapter;
@@ -76,6 +111,7 @@ HTCLI_NAMED_COMMAND(
   Paint(d);
   std::istringstream script(htcli::ReadFileBytes(args[1]));
   std::string line, out;
+  if (wx) out += FrameworkCalls(d, binding, cursorCalls);
   while (std::getline(script, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
@@ -107,6 +143,7 @@ HTCLI_NAMED_COMMAND(
     }
     out += adapter.Out;
     adapter.Out.clear();
+    if (wx) out += FrameworkCalls(d, binding, cursorCalls);
     out += "hover " + htcli::ElementName(d.HoverElement) + "\n";
     out += std::string("cursor ") + htcli::CursorName(d.Cursor) + "\n";
   }

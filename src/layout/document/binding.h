@@ -315,7 +315,11 @@ class THtHeadlessBinding : public IHtBinding {
   // Given a host: a recording bar (THtRecordingScrollBar) ScrollBarThickness
   // pixels thick; none without one.
   std::unique_ptr<IHtScrollBar> CreateScrollBar(void* Host, bool Vertical) override;
-  void SetCursor(void*, THtCursor Cursor) override { LastCursor = Cursor; }
+  // Keeps the host's cursor and counts the calls.
+  void SetCursor(void*, THtCursor Cursor) override {
+    LastCursor = Cursor;
+    ++CursorCalls;
+  }
   std::unique_ptr<THtBitmap> LoadBitmapFile(const THtCanvasClass&, StringView) override;
   bool SaveBitmapFile(THtBitmap&, StringView) override { return false; }
   uint32_t SystemColor(StringView Name, bool& Found) const override;
@@ -336,7 +340,9 @@ class THtHeadlessBinding : public IHtBinding {
   int32_t Pump();
   int32_t Pending() const;
 
+  // The host's current cursor, and the SetCursor calls so far.
   THtCursor LastCursor = THtCursor::hcDefault;
+  int32_t CursorCalls = 0;
   // The active style of tests: the style's classic colour for a classic colour,
   // or kNoStyleColor. Empty: the system style.
   std::function<uint32_t(TColor C)> StyleColors;
@@ -376,8 +382,9 @@ class THtRecordingScrollBar : public IHtScrollBar {
   TRect Bounds() const override { return FBounds; }
   float Thickness() const override { return FThickness; }
 
-  // The user moves the bar to Value (kept in range).
-  void Move(float Value);
+  // The user drags the bar to Position (kept in range): a change of the value
+  // reaches the engine through OnChange, as a framework bar's would.
+  void UserMove(float Position);
   // The large change of the last SetPageRange (0 before one).
   int32_t LargeChange() const { return FLargeChange; }
 

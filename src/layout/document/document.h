@@ -376,6 +376,8 @@ class THtDocument : public TElement {
   std::vector<TElement*> DragOverElements;
   THtCursor DefaultCursor = THtCursor::hcDefault;
   THtCursor HostCursor = THtCursor::hcDefault;
+  // The host HostCursor was given to (another Control's cursor is not known).
+  void* CursorHost = nullptr;
   bool TouchEnabled = false;
   std::function<void(TElement* Sender)> OnElementResizeEnd;
   // Entry points running (an entry point called from another, or from a handler).

@@ -172,8 +172,8 @@ void THtRecordingScrollBar::SetPosition(float Value) {
   Clamp(Value);
 }
 
-void THtRecordingScrollBar::Move(float Value) {
-  Clamp(Value);
+void THtRecordingScrollBar::UserMove(float Position) {
+  Clamp(Position);
 }
 
 void THtRecordingScrollBar::SetVisible(bool Value) {

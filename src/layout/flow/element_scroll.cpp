@@ -273,6 +273,8 @@ void TOverflowData::Updatepos() {
   SetBarVisible(HBar, h);
   SetBarVisible(VBar, v);
   if (h) {
+    // As wide as the border box (not the margin box: a bar over the margin
+    // would stand outside the box it scrolls).
     const int32_t w = std::max(0, RoundSat((b.Right - b.Left) * scale) - (v ? thick : 0));
     const int32_t left = tl.X - dx, top = br.Y - thick - dy;
     SetBarBounds(HBar, TRect{left, top, left + w, top + thick});

@@ -429,7 +429,10 @@ void THtDocument::OnMouseMove(int32_t X, int32_t Y, uint32_t State) {
     }
     if (NeedRepaint) Repaint();
     if (SizingElement && ActiveResizeHandle != 0) Cursor = SizeHandleCursor(ActiveResizeHandle);
-    if (Control && HostCursor != Cursor) {
+    // The host's cursor changes only when it differs: a framework that pushes
+    // cursors (PushCursor) would stack one per move otherwise.
+    if (Control && (CursorHost != Control || HostCursor != Cursor)) {
+      CursorHost = Control;
       HostCursor = Cursor;
       Config().Binding().SetCursor(Control, Cursor);
     }

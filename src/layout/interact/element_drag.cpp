@@ -3,6 +3,7 @@
 // mouse wheel over scroll boxes.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -345,7 +346,11 @@ void TElement::MouseWheel(uint32_t Shift, int32_t WheelDelta, TPointF MousePos) 
   const TBaseElementStyle* s = BaseStyle();
   if (Overflow && s && HitTest(MousePos.X, MousePos.Y, true, false) &&
       (s->OverflowY() == TElementOverflow::eoScroll || s->OverflowY() == TElementOverflow::eoAuto))
-    Overflow->SetVOffset(Overflow->VOffset() - WheelDelta / 10);
+  {
+    // Truncated toward zero; in 64 bits, so that a huge delta cannot wrap.
+    const int64_t v = int64_t(Overflow->VOffset()) - WheelDelta / 10;
+    Overflow->SetVOffset(int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)));
+  }
   for (int32_t i = 0; i < Count(); ++i)
     if (auto* c = dynamic_cast<TElement*>(GetNode(i));
         c && c->BaseStyle() && c->BaseStyle()->Display() != TDisplayStyle::dsNone)
