@@ -6,7 +6,8 @@
 // key operations (Delete, Backspace, Ctrl+Backspace, Enter and Shift+Enter,
 // deleting a selection, key events through the key table, mouse clicks), and
 // the formatting commands (text style, blocks, lists and indentation,
-// selection CSS and case, clearing, the running header and footer).
+// selection CSS and case, clearing, the running header and footer), and
+// input-method compositions.
 // The first byte picks one of a few small documents; then each operation takes
 // two bytes. After every operation the tree's parents and keys are sound and
 // the caret stands in a live element within its range; after a recorded edit,
@@ -26,6 +27,7 @@
 #include "controls/edit_context.h"
 #include "editor/edit_items.h"
 #include "editor/html_editor.h"
+#include "editor/ime_adapter.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
@@ -174,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ed.CaretStart();
   CheckSound(ed);
   for (size_t i = 1; i + 1 < size; i += 2) {
-    const uint8_t op = data[i] % 20, arg = data[i + 1];
+    const uint8_t op = data[i] % 21, arg = data[i + 1];
     THtDocument& d = *ed.Doc();
     switch (op) {
       case 0:
@@ -419,6 +421,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             QApplication::sendEvent(&ed, &e);
             QKeyEvent r(QEvent::KeyRelease, k.Key, Qt::NoModifier, QString::fromLatin1(k.Text));
             QApplication::sendEvent(&ed, &r);
+            break;
+          }
+          case 20: {
+            // An input-method composition (tracked when bit 7 is set): one or
+            // two preedits, then a commit that may replace around the caret,
+            // hold a line feed or go over a selection from the caret.
+            ed.TrackChanges = arg & 0x80;
+            if (arg & 0x40) {
+              const int32_t from = std::max(0, ed.AbsoluteCaretPosition());
+              d.Selection.SetAbsoluteStart(from);
+              d.Selection.SetAbsoluteEnd(from + 1 + (arg & 3));
+            }
+            static const char16_t* const kCommits[] = {u"\u65E5\u672C", u"x", u"",
+                                                       u"a\nb",         u"\n", u"\U0001F600"};
+            THtIMEAdapter& ime = *ed.FImeAdapter;
+            ime.Compose(u"", u"k", -1, 0, 0);
+            if (arg & 8) ime.Compose(u"", u"\u304B\u3093", 1, 0, 0);
+            const int32_t from = (arg & 0x20) ? -int32_t((arg >> 4) & 1) - 1 : 0;
+            ime.Compose(kCommits[arg % 6], u"", -1, from, from ? 1 : 0);
+            Check(!ime.Composing());
             break;
           }
           case 18: {
