@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -176,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ed.CaretStart();
   CheckSound(ed);
   for (size_t i = 1; i + 1 < size; i += 2) {
-    const uint8_t op = data[i] % 21, arg = data[i + 1];
+    const uint8_t op = data[i] >= 240 ? 20 : data[i] % 20, arg = data[i + 1];
     THtDocument& d = *ed.Doc();
     switch (op) {
       case 0:
@@ -427,8 +428,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // An input-method composition (tracked when bit 7 is set): one or
             // two preedits, then a commit that may replace around the caret,
             // hold a line feed or go over a selection from the caret.
+            if (ed.DisableHistory()) break;
             ed.TrackChanges = arg & 0x80;
-            if (arg & 0x40) {
+            // (Not in a table: a snapshot of a table is parsed again into
+            // rows, which a tree with a bare cell does not have. Nor with a
+            // surrogate pair in the body: a selection made here by absolute
+            // positions may end between its halves.)
+            const String text = ed.Doc()->Body() ? ed.Doc()->Body()->GetInnerText() : String();
+            const bool pairs = std::any_of(text.begin(), text.end(), IsHighSurrogate);
+            if ((arg & 0x40) && !pairs && ed.Current() && !ed.Current()->UpTo(u"table")) {
               const int32_t from = std::max(0, ed.AbsoluteCaretPosition());
               d.Selection.SetAbsoluteStart(from);
               d.Selection.SetAbsoluteEnd(from + 1 + (arg & 3));

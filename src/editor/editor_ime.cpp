@@ -27,16 +27,12 @@ int32_t Len(const String& S) {
   return int32_t(S.size());
 }
 
-// The element a composition's undo state keeps: the block of the caret's line,
-// or what holds both ends of the selection.
+// The element a composition's undo state keeps: the block of the caret's line;
+// the body when a selection goes first (the caret may end up anywhere then).
 TElement* CompositionScope(THtmlEditor& Ed) {
   TDocSelection* sel = Ed.Selection();
-  TElement* top = Ed.Current() ? FlowContainer(Ed.Current()) : nullptr;
-  if (sel && !sel->Empty()) {
-    TElement* a = sel->RealStartElement();
-    TElement* z = sel->RealEndElement();
-    top = Covering(Covering(a ? FlowContainer(a) : nullptr, z ? FlowContainer(z) : nullptr), top);
-  }
+  if ((sel && !sel->Empty()) || !Ed.Current()) return Ed.Doc()->Body() ? Ed.Doc()->Body() : Ed.Doc();
+  TElement* top = FlowContainer(Ed.Current());
   return top ? top : Ed.Doc();
 }
 
@@ -213,6 +209,11 @@ void THtIMEAdapter::MapChange() {
   while (p < lt && p < li && T[size_t(p)] == I[size_t(p)]) ++p;
   int32_t s = 0;
   while (s < lt - p && s < li - p && T[size_t(lt - 1 - s)] == I[size_t(li - 1 - s)]) ++s;
+  // The range never cuts a surrogate pair.
+  if (p > 0 && p < lt && IsHighSurrogate(T[size_t(p) - 1]) && IsLowSurrogate(T[size_t(p)])) --p;
+  if (s > 0 && lt - s > p && IsHighSurrogate(T[size_t(lt - s) - 1]) &&
+      IsLowSurrogate(T[size_t(lt - s)]))
+    --s;
   const int32_t e = lt - s;
   const String inserted = I.substr(size_t(p), size_t(li - s - p));
   // The entry written: the caret's run when the change starts in it or at its
@@ -249,7 +250,6 @@ void THtIMEAdapter::MapChange() {
       // Text typed at a line break goes into a new run before it.
       FEditor.DocChanged(first->Parent(), THtEditorOperation::eopOther, true);
       kept = FEditor.AddTextElement(first, nullptr, newText);
-      if (FEditor.Current() == first) FEditor.SetCurrent(first);
     } else {
       FEditor.DocChanged(first->Parent(), THtEditorOperation::eopTyping, true);
       static_cast<TTextElement*>(first)->SetAndPrepareContent(newText);
@@ -281,17 +281,30 @@ void THtIMEAdapter::MapChange() {
   if (kept && std::find(gone.begin(), gone.end(), kept) == gone.end()) survivor = kept;
   TextAttrs.clear();
   for (TElement* x : gone) removeRun(x);
-  if (!FEditor.Current() && survivor) FEditor.SetCurrent(survivor);
   FEditor.RelayoutAround(FEditor.Current() ? FEditor.Current() : survivor);
+  if (!FEditor.Current() && survivor) FEditor.SetCurrent(survivor);
   FEditor.viewport()->update();
   if (!FEditor.Current()) return;
-  FEditor.Caret.CurrentChar = std::max(1, FEditor.Caret.CurrentChar);
+  KeepCaretInRange();
   CaptureLine();
   CaretFromIME();
+  KeepCaretInRange();
+}
+
+void THtIMEAdapter::KeepCaretInRange() {
+  TElement* cur = FEditor.Current();
+  int32_t& c = FEditor.Caret.CurrentChar;
+  if (!cur) return;
+  if (cur->IsText() && !IsLineBreakRun(cur))
+    c = std::clamp(c, std::max(1, cur->FirstChar()),
+                   std::max(std::max(1, cur->FirstChar()), cur->LastChar() + 1));
+  else
+    c = std::clamp(c, 1, 2);
 }
 
 void THtIMEAdapter::CaretFromIME() {
   if (TextAttrs.empty()) return;
+
   int32_t p = IMECaret.X;
   for (const TLineEntry& e : TextAttrs) {
     if (e.Length >= p) {
@@ -323,6 +336,10 @@ void THtIMEAdapter::Notify() {
   const bool history = FEditor.DisableHistory();
   // The composition keeps the one undo state it began with.
   if (FGroup) FEditor.SetDisableHistory(true);
+  // The caret the input method places never selects (a Shift held meanwhile
+  // included).
+  TDocSelection* sel = FEditor.Selection();
+  const bool unselected = sel && sel->Empty();
   FEditor.FImeProcessing = true;
   try {
     OnIMEUpdated();
@@ -333,25 +350,36 @@ void THtIMEAdapter::Notify() {
   }
   FEditor.FImeProcessing = false;
   FEditor.SetDisableHistory(history);
+  KeepCaretInRange();
+  if (unselected && FEditor.Selection() && !FEditor.Selection()->Empty()) FEditor.Selection()->Clear();
 }
 
 void THtIMEAdapter::Compose(StringView Commit, StringView Preedit, int32_t PreeditCursor,
                             int32_t ReplaceFrom, int32_t ReplaceLength, int32_t CaretTo) {
   THtDocument* d = FEditor.Doc();
   if (!d || !FEditor.CanEdit()) return;
+  // A new composition is a new undo step.
+  if (!Composing()) EndGroup();
   if (!FEditor.Current()) FEditor.CaretEnd();
   if (!FEditor.Current()) return;
   const bool changes = !Commit.empty() || !Preedit.empty() || ReplaceLength > 0 || Composing();
   TDocSelection* sel = FEditor.Selection();
   if (changes && sel && !sel->Empty() && !sel->CellMode) {
-    // Composing over a selection deletes it: one undo state with the text.
+    // Composing over a selection deletes it: one undo state with the text
+    // (a new one when the selection came during a composition).
     MarkedText.clear();
+    EndGroup();
     BeginGroup();
     const bool history = FEditor.DisableHistory();
     FEditor.SetDisableHistory(true);
     FEditor.DeleteSelection(false, false, true);
     FEditor.SetDisableHistory(history);
     if (!FEditor.Current()) return;
+  }
+  // As typing, nothing goes into a tracked deletion or a template expression.
+  if (!THtmlEditor::IsEditable(FEditor.Current()) || FEditor.Current()->UpTo(u"xtemplate")) {
+    Reset();
+    return;
   }
   UpdateIME();
   String line = ServiceText;
@@ -369,8 +397,17 @@ void THtIMEAdapter::Compose(StringView Commit, StringView Preedit, int32_t Preed
     }
   }
   if (changes) BeginGroup();
-  const int32_t a = std::clamp(caret + ReplaceFrom, 0, Len(line));
-  const int32_t z = std::clamp(a + std::max(0, ReplaceLength), a, Len(line));
+  // Text goes in, and a replacement takes, whole surrogate pairs.
+  const auto insidePair = [&](int32_t At) {
+    return At > 0 && At < Len(line) && IsHighSurrogate(line[size_t(At) - 1]) &&
+           IsLowSurrogate(line[size_t(At)]);
+  };
+  caret = std::clamp(caret, 0, Len(line));
+  if (insidePair(caret)) ++caret;
+  int32_t a = std::clamp(caret + ReplaceFrom, 0, Len(line));
+  int32_t z = std::clamp(a + std::max(0, ReplaceLength), a, Len(line));
+  if (insidePair(a)) --a;
+  if (z > a && insidePair(z)) ++z;
   line.replace(size_t(a), size_t(z - a), String());
   caret = a;
   // The commit, a paragraph for each line feed in it.

@@ -96,6 +96,8 @@ class THtIMEAdapter {
   void EndGroup();
   // Applies the service state built by Compose.
   void Notify();
+  // The caret's index within its element's laid-out characters.
+  void KeepCaretInRange();
 
   THtmlEditor& FEditor;
   int32_t FPreeditStart = 0;

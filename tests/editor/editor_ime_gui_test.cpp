@@ -74,6 +74,10 @@ TEST_F(ImeFixture, CompositionTable) {
        "<p>漢|ji</p>"},
       {"a preedit replaced by the next one", "<p>a|b</p>",
        {{"", "k"}, {"", "ka"}, {"", "か"}, {"カ", ""}}, "<p>aカ|b</p>"},
+      {"a replacement takes a whole surrogate pair", "<p>a\xF0\x9F\x98\x80|b</p>",
+       {{"x", "", -1, 1}}, "<p>ax|b</p>"},
+      {"nothing goes between the halves of a pair", "<p>a\xF0\x9F\x98\x80" "b|</p>",
+       {{"x", "", -2, 1}}, "<p>ax|b</p>"},
       {"an abandoned preedit goes", "<p>a|b</p>", {{"", "k"}, {"", ""}}, "<p>a|b</p>"},
   };
   for (const Case& c : cases) {
