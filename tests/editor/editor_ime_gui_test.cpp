@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include "editor/ime_adapter.h"
 #include "editor_fixture.h"
@@ -85,6 +88,52 @@ TEST_F(ImeFixture, CompositionTable) {
     Load(c.Html);
     for (const Step& s : c.Steps) Send(s);
     EXPECT_EQ(Marked(), c.Want);
+  }
+}
+
+// Qt's own editor under the same events ends with the same line and caret.
+// One listed difference: a commit replacing text after the caret leaves the
+// caret after the commit (as QLineEdit does), where QTextEdit leaves it before.
+TEST_F(ImeFixture, SameLineAndCaretAsQTextEdit) {
+  struct Case {
+    const char* Text;  // "|" the caret
+    std::vector<Step> Steps;
+    int Cursor = -1;  // ours where it differs
+  } cases[] = {
+      {"|", {{"", "\xE3\x81\xAB"}, {"\xE6\x97\xA5\xE6\x9C\xAC", ""}}},
+      {"one tw|o three", {{"", "x"}, {"X", ""}}},
+      {"abcd|ef", {{"", "", -2, 2}}},
+      {"kan|ji", {{"\xE6\xBC\xA2", "", -3, 3}}},
+      {"a|b", {{"", "k"}, {"", "ka"}, {"K", ""}, {"", "z"}, {"", ""}}},
+      {"ab|cd", {{"", "", 0, 0, 3}}},
+      {"ab|cd", {{"x\ny", ""}}},
+      {"ab|cd", {{"Q", "", 1, 1}}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    std::string text = c.Text;
+    const size_t at = text.find('|');
+    text.erase(at, 1);
+    QTextEdit peer;
+    peer.setPlainText(QString::fromStdString(text));
+    QTextCursor cur(peer.document());
+    cur.setPosition(int(QString::fromStdString(text.substr(0, at)).size()));
+    peer.setTextCursor(cur);
+    Load("<p>" + (text.empty() ? std::string("|&nbsp;") : std::string(c.Text)) + "</p>");
+    for (const Step& s : c.Steps) {
+      Send(s);
+      QList<QInputMethodEvent::Attribute> attrs;
+      if (!s.Preedit.isEmpty())
+        attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(s.Preedit.size()), 1);
+      if (s.CaretTo >= 0)
+        attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Selection, s.CaretTo, 0);
+      QInputMethodEvent e(s.Preedit, attrs);
+      if (!s.Commit.isEmpty() || s.From || s.Length) e.setCommitString(s.Commit, s.From, s.Length);
+      QCoreApplication::sendEvent(&peer, &e);
+    }
+    const QTextCursor pc = peer.textCursor();
+    EXPECT_EQ(Query(Qt::ImSurroundingText), pc.block().text());
+    EXPECT_EQ(CursorQuery(), c.Cursor >= 0 ? c.Cursor : pc.positionInBlock());
   }
 }
 
