@@ -359,7 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The deletion, paragraph and key operations: each undoes exactly.
         if (ed.History->Count() > 20) ed.History->Clear();
         const String before = BodyHtml(ed);
-        const int32_t count = ed.History->Count();
+        int32_t count = ed.History->Count();
         switch (op) {
           case 12:
             ed.DeleteChar(ed.Current(), ed.Caret.CurrentChar);
@@ -429,6 +429,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // two preedits, then a commit that may replace around the caret,
             // hold a line feed or go over a selection from the caret.
             if (ed.DisableHistory()) break;
+            // A composition joins a typing step before it: with a fresh
+            // history the steps it pushed undo exactly to the body before.
+            ed.History->Clear();
+            count = 0;
             ed.TrackChanges = arg & 0x80;
             // (Not in a table: a snapshot of a table is parsed again into
             // rows, which a tree with a bare cell does not have. Nor with a

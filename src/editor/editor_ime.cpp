@@ -321,7 +321,13 @@ void THtIMEAdapter::CaretFromIME() {
 
 void THtIMEAdapter::BeginGroup() {
   if (FGroup) return;
-  FEditor.DocChanged(CompositionScope(FEditor), THtEditorOperation::eopOther, true);
+  // Over a selection a step of its own; else typing, which compositions in
+  // the same run after it join as typed keys do.
+  TDocSelection* sel = FEditor.Selection();
+  FEditor.DocChanged(CompositionScope(FEditor),
+                     sel && !sel->Empty() ? THtEditorOperation::eopOther
+                                          : THtEditorOperation::eopTyping,
+                     true);
   FGroup = true;
 }
 

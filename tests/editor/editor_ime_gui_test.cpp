@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <memory>
+
 #include "editor/ime_adapter.h"
 #include "editor_fixture.h"
 
@@ -25,21 +27,23 @@ struct Step {
   int From = 0, Length = 0, CaretTo = -1;
 };
 
+std::unique_ptr<QInputMethodEvent> Event(const Step& S) {
+  QList<QInputMethodEvent::Attribute> attrs;
+  if (!S.Preedit.isEmpty()) {
+    QTextCharFormat f;
+    f.setFontUnderline(true);
+    attrs << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, int(S.Preedit.size()), f);
+    attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(S.Preedit.size()), 1);
+  }
+  if (S.CaretTo >= 0) attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Selection, S.CaretTo, 0);
+  auto e = std::make_unique<QInputMethodEvent>(S.Preedit, attrs);
+  if (!S.Commit.isEmpty() || S.From || S.Length) e->setCommitString(S.Commit, S.From, S.Length);
+  return e;
+}
+
 struct ImeFixture : EditorFixture {
   void Send(const Step& S) {
-    QList<QInputMethodEvent::Attribute> attrs;
-    if (!S.Preedit.isEmpty()) {
-      QTextCharFormat f;
-      f.setFontUnderline(true);
-      attrs << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
-                                            int(S.Preedit.size()), f);
-      attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(S.Preedit.size()), 1);
-    }
-    if (S.CaretTo >= 0)
-      attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Selection, S.CaretTo, 0);
-    QInputMethodEvent e(S.Preedit, attrs);
-    if (!S.Commit.isEmpty() || S.From || S.Length) e.setCommitString(S.Commit, S.From, S.Length);
-    QCoreApplication::sendEvent(Ed.get(), &e);
+    QCoreApplication::sendEvent(Ed.get(), Event(S).get());
   }
   QVariant Value(Qt::InputMethodQuery Q) {
     QInputMethodQueryEvent q(Q);
@@ -122,14 +126,7 @@ TEST_F(ImeFixture, SameLineAndCaretAsQTextEdit) {
     Load("<p>" + (text.empty() ? std::string("|&nbsp;") : std::string(c.Text)) + "</p>");
     for (const Step& s : c.Steps) {
       Send(s);
-      QList<QInputMethodEvent::Attribute> attrs;
-      if (!s.Preedit.isEmpty())
-        attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(s.Preedit.size()), 1);
-      if (s.CaretTo >= 0)
-        attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Selection, s.CaretTo, 0);
-      QInputMethodEvent e(s.Preedit, attrs);
-      if (!s.Commit.isEmpty() || s.From || s.Length) e.setCommitString(s.Commit, s.From, s.Length);
-      QCoreApplication::sendEvent(&peer, &e);
+      QCoreApplication::sendEvent(&peer, Event(s).get());
     }
     const QTextCursor pc = peer.textCursor();
     EXPECT_EQ(Query(Qt::ImSurroundingText), pc.block().text());
@@ -159,13 +156,18 @@ TEST_F(ImeFixture, CompositionOverASelectionIsOneUndoStep) {
   EXPECT_EQ(BodyHtml(), "<p>abcd</p>");
 }
 
-TEST_F(ImeFixture, ACompositionInOneRunIsOneUndoStep) {
+TEST_F(ImeFixture, CompositionsInOneRunAreOneUndoStep) {
   Load("<p>ab|</p>");
   const int32_t before = Ed->History->Count();
   Send({"", "k"});
   Send({"", "ka"});
   Send({"か", ""});
   EXPECT_EQ(Ed->History->Count(), before + 1);
+  // The next composition in the same run joins the step, as typed keys do.
+  Send({"", "n"});
+  Send({"ん", ""});
+  EXPECT_EQ(Ed->History->Count(), before + 1);
+  EXPECT_EQ(BodyHtml(), "<p>abかん</p>");
   Ed->Undo();
   EXPECT_EQ(BodyHtml(), "<p>ab</p>");
 }
