@@ -135,13 +135,6 @@ void THtmlEditor::SetSpellChecking(bool Value) {
 
 void THtmlEditor::SetTemplateMode(THtTemplateMode Value) {
   fTemplateMode = Value;
-  // The template expressions show their text anew.
-  if (THtDocument* d = Doc()) {
-    for (TElement* e = d; e; e = e->NextElement())
-      if (e->IsText() && e->Parent() && e->Parent()->Tag() == u"xtemplate")
-        static_cast<TTextElement*>(e)->TextPrepared = false;
-    d->ResetCache();
-  }
   Refresh(true);
 }
 
@@ -175,7 +168,6 @@ void THtmlEditor::CreateDocument() {
   d.EnableSelection = !HasOption(THtEditorOption::eoSelectionDisabled);
   d.SpellChecking = fSpellChecking;
   d.OnSpellCheck = [this](TElement* E, StringView W) { return CheckSpelling(E, W); };
-  d.OnGetTemplateParam = [this](TElement* E, StringView P) { return DoGetParam(E, P); };
   d.ShowPageBreaks = true;
   d.AddColMarks = HasOption(THtEditorOption::eoAddColMarks);
   d.AddRowMarks = HasOption(THtEditorOption::eoAddRowMarks);

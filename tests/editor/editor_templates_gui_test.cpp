@@ -67,31 +67,6 @@ TEST_F(TemplatesFixture, DisplayTextTable) {
   }
 }
 
-// The layout shows an expression as the mode says; the document keeps it.
-TEST_F(TemplatesFixture, TheLayoutShowsTheModesText) {
-  using M = THtTemplateMode;
-  struct Case {
-    M Mode;
-    const char* Shown;
-  } cases[] = {{M::htmName, "order.number"},
-               {M::htmCaption, "Order.Number"},
-               {M::htmValue, "12345"},
-               {M::htmName, "order.number"}};
-  Load("<p>a <xtemplate>{{order.number}}</xtemplate> b</p>");
-  TTextElement* t = TextOf("{{order.number}}");
-  ASSERT_NE(t, nullptr);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Shown);
-    Ed->SetTemplateMode(c.Mode);
-    // The runs are cut from (and drawn with) the shown text.
-    EXPECT_EQ(StringToUtf8(t->Text), c.Shown);
-    EXPECT_EQ(BodyHtml(), "<p>a <xtemplate>{{order.number}}</xtemplate> b</p>");
-  }
-  // An unknown name shows the expression itself.
-  Load("<p><xtemplate>{{order.missing}}</xtemplate></p>");
-  EXPECT_EQ(StringToUtf8(TextOf("{{order.missing}}")->Text), "{{order.missing}}");
-}
-
 TEST_F(TemplatesFixture, TheHostsHandlerComesFirst) {
   Ed->OnGetParam = [](TElement*, StringView P) {
     return P == u"{{client}}" ? String(u"host") : String();

@@ -255,11 +255,6 @@ void TTextElement::MeasureRuns() {
 
 void TTextElement::PrepareText() {
   Text = String(Content());
-  if (const THtDocument* d = Document();
-      d && d->OnGetTemplateParam && Parent() && Parent()->Tag() == u"xtemplate") {
-    String shown = d->OnGetTemplateParam(this, Content());
-    if (!shown.empty()) Text = std::move(shown);
-  }
   if (const TBaseElementStyle* s = RunStyle(this)) {
     if (s->TextTransform() == TCSSTextTransform::cttLowerCase) Text = UnicodeLower(Text);
     else if (s->TextTransform() == TCSSTextTransform::cttUpperCase) Text = UnicodeUpper(Text);
