@@ -6,9 +6,10 @@
 // key operations (Delete, Backspace, Ctrl+Backspace, Enter and Shift+Enter,
 // deleting a selection, key events through the key table, mouse clicks), and
 // the formatting commands (text style, blocks, lists and indentation,
-// selection CSS and case, clearing, the running header and footer), and the
+// selection CSS and case, clearing, the running header and footer), the
 // inserted elements, table edits and drops (rules, pictures, footnotes, new
-// tables, merging, unmerging and deleting rows, dropped text and HTML).
+// tables, merging, unmerging and deleting rows, dropped text and HTML), and
+// input-method compositions.
 // The first byte picks one of a few small documents; then each operation takes
 // two bytes. After every operation the tree's parents and keys are sound and
 // the caret stands in a live element within its range; after a recorded edit,
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "controls/edit_context.h"
 #include "editor/edit_items.h"
 #include "editor/html_editor.h"
+#include "editor/ime_adapter.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
@@ -178,9 +181,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ed.CaretStart();
   CheckSound(ed);
   for (size_t i = 1; i + 1 < size; i += 2) {
-    // The bytes 252 to 254 (which no older seed uses) are the inserted
-    // elements, table edits and drops; every other byte keeps its operation.
-    const uint8_t op = data[i] >= 252 && data[i] <= 254 ? 20 : data[i] % 20, arg = data[i + 1];
+    // The bytes 252 to 254 are the inserted elements, table edits and drops, the
+    // other bytes from 240 up input-method compositions; every byte below 240
+    // keeps the operation it had before either came.
+    const uint8_t op = data[i] >= 252 && data[i] <= 254 ? 20
+                       : data[i] >= 240                  ? 21
+                                                         : data[i] % 20;
+    const uint8_t arg = data[i + 1];
     THtDocument& d = *ed.Doc();
     switch (op) {
       case 0:
@@ -362,7 +369,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The deletion, paragraph and key operations: each undoes exactly.
         if (ed.History->Count() > 20) ed.History->Clear();
         const String before = BodyHtml(ed);
-        const int32_t count = ed.History->Count();
+        int32_t count = ed.History->Count();
         switch (op) {
           case 12:
             ed.DeleteChar(ed.Current(), ed.Caret.CurrentChar);
@@ -425,6 +432,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             QApplication::sendEvent(&ed, &e);
             QKeyEvent r(QEvent::KeyRelease, k.Key, Qt::NoModifier, QString::fromLatin1(k.Text));
             QApplication::sendEvent(&ed, &r);
+            break;
+          }
+          case 21: {
+            // An input-method composition (tracked when bit 7 is set): one or
+            // two preedits, then a commit that may replace around the caret,
+            // hold a line feed or go over a selection from the caret.
+            if (ed.DisableHistory()) break;
+            // A composition joins a typing step before it: with a fresh
+            // history the steps it pushed undo exactly to the body before.
+            ed.History->Clear();
+            count = 0;
+            ed.TrackChanges = arg & 0x80;
+            // (Not in a table: a snapshot of a table is parsed again into
+            // rows, which a tree with a bare cell does not have. Nor with a
+            // surrogate pair in the body: a selection made here by absolute
+            // positions may end between its halves.)
+            const String text = ed.Doc()->Body() ? ed.Doc()->Body()->GetInnerText() : String();
+            const bool pairs = std::any_of(text.begin(), text.end(), IsHighSurrogate);
+            if ((arg & 0x40) && !pairs && ed.Current() && !ed.Current()->UpTo(u"table")) {
+              const int32_t from = std::max(0, ed.AbsoluteCaretPosition());
+              d.Selection.SetAbsoluteStart(from);
+              d.Selection.SetAbsoluteEnd(from + 1 + (arg & 3));
+            }
+            static const char16_t* const kCommits[] = {u"\u65E5\u672C", u"x", u"",
+                                                       u"a\nb",         u"\n", u"\U0001F600"};
+            THtIMEAdapter& ime = *ed.FImeAdapter;
+            ime.Compose(u"", u"k", -1, 0, 0);
+            if (arg & 8) ime.Compose(u"", u"\u304B\u3093", 1, 0, 0);
+            const int32_t from = (arg & 0x20) ? -int32_t((arg >> 4) & 1) - 1 : 0;
+            ime.Compose(kCommits[arg % 6], u"", -1, from, from ? 1 : 0);
+            Check(!ime.Composing());
             break;
           }
           case 18: {

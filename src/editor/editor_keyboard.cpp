@@ -6,7 +6,6 @@
 // Ctrl+Z undoes on a Russian layout too. Left and right Shift and the right Alt
 // (AltGr) are told apart from their presses and releases.
 #include <QGuiApplication>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <algorithm>
 
@@ -146,15 +145,6 @@ void THtmlEditor::keyReleaseEvent(QKeyEvent* Event) {
   TrackModifierKey(*Event, false);
   fLastShiftState = ShiftStateOf(Event->modifiers());
   THtPanel::keyReleaseEvent(Event);
-}
-
-void THtmlEditor::inputMethodEvent(QInputMethodEvent* Event) {
-  const QString s = Event->commitString();
-  for (QChar c : s) {
-    Char k = Char(c.unicode());
-    KeyPressed(k);
-  }
-  Event->accept();
 }
 
 bool THtmlEditor::focusNextPrevChild(bool Next) {

@@ -18,6 +18,7 @@
 #include "css/element_style.h"
 #include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
+#include "editor/ime_adapter.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/flow.h"
@@ -368,7 +369,8 @@ bool THtmlEditor::MoveOutOfTemplate() {
 
 void THtmlEditor::AddChar(Char Key) {
   try {
-    if (!MarkedText.empty() && MarkedText == String(1, Key)) return;
+    if (FImeAdapter && !FImeAdapter->MarkedText.empty() && FImeAdapter->MarkedText == String(1, Key))
+      return;
     if (!fCurrent) CaretEnd();
     if (!fCurrent || !CanEdit()) return;
     THtDocument* d = Doc();

@@ -13,6 +13,7 @@
 
 #include "core/base/math.h"
 #include "css/element_style.h"
+#include "editor/ime_adapter.h"
 #include "editor/template_storage.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -77,6 +78,11 @@ THtmlEditor::THtmlEditor(QWidget* Parent, THtEngineConfig* Config) : THtPanel(Pa
   WantReturns = true;
   fBlinkTimer = new QTimer(this);
   connect(fBlinkTimer, &QTimer::timeout, this, [this] { BlinkCaret(); });
+  FImeAdapter = std::make_unique<THtIMEAdapter>(*this);
+  if (QInputMethod* im = QGuiApplication::inputMethod())
+    connect(im, &QInputMethod::keyboardRectangleChanged, this, [this, im] {
+      VKStateChanged(im->isVisible(), im->keyboardRectangle().toRect());
+    });
 }
 
 THtmlEditor::~THtmlEditor() {
@@ -350,6 +356,10 @@ QRect THtmlEditor::CaretRect() const {
 
 void THtmlEditor::paintEvent(QPaintEvent* Event) {
   THtPanel::paintEvent(Event);
+  if (FImeAdapter && FImeAdapter->Composing()) {
+    QPainter p(viewport());
+    PaintPreedit(p);
+  }
   if (!fCaretVisible || !fCaretBlinkOn || !fCurrent || !Focused() ||
       !HasOption(THtEditorOption::eoCaretVisible))
     return;
@@ -374,12 +384,6 @@ void THtmlEditor::MovePlatformCaret() {
   fPaintedCaret = r;
   if (fBlinkTimer->isActive()) fBlinkTimer->start();
   if (QInputMethod* im = QGuiApplication::inputMethod()) im->update(Qt::ImCursorRectangle);
-}
-
-QVariant THtmlEditor::inputMethodQuery(Qt::InputMethodQuery Query) const {
-  if (Query == Qt::ImCursorRectangle) return CaretRect().translated(viewport()->pos());
-  if (Query == Qt::ImEnabled) return !fReadOnly;
-  return THtPanel::inputMethodQuery(Query);
 }
 
 void THtmlEditor::ShowCaret() {

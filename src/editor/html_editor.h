@@ -53,6 +53,7 @@ class THtEditorSchema;
 class THtmlAnalyzer;
 class THtMathEditor;
 class THtTemplateStorage;
+class THtIMEAdapter;
 class TTextElement;
 class TImageElement;
 class TTableElement;
@@ -427,8 +428,21 @@ class THtmlEditor : public THtPanel {
   String PredictedTail() const { return FPredictedTail; }
   // The schema check before an element is created (none set: all allowed).
   std::function<bool(THtNode* Parent, StringView Tag)> SchemaCanAddTag;
-  // The characters of the marked (composed) text of an input method.
-  String MarkedText;
+  // --- input methods (editor_ime.cpp)
+  // Keeps the input method's line text and the element tree in step; made
+  // and freed with the editor.
+  std::unique_ptr<THtIMEAdapter> FImeAdapter;
+  // A composition is in progress; the editor is itself updating the text
+  // service (its notifications are not processed meanwhile).
+  bool FImeInput = false, FImeProcessing = false;
+  // The on-screen keyboard showed (KeyboardRect in screen pixels) or hid:
+  // VirtualKeyboardOffset follows, and the caret comes back into view.
+  virtual void VKStateChanged(bool Visible, const QRect& KeyboardRect);
+  // Places (Show) or hides the platform caret.
+  void SyncPlatformCaret(bool Show);
+  // Control pixels to document units: Round(V / the document's scale).
+  int32_t ViewToDocument(int32_t V) const;
+  float ViewToDocument(float V) const;
 
   // --- inline tags (editor_tags.cpp)
   TTextElement* WrapbyTag(TTextElement* T, StringView Tag, StringView Attributes,
@@ -796,6 +810,8 @@ class THtmlEditor : public THtPanel {
   // true when it was taken.
   bool RouteToContextToolbar(QMouseEvent& Event);
   void DrawPredictedWord(QPainter& P);
+  // The composed text of an input method, underlined.
+  void PaintPreedit(QPainter& P);
   bool FMouseInContext = false;
   // The text the band's document was last built from.
   String FContextToolbarHtml;

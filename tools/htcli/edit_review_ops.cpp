@@ -3,11 +3,14 @@
 
 #include <QAction>
 #include <QMenu>
+#include <cstdlib>
+#include <vector>
 
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/xml_json/xml_node.h"
 #include "editor/html_editor.h"
+#include "editor/ime_adapter.h"
 #include "editor/template_storage.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -65,6 +68,33 @@ bool ReviewOp(THtmlEditor& Ed, const String& Op, std::string& Out) {
     if (m == std::end(kModes)) throw Exception(u"template-mode: unknown mode \"" + arg + u"\"");
     Ed.SetTemplateMode(m->second);
     TemplateLines(Ed, Out);
+  } else if (op == u"ime") {
+    // PREEDIT:COMMIT[:REPLACE_FROM:LEN], "\\n" a line feed.
+    std::vector<String> f;
+    for (size_t at = 0;;) {
+      const size_t c = arg.find(u':', at);
+      f.push_back(arg.substr(at, c == String::npos ? String::npos : c - at));
+      if (c == String::npos) break;
+      at = c + 1;
+    }
+    if (f.size() != 2 && f.size() != 4) throw Exception(u"ime: PREEDIT:COMMIT[:REPLACE_FROM:LEN]");
+    for (String& x : f)
+      for (size_t n = x.find(u"\\n"); n != String::npos; n = x.find(u"\\n", n + 1))
+        x.replace(n, 2, u"\n");
+    const auto number = [](const String& x) {
+      const std::string u = StringToUtf8(x);
+      char* end = nullptr;
+      const long v = std::strtol(u.c_str(), &end, 10);
+      if (u.empty() || *end || v < -1000000 || v > 1000000)
+        throw Exception(u"ime: bad number \"" + x + u"\"");
+      return int32_t(v);
+    };
+    const int32_t from = f.size() == 4 ? number(f[2]) : 0;
+    const int32_t len = f.size() == 4 ? number(f[3]) : 0;
+    if (Ed.ReadOnly()) throw Exception(u"ime: the editor is read-only");
+    Ed.FImeAdapter->Compose(f[1], f[0], -1, from, len);
+    Out += "ime: " + EscapeLine(Ed.FImeAdapter->SurroundingText(), false) + " cursor " +
+           std::to_string(Ed.FImeAdapter->CursorPosition()) + "\n";
   } else if (op == u"var") {
     const THtXMLNode* v = Ed.Templates->FindVariable(arg);
     Out += v ? "var: " + EscapeLine(v->XML(), false) + "\n" : std::string("var: none\n");

@@ -1,0 +1,265 @@
+// Input methods in the HTML editor: QInputMethodEvents sent to the off-screen
+// widget compose into the element tree, the queries describe the caret's line,
+// and the on-screen keyboard moves the content up.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <memory>
+
+#include "editor/ime_adapter.h"
+#include "editor_fixture.h"
+
+namespace {
+
+using namespace ht;
+using httest::EditorFixture;
+
+// One input-method event: "C:text" commits, "P:text" composes (cursor at
+// its end), "R:from:len" replaces around the caret, "S:pos" moves the caret.
+struct Step {
+  QString Commit, Preedit;
+  int From = 0, Length = 0, CaretTo = -1;
+};
+
+std::unique_ptr<QInputMethodEvent> Event(const Step& S) {
+  QList<QInputMethodEvent::Attribute> attrs;
+  if (!S.Preedit.isEmpty()) {
+    QTextCharFormat f;
+    f.setFontUnderline(true);
+    attrs << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, int(S.Preedit.size()), f);
+    attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(S.Preedit.size()), 1);
+  }
+  if (S.CaretTo >= 0) attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Selection, S.CaretTo, 0);
+  auto e = std::make_unique<QInputMethodEvent>(S.Preedit, attrs);
+  if (!S.Commit.isEmpty() || S.From || S.Length) e->setCommitString(S.Commit, S.From, S.Length);
+  return e;
+}
+
+struct ImeFixture : EditorFixture {
+  void Send(const Step& S) {
+    QCoreApplication::sendEvent(Ed.get(), Event(S).get());
+  }
+  QVariant Value(Qt::InputMethodQuery Q) {
+    QInputMethodQueryEvent q(Q);
+    QCoreApplication::sendEvent(Ed.get(), &q);
+    return q.value(Q);
+  }
+  QString Query(Qt::InputMethodQuery Q) { return Value(Q).toString(); }
+  QRect CaretRect() { return Value(Qt::ImCursorRectangle).toRect(); }
+  int CursorQuery() {
+    QInputMethodQueryEvent q(Qt::ImCursorPosition);
+    QCoreApplication::sendEvent(Ed.get(), &q);
+    return q.value(Qt::ImCursorPosition).toInt();
+  }
+};
+
+TEST_F(ImeFixture, CompositionTable) {
+  struct Case {
+    const char* Name;
+    const char* Html;
+    std::vector<Step> Steps;
+    const char* Want;
+  } cases[] = {
+      {"preedit then commit into an empty paragraph", "<p>|&nbsp;</p>",
+       {{"", "にほ"}, {"日本", ""}}, "<p>日本|</p>"},
+      {"a commit inside a word rewrites only its run", "<p><b>one</b> tw|o <i>three</i></p>",
+       {{"", "x"}, {"X", ""}}, "<p><b>one</b> twX|o <i>three</i></p>"},
+      {"deleting all of one element removes it", "<p>ab<b>cd|</b>ef</p>",
+       {{"", "", -2, 2}}, "<p>ab|ef</p>"},
+      {"a line feed makes a paragraph", "<p>ab|cd</p>", {{"\n", ""}}, "<p>ab</p><p>|cd</p>"},
+      {"text around a line feed stays", "<p>ab|cd</p>", {{"x\ny", ""}},
+       "<p>abx</p><p>y|cd</p>"},
+      {"a caret-only change leaves the text", "<p>ab|cd</p>", {{"", "", 0, 0, 3}},
+       "<p>abc|d</p>"},
+      {"a replacement before the caret", "<p>kan|ji</p>", {{"漢", "", -3, 3}},
+       "<p>漢|ji</p>"},
+      {"a preedit replaced by the next one", "<p>a|b</p>",
+       {{"", "k"}, {"", "ka"}, {"", "か"}, {"カ", ""}}, "<p>aカ|b</p>"},
+      {"a replacement takes a whole surrogate pair", "<p>a\xF0\x9F\x98\x80|b</p>",
+       {{"x", "", -1, 1}}, "<p>ax|b</p>"},
+      {"nothing goes between the halves of a pair", "<p>a\xF0\x9F\x98\x80" "b|</p>",
+       {{"x", "", -2, 1}}, "<p>ax|b</p>"},
+      {"an abandoned preedit goes", "<p>a|b</p>", {{"", "k"}, {"", ""}}, "<p>a|b</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load(c.Html);
+    for (const Step& s : c.Steps) Send(s);
+    EXPECT_EQ(Marked(), c.Want);
+  }
+}
+
+// Qt's own editor under the same events ends with the same line and caret.
+// One listed difference: a commit replacing text after the caret leaves the
+// caret after the commit (as QLineEdit does), where QTextEdit leaves it before.
+TEST_F(ImeFixture, SameLineAndCaretAsQTextEdit) {
+  struct Case {
+    const char* Text;  // "|" the caret
+    std::vector<Step> Steps;
+    int Cursor = -1;  // ours where it differs
+  } cases[] = {
+      {"|", {{"", "\xE3\x81\xAB"}, {"\xE6\x97\xA5\xE6\x9C\xAC", ""}}},
+      {"one tw|o three", {{"", "x"}, {"X", ""}}},
+      {"abcd|ef", {{"", "", -2, 2}}},
+      {"kan|ji", {{"\xE6\xBC\xA2", "", -3, 3}}},
+      {"a|b", {{"", "k"}, {"", "ka"}, {"K", ""}, {"", "z"}, {"", ""}}},
+      {"ab|cd", {{"", "", 0, 0, 3}}},
+      {"ab|cd", {{"x\ny", ""}}},
+      {"ab|cd", {{"Q", "", 1, 1}}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    std::string text = c.Text;
+    const size_t at = text.find('|');
+    text.erase(at, 1);
+    QTextEdit peer;
+    peer.setPlainText(QString::fromStdString(text));
+    QTextCursor cur(peer.document());
+    cur.setPosition(int(QString::fromStdString(text.substr(0, at)).size()));
+    peer.setTextCursor(cur);
+    Load("<p>" + (text.empty() ? std::string("|&nbsp;") : std::string(c.Text)) + "</p>");
+    for (const Step& s : c.Steps) {
+      Send(s);
+      QCoreApplication::sendEvent(&peer, Event(s).get());
+    }
+    const QTextCursor pc = peer.textCursor();
+    EXPECT_EQ(Query(Qt::ImSurroundingText), pc.block().text());
+    EXPECT_EQ(CursorQuery(), c.Cursor >= 0 ? c.Cursor : pc.positionInBlock());
+  }
+}
+
+TEST_F(ImeFixture, PreeditStandsInTheDocumentAndOutOfTheQueries) {
+  Load("<p>ab|cd</p>");
+  Send({"", "xy"});
+  EXPECT_EQ(Marked(), "<p>abxy|cd</p>");
+  EXPECT_EQ(Query(Qt::ImSurroundingText), "abcd");
+  EXPECT_EQ(CursorQuery(), 2);
+  Send({"Z", ""});
+  EXPECT_EQ(Marked(), "<p>abZ|cd</p>");
+  EXPECT_EQ(Query(Qt::ImSurroundingText), "abZcd");
+  EXPECT_EQ(CursorQuery(), 3);
+}
+
+TEST_F(ImeFixture, CompositionOverASelectionIsOneUndoStep) {
+  Load("<p>a[bc]|d</p>");
+  Send({"", "x"});
+  Send({"", "xy"});
+  Send({"XY", ""});
+  EXPECT_EQ(Marked(), "<p>aXY|d</p>");
+  Ed->Undo();
+  EXPECT_EQ(BodyHtml(), "<p>abcd</p>");
+}
+
+TEST_F(ImeFixture, CompositionsInOneRunAreOneUndoStep) {
+  Load("<p>ab|</p>");
+  const int32_t before = Ed->History->Count();
+  Send({"", "k"});
+  Send({"", "ka"});
+  Send({"か", ""});
+  EXPECT_EQ(Ed->History->Count(), before + 1);
+  // The next composition in the same run joins the step, as typed keys do.
+  Send({"", "n"});
+  Send({"ん", ""});
+  EXPECT_EQ(Ed->History->Count(), before + 1);
+  EXPECT_EQ(BodyHtml(), "<p>abかん</p>");
+  Ed->Undo();
+  EXPECT_EQ(BodyHtml(), "<p>ab</p>");
+}
+
+TEST_F(ImeFixture, QueriesDescribeTheCaretsLine) {
+  struct Case {
+    const char* Html;
+    const char* Text;
+    int Cursor;
+  } cases[] = {
+      {"<p>one</p><p>tw|o</p>", "two", 2},
+      {"<p>a<br>b|c<br>d</p>", "bc", 1},
+      {"<p>|&nbsp;</p>", "", 0},
+      {"<p><b>x</b>y|z</p>", "xyz", 2},
+      {"<p>a[b]|c</p>", "abc", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Html);
+    Load(c.Html);
+    EXPECT_EQ(Query(Qt::ImSurroundingText).toStdString(), c.Text);
+    EXPECT_EQ(CursorQuery(), c.Cursor);
+  }
+}
+
+TEST_F(ImeFixture, ReadOnlyTakesNoComposition) {
+  Load("<p>ab|</p>");
+  Ed->SetReadOnly(true);
+  Send({"x", ""});
+  EXPECT_EQ(BodyHtml(), "<p>ab</p>");
+}
+
+TEST_F(ImeFixture, NormalizeAndEntryAt) {
+  EXPECT_EQ(THtIMEAdapter::NormalizeIMEText(u"\u00A0"), u"");
+  EXPECT_EQ(THtIMEAdapter::NormalizeIMEText(u"a\u00A0b\nc"), u"a b c");
+  THtIMEAdapter a(*Ed);
+  EXPECT_EQ(a.EntryAt(1), -1);
+  a.TextAttrs = {{1, 2, nullptr}, {3, 2, nullptr}};
+  EXPECT_EQ(a.EntryAt(1), 0);
+  EXPECT_EQ(a.EntryAt(3), 0);  // a boundary belongs to the earlier entry
+  EXPECT_EQ(a.EntryAt(4), 1);
+  EXPECT_EQ(a.EntryAt(9), 1);
+}
+
+TEST_F(ImeFixture, PreeditIsUnderlined) {
+  MakeEditor(false);
+  Ed->show();
+  Ed->activateWindow();
+  Ed->setFocus();
+  QApplication::processEvents();
+  Load("<p>ab|</p>");
+  Send({"", "wwww"});
+  ASSERT_TRUE(Ed->FImeAdapter->Composing());
+  const QImage with = Ed->viewport()->grab().toImage();
+  Send({"wwww", ""});
+  const QImage without = Ed->viewport()->grab().toImage();
+  // The composed text's underline is the difference: dark pixels below the text.
+  const QRect caret = CaretRect();
+  int dark = 0;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < caret.x(); ++x)
+      if (with.pixel(x, y) != without.pixel(x, y) && qGray(with.pixel(x, y)) < 128) ++dark;
+  EXPECT_GT(dark, 10);
+}
+
+TEST_F(ImeFixture, KeyboardOverTheCaretLiftsTheContent) {
+  Ed->show();
+  Ed->activateWindow();
+  Ed->setFocus();
+  QApplication::processEvents();
+  std::string html;
+  for (int i = 0; i < 60; ++i) html += "<p>line " + std::to_string(i) + "</p>";
+  html += "<p>last|</p>";
+  Load(html);
+  Ed->CaretEnd();
+  Ed->UpdateCaret();
+  QApplication::processEvents();
+  const int caretY = CaretRect().y();
+  ASSERT_GT(caretY, 300);
+  // A keyboard over the lower half of the control.
+  const QPoint origin = Ed->mapToGlobal(QPoint(0, 0));
+  Ed->VKStateChanged(true, QRect(origin.x(), origin.y() + 300, 800, 300));
+  EXPECT_EQ(Ed->VirtualKeyboardOffset, 300);
+  QApplication::processEvents();
+  EXPECT_LT(CaretRect().bottom(), 300);
+  Ed->VKStateChanged(false, QRect());
+  EXPECT_EQ(Ed->VirtualKeyboardOffset, 0);
+}
+
+TEST_F(ImeFixture, KeyboardIsIgnoredWithoutFocus) {
+  Load("<p>a|</p>");
+  Ed->VKStateChanged(true, QRect(0, 300, 800, 300));
+  EXPECT_EQ(Ed->VirtualKeyboardOffset, 0);
+}
+
+}  // namespace
