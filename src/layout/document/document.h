@@ -222,6 +222,12 @@ class THtDocument : public TElement {
   // runs, once (a script error reaches the caller, the layout done).
   void CalcSize(int32_t AWidth, int32_t AHeight);
   virtual void CalcSize(const TRect& AViewPort);
+  // Lays out the in-flow block Block again after a change inside it (the styles
+  // computed), without the rest of the document: its own lines, then, where its
+  // height changed, the boxes after it in each flow moved and the boxes holding
+  // it grown, each placed as a whole layout would place it. False when the
+  // change may reach further (the whole layout is then the caller's to do).
+  bool RelayoutBlock(TElement* Block);
   // CalcSize of the scene's view port; the cached picture is stale afterwards.
   void Recalc();
   void Refresh();
@@ -644,6 +650,12 @@ class THtDocument : public TElement {
   bool Calculating = false;
   bool InLayout = false;
   bool IndexesStale = false;
+  // A box of the last layout has a percentage height (RelayoutBlock then lays
+  // out the whole document: such a height may follow its container's).
+  bool PercentHeights = false;
+  // The last measure of the extent found no box below the root's content or
+  // wider than the root (RelayoutBlock then takes a grown extent from the root).
+  bool ExtentOfContent = false;
   bool EnableAnimations = true;
   bool EnableResize = true;
   bool ShowImages = true;
