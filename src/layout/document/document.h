@@ -653,9 +653,10 @@ class THtDocument : public TElement {
   // A box of the last layout has a percentage height (RelayoutBlock then lays
   // out the whole document: such a height may follow its container's).
   bool PercentHeights = false;
-  // The last measure of the extent found no box below the root's content or
-  // wider than the root (RelayoutBlock then takes a grown extent from the root).
-  bool ExtentOfContent = false;
+  // The extent of the last measure (MeasureDocumentExtent) in document pixels:
+  // where the root's content or a box holding a relaid block attained it,
+  // RelayoutBlock takes the grown extent from them.
+  float ExtentRight = -1, ExtentBottom = -1;
   bool EnableAnimations = true;
   bool EnableResize = true;
   bool ShowImages = true;

@@ -112,6 +112,16 @@ bool ShiftLinesAfter(TFlow& Flow, int32_t Index, float Dy) {
   return true;
 }
 
+// How far down the root's content and the boxes holding E reach in the
+// document, as the measure of the extent counts them.
+float ChainReach(const TElement* E) {
+  const THtDocument* d = E->Document();
+  float reach = d ? d->ContentHeight : 0;
+  for (const TElement* a = E->Parent(); a && a->Parent(); a = a->Parent())
+    reach = std::max(reach, DocumentBorderBox(a).Bottom - QuirksStretchExcess(a));
+  return reach;
+}
+
 }  // namespace
 
 bool THtDocument::RelayoutBlock(TElement* Block) {
@@ -145,7 +155,7 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
   LayoutChanged();
   NeedRepaint = true;
   float dy = now.Bottom - was.Bottom;
-  const float grown = dy, rootWas = ContentHeight;
+  const float grown = dy, reachWas = ChainReach(Block);
   bool uniform = true;  // every box on the way grew by the block's growth
   // (Up to the root also where a box's height stays: the root's content height
   // leaves out how far a quirks-mode body stretches past its content.)
@@ -173,25 +183,28 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
     if (up->Parent() && next != dy) uniform = false;
     dy = next;
   }
-  // The document's extent, as the whole layout measures it. Where no box
-  // reached below the root's content and everything after the block moved down
-  // with the root's content, none does now unless it is in the block: the
-  // extent is the root's (the measure walks every box).
+  // The document's extent, as the whole layout measures it. Where the root's
+  // content or a box holding the block attained it and everything after the
+  // block moved down with them, no other box reaches further unless it is in
+  // the block: the extent is theirs (the measure walks every box).
   const int32_t oldWidth = DocumentWidth, oldHeight = DocumentHeight;
   const float rootWidth = OuterRect.Right - OuterRect.Left;
-  float right = rootWidth, bottom = ContentHeight;
-  bool inside = ExtentOfContent && grown >= 0 && uniform && ContentHeight - rootWas == grown;
+  float right = rootWidth, bottom = ChainReach(Block);
+  bool inside = grown >= 0 && uniform && ExtentRight == rootWidth &&
+                std::fabs(ExtentBottom - reachWas) < 0.001f && bottom >= reachWas + grown - 0.001f;
   for (THtNode* n = Block; inside && n; n = n->NextNode()) {
     if (n != Block && !n->HasAsParent(Block)) break;
     const auto* e = dynamic_cast<const TElement*>(n);
     if (!e || e->IsText() || !Displayed(e)) continue;
     const TRectF b = DocumentBorderBox(e);
-    inside = b.Bottom <= ContentHeight && b.Right <= rootWidth;
+    inside = b.Bottom <= bottom && b.Right <= rootWidth;
   }
   if (!inside) {
+    bottom = ContentHeight;
     MeasureDocumentExtent(*this, right, bottom);
-    ExtentOfContent = bottom <= ContentHeight && right <= rootWidth;
   }
+  ExtentRight = right;
+  ExtentBottom = bottom;
   DocumentWidth = int32_t(std::min(std::ceil(right - 0.01f), 1e9f));
   DocumentHeight = int32_t(std::min(std::ceil(std::max(0.0f, bottom) - 0.01f), 1e9f));
   ResetCache();

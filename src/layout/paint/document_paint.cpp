@@ -154,7 +154,8 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     // The content extent: every block-level box's border box in document pixels.
     float right = rootWidth, bottom = ContentHeight;
     MeasureDocumentExtent(*this, right, bottom);
-    ExtentOfContent = bottom <= ContentHeight && right <= rootWidth;
+    ExtentRight = right;
+    ExtentBottom = bottom;
     DocumentWidth = int32_t(std::min(std::ceil(right - 0.01f), 1e9f));
     DocumentHeight = int32_t(std::min(std::ceil(std::max(0.0f, bottom) - 0.01f), 1e9f));
   }
