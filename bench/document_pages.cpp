@@ -3,7 +3,8 @@
 // into pages on the recording canvas measuring with the test canvas. Parsing
 // happens before the timing; each round pages a fresh copy of the parsed
 // document's text. The complexity fit over 25 to 200 pages shows whether a page
-// costs the same however long the document is.
+// costs the same however long the document is; 100 pages are paged in both
+// engine roles.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -33,16 +34,14 @@ String Report(int64_t Pages) {
   return s + u"</body></html>";
 }
 
-void BM_PagingByPageCount(benchmark::State& state) {
-  UseTestCanvasClass();
-  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
-  config.Start();
-  const String html = Report(state.range(0));
+// Pages a fresh document of Html each round (parsing and freeing untimed); the
+// page count.
+int32_t PageRounds(benchmark::State& state, THtEngineConfig& Config, const String& Html) {
   int32_t pages = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &config);
-    doc->Parse(html);
+    auto doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    doc->Parse(Html);
     state.ResumeTiming();
     doc->GeneratePagesForPrint(0, 0, false, 0);
     pages = doc->Surface().PageCount();
@@ -50,6 +49,14 @@ void BM_PagingByPageCount(benchmark::State& state) {
     doc.reset();
     state.ResumeTiming();
   }
+  return pages;
+}
+
+void BM_PagingByPageCount(benchmark::State& state) {
+  UseTestCanvasClass();
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>()};
+  config.Start();
+  const int32_t pages = PageRounds(state, config, Report(state.range(0)));
   state.counters["pages"] = pages;
   state.counters["per_page"] = benchmark::Counter(
       double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -62,5 +69,17 @@ BENCHMARK(BM_PagingByPageCount)
     ->Arg(200)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// The same 100-page report paged in the main role (0) and the wx role (1): the
+// roles share the engine, so they should take the same time.
+void BM_PagingInRoles(benchmark::State& state) {
+  UseTestCanvasClass();
+  const bool wx = state.range(0) == 1;
+  THtEngineConfig config{std::make_unique<THtHeadlessBinding>(wx ? WxBindingTraits()
+                                                                 : THtBindingTraits())};
+  config.Start();
+  state.counters["pages"] = PageRounds(state, config, Report(100));
+}
+BENCHMARK(BM_PagingInRoles)->ArgName("wx")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "canvas/test_canvas.h"
 #include "core/base/string.h"
 #include "headless_config.h"
+#include "mathjax_peer.h"
 #include "layout/document/document.h"
 #include "math/math_element.h"
 #include "math/math_html_element.h"
@@ -120,41 +122,24 @@ BENCHMARK(BM_MathDocument)->Unit(benchmark::kMillisecond);
 // npm or node is missing.
 std::map<std::string, double> MathJaxSeconds() {
   std::map<std::string, double> r;
-  const std::string dir = std::string(HT_BENCH_WORK_DIR) + "/npm_mathjax";
-  const std::string install = "[ -d '" + dir +
-                              "/node_modules/mathjax-full' ] || npm install --prefix '" + dir +
-                              "' --no-audit --no-fund --silent mathjax-full@3 >&2";
-  if (std::system(install.c_str()) != 0) return r;
+  const std::string dir = htbench::MathJaxDir();
+  if (dir.empty()) return r;
   for (int i = 0; i < 3; ++i) std::ofstream(dir + "/" + kNames[i] + ".mml") << Input(i);
-  const std::string script = dir + "/convert.js";
-  std::ofstream(script)
-      << "const dir = process.argv[2];\n"
-         "const m = dir + '/node_modules/mathjax-full/js/';\n"
-         "const {mathjax} = require(m + 'mathjax.js');\n"
-         "const {MathML} = require(m + 'input/mathml.js');\n"
-         "const {SVG} = require(m + 'output/svg.js');\n"
-         "const {liteAdaptor} = require(m + 'adaptors/liteAdaptor.js');\n"
-         "const {RegisterHTMLHandler} = require(m + 'handlers/html.js');\n"
-         "const fs = require('fs');\n"
-         "const adaptor = liteAdaptor(); RegisterHTMLHandler(adaptor);\n"
-         "const doc = mathjax.document('', {InputJax: new MathML(), OutputJax: new SVG({fontCache: "
-         "'none'})});\n"
-         "for (const name of ['table30x30', 'sum200', 'nested20']) {\n"
-         "  const mml = fs.readFileSync(dir + '/' + name + '.mml', 'utf8');\n"
-         "  adaptor.outerHTML(doc.convert(mml));\n"
-         "  let best = 1e9;\n"
-         "  for (let i = 0; i < 20; i++) { const t = process.hrtime.bigint();\n"
-         "    adaptor.outerHTML(doc.convert(mml));\n"
-         "    const d = Number(process.hrtime.bigint() - t) / 1e9; if (d < best) best = d; }\n"
-         "  console.log(name + ' ' + best);\n"
-         "}\n";
-  FILE* p = popen(("node '" + script + "' '" + dir + "'").c_str(), "r");
-  if (!p) return r;
-  char name[64], buf[160];
+  const std::string out = htbench::RunMathJax(
+      dir, "convert.js",
+      "for (const name of ['table30x30', 'sum200', 'nested20']) {\n"
+      "  const mml = fs.readFileSync(dir + '/' + name + '.mml', 'utf8');\n"
+      "  adaptor.outerHTML(doc.convert(mml));\n"
+      "  let best = 1e9;\n"
+      "  for (let i = 0; i < 20; i++) { const t = process.hrtime.bigint();\n"
+      "    adaptor.outerHTML(doc.convert(mml));\n"
+      "    const d = Number(process.hrtime.bigint() - t) / 1e9; if (d < best) best = d; }\n"
+      "  console.log(name + ' ' + best);\n"
+      "}\n");
+  std::istringstream lines(out);
+  std::string name;
   double s = 0;
-  while (fgets(buf, sizeof buf, p))
-    if (std::sscanf(buf, "%63s %lf", name, &s) == 2) r[name] = s;
-  if (pclose(p) != 0) r.clear();
+  while (lines >> name >> s) r[name] = s;
   return r;
 }
 

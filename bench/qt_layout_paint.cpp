@@ -9,6 +9,7 @@
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
+#include "card_page.h"
 #include "qt_bench_app.h"
 
 namespace {
@@ -20,28 +21,6 @@ void App() {
   InstallQtCanvas();
 }
 
-// 1,000 cards of ten elements each; Shadows: each card casts a blurred shadow.
-String Page(bool Shadows) {
-  std::u16string s =
-      u"<html><head><style>"
-      u"body{font:14px Arial;margin:8px;background:#f0f0f0}"
-      u".card{display:inline-block;width:170px;margin:4px;padding:6px;border:1px solid #889;"
-      u"border-radius:6px;background:#fff;vertical-align:top}"
-      u".bar{height:8px;background-image:linear-gradient(to bottom, #4a4, #262)}"
-      u".shadow .card{box-shadow:1px 1px 3px #999}"
-      u".price{border:2px solid;border-color:red green blue orange;padding:2px}"
-      u"</style></head><body" +
-      std::u16string(Shadows ? u" class='shadow'" : u"") + u">";
-  for (int i = 0; i < 1000; ++i) {
-    const std::u16string n = std::u16string(Utf8ToString(std::to_string(i)));
-    s += u"<div class='card'><div class='bar'></div><b>SKU " + n + u"</b> <span class='price'>" +
-         n + u" RUB</span><ul><li>box</li><li>pallet</li></ul><p>Wildberries <i>label</i> <u>" + n +
-         u"</u></p></div>";
-  }
-  s += u"</body></html>";
-  return s;
-}
-
 struct TPaintScene {
   THtEngineConfig Config{std::make_unique<THtHeadlessBinding>()};
   std::unique_ptr<THtDocument> Doc;
@@ -50,7 +29,7 @@ struct TPaintScene {
   explicit TPaintScene(bool Shadows) {
     Config.Start();
     Doc = std::make_unique<THtDocument>(&CanvasFMXClass(), false, &Config);
-    Doc->Parse(Page(Shadows));
+    Doc->Parse(htbench::CardPage(Shadows));
     Doc->CalcSize(1920, 1080);
     Canvas.FontCollection = Doc->FontCollection();
   }

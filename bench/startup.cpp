@@ -6,6 +6,8 @@
 //   `htcli sql-json` beside `sqlite3 :memory:` with `json_each` over the same file.
 // - BM_OneLabelProcess: one 58 x 40 mm goods label (a name, a price, an EAN-13) to
 //   PDF, `htcli print-pdf`; no peer (WeasyPrint's Python start alone is 300 ms).
+// - BM_OneLabelCairoProcess: the same label with `--canvas cairo` (the Cairo canvas
+//   measures, the PDF writer writes, no Qt is mapped) beside the Qt road.
 // Each iteration runs ours, then the peer (rounds interleaved, so load on the
 // machine falls on both). The time is our CPU time (user + system of the child,
 // from wait4), "cpu_ms" and "peer_cpu_ms" the means, "vs_peer" ours over theirs.
@@ -108,7 +110,7 @@ void BM_SmallQueryProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallQueryProcess)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
-void BM_OneLabelProcess(benchmark::State& state) {
+const std::string& LabelFile() {
   static const std::string label = WriteFile(
       "label.html",
       "<html><head><meta charset=\"utf-8\"><style>@page {size: 58mm 40mm; margin: 2mm 3mm 2mm "
@@ -116,9 +118,25 @@ void BM_OneLabelProcess(benchmark::State& state) {
       "16px; font-weight: bold}</style></head><body><div class=\"name\">Футболка хлопковая, "
       "артикул 100001</div><div class=\"price\">1299 руб.</div><barcode type=\"CodeEAN13\" "
       "code=\"590123412345\" height=\"40\" width=\"120\"></barcode></body></html>");
+  return label;
+}
+
+void BM_OneLabelProcess(benchmark::State& state) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Compare(state, {HT_BENCH_HTCLI, "print-pdf", label, htbench::RunFolder() + "/label.pdf"}, {});
+  Compare(state, {HT_BENCH_HTCLI, "print-pdf", LabelFile(), htbench::RunFolder() + "/label.pdf"},
+          {});
 }
 BENCHMARK(BM_OneLabelProcess)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The same label measured by the Cairo canvas and written by the PDF writer (no Qt mapped),
+// beside the Qt road above as the peer.
+void BM_OneLabelCairoProcess(benchmark::State& state) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Compare(state,
+          {HT_BENCH_HTCLI, "print-pdf", LabelFile(), htbench::RunFolder() + "/label-cairo.pdf",
+           "--canvas", "cairo"},
+          {HT_BENCH_HTCLI, "print-pdf", LabelFile(), htbench::RunFolder() + "/label.pdf"});
+}
+BENCHMARK(BM_OneLabelCairoProcess)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t i = 0;
   auto next = [&]() -> uint8_t { return i < ops.size() ? uint8_t(ops[i++]) : 0; };
   for (int count = 0; i < ops.size() && count < 200; ++count) {
-    switch (next() % 11) {
+    switch (next() % 13) {
       case 0: s.Type(String(1, Char(u'a' + next() % 26))); break;
       case 1: s.Key(u"Left"); break;
       case 2: s.Key(u"Right"); break;
@@ -67,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 7: s.Insert(kSnippets[next() % std::size(kSnippets)]); break;
       case 8: s.Undo(); break;
       case 9: s.Redo(); break;
+      case 10: s.Key(u"Up"); break;
+      case 11: s.Key(u"Down"); break;
       default: {
         const float x = float(next()) - 20, y = float(next()) - 20;
         s.Click(x, y);

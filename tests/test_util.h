@@ -49,6 +49,20 @@ inline std::string RunCommand(const std::string& cmd, int* status = nullptr) {
   return out;
 }
 
+// S in single quotes for the shell.
+inline std::string ShellQuote(const std::string& S) {
+  std::string r = "'";
+  for (char c : S) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+// The tool is on the PATH.
+inline bool OnPath(const std::string& Tool) {
+  int status = 0;
+  RunCommand("command -v " + ShellQuote(Tool) + " >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
 // The htcli binary of this build followed by its arguments.
 inline std::string Htcli(const std::string& args) { return std::string(HT_HTCLI) + " " + args; }
 

@@ -13,7 +13,7 @@ function(ht_fuzz_program target driver)
   ht_fuzz_objects()
   add_executable(${target} ${driver})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/driver)
-  target_link_libraries(${target} PRIVATE ht_fuzz_targets ht_all)
+  target_link_libraries(${target} PRIVATE ht_fuzz_targets ht_all ht_platform_cairo)
   foreach(lib ht_controls ht_editor ht_app)
     if(TARGET ${lib})
       target_link_libraries(${target} PRIVATE ${lib})
@@ -58,6 +58,15 @@ function(ht_fuzz_objects)
   add_library(ht_fuzz_targets OBJECT ${sources} ${table})
   target_include_directories(ht_fuzz_targets PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/driver)
   target_link_libraries(ht_fuzz_targets PRIVATE ht_all)
+  # The one target that paints through the Cairo canvas compiles with its headers; the others
+  # keep the flags (and the compiler cache entries) they have.
+  # (The system's own folders are left out of Pango's list: named with -I they would hide the C
+  # library's headers from the C++ library's.)
+  set(cairo_dirs ${PANGOCAIRO_INCLUDE_DIRS})
+  list(REMOVE_ITEM cairo_dirs /usr/include /usr/include/${CMAKE_LIBRARY_ARCHITECTURE})
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/fuzz/layout_cairo.cpp DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+               APPEND PROPERTY INCLUDE_DIRECTORIES
+               ${PROJECT_BINARY_DIR}/include/ht_platform_cairo ${cairo_dirs})
   foreach(lib ht_controls ht_editor ht_app)
     if(TARGET ${lib})
       target_link_libraries(ht_fuzz_targets PRIVATE ${lib})

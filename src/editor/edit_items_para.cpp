@@ -1,5 +1,7 @@
 #include "editor/edit_items_para.h"
 
+#include <utility>
+
 #include "controls/dialog_service.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"
@@ -157,6 +159,79 @@ void THtEditContexAlignFull::OnClick(TElement*, THtMouseButton, uint32_t) {
 void THtEditContexAlignFull::UpdateState() {
   THtEditContextHTMLItem::UpdateState();
   SetActive(Editor()->TextStyle.ParaAlign() == THAlign::thJustify);
+}
+
+// The collapsed button's icon: five strokes, the long ones 14 wide from the
+// left, the short ones 8 wide starting at 0 (left), 3 (centre) or 6 (right);
+// all five long when justified. No icon for any other alignment.
+namespace {
+
+String CollapsedAlignIcon(THAlign A) {
+  int32_t shortAt;
+  switch (A) {
+    case THAlign::thLeft: shortAt = 0; break;
+    case THAlign::thCenter: shortAt = 3; break;
+    case THAlign::thRight: shortAt = 6; break;
+    case THAlign::thJustify: shortAt = -1; break;
+    default: return String();
+  }
+  String d;
+  for (int32_t i = 0; i < 5; ++i) {
+    const bool longLine = i % 2 == 0 || shortAt < 0;
+    d += u"M" + IntToStr(longLine ? 0 : shortAt) + u" " + IntToStr(1 + 3 * i) + u".5h" +
+         IntToStr(longLine ? 14 : 8);
+  }
+  return u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"14\" height=\"14\" viewBox=\"0 0 "
+         u"14 14\" shape-rendering=\"crispEdges\"><path stroke=\"windowtext\" d=\"" +
+         d + u"\"/></svg>";
+}
+
+}  // namespace
+
+bool THtEditContextAlign::IsApplicable(const THtEditorRef& E, bool AllowCollapse) {
+  return AllowCollapse && !RoomForAlignment(E, AllowCollapse);
+}
+
+String THtEditContextAlign::Render() {
+  Id = u"align";
+  FSubmenuClass = THtEditContextAlignList::Class();
+  FLastAlign = Editor()->TextStyle.ParaAlign();
+  return u"<div id=\"align\" class=\"ecbutton down fade\" style=\"width:18px\">" +
+         CollapsedAlignIcon(FLastAlign) + u"</div>";
+}
+
+void THtEditContextAlign::UpdateState() {
+  THtEditContextLiveItem::UpdateState();
+  const THAlign a = Editor()->TextStyle.ParaAlign();
+  if (a == FLastAlign) return;
+  FLastAlign = a;
+  // The button holds only its icon: a button that showed none (an alignment
+  // without one) takes the icon too, when the caret reaches one that has it.
+  if (SetInnerIfChanged(SelfElement(), CollapsedAlignIcon(a))) Repaint();
+}
+
+void THtEditContextAlign::OnSubmenuClick(TElement* Sender, THtMouseButton, uint32_t) {
+  // The choice is read first: hiding the submenu frees its document.
+  const String id = AttrOf(Sender, u"id");
+  HideSubmenu();
+  // Set with the history on, so the choice is the alignment's own undo step.
+  if (id == u"left") SetAlign(Editor(), THAlign::thLeft);
+  else if (id == u"center") SetAlign(Editor(), THAlign::thCenter);
+  else if (id == u"right") SetAlign(Editor(), THAlign::thRight);
+  else if (id == u"full") SetAlign(Editor(), THAlign::thJustify);
+  else return;
+  UpdateState();
+}
+
+String THtEditContextAlignList::Render() {
+  String s;
+  for (const auto& [id, a] : {std::pair<const char16_t*, THAlign>{u"left", THAlign::thLeft},
+                              {u"center", THAlign::thCenter},
+                              {u"right", THAlign::thRight},
+                              {u"full", THAlign::thJustify}})
+    s += u"<div id=\"" + String(id) + u"\" class=\"ecbutton fade\">" + CollapsedAlignIcon(a) +
+         u"</div>";
+  return s;
 }
 
 // ---------------------------------------------------------------------------

@@ -70,6 +70,27 @@ class THtEditContexAlignFull : public THtEditContextHTMLItem {
   void UpdateState() override;
 };
 
+// The four alignments behind one button, for a docked toolbar of a narrow
+// editor: the button shows the current paragraph alignment's icon and its
+// submenu the four choices.
+class THtEditContextAlign : public THtEditContextLiveItem {
+  HT_EDITOR_ITEM(THtEditContextAlign, THtEditContextLiveItem)
+  // Only in a docked toolbar (AllowCollapse) of an editor too narrow for the
+  // four buttons.
+  static bool IsApplicable(const THtEditorRef& E, bool AllowCollapse);
+  String Render() override;
+  void UpdateState() override;
+  void OnSubmenuClick(TElement* Sender, THtMouseButton Button, uint32_t Shift) override;
+
+  // The alignment whose icon the button shows.
+  THAlign FLastAlign = THAlign::thInherit;
+};
+
+class THtEditContextAlignList : public THtEditContextHTMLItem {
+  HT_EDITOR_ITEM(THtEditContextAlignList, THtEditContextHTMLItem)
+  String Render() override;
+};
+
 // --- lists and indentation
 
 class THtEditContextListStyle : public THtEditContextLiveItem {

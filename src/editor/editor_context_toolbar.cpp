@@ -47,6 +47,7 @@ std::vector<CHtEditContextItem> DefaultContextToolbarItems() {
           THtEditContexAlignCenter::Class(),
           THtEditContexAlignRight::Class(),
           THtEditContexAlignFull::Class(),
+          THtEditContextAlign::Class(),
           THtEditContexAlignTop::Class(),
           THtEditContexAlignMiddle::Class(),
           THtEditContexAlignBottom::Class(),

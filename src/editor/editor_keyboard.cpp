@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "css/element_style.h"
+#include "editor/editor_keys.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -21,16 +22,6 @@
 namespace ht {
 
 namespace {
-
-// Virtual key codes the key table works with.
-enum : int32_t {
-  vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18,
-  vkEscape = 27, vkSpace = 32, vkPrior = 33, vkNext = 34, vkEnd = 35, vkHome = 36,
-  vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40, vkInsert = 45, vkDelete = 46,
-  vk0 = 48, vkA = 65, vkNumpad0 = 96, vkMultiply = 106, vkAdd = 107, vkSubtract = 109,
-  vkDecimal = 110, vkDivide = 111, vkF1 = 112, vkEquals = 187, vkComma = 188, vkMinus = 189,
-  vkPeriod = 190,
-};
 
 // X11 key codes (evdev) of the letter keys, by the US layout's letter.
 constexpr struct {
@@ -46,6 +37,12 @@ constexpr struct {
 // X11 key symbols of the modifier keys.
 constexpr quint32 kShiftL = 0xFFE1, kShiftR = 0xFFE2, kAltR = 0xFFEA, kLevel3 = 0xFE03;
 constexpr quint32 kScanShiftL = 50, kScanShiftR = 62, kScanAltR = 108;
+
+TElement* BlockOf(const TElement* E) {
+  return E ? static_cast<TElement*>(E->NearestBlockParent()) : nullptr;
+}
+
+}  // namespace
 
 int32_t VirtualKey(const QKeyEvent& E) {
   const int k = E.key();
@@ -102,12 +99,6 @@ uint32_t ShiftStateOf(Qt::KeyboardModifiers M) {
   if (M & Qt::ControlModifier) s |= ssCtrl;
   return s;
 }
-
-TElement* BlockOf(const TElement* E) {
-  return E ? static_cast<TElement*>(E->NearestBlockParent()) : nullptr;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------
 // Qt events

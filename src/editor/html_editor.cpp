@@ -2,6 +2,7 @@
 // notification, read-only mode and focus.
 #include "editor/html_editor.h"
 #include "editor/editor_schema.h"
+#include "editor/math_editor.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -81,6 +82,7 @@ THtmlEditor::~THtmlEditor() {
   fCurrent = nullptr;
   ShiftElement = nullptr;
   DesignerElement = nullptr;
+  MathEditor.reset();
   // The document is freed by the panel after this: its element-deleted
   // notifications must not reach the editor's freed members.
   if (Doc()) Doc()->OnElementDeleted = nullptr;
@@ -175,6 +177,7 @@ void THtmlEditor::HTMLChanged() {
   DesignerElement = nullptr;
   fSelectedImage = nullptr;
   MathElement = nullptr;
+  MathEditor.reset();
   FLastSurrogate = 0;
   // The old tree goes: no snapshot may merge typing with one of its runs.
   for (THtEditorStateStack* s : {History.get(), RedoHistory.get()})
@@ -203,7 +206,10 @@ void THtmlEditor::ElementDeleted(TElement* E) {
       for (auto& st : s->Stack)
         if (st->TextElement == E) st->TextElement = nullptr;
   if (fSelectedImage == E) fSelectedImage = nullptr;
-  if (MathElement == E) MathElement = nullptr;
+  if (MathElement && (MathElement == E || MathElement->HasAsParent(E))) {
+    MathElement = nullptr;
+    MathEditor.reset();
+  }
   if (ShiftElement == E) ShiftElement = nullptr;
   if (DesignerElement == E) DesignerElement = nullptr;
   if (fCurrent && (fCurrent == E || fCurrent->HasAsParent(E))) {
@@ -268,7 +274,7 @@ void THtmlEditor::Refresh(bool ARepaint) {
 }
 
 void THtmlEditor::FinalizeEditing() {
-  // No floating toolbar or formula editor is open in this control yet.
+  FinishMathEditing();
 }
 
 bool THtmlEditor::Focused() const {

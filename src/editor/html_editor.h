@@ -47,6 +47,7 @@ namespace ht {
 class THtmlEditor;
 class THtEditorSchema;
 class THtmlAnalyzer;
+class THtMathEditor;
 class THtTemplateStorage;
 class TTextElement;
 
@@ -302,6 +303,9 @@ class THtmlEditor : public THtPanel {
   void DocChanged(TElement* TopElement, THtEditorOperation AOperation, bool ClearRedo);
   void Refresh(bool ARepaint);
   void FinalizeEditing();
+  // Writes the open formula editor's formula into its element (one undo step)
+  // and frees the formula editor.
+  void FinishMathEditing();
   virtual bool Focused() const;
   TPoint DoctoScreen(int32_t x, int32_t y) const;
   virtual bool CheckSpelling(TElement* Element, StringView Word);
@@ -503,6 +507,10 @@ class THtmlEditor : public THtPanel {
   // Commands of the paste and spelling parts that keys reach.
   virtual void PastefromClipboard();
   virtual void ShowNextMisspelledWord();
+  // Opens the formula editor over a "math" element (editor_math.cpp): the
+  // pending edit is finished first; the formula goes back into the element
+  // (one undo step) when editing ends (FinalizeEditing).
+  virtual void ShowMathEditor(TElement* Math);
   virtual void HideAllToolbars();
 
   // --- text style (editor_text_style.cpp)
@@ -643,7 +651,10 @@ class THtmlEditor : public THtPanel {
   int32_t NewTableCols = 0, NewTableRows = 0;
   String AddTableAttributes;
   std::vector<THtAutoreplaceItem> AutoreplaceList;
+  // The formula being edited in MathEditor, and the formula editor (a child
+  // widget over the formula's line).
   TElement* MathElement = nullptr;
+  std::unique_ptr<THtMathEditor> MathEditor;
   const THtEditorTextStyle& GetLastStyle() const { return LastStyle; }
 
   void RegisterAutoreplace(StringView Template, StringView Value, StringView Block = u"",

@@ -11,12 +11,17 @@ TMathEditSession::TMathEditSession(const THtCanvasClass* CanvasClass, String Mat
   FDoc->CaretStart();
 }
 
-void TMathEditSession::Rebuild(String MathML) {
-  FDoc = std::make_unique<TMathDocument>(std::move(MathML));
+std::unique_ptr<TMathDocument> TMathEditSession::Build(String MathML) const {
+  auto d = std::make_unique<TMathDocument>(std::move(MathML));
   // Every document of an edit shows its empty slots, the restored ones too.
-  FDoc->EditorMode = true;
-  FDoc->Color = 0xFF000000;
-  FDoc->Calc(FCanvasClass);
+  d->EditorMode = true;
+  d->Color = 0xFF000000;
+  d->Calc(FCanvasClass);
+  return d;
+}
+
+void TMathEditSession::Rebuild(String MathML) {
+  FDoc = Build(std::move(MathML));
 }
 
 TMathEditSession::TSnapshot TMathEditSession::Snapshot() const {
@@ -34,7 +39,13 @@ void TMathEditSession::PushState() {
 }
 
 void TMathEditSession::SetMathML(String MathML) {
+  std::unique_ptr<TMathDocument> d = Build(std::move(MathML));
   PushState();
+  FDoc = std::move(d);
+  FDoc->CaretStart();
+}
+
+void TMathEditSession::Reset(String MathML) {
   Rebuild(std::move(MathML));
   FDoc->CaretStart();
 }
@@ -61,6 +72,8 @@ bool TMathEditSession::Key(StringView Name) {
     FDoc->CaretStart();
   } else if (Name == u"End") {
     FDoc->CaretEnd();
+  } else if (Name == u"Up" || Name == u"Down") {
+    CaretVertical(Name == u"Down");
   } else if (Name == u"Delete" || Name == u"Backspace") {
     if (!FDoc->Current()) return true;
     PushState();
@@ -72,6 +85,23 @@ bool TMathEditSession::Key(StringView Name) {
     return false;
   }
   return true;
+}
+
+void TMathEditSession::CaretVertical(bool Down) {
+  TMathElement* p = FDoc->Current();
+  TMathElement* q = p ? p->Parent() : nullptr;
+  if (q && q->Tag() == u"mrow") {
+    p = q;
+    q = p->Parent();
+  }
+  if (!q) return;
+  const int32_t at = p->NodeIndex();
+  int32_t to = -1;
+  if (q->Tag() == u"mfrac")
+    to = Down ? (at == 0 ? 1 : -1) : (at == 1 ? 0 : -1);
+  else if (q->Tag() == u"msubsup")
+    to = Down ? (at == 2 ? 1 : -1) : (at == 1 ? 2 : -1);
+  if (TMathElement* target = to >= 0 ? q->GetElement(to) : nullptr) FDoc->CarettoStartOf(target);
 }
 
 void TMathEditSession::Click(float X, float Y) {

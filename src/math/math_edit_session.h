@@ -23,13 +23,18 @@ class TMathEditSession {
   TMathDocument& Doc() noexcept { return *FDoc; }
   const TMathDocument& Doc() const noexcept { return *FDoc; }
 
-  // The formula becomes MathML (one undo step), the caret at its start.
+  // The formula becomes MathML (one undo step), the caret at its start. Text
+  // the XML reader refuses raises its error and changes nothing.
   void SetMathML(String MathML);
+  // The formula becomes MathML, the caret at its start; the stacks stay.
+  void Reset(String MathML);
   // Typing at the caret (one undo step).
   void Type(StringView S);
   // A MathML snippet (or plain text) at the caret (one undo step).
   void Insert(StringView S);
-  // "Left", "Right", "Home", "End", "Delete", "Backspace"; false for another name.
+  // "Left", "Right", "Home", "End", "Up", "Down", "Delete", "Backspace"; false
+  // for another name. Up and Down move between a fraction's numerator and
+  // denominator and between the super- and subscript of an msubsup.
   bool Key(StringView Name);
   // A click in the formula's coordinates.
   void Click(float X, float Y);
@@ -51,7 +56,9 @@ class TMathEditSession {
   // A new document from the snapshot's text, in editor mode and measured, the
   // caret at the snapshot's index.
   void Restore(const TSnapshot& S);
+  std::unique_ptr<TMathDocument> Build(String MathML) const;
   void Rebuild(String MathML);
+  void CaretVertical(bool Down);
 
   const THtCanvasClass* FCanvasClass;
   std::unique_ptr<TMathDocument> FDoc;

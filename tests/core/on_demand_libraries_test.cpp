@@ -48,6 +48,22 @@ TEST(OnDemandLibraries, CommandsLoadQtOnlyForQt) {
   }
 }
 
+// The Cairo canvas's commands load its own module, which links no Qt.
+TEST(OnDemandLibraries, CairoCommandsLoadNoQt) {
+  if (OneProgram()) GTEST_SKIP() << "the driver is one program here (the sanitized tree)";
+  const std::string page = httest::TempFile(
+      "label.html", "<style>@page {size: 58mm 40mm}</style><p id=a>Hello world</p>");
+  const std::string dir = httest::TempDir();
+  for (const std::string& args :
+       {"doc-boxes --canvas cairo " + page + " 300", "print-png " + page + " " + dir + " --canvas cairo",
+        "print-pdf " + page + " " + dir + "out.pdf --canvas cairo"}) {
+    const std::string log = OpenedFiles(args);
+    EXPECT_NE(log.find("htcli_cairo.so"), std::string::npos) << args;
+    EXPECT_EQ(log.find("htcli_gui.so"), std::string::npos) << args;
+    EXPECT_EQ(log.find("libQt6"), std::string::npos) << args;
+  }
+}
+
 TEST(OnDemandLibraries, AsciiSortNeedsNoCollationLibrary) {
   if (OneProgram()) GTEST_SKIP() << "the driver is one program here (the sanitized tree)";
   const std::string cards = httest::TempFile(

@@ -386,6 +386,9 @@ TEST_F(Items, DockedAlignmentNeedsAWideEditor) {
       EXPECT_EQ(k->IsApplicable(ref, true), c.Shown) << k->Name << " " << c.Dpi << " " << c.Width;
       EXPECT_TRUE(k->IsApplicable(ref, false)) << k->Name;
     }
+    // The one button that stands for the four, only where they do not fit.
+    EXPECT_EQ(THtEditContextAlign::IsApplicable(ref, true), !c.Shown) << c.Dpi << " " << c.Width;
+    EXPECT_FALSE(THtEditContextAlign::IsApplicable(ref, false));
   }
 }
 
@@ -411,6 +414,47 @@ TEST_F(Items, AlignmentButtonsAlignAndShowTheState) {
   EXPECT_NE(BodyHtml().find("text-align:right"), std::string::npos) << BodyHtml();
   EXPECT_TRUE(InDoc(Panel->Document(), u"right")->HasClass(u"active"));
   EXPECT_FALSE(InDoc(Panel->Document(), u"left")->HasClass(u"active"));
+}
+
+// The collapsed alignment button of a narrow docked toolbar: its icon shows the
+// paragraph's alignment, its submenu's choice is one ordinary undo step, and
+// the icon follows the caret.
+TEST_F(Items, CollapsedAlignmentShowsAndSetsTheAlignment) {
+  Load("<p>a|b</p><p style=\"text-align:right\">cd</p>");
+  NewPanel();
+  Panel->AllowCollapse = true;
+  Panel->Add(THtEditContextAlign::Class());
+  Panel->Show(100, 100, nullptr);
+  ASSERT_EQ(Panel->Count(), 1);
+  auto& item = *static_cast<THtEditContextAlign*>(Panel->GetItem(0));
+  const auto icon = [&] {
+    TElement* svg = nullptr;
+    for (TElement* e = InDoc(Panel->Document(), u"align"); e && !svg; e = e->NextElement())
+      if (e->Tag() == u"path") svg = e;
+    return svg ? StringToUtf8(svg->GetAttribute(u"d")) : std::string();
+  };
+  const std::string left = icon();
+  EXPECT_EQ(left, "M0 1.5h14M0 4.5h8M0 7.5h14M0 10.5h8M0 13.5h14");
+  Click(item);
+  ASSERT_TRUE(item.SubmenuShown());
+  std::vector<std::string> ids;
+  for (TElement* e : All(item.Submenu()->Document(),
+                         [](TElement* e) { return e->HasClass(u"ecbutton"); }))
+    ids.push_back(StringToUtf8(e->GetAttribute(u"id")));
+  EXPECT_EQ(ids, (std::vector<std::string>{"left", "center", "right", "full"}));
+  const int32_t undo = Ed->History->Count();
+  item.Submenu()->OnElementClick(InDoc(item.Submenu()->Document(), u"center"),
+                                 THtMouseButton::mbLeft, 0);
+  EXPECT_FALSE(item.SubmenuShown());
+  EXPECT_NE(BodyHtml().find("text-align:center"), std::string::npos) << BodyHtml();
+  EXPECT_EQ(Ed->History->Count(), undo + 1);
+  EXPECT_EQ(icon(), "M0 1.5h14M3 4.5h8M0 7.5h14M3 10.5h8M0 13.5h14");
+  // The caret in the right-aligned paragraph.
+  Ed->CarettoElement(TextOf("cd"), 1, true, false);
+  item.UpdateState();
+  EXPECT_EQ(icon(), "M0 1.5h14M6 4.5h8M0 7.5h14M6 10.5h8M0 13.5h14");
+  Ed->Undo();
+  EXPECT_EQ(BodyHtml(), "<p>ab</p><p style=\"text-align:right\">cd</p>");
 }
 
 TEST_F(Items, LineSpacingOneAndAHalf) {

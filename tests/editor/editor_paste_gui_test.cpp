@@ -6,28 +6,13 @@
 
 #include "core/system/clipboard.h"
 #include "editor_fixture.h"
+#include "memory_clipboard.h"
 #include "test_util.h"
 
 namespace httest {
 namespace {
 
 using namespace ht;
-
-// A clipboard of MIME types in memory.
-class MemoryClipboard : public THtClipboardBackend {
- public:
-  std::map<std::string, std::string> Items;
-  bool HasFormat(std::string_view F) override { return Items.count(std::string(F)) > 0; }
-  std::optional<std::string> GetFormat(std::string_view F) override {
-    auto it = Items.find(std::string(F));
-    if (it == Items.end()) return std::nullopt;
-    return it->second;
-  }
-  void SetFormats(const std::vector<THtClipboardItem>& NewItems, bool Replace) override {
-    if (Replace) Items.clear();
-    for (const auto& i : NewItems) Items[i.Format] = i.Data;
-  }
-};
 
 struct ClipboardFixture : EditorFixture {
   std::shared_ptr<MemoryClipboard> Clip = std::make_shared<MemoryClipboard>();

@@ -157,10 +157,13 @@ TEST_F(Docked, NarrowEditorsHideTheAlignmentButtons) {
     return false;
   };
   EXPECT_TRUE(shown(u"center"));
+  EXPECT_FALSE(shown(u"align"));
   Ed->resize(700, 500);
   QCoreApplication::processEvents();
   EXPECT_FALSE(shown(u"center"));
   EXPECT_TRUE(shown(u"bold"));
+  // One button with the four in its submenu stands in for them.
+  EXPECT_TRUE(shown(u"align"));
 }
 
 // The band as a person sees it: the same view with and without the toolbar

@@ -3,16 +3,22 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "canvas/caches.h"
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
+#include "core/base/exception.h"
 #include "core/encoding/base64.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
+#include "layout/document/animation_thread.h"
 #include "layout/document/image_loader.h"
 #include "test_util.h"
 #include "layout/engine_roles.h"
@@ -278,7 +284,9 @@ TEST_P(DocumentImagesTest, SecondConfigurationInTheWxRole) {
   EXPECT_NE(&wx.ElementClasses(), &Config.ElementClasses());
   EXPECT_THROW(THtDocument(nullptr, false, &wx), Exception);
 
+  int host = 0;  // the host window the documents are shown in
   THtDocument d(&TestCanvasClass(), false, &wx);
+  d.Control = &host;
   d.BackgroundImageLoading = true;
   int repaints = 0;
   d.OnRepaint = [&](THtDocument*) { ++repaints; };
@@ -295,6 +303,7 @@ TEST_P(DocumentImagesTest, SecondConfigurationInTheWxRole) {
   // A repaint posted for a document freed before it runs is dropped.
   {
     THtDocument e(&TestCanvasClass(), false, &wx);
+    e.Control = &host;
     e.BackgroundImageLoading = true;
     e.OnRepaint = [&](THtDocument*) { ++repaints; };
     e.OnGetImage = [](THtDocument*, StringView, TElement*) { return PngBytes(); };
@@ -303,6 +312,205 @@ TEST_P(DocumentImagesTest, SecondConfigurationInTheWxRole) {
   }
   EXPECT_EQ(wxBinding->Pump(), 1);
   EXPECT_EQ(repaints, 2);
+}
+
+
+// ---------------------------------------------------------------------------
+// The loader's repaints in a host, its cancelling, its end and its thread
+
+// The threads of this process named Name.
+int ThreadsNamed(const std::string& Name) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream in(t.path() / "comm");
+    std::string comm;
+    if (std::getline(in, comm) && comm == Name) ++n;
+  }
+  return n;
+}
+
+// One repaint goes through the binding per picture the document's own handler
+// delivers to a document shown in a host, and only in the wx role; the URL
+// handler's text, a failure and a document without a host post nothing.
+TEST_P(DocumentImagesTest, LoaderPostsOneRepaintPerHandlerDeliveryToAHostedDocument) {
+  enum TSource { Handler, GlobalText, Failure };
+  struct Case {
+    const char* Name;
+    TSource Source;
+    bool Hosted;
+    int WxPosts;
+  } cases[] = {
+      {"three handler deliveries, hosted", Handler, true, 3},
+      {"three handler deliveries, no host", Handler, false, 0},
+      {"the global URL handler, hosted", GlobalText, true, 0},
+      {"three failures, hosted", Failure, true, 0},
+  };
+  auto& binding = static_cast<THtHeadlessBinding&>(Config.Binding());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int host = 0, repaints = 0;
+    std::atomic<int> done{0};
+    auto d = NewDoc();
+    d->BackgroundImageLoading = true;
+    if (c.Hosted) d->Control = &host;
+    d->OnRepaint = [&](THtDocument*) { ++repaints; };
+    d->AfterImageLoaded = [&](THtImage*) { ++done; };
+    d->OnImageLoadedFailed = [&](THtImage*) { ++done; };
+    if (c.Source == Handler)
+      d->OnGetImage = [](THtDocument*, StringView, TElement*) { return PngBytes(); };
+    else if (c.Source == Failure)
+      d->OnGetImage = [](THtDocument*, StringView, TElement*) { return TBytes(); };
+    Config.Global().SetOnGetUrl(c.Source == GlobalText
+                                    ? TGetUrlEvent([](THtDocument*, StringView, TElement*) {
+                                        const TBytes png = PngBytes();  // as 8-bit text
+                                        return String(png.begin(), png.end());
+                                      })
+                                    : TGetUrlEvent());
+    d->GetImage(u"a.png");
+    d->GetImage(u"b.png");
+    d->GetImage(u"c.png");
+    ASSERT_TRUE(WaitFor([&] { return done == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return Config.Global().ImageLoader()->Pending() == 0; }));
+    const int posts = RoleDiffers(GetParam(), TRoleDifference::rdLoaderPosts) ? c.WxPosts : 0;
+    EXPECT_EQ(binding.Pending(), posts);
+    EXPECT_EQ(binding.Pump(), posts);
+    EXPECT_EQ(repaints, posts);
+    if (c.Source == GlobalText) {
+      EXPECT_TRUE(d->NeedRecalc);
+      EXPECT_TRUE(d->NeedRepaint);
+    }
+    Config.Global().SetOnGetUrl(TGetUrlEvent());
+  }
+}
+
+// A request nothing can answer fails rather than staying queued, so that the
+// document's pictures count as all loaded: no handler at all, the URL handler's
+// empty text, the document's handler's empty bytes or its exception.
+TEST_P(DocumentImagesTest, LoaderRequestsThatNothingAnswersFail) {
+  enum TSource { NoHandler, EmptyText, EmptyBytes, Throws };
+  const TSource cases[] = {NoHandler, EmptyText, EmptyBytes, Throws};
+  for (const TSource c : cases) {
+    SCOPED_TRACE(int(c));
+    auto d = NewDoc();
+    d->BackgroundImageLoading = true;
+    std::atomic<int> failed{0}, loaded{0};
+    d->OnImageLoadedFailed = [&](THtImage*) { ++failed; };
+    d->AfterImageLoaded = [&](THtImage*) { ++loaded; };
+    if (c == EmptyBytes)
+      d->OnGetImage = [](THtDocument*, StringView, TElement*) { return TBytes(); };
+    if (c == Throws)
+      d->OnGetImage = [](THtDocument*, StringView, TElement*) -> TBytes {
+        throw EInvalidOperation(u"no picture");
+      };
+    Config.Global().SetOnGetUrl(c == EmptyText ? TGetUrlEvent([](THtDocument*, StringView,
+                                                                 TElement*) { return String(); })
+                                               : TGetUrlEvent());
+    THtImage* im = d->GetImage(u"a.png");
+    ASSERT_TRUE(WaitFor([&] { return failed == 1; }));
+    EXPECT_EQ(im->LoadState, 3);
+    EXPECT_EQ(loaded, 0);
+    EXPECT_TRUE(d->AllImagesLoaded());
+    Config.Global().SetOnGetUrl(TGetUrlEvent());
+  }
+}
+
+// Unsubscribing A while A's fetch is in flight returns once the fetch is back;
+// no handler of A runs afterwards, and B's requests queued behind it finish in
+// their order.
+TEST_P(DocumentImagesTest, UnsubscribeWithARequestInFlightLeavesTheOthersInOrder) {
+  auto a = NewDoc(), b = NewDoc();
+  a->BackgroundImageLoading = b->BackgroundImageLoading = true;
+  TGate gate;
+  std::atomic<int> aHandlers{0};
+  a->OnGetImage = [&](THtDocument*, StringView, TElement*) {
+    gate.Pass();
+    return PngBytes();
+  };
+  a->AfterImageLoaded = [&](THtImage*) { ++aHandlers; };
+  a->OnImageLoadedFailed = [&](THtImage*) { ++aHandlers; };
+  std::mutex orderLock;
+  std::vector<THtImage*> order;
+  b->OnGetImage = [](THtDocument*, StringView, TElement*) { return PngBytes(); };
+  b->AfterImageLoaded = [&](THtImage* I) {
+    std::lock_guard<std::mutex> g(orderLock);
+    order.push_back(I);
+  };
+  THtImage* inFlight = a->GetImage(u"slow.png");
+  ASSERT_TRUE(WaitFor([&] { return gate.Entered.load(); }));
+  THtImage* b1 = b->GetImage(u"b1.png");
+  THtImage* b2 = b->GetImage(u"b2.png");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    gate.Release();
+  });
+  Config.Global().UnsubscribeLoads(a.get());
+  EXPECT_TRUE(gate.Left);  // it waited for the fetch in flight
+  const int atReturn = aHandlers;
+  release.join();
+  ASSERT_TRUE(WaitFor([&] { return b1->LoadState == 2 && b2->LoadState == 2; }));
+  EXPECT_EQ(aHandlers, atReturn);
+  EXPECT_EQ(aHandlers, 0);
+  EXPECT_EQ(inFlight->LoadState, 0);
+  std::lock_guard<std::mutex> g(orderLock);
+  EXPECT_EQ(order, (std::vector<THtImage*>{b1, b2}));
+}
+
+// A loader that was stopped takes no more requests: the picture keeps its state.
+TEST_P(DocumentImagesTest, LoadImageAfterTheLoaderStoppedLeavesThePicture) {
+  auto d = NewDoc();
+  d->OnGetImage = [](THtDocument*, StringView, TElement*) { return PngBytes(); };
+  THtImage* im = d->GetImage(u"a.png");
+  ASSERT_TRUE(im);
+  const uint8_t before = im->LoadState;
+  THtImageLoader loader(Config.Global(), Config.Binding());
+  loader.Terminate();
+  loader.WaitFor();
+  loader.LoadImage(u"a.png", d.get(), im, false);
+  EXPECT_EQ(im->LoadState, before);
+  EXPECT_EQ(loader.Pending(), 0);
+}
+
+// Each configuration starts its own loader and clock threads under the names
+// the debuggers show, and stopping one configuration ends only its own.
+TEST_P(DocumentImagesTest, EachConfigurationHasItsOwnNamedThreads) {
+  const int loaders = ThreadsNamed("HtImageLoader"), clocks = ThreadsNamed("HTAnimation");
+  THtEngineConfig other{RoleBinding(GetParam())};
+  other.Start();
+  for (THtEngineConfig* c : {&Config, &other}) {
+    THtDocument d(&TestCanvasClass(), false, c);
+    d.BackgroundImageLoading = true;
+    d.OnGetImage = [](THtDocument*, StringView, TElement*) { return PngBytes(); };
+    THtImage* im = d.GetImage(u"a.png");
+    ASSERT_TRUE(WaitFor([&] { return im->LoadState == 2; }));
+    c->AnimationThread();
+  }
+  // A thread names itself once it runs.
+  EXPECT_TRUE(WaitFor([&] { return ThreadsNamed("HtImageLoader") == loaders + 2; }));
+  EXPECT_TRUE(WaitFor([&] { return ThreadsNamed("HTAnimation") == clocks + 2; }));
+  other.StopThreads();
+  EXPECT_TRUE(WaitFor([&] { return ThreadsNamed("HtImageLoader") == loaders + 1; }));
+  EXPECT_TRUE(WaitFor([&] { return ThreadsNamed("HTAnimation") == clocks + 1; }));
+  EXPECT_NE(Config.Global().ImageLoader(), nullptr);
+  EXPECT_NE(Config.AnimationThreadIfAny(), nullptr);
+}
+
+TEST(ImageLoaderSniffing, SvgTextIsToldFromPictureBytes) {
+  struct Case {
+    const char* Bytes;
+    bool Svg;
+  } cases[] = {
+      {"<svg xmlns='http://www.w3.org/2000/svg'/>", true},
+      {"<?xml version='1.0'?><svg/>", true},
+      {"<p>not a picture</p>", false},
+      {"<svg>", false},  // five bytes
+      {"<?xml", false},
+      {"\x89PNG\r\n", false},
+  };
+  for (const Case& c : cases) {
+    const std::string s = c.Bytes;
+    EXPECT_EQ(LooksLikeSvg(TBytes(s.begin(), s.end())), c.Svg) << s;
+  }
 }
 
 }  // namespace

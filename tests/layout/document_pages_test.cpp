@@ -105,6 +105,10 @@ TEST_P(DocumentPagesTest, PageBoundsFromSizeTexts) {
       {u"over ten metres unreadable", u"", u"20000mm 40mm", O::coDefault, 0, 0, O::coPortrait,
        false},
       {u"letter", u"size: letter", u"", O::coDefault, 216, 279, O::coPortrait, false},
+      {u"rule: fit after the orientation", u"size: A5 portrait fit", u"", O::coDefault, 148, 210,
+       O::coPortrait, true},
+      {u"rule: fit in the orientation's place", u"size: A5 fit", u"", O::coDefault, 148, 210,
+       O::coPortrait, false},
   };
   for (const GeometryCase& c : cases) {
     SCOPED_TRACE(httest::U8(c.Name));
@@ -659,8 +663,56 @@ TEST_P(DocumentPagesTest, SectionMarginsOverrideThePageRule) {
   EXPECT_EQ(e->Surface().PageCount(), 1);
 }
 
+// Two lengths: the first on top, the second on the other three sides.
+TEST_P(DocumentPagesTest, SectionMarginsOfTwoLengths) {
+  auto d = Doc(u"<doc-section margins=\"10px 20px\"></doc-section><p>x</p>");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_EQ(d->PageMargins.Top, 10);
+  EXPECT_EQ(d->PageMargins.Right, 20);
+  EXPECT_EQ(d->PageMargins.Bottom, 20);
+  EXPECT_EQ(d->PageMargins.Left, 20);
+}
+
+// A page and a half shrinks by 5 % steps (0.95, 0.9025, ...) until it fits one
+// page: the scale is a power of 0.95 and the step before it did not fit.
+TEST_P(DocumentPagesTest, FitInOnePageShrinksInStepsOfFivePercent) {
+  String lines;
+  for (int i = 0; i < 15; ++i) lines += u"<p>line</p>";
+  const String style = u"@page {size: 100px 200px; margin: 0} p {margin: 0}";
+  auto tall = Doc(lines, style);
+  tall->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(tall->Surface().PageCount(), 2);
+  auto d = Doc(lines, style);
+  d->GeneratePagesForPrint(0, 0, true, 0);
+  EXPECT_EQ(d->Surface().PageCount(), 1);
+  const double steps = std::log(double(d->FontScale)) / std::log(0.95);
+  EXPECT_GE(steps, 1.0);
+  EXPECT_NEAR(steps, std::round(steps), 1e-3) << d->FontScale;
+}
+
 // ---------------------------------------------------------------------------------
 // Printing and the preview template
+
+// Seven pages make 7, 4, 2 and 2 sheets at 1, 2, 4 and 6 pages a sheet.
+TEST_P(DocumentPagesTest, PreviewSheetsOfSevenPages) {
+  String pages = u"<p>p1</p>";
+  for (int i = 2; i <= 7; ++i)
+    pages += u"<p style=\"page-break-before:always\">p" + IntToStr(i) + u"</p>";
+  auto d = Doc(pages, kSmallPage);
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(d->Surface().PageCount(), 7);
+  struct Case {
+    int32_t HPages, VPages, Sheets;
+  } cases[] = {{1, 1, 7}, {2, 1, 4}, {2, 2, 2}, {3, 2, 2}};
+  for (const Case& c : cases) {
+    const std::string t = httest::U8(
+        THtDocument::GeneratePrintPreviewTemplate(d.get(), 100, c.HPages, c.VPages, false));
+    int sheets = 0;
+    for (size_t at = 0; (at = t.find("class=\"pagenum\"", at)) != std::string::npos; ++at)
+      ++sheets;
+    EXPECT_EQ(sheets, c.Sheets) << c.HPages << "x" << c.VPages;
+  }
+}
 
 TEST_P(DocumentPagesTest, PrintPagesAnUnpagedDocumentFirst) {
   auto d = Doc(u"<p>x</p>", u"@page {size: A5}");

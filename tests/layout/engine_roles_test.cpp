@@ -9,6 +9,7 @@
 
 #include "canvas/test_canvas.h"
 #include "core/base/exception.h"
+#include "core/encoding/base64.h"
 #include "css/style_sheet.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
@@ -210,6 +211,49 @@ TEST(EngineConfigurations, TheDriverNamesTheRolesContents) {
   const std::string page = httest::TempFile("engine_info.html", "<p>x</p>");
   httest::RunCommand(httest::Htcli("html --engine wx '" + page + "' >/dev/null 2>&1"), &status);
   EXPECT_NE(status, 0);
+}
+
+
+// doc-images: each picture's state and size, and the repaints the loader posted
+// to the host's thread, which only the wx role posts: one per picture delivered
+// (a picture named twice is fetched once; a data URL is there at once; a missing
+// file fails and posts nothing).
+TEST(EngineConfigurations, TheDriverListsPicturesAndTheLoadersPosts) {
+  const TBytes pixel = Base64DecodetoBytes(
+      u"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+  httest::TempFile("one.png", std::string(pixel.begin(), pixel.end()));
+  httest::TempFile("two.png", std::string(pixel.begin(), pixel.end()));
+  const std::string page = httest::TempFile(
+      "pictures.html",
+      "<html><body><img id=a src='one.png'><img id=b src='missing.png'>"
+      "<img id=c src='one.png' style='width:8px'><img id=d src='two.png'>"
+      "<img id=e src='data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42"
+      "mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg=='></body></html>");
+  const std::string pictures =
+      "img#a state 2 1x1\nimg#b state 3 16x16\nimg#c state 2 8x8\nimg#d state 2 1x1\n"
+      "img#e state 2 1x1\n";
+  struct Case {
+    const char* Options;
+    const char* Posts;
+  } cases[] = {
+      {"", "posts 0\n"},
+      {"--engine wx", "posts 2\n"},
+      {"--canvas test --engine wx", "posts 2\n"},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    const std::string out = httest::RunCommand(
+        httest::Htcli("doc-images " + std::string(c.Options) + " '" + page + "'"), &status);
+    EXPECT_EQ(status, 0) << c.Options;
+    EXPECT_EQ(out, pictures + c.Posts) << c.Options;
+  }
+  int status = 0;
+  httest::RunCommand(httest::Htcli("doc-images --canvas cairo '" + page + "' 2>/dev/null"),
+                     &status);
+  EXPECT_NE(status, 0);
+  // The test canvas named or not: the same pages.
+  EXPECT_EQ(httest::RunCommand(httest::Htcli("paginate --canvas test '" + page + "'")),
+            httest::RunCommand(httest::Htcli("paginate '" + page + "'")));
 }
 
 }  // namespace

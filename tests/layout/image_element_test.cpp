@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,10 +138,11 @@ TEST_P(ImageElementTest, TagsMakeTheirElements) {
 }
 
 TEST_P(ImageElementTest, PictureSizes) {
-  const std::u16string png = DataUrl(MakePng(40, 20));
+  const std::u16string png = DataUrl(MakePng(40, 20)), wide = DataUrl(MakePng(400, 100));
   struct Case {
     std::u16string Style;
     float W, H;
+    bool Wide = false;  // the 400 x 100 picture
   } cases[] = {
       {u"", 40, 20},                            // the picture's own size
       {u"width:80px", 80, 40},                  // width only: the ratio holds
@@ -151,9 +153,11 @@ TEST_P(ImageElementTest, PictureSizes) {
       {u"width:100px;max-width:50px", 50, 25},  // the maximum wins over the width
       {u"display:block;width:60px", 60, 30},    // a block picture is sized the same
       {u"width:60px;padding:3px;border:2px solid", 60, 30},
+      {u"width:200px", 200, 50, true},
+      {u"max-height:30px", 120, 30, true},
   };
   for (const Case& c : cases) {
-    Load(u"<img id='i' style='" + c.Style + u"' src='" + png + u"'>");
+    Load(u"<img id='i' style='" + c.Style + u"' src='" + (c.Wide ? wide : png) + u"'>");
     TImageElement* e = Img();
     ASSERT_NE(e, nullptr);
     EXPECT_FLOAT_EQ(e->ContentWidth, c.W) << httest::U8(c.Style);
@@ -483,6 +487,33 @@ TEST_P(ImageElementTest, FrameWithoutContentDrawsItsSizeText) {
   const std::string p = Paint();
   EXPECT_TRUE(Has(p, "IFRAME 300x150")) << p;
   EXPECT_TRUE(Has(p, "#ff909090")) << p;
+}
+
+// In the editor a frame shows its size text even when its page is there.
+TEST_P(ImageElementTest, FrameInTheEditorShowsItsSizeText) {
+  Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+  Doc->EditorMode = true;
+  Doc->OnGetUrl = [](THtDocument*, StringView, TElement*) { return String(u"<p>inner</p>"); };
+  Doc->Parse(
+      u"<html><body style='margin:0'><iframe id='f' src='page.html' "
+      u"style='width:300px;height:150px'></iframe></body></html>");
+  Doc->CalcSize(400, 300);
+  const std::string p = Paint();
+  EXPECT_TRUE(Has(p, "IFRAME 300x150")) << p;
+  EXPECT_FALSE(Has(p, "inner")) << p;
+}
+
+// A selected picture is veiled with the binding's highlight colour at alpha $30.
+TEST_P(ImageElementTest, SelectedPictureIsVeiledInTheHighlightColour) {
+  Load(u"<p>a<img id='i' src='" + DataUrl(MakePng(40, 20)) + u"'>b</p>");
+  Doc->Selection.SelectAll();
+  const uint32_t veil = (Config.Binding().HighlightColor() & 0x00FFFFFFu) | 0x30000000u;
+  char want[16];
+  std::snprintf(want, sizeof want, "#%08x", veil);
+  const std::string p = Paint();
+  const size_t image = p.find("Image ");
+  ASSERT_NE(image, std::string::npos) << p;
+  EXPECT_NE(p.find(want, image), std::string::npos) << want << "\n" << p;
 }
 
 TEST_P(ImageElementTest, FrameDocumentIsBuiltOncePerAddress) {

@@ -12,13 +12,7 @@
 namespace {
 
 using httest::RunCommand;
-
-// Single quotes for the shell.
-std::string Quote(const std::string& S) {
-  std::string r = "'";
-  for (char c : S) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
+using httest::ShellQuote;
 
 TEST(MathEditOracle, MathMLAfterEveryEditIsWellFormed) {
   const struct {
@@ -54,9 +48,9 @@ TEST(MathEditOracle, MathMLAfterEveryEditIsWellFormed) {
   for (const auto& c : cases) {
     const std::string dir = httest::TempDir() + "edit" + std::to_string(n++) + "/";
     std::filesystem::create_directories(dir);
-    std::string cmd = Quote(HT_HTCLI) + " math-edit " + Quote(httest::TempFile(
-                                                          "edit" + std::to_string(n) + ".xml", c.Xml));
-    for (const std::string& op : c.Ops) cmd += " " + Quote(op);
+    std::string cmd = ShellQuote(HT_HTCLI) + " math-edit " +
+                      ShellQuote(httest::TempFile("edit" + std::to_string(n) + ".xml", c.Xml));
+    for (const std::string& op : c.Ops) cmd += " " + ShellQuote(op);
     int status = 0;
     const std::string out = RunCommand(cmd + " 2>&1", &status);
     ASSERT_EQ(status, 0) << c.Xml << "\n" << out;
@@ -68,7 +62,7 @@ TEST(MathEditOracle, MathMLAfterEveryEditIsWellFormed) {
         last = line;
         const std::string f = dir + std::to_string(k++) + ".xml";
         std::ofstream(f, std::ios::binary) << line << "\n";
-        files += " " + Quote(f);
+        files += " " + ShellQuote(f);
       }
     ASSERT_GT(k, 1) << out;
     const std::string lint = RunCommand("xmllint --noout" + files + " 2>&1", &status);

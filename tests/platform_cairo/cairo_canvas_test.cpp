@@ -11,6 +11,7 @@
 
 #include "canvas/image_codecs.h"
 #include "core/base/exception.h"
+#include "linked_libraries.h"
 
 namespace {
 
@@ -236,13 +237,7 @@ TEST(CairoCanvas, DrawsTextWithinItsLine) {
 
 TEST(CairoCanvas, AProgramWithItLoadsNoWidgetToolkit) {
   // This test program links the engine and the Cairo canvas only.
-  std::string libs;
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  FILE* p = popen(("ldd '" + self + "'").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) libs.append(buf, n);
-  pclose(p);
+  const std::string libs = httest::LinkedLibraries();
   EXPECT_NE(libs.find("libcairo"), std::string::npos) << libs;
   EXPECT_NE(libs.find("libpangocairo"), std::string::npos) << libs;
   EXPECT_EQ(libs.find("libQt"), std::string::npos) << libs;
@@ -258,3 +253,203 @@ TEST(CairoCanvas, AnswersLikeTheOtherScreenCanvas) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ht;
+
+// Alpha of an ARGB32 pixel.
+uint32_t Alpha(cairo_surface_t* S, int X, int Y) {
+  return PixelAt(S, X, Y) >> 24;
+}
+
+struct TFontFixture {
+  std::unique_ptr<THtFontCollection> Fonts = CairoCanvasClass().CreateFontCollection();
+  std::unique_ptr<THtFont> Font(float Px, THtFontStyles Style = {}) {
+    return CairoCanvasClass().CreateFont(Fonts.get(), u"DejaVu Sans", Px, Style);
+  }
+};
+
+// The columns of row Y with ink (alpha over 64) between X1 and X2.
+int InkedColumns(cairo_surface_t* S, int Y, int X1, int X2) {
+  int n = 0;
+  for (int x = X1; x < X2; ++x) n += Alpha(S, x, Y) > 64;
+  return n;
+}
+
+}  // namespace
+
+TEST(CairoCanvas, DrawsCheckBoxesRadiosAndButtonsItself) {
+  struct Case {
+    bool Checked, HOver, Disabled;
+    uint32_t Frame;  // the frame's pixel at (1, 6)
+    bool Tick;
+  };
+  const Case cases[] = {
+      {false, false, false, 0xFF000000u, false},
+      {true, false, false, 0xFF000000u, true},
+      {true, true, false, 0xFF000050u, true},
+      {false, true, true, 0xFFAAAAAAu, false},  // disabled wins over hovered
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Checked << c.HOver << c.Disabled);
+    Scene s(13, 13);
+    s.Canvas.DrawCheck({0, 0, 13, 13}, 96, c.Checked, false, c.HOver, c.Disabled);
+    s.Canvas.EndScene();
+    cairo_surface_t* out = s.Canvas.Surface();
+    EXPECT_EQ(PixelAt(out, 1, 6), c.Frame);
+    EXPECT_EQ(PixelAt(out, 0, 6), 0u);   // the frame lies inside the rectangle
+    EXPECT_EQ(PixelAt(out, 6, 1), c.Frame);
+    EXPECT_EQ(Alpha(out, 6, 7) > 128, c.Tick);  // the tick's corner at (6, 8)
+  }
+  Scene radio(13, 13);
+  radio.Canvas.DrawRadio({0, 0, 13, 13}, 96, true, false, false, false);
+  radio.Canvas.EndScene();
+  EXPECT_EQ(PixelAt(radio.Canvas.Surface(), 5, 5), 0xFF000000u);  // the dot (3, 3, 4, 4)
+  EXPECT_EQ(Alpha(radio.Canvas.Surface(), 11, 11), 0u);  // the circle is 10 wide
+  EXPECT_GT(Alpha(radio.Canvas.Surface(), 5, 0), 0u);
+  Scene unchecked(13, 13);
+  unchecked.Canvas.DrawRadio({0, 0, 13, 13}, 96, false, false, false, false);
+  unchecked.Canvas.EndScene();
+  EXPECT_EQ(Alpha(unchecked.Canvas.Surface(), 5, 5), 0u);
+  // Buttons: the two halves of the face's gradient, hard-stopped in the middle.
+  for (const bool active : {false, true}) {
+    Scene b(60, 24);
+    b.Canvas.DrawButton({0, 0, 60, 24}, 96, false, active, false, false);
+    b.Canvas.EndScene();
+    EXPECT_EQ(PixelAt(b.Canvas.Surface(), 30, 6), active ? 0xFFE3F9FFu : 0xFFEEEEEEu);
+    EXPECT_EQ(PixelAt(b.Canvas.Surface(), 30, 18), active ? 0xFFA5D0E5u : 0xFFDDDDDDu);
+    EXPECT_LT(Alpha(b.Canvas.Surface(), 0, 0), 255u);  // rounded corners
+  }
+}
+
+TEST(CairoCanvas, TakesTheBaseDirectionFromTheTextStyle) {
+  TFontFixture fx;
+  const std::unique_ptr<THtFont> f = fx.Font(16);
+  auto* font = static_cast<THtFontCairo*>(f.get());
+  // Where the Latin letter "a" lands in mixed text: the base direction, not the first strong
+  // letter of the text, orders the runs.
+  const auto latinAtRight = [&](const char16_t* Text, bool RTL) {
+    const TCairoPtr<PangoLayout> l = CairoTextLayout(*font, Text, 0, RTL);
+    const std::string utf8 = StringToUtf8(Text);
+    PangoRectangle pos, logical;
+    pango_layout_index_to_pos(l.get(), int(utf8.find('a')), &pos);
+    pango_layout_get_extents(l.get(), nullptr, &logical);
+    return pos.x > logical.width / 2;
+  };
+  EXPECT_TRUE(latinAtRight(u"مرحبا ab", false));
+  EXPECT_FALSE(latinAtRight(u"ab مرحبا", false));
+  EXPECT_TRUE(latinAtRight(u"ab مرحبا", true));
+  EXPECT_FALSE(latinAtRight(u"مرحبا ab", true));
+  // A right-to-left draw leaves the next left-to-right one as it was.
+  Scene s(200, 30);
+  THtTextStyle rtl;
+  rtl.RTL = true;
+  rtl.Color = 0xFF000000u;
+  s.Canvas.DrawString(u"ab مرحبا", {0, 0, 200, 30}, f.get(), rtl, 1, -1);
+  s.Canvas.EndScene();
+  EXPECT_TRUE(latinAtRight(u"مرحبا ab", false));
+  // Right-to-left text ends at the right edge of its box.
+  EXPECT_GT(InkedColumns(s.Canvas.Surface(), 10, 150, 200), 0);
+  EXPECT_EQ(InkedColumns(s.Canvas.Surface(), 10, 0, 100), 0);
+}
+
+TEST(CairoCanvas, DrawsDecorationLinesInTheirStyles) {
+  TFontFixture fx;
+  const std::unique_ptr<THtFont> f = fx.Font(20, THtFontStyles{THtFontStyle::hfsUnderline});
+  auto* font = static_cast<THtFontCairo*>(f.get());
+  const int y = int(std::round(font->Ascent + font->Underline));
+  struct Case {
+    TCSSTextDecorationStyle Style;
+    int MinInk, MaxInk;  // inked columns of the underline's row, 100 wide
+    int Rows;            // rows with ink in the underline's column 50 below the glyphs
+  };
+  const Case cases[] = {
+      {TCSSTextDecorationStyle::tsSolid, 100, 100, 1},
+      {TCSSTextDecorationStyle::tsDotted, 30, 70, 1},
+      {TCSSTextDecorationStyle::tsDashed, 55, 80, 1},
+      {TCSSTextDecorationStyle::tsDouble, 100, 100, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Style));
+    Scene s(100, 40);
+    THtTextStyle st;
+    st.Color = 0x00000000u;  // the glyphs unseen: the line alone
+    st.DecorationColor = 0xFF0000FFu;
+    st.DecorationStyle = c.Style;
+    s.Canvas.DrawString(u"xxxx", {0, 0, 100, font->LineHeight}, f.get(), st, 1, -1);
+    s.Canvas.EndScene();
+    cairo_surface_t* out = s.Canvas.Surface();
+    const int ink = InkedColumns(out, y, 0, 100);
+    EXPECT_GE(ink, c.MinInk);
+    EXPECT_LE(ink, c.MaxInk);
+    int rows = 0;
+    for (int r = 0; r < 40; ++r) rows += Alpha(out, 50, r) > 64 && (r == 0 || Alpha(out, 50, r - 1) <= 64);
+    EXPECT_EQ(rows, c.Rows);
+  }
+  // Struck-out text is struck through the middle of the small letters, in the text's colour.
+  const std::unique_ptr<THtFont> struck = fx.Font(20, THtFontStyles{THtFontStyle::hfsStrikeOut});
+  auto* sf = static_cast<THtFontCairo*>(struck.get());
+  Scene s(100, 40);
+  THtTextStyle st;
+  st.Color = 0xFFFF0000u;
+  s.Canvas.DrawString(u"    ", {0, 0, 100, sf->LineHeight}, struck.get(), st, 1, -1);
+  s.Canvas.EndScene();
+  const int sy = int(std::round(sf->Ascent - sf->Strike));
+  EXPECT_EQ(InkedColumns(s.Canvas.Surface(), sy, 0, 100), 100);
+  EXPECT_EQ(PixelAt(s.Canvas.Surface(), 50, sy), 0xFFFF0000u);
+  EXPECT_LT(sy, int(sf->Ascent));
+  EXPECT_GT(sy, int(sf->Ascent) - 12);
+}
+
+TEST(CairoCanvas, BlursTextShadowsWithinTheBitmapCap) {
+  TFontFixture fx;
+  const std::unique_ptr<THtFont> f = fx.Font(24);
+  THtTextStyle st;
+  st.Color = 0x00000000u;  // the shadow alone
+  // Sharp: the text drawn offset, ink fully opaque somewhere.
+  const auto maxAlpha = [&](float Blur, int& Spread) {
+    Scene s(120, 60);
+    s.Canvas.DrawTextShadow(u"HH", {10, 10, 110, 10 + f->LineHeight}, st, f.get(), 4, 4, Blur,
+                            0xFF000000u);
+    s.Canvas.EndScene();
+    uint32_t m = 0;
+    Spread = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const uint32_t a = Alpha(s.Canvas.Surface(), x, y);
+        m = std::max(m, a);
+        Spread += a > 0;
+      }
+    return m;
+  };
+  int sharpInk = 0, blurredInk = 0;
+  EXPECT_EQ(maxAlpha(0, sharpInk), 255u);
+  const uint32_t blurred = maxAlpha(8, blurredInk);
+  EXPECT_GT(blurred, 0u);
+  EXPECT_LT(blurred, 255u);
+  EXPECT_GT(blurredInk, sharpInk);  // the blur spreads the shadow
+  // A blur far past the cap draws the sharp shadow instead of a huge bitmap.
+  int hugeInk = 0;
+  EXPECT_EQ(maxAlpha(100000, hugeInk), 255u);
+}
+
+TEST(CairoCanvas, MeasuresSimpleTextAsItsPangoLayout) {
+  // Text one font draws is shaped without the layout's itemizing; the widths are the layout's.
+  TFontFixture fx;
+  for (const char16_t* family : {u"DejaVu Sans", u"Liberation Serif"})
+    for (const float px : {12.0f, 16.0f, 37.5f}) {
+      const std::unique_ptr<THtFont> f =
+          CairoCanvasClass().CreateFont(fx.Fonts.get(), family, px, THtFontStyles());
+      auto* font = static_cast<THtFontCairo*>(f.get());
+      for (const char16_t* text : {u"Hello", u"WAVE", u"AVAST Ty.", u"ffi fl", u"Привет, мир",
+                                   u"a\u00A0b", u"4607001234567", u"مرحبا", u"x\u0301y"}) {
+        SCOPED_TRACE(StringToUtf8(String(family) + u" " + text));
+        const TCairoPtr<PangoLayout> l = CairoTextLayout(*font, text, 0);
+        PangoRectangle logical;
+        pango_layout_get_extents(l.get(), nullptr, &logical);
+        EXPECT_NEAR(CairoCanvasClass().MeasureString(text, f.get(), THtTextStyle(), 1, 1, -1),
+                    pango_units_to_double(logical.width), 0.01);
+      }
+    }
+}

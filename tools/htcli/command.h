@@ -14,6 +14,7 @@
 namespace ht {
 class THtCanvasClass;
 class THtEngineConfig;
+class THtPageMeta;
 }  // namespace ht
 
 namespace htcli {
@@ -50,6 +51,11 @@ std::string QuoteAscii(std::u16string_view s);
 // command that never asks while "--engine" was given fails, since its output
 // would not be the role's.
 bool EngineRoleWx();
+// The canvas option of the document commands at Args[I]: "--canvas test|qt|cairo" (the canvas
+// class a host passes; a command takes only the names it supports) or "--qt" for
+// "--canvas qt". Answers the name and moves I past the option; "" (I unchanged) when Args[I]
+// is no canvas option.
+std::string CanvasOption(const Args& Args, size_t& I);
 // The Qt canvas, for the commands whose --qt measures with the installed fonts: the first call
 // loads the module that holds Qt (raising ht::Exception when it does not load), starts the Qt
 // application and makes the Qt canvas the default canvas class; Config, when given, gets the
@@ -58,12 +64,30 @@ const ht::THtCanvasClass& StartQtCanvas(ht::THtEngineConfig* Config = nullptr);
 // The module's side of StartQtCanvas, set as the module loads.
 using QtCanvasStarter = const ht::THtCanvasClass& (*)(ht::THtEngineConfig* Config);
 void SetQtCanvasStarter(QtCanvasStarter Start);
-// The Cairo canvas, for --canvas cairo: it lives in the module too (Pango and Cairo bring
-// fontconfig and a dozen more libraries the driver's other commands never need), which the first
-// call loads; the Cairo canvas is never made the default class.
+// The Cairo canvas, for --canvas cairo: it lives in a module of its own, htcli_cairo.so (Pango
+// and Cairo bring fontconfig and a dozen more libraries the driver's other commands never need,
+// and no Qt), which the first call loads; the Cairo canvas is never made the default class.
 const ht::THtCanvasClass& CairoCanvas();
 using CairoCanvasGetter = const ht::THtCanvasClass& (*)();
 void SetCairoCanvasGetter(CairoCanvasGetter Get);
+// A recorded page played on the Cairo canvas at DPI and written as a PNG file (false when the
+// file cannot be written); loads the Cairo module as CairoCanvas does.
+bool WriteCairoPagePng(const ht::THtPageMeta& Page, int DPI, const std::string& File);
+using CairoPageWriter = bool (*)(const ht::THtPageMeta& Page, int DPI, const std::string& File);
+void SetCairoPageWriter(CairoPageWriter Write);
+// What the print commands were given.
+struct PrintOptions {
+  std::string File, Out;  // the document; the PDF file or the folder of the pictures
+  int Dpi = 300;
+  int Copies = 1;
+  bool Bitmap = false;  // print-pdf: pages as pictures
+  bool Cairo = false;   // --canvas cairo
+};
+// The print commands' Qt road (the Qt canvas and its printer), run by the module that holds Qt:
+// Command is "print-pdf" or "print-png".
+int RunQtPrint(const std::string& Command, const PrintOptions& Options);
+using QtPrintRoad = int (*)(const std::string& Command, const PrintOptions& Options);
+void SetQtPrintRoad(QtPrintRoad Run);
 
 struct Registrar {
   explicit Registrar(const Command& c) { Register(c); }

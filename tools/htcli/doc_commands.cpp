@@ -1,15 +1,27 @@
 // Layout document commands: images a document fetches, and what its paint draws.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "canvas/document_converter.h"
+#include "canvas/image_codecs.h"
 #include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
 #include "canvas/test_canvas.h"
 #include "command.h"
+#include "core/base/exception.h"
 #include "core/html/html_parser.h"
+#include "core/io/files.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
+#include "layout/replaced/image_element.h"
 #include "layout_documents.h"
 
 namespace {
@@ -23,7 +35,119 @@ bool Option(const htcli::Args& args, size_t& i, const char* name, std::string& v
   return true;
 }
 
+// The bytes of a picture the document names: a local file (relative to the
+// document's folder); nothing for any other address (no network).
+TBytes LocalPicture(THtDocument* Doc, StringView Url) {
+  std::string path = StringToUtf8(Url);
+  if (path.rfind("file://", 0) == 0)
+    path.erase(0, 7);
+  else if (path.find("://") != std::string::npos)
+    return {};
+  std::filesystem::path p(path);
+  if (p.is_relative()) p = FileNameToPath(DocumentFolder(Doc)) / p;
+  std::ifstream in(p, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The crop's converter: the project's own PNG codec.
+class TPngConverter : public IHtImageConverter {
+ public:
+  bool DecodePNG(const TBytes& Data, std::unique_ptr<THtBitmapData>& Res) override {
+    return DecodePNGBytes(std::string_view(reinterpret_cast<const char*>(Data.data()), Data.size()),
+                          Res);
+  }
+  bool EncodePNG(THtBitmapData& B, TBytes& Res) override { return EncodePNGBytes(B, Res); }
+};
+
 }  // namespace
+
+HTCLI_NAMED_COMMAND(doc_crop, "doc-crop", "FILE ID WIDTH HEIGHT OUT.png",
+                    "lay out FILE (test canvas, 800x600) and crop its picture img#ID to the "
+                    "WIDTH x HEIGHT pixels at its top left, as a user's resize with Shift held "
+                    "does; print \"src PREFIX\" (the data URL prefix it is written back with) "
+                    "and write the cropped picture's bytes to OUT.png") {
+  if (args.size() != 5) return 2;
+  const int w = std::atoi(args[2].c_str()), h = std::atoi(args[3].c_str());
+  if (w < 1 || h < 1 || w > 100000 || h > 100000) return 2;
+  THtEngineConfig config{htcli::EngineBinding()};
+  UseTestCanvasClass();
+  THtDocumentConverter::RegisterImageConverter(std::make_shared<TPngConverter>());
+  struct TUnregister {
+    ~TUnregister() { THtDocumentConverter::UnRegisterImageConverter(); }
+  } unregister;
+  try {
+    const std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
+    doc->CalcSize(800, 600);
+    TImageElement* e = nullptr;
+    for (THtNode* n = doc.get(); n && !e; n = n->NextNode())
+      if (auto* i = dynamic_cast<TImageElement*>(n);
+          i && !dynamic_cast<TIFrameElement*>(n) && i->GetAttribute(u"id") == Utf8ToString(args[1]))
+        e = i;
+    if (!e || !e->HI) {
+      std::cerr << "doc-crop: no picture img#" << args[1] << "\n";
+      return 1;
+    }
+    doc->SizingElement = e;
+    doc->ActiveResizeHandle = 8;  // the bottom right corner
+    doc->SizingUserWidth = w;
+    doc->SizingUserHeight = h;
+    doc->CropMode = true;
+    e->ApplyUserSize();
+    const TBytes bytes = e->HI ? e->HI->GetBytes() : TBytes();
+    std::ofstream(args[4], std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    htcli::WriteStdout("src " + StringToUtf8(e->InlinePrefix) + "\n");
+  } catch (const Exception& e) {
+    std::cerr << "doc-crop: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(doc_images, "doc-images", "[--canvas test|qt] FILE",
+                    "lay out FILE (800x600; test canvas, --canvas qt: the Qt canvas) shown in a "
+                    "host, its pictures loaded in the background through the document's own "
+                    "handler (local files beside FILE); per picture \"img[#ID] state S WxH\" "
+                    "(load state 0 none, 1 queued, 2 loaded, 3 failed; the laid-out size), then "
+                    "\"posts N\": the repaints the loader posted to the host's thread") {
+  size_t first = 0;
+  const std::string canvasName = htcli::CanvasOption(args, first);
+  if (canvasName == "cairo" || args.size() != first + 1) return 2;
+  THtEngineConfig config{htcli::EngineBinding()};
+  auto& binding = static_cast<THtHeadlessBinding&>(config.Binding());
+  if (canvasName != "qt") UseTestCanvasClass();
+  const THtCanvasClass& canvas =
+      canvasName == "qt" ? htcli::StartQtCanvas() : static_cast<const THtCanvasClass&>(TestCanvasClass());
+  try {
+    const std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[first], config, canvas);
+    int host = 0;  // the host window the document is shown in
+    doc->Control = &host;
+    doc->BackgroundImageLoading = true;
+    doc->OnGetImage = [](THtDocument* D, StringView Url, TElement*) { return LocalPicture(D, Url); };
+    doc->OnRepaint = [](THtDocument*) {};
+    config.Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
+    doc->CalcSize(800, 600);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!doc->AllImagesLoaded() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const int32_t posts = binding.Pump();
+    doc->CalcSize(800, 600);
+    std::string out;
+    for (THtNode* n = doc.get(); n; n = n->NextNode()) {
+      auto* e = dynamic_cast<TImageElement*>(n);
+      if (!e || dynamic_cast<TIFrameElement*>(n)) continue;
+      out += htcli::ElementName(e) + " state " + std::to_string(e->HI ? int(e->HI->LoadState) : 0) +
+             " " + htcli::Px(e->ContentWidth) + "x" + htcli::Px(e->ContentHeight) + "\n";
+    }
+    out += "posts " + std::to_string(posts) + "\n";
+    htcli::WriteStdout(out);
+    config.StopThreads();
+  } catch (const Exception& e) {
+    std::cerr << "doc-images: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
 
 HTCLI_NAMED_COMMAND(doc_image, "doc-image", "URL [--base FILE] [--out FILE]",
                     "look URL up as a layout document's image (data URLs; files relative to "

@@ -201,18 +201,19 @@ struct TBoxOptions {
 // argument.
 size_t ReadBoxOptions(const htcli::Args& args, TBoxOptions& O, bool TakesClient) {
   size_t i = 0;
-  for (; i < args.size(); ++i) {
-    if (args[i] == "--qt")
-      O.Qt = true;
-    else if (args[i] == "--canvas" && i + 1 < args.size() &&
-             (args[i + 1] == "qt" || args[i + 1] == "cairo"))
-      (args[++i] == "qt" ? O.Qt : O.Cairo) = true;
-    else if (args[i] == "--host")
+  while (i < args.size()) {
+    if (const std::string canvas = htcli::CanvasOption(args, i); !canvas.empty()) {
+      O.Qt = canvas == "qt";
+      O.Cairo = canvas == "cairo";
+      continue;
+    }
+    if (args[i] == "--host")
       O.Host = true;
     else if (TakesClient && args[i] == "--client")
       O.Client = true;
     else
       break;
+    ++i;
   }
   return i;
 }
@@ -258,7 +259,7 @@ HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt | --canvas qt|cairo] [--host] [--client] FILE WIDTH",
+HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes", "[--qt | --canvas test|qt|cairo] [--host] [--client] FILE WIDTH",
                     "lay out FILE (test canvas; --qt or --canvas qt: the Qt canvas, --canvas "
                     "cairo: the Cairo canvas, with the installed fonts) in a view "
                     "WIDTH pixels wide and 600 high; per element with an id, in document order, "

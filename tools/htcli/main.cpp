@@ -42,6 +42,19 @@ std::string ReadFileBytes(const std::string& path) {
   return ht::LoadFileToRaw(ht::Utf8ToString(path));
 }
 
+std::string CanvasOption(const Args& Args, size_t& I) {
+  if (I >= Args.size()) return "";
+  if (Args[I] == "--qt") {
+    ++I;
+    return "qt";
+  }
+  if (Args[I] != "--canvas" || I + 1 >= Args.size()) return "";
+  const std::string& name = Args[I + 1];
+  if (name != "test" && name != "qt" && name != "cairo") return "";
+  I += 2;
+  return name;
+}
+
 void WriteStdout(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
@@ -163,6 +176,23 @@ bool LoadGuiModule() {
   return loaded;
 }
 
+// Loads the Cairo canvas's side (Cairo, Pango and fontconfig, no Qt); once, and false with a
+// message when the module is missing or does not load.
+bool LoadCairoModule() {
+#ifdef HTCLI_ONE_PROGRAM
+  return false;  // linked in
+#endif
+  static const bool loaded = [] {
+    const std::string path = DriverDir() + "/htcli_cairo.so";
+    if (!dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      std::fprintf(stderr, "htcli: the Cairo canvas did not load: %s\n", dlerror());
+      return false;
+    }
+    return true;
+  }();
+  return loaded;
+}
+
 const htcli::Command* FindCommand(const char* name) {
   for (const auto& c : htcli::Commands())
     if (std::strcmp(c.name, name) == 0) return &c;
@@ -223,6 +253,16 @@ htcli::CairoCanvasGetter& CairoGetter() {
   return get;
 }
 
+htcli::CairoPageWriter& CairoWriter() {
+  static htcli::CairoPageWriter write = nullptr;
+  return write;
+}
+
+htcli::QtPrintRoad& QtPrint() {
+  static htcli::QtPrintRoad run = nullptr;
+  return run;
+}
+
 }  // namespace
 
 void htcli::SetQtCanvasStarter(QtCanvasStarter Start) {
@@ -240,9 +280,29 @@ void htcli::SetCairoCanvasGetter(CairoCanvasGetter Get) {
 }
 
 const ht::THtCanvasClass& htcli::CairoCanvas() {
-  if (!CairoGetter() && !LoadGuiModule()) throw ht::Exception("the Cairo canvas did not load");
+  if (!CairoGetter() && !LoadCairoModule()) throw ht::Exception("the Cairo canvas did not load");
   if (!CairoGetter()) throw ht::Exception("the module has no Cairo canvas");
   return CairoGetter()();
+}
+
+void htcli::SetCairoPageWriter(CairoPageWriter Write) {
+  CairoWriter() = Write;
+}
+
+bool htcli::WriteCairoPagePng(const ht::THtPageMeta& Page, int DPI, const std::string& File) {
+  if (!CairoWriter() && !LoadCairoModule()) throw ht::Exception("the Cairo canvas did not load");
+  if (!CairoWriter()) throw ht::Exception("the module has no Cairo canvas");
+  return CairoWriter()(Page, DPI, File);
+}
+
+void htcli::SetQtPrintRoad(QtPrintRoad Run) {
+  QtPrint() = Run;
+}
+
+int htcli::RunQtPrint(const std::string& Command, const PrintOptions& Options) {
+  if (!QtPrint() && !LoadGuiModule()) throw ht::Exception("the Qt printer did not load");
+  if (!QtPrint()) throw ht::Exception("the Qt module has no printer");
+  return QtPrint()(Command, Options);
 }
 
 static void Usage() {

@@ -36,7 +36,7 @@ std::string CaretLine(const TMathDocument& D) {
 HTCLI_NAMED_COMMAND(math_edit, "math-edit", "FILE OP...",
                     "load the MathML formula of FILE in editor mode (test canvas), put the caret "
                     "at its start and run the operations in order: \"type TEXT\", \"key NAME\" "
-                    "(Left, Right, Home, End, Delete, Backspace), \"click X Y\" (formula "
+                    "(Left, Right, Home, End, Up, Down, Delete, Backspace), \"click X Y\" (formula "
                     "pixels), \"insert MATHML\", \"undo\", \"redo\"; after each print a line "
                     "\"> OP\", the formula's MathML and \"caret PATH TAG CHARPOS ABS\" (PATH the "
                     "child indexes from the document, ABS the caret's linear index)") {

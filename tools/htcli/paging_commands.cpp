@@ -1,10 +1,14 @@
-// Printed documents from files: printing them to a PDF file through the Qt printer.
+// The print commands' Qt road: documents paged with the Qt canvas, printed to a PDF file
+// through the Qt printer (print-pdf) or played onto Qt pictures of the printer's resolution
+// (print-png). The driver's print commands hand over to it (htcli::RunQtPrint).
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "canvas/meta_canvas.h"
+#include "canvas/pixel_buffer.h"
 #include "command.h"
 #include "core/base/exception.h"
 #include "layout/document/document.h"
@@ -18,62 +22,72 @@ using namespace ht;
 
 namespace {
 
-// A whole number from Lo to Hi, or -1.
-int ReadCount(const std::string& S, int Lo, int Hi) {
-  char* end = nullptr;
-  const long v = std::strtol(S.c_str(), &end, 10);
-  if (S.empty() || !end || *end || v < Lo || v > Hi) return -1;
-  return int(v);
+std::string PagesAndOverflow(THtDocument& Doc) {
+  return "pages " + std::to_string(Doc.Surface().PageCount()) + "\noverflow " +
+         (Doc.PageOverflow ? "yes" : "no") + "\n";
 }
 
-}  // namespace
-
-HTCLI_NAMED_COMMAND(print_pdf, "print-pdf", "FILE OUT.pdf [--dpi N] [--bitmap] [--copies N]",
-                    "print FILE (Qt canvas) the way the application prints: paged with its @page "
-                    "rule, its report elements (barcode, qrcode) drawn as SVG, the printer's paper "
-                    "set to the first page, onto the Qt printer writing "
-                    "OUT.pdf at N dpi (300); --bitmap: pages as pictures; prints \"pages N\" and "
-                    "\"overflow yes|no\"") {
-  if (args.size() < 2) return 2;
-  int dpi = 300, copies = 1;
-  bool bitmap = false;
-  for (size_t i = 2; i < args.size(); ++i) {
-    if (args[i] == "--bitmap") {
-      bitmap = true;
-    } else if ((args[i] == "--dpi" || args[i] == "--copies") && i + 1 < args.size()) {
-      const bool isDpi = args[i] == "--dpi";
-      const int v = ReadCount(args[++i], 1, isDpi ? 2400 : 999);
-      if (v < 0) {
-        std::cerr << "print-pdf: " << (isDpi ? "--dpi takes 1 to 2400" : "--copies takes 1 to 999")
-                  << "\n";
-        return 2;
-      }
-      (isDpi ? dpi : copies) = v;
-    } else {
-      return 2;
+// Every page on a white picture of its size at Dpi, played by the Qt canvas.
+int PrintPng(THtDocument& Doc, const std::string& Dir, int Dpi) {
+  auto* surface = dynamic_cast<THtMetaCanvas*>(&Doc.Surface());
+  if (!surface) throw Exception("the document did not page on a recording canvas");
+  for (int32_t i = 0; i < surface->PageCount(); ++i) {
+    const THtPageMeta* page = surface->PageMeta(i);
+    if (!page) continue;
+    const int w = std::max(1, int(std::lround(double(page->WidthMM) * Dpi / 25.4)));
+    const int h = std::max(1, int(std::lround(double(page->HeightMM) * Dpi / 25.4)));
+    if (int64_t(w) * h > THtBitmapData::MaxPixels)
+      throw Exception("The page is larger than the largest bitmap");
+    THtBitmapFMX bmp(w, h, false);
+    bmp.Bitmap.fill(Qt::white);
+    THtCanvasFMX c;
+    THtCanvasScene scene;
+    scene.Init({0, 0, w, h}, nullptr);
+    scene.Bitmap = &bmp;
+    scene.Scale = float(Dpi) / 96.0f;
+    c.BeginScene(scene);
+    c.FillRectangle(c.GetBrush(0xFFFFFFFFu), 0, 0, float(w) / scene.Scale + 1,
+                    float(h) / scene.Scale + 1);
+    if (page->Meta) page->Meta->Play(c, 1);
+    c.EndScene();
+    const std::string file = Dir + "/page-" + std::to_string(i + 1) + ".png";
+    if (!bmp.Bitmap.save(QString::fromStdString(file), "PNG")) {
+      std::cerr << "print-png: cannot write " << file << "\n";
+      return 1;
     }
   }
+  return 0;
+}
+
+int RunQtPrint(const std::string& Command, const htcli::PrintOptions& o) {
   htcli::EnsureQtApp();
   THtEngineConfig config{htcli::EngineBinding()};
   htcli::InstallQtBindingOfRole(config);
   try {
     const std::unique_ptr<THtDocument> doc =
-        htcli::LoadPagedDocument(args[0], config, *CanvasFMXClass().PrintCanvasClass(), true);
-    const THtPage* first = doc->Surface().GetPage(0);
-    TPrinterFMX& printer = Printer();
-    printer.SetOutputFile(Utf8ToString(args[1]));
-    printer.SetResolution(dpi);
-    printer.SetCopies(copies);
-    if (first) printer.SetPageSizeMM(first->WidthMM, first->HeightMM);
-    if (!doc->Print(nullptr, bitmap)) {
-      std::cerr << "print-pdf: the printer did not start\n";
-      return 1;
+        htcli::LoadPagedDocument(o.File, config, *CanvasFMXClass().PrintCanvasClass(), true);
+    if (Command == "print-png") {
+      if (const int rc = PrintPng(*doc, o.Out, o.Dpi)) return rc;
+    } else {
+      const THtPage* first = doc->Surface().GetPage(0);
+      TPrinterFMX& printer = Printer();
+      printer.SetOutputFile(Utf8ToString(o.Out));
+      printer.SetResolution(o.Dpi);
+      printer.SetCopies(o.Copies);
+      if (first) printer.SetPageSizeMM(first->WidthMM, first->HeightMM);
+      if (!doc->Print(nullptr, o.Bitmap)) {
+        std::cerr << "print-pdf: the printer did not start\n";
+        return 1;
+      }
     }
-    htcli::WriteStdout("pages " + std::to_string(doc->Surface().PageCount()) + "\noverflow " +
-                       (doc->PageOverflow ? "yes" : "no") + "\n");
+    htcli::WriteStdout(PagesAndOverflow(*doc));
   } catch (const Exception& e) {
-    std::cerr << "print-pdf: " << e.what() << "\n";
+    std::cerr << Command << ": " << e.what() << "\n";
     return 1;
   }
   return 0;
 }
+
+const bool registered = (htcli::SetQtPrintRoad(&RunQtPrint), true);
+
+}  // namespace

@@ -12,12 +12,11 @@
 
 namespace ht {
 
-namespace {
-
-// SVG text rather than picture bytes: "<?" or "<s" and more than five bytes.
 bool LooksLikeSvg(const TBytes& b) {
   return b.size() > 5 && b[0] == '<' && (b[1] == '?' || b[1] == 's');
 }
+
+namespace {
 
 void SetLoadState(THtImage* Image, uint8_t From, uint8_t To) {
   Image->LoadState.compare_exchange_strong(From, To);
@@ -149,7 +148,10 @@ void THtImageLoader::Process(TImageLoadRec& Rec) {
   if (delivered) {
     if (kind == kText) doc->NeedRecalc = true;
     doc->NeedRepaint = true;
-    if (FBinding.Traits().RepaintPerLoaderDelivery)
+    // A picture of the document's own handler shown in a host: one repaint on the
+    // framework's thread, dropped when the document is gone by then. The global
+    // path has its flags only.
+    if (kind == kBytes && doc->Control && FBinding.Traits().RepaintPerLoaderDelivery)
       FBinding.PostToMainThread([alive = doc->AliveToken()] {
         if (auto d = alive.lock()) (*d)->Repaint();
       });

@@ -6,8 +6,10 @@
 // reaches a network by itself. Delivered bytes are stored undecoded (decoding
 // happens on first use), the image's LoadState goes 1 -> 2 (or 3 on failure), the
 // document gets NeedRepaint, and AfterImageLoaded / OnImageLoadedFailed fire on
-// this thread. With a binding that wants it, a repaint is posted per delivery
-// (dropped when the document is gone by then).
+// this thread. With a binding that wants it, a repaint is posted per picture
+// delivered by the document's OnGetImage to a document shown in a host
+// (Control), dropped when the document is gone by then; nothing is posted for
+// the URL handler's text or a failure.
 //
 // Unsubscribe drops a document's queued requests and cancels its request in
 // flight; it returns only when that fetch has come back, so a document freed
@@ -29,6 +31,10 @@ class THtImage;
 class THtDocument;
 class THtGlobal;
 class IHtBinding;
+
+// Whether delivered bytes are SVG text rather than picture bytes: more than five
+// bytes, the first "<", the second "?" or "s".
+bool LooksLikeSvg(const TBytes& Bytes);
 
 struct TImageLoadRec {
   String Url;  // inline: the Base64 text of the image

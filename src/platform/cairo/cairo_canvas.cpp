@@ -6,6 +6,7 @@
 #include "canvas/box_blur.h"
 #include "canvas/image_codecs.h"
 #include "canvas/pixel_buffer.h"
+#include "canvas/shadow.h"
 #include "core/base/exception.h"
 #include "core/base/math.h"
 
@@ -38,10 +39,12 @@ bool ResolveRange(StringView s, int32_t AFirstChar, int32_t& ALength) {
   return ALength > 0;
 }
 
-// The Pango context text is measured and drawn with, one a thread: 96 dpi,
-// no hinting, unhinted metrics, unrounded glyph positions.
-PangoContext* MeasureContext() {
-  thread_local TCairoPtr<PangoContext> context = [] {
+// The Pango contexts text is measured and drawn with, two a thread (left-to-right
+// and right-to-left base direction): 96 dpi, no hinting, unhinted metrics,
+// unrounded glyph positions. A layout takes its base direction from its context,
+// never from its text: the text style gives it.
+PangoContext* MeasureContext(bool RTL = false) {
+  const auto make = [](PangoDirection Dir) {
     PangoFontMap* map = pango_cairo_font_map_get_default();
     TCairoPtr<PangoContext> c(pango_font_map_create_context(map));
     pango_cairo_context_set_resolution(c.get(), 96);
@@ -52,9 +55,13 @@ PangoContext* MeasureContext() {
     pango_cairo_context_set_font_options(c.get(), o);
     cairo_font_options_destroy(o);
     pango_context_set_round_glyph_positions(c.get(), FALSE);
+    pango_context_set_base_dir(c.get(), Dir);
     return c;
-  }();
-  return context.get();
+  };
+  thread_local TCairoPtr<PangoContext> ltr = make(PANGO_DIRECTION_LTR);
+  if (!RTL) return ltr.get();
+  thread_local TCairoPtr<PangoContext> rtl = make(PANGO_DIRECTION_RTL);
+  return rtl.get();
 }
 
 // A big-endian field of a font table.
@@ -194,11 +201,12 @@ void THtFontCairo::Resolve() {
   Ascent = LineHeight * 0.8f;
   Descent = LineHeight * 0.2f;
   PangoContext* ctx = MeasureContext();
-  TCairoPtr<PangoFont> font(pango_context_load_font(ctx, d));
+  FFont.reset(pango_context_load_font(ctx, d));
+  PangoFont* font = FFont.get();
   if (!font) return;
   THtFaceVerticalMetrics face;
-  PangoFontMetrics* m = pango_font_get_metrics(font.get(), nullptr);
-  if (!FaceVerticalMetrics(font.get(), face) || !SetFaceVerticalMetrics(face)) {
+  PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
+  if (!FaceVerticalMetrics(font, face) || !SetFaceVerticalMetrics(face)) {
     Ascent = std::round(pango_units_to_double(pango_font_metrics_get_ascent(m)));
     Descent = std::round(pango_units_to_double(pango_font_metrics_get_descent(m)));
     LineHeight = Ascent + Descent;
@@ -206,6 +214,9 @@ void THtFontCairo::Resolve() {
   Underline = float(-pango_units_to_double(pango_font_metrics_get_underline_position(m)));
   UnderlineHeight =
       std::max(1.0f, float(pango_units_to_double(pango_font_metrics_get_underline_thickness(m))));
+  Strike = float(pango_units_to_double(pango_font_metrics_get_strikethrough_position(m)));
+  StrikeHeight = std::max(
+      1.0f, float(pango_units_to_double(pango_font_metrics_get_strikethrough_thickness(m))));
   pango_font_metrics_unref(m);
   const auto width = [this](const char16_t* s) {
     return CairoCanvasClass().MeasureString(s, this, THtTextStyle(), 1, 1, -1);
@@ -217,8 +228,9 @@ void THtFontCairo::Resolve() {
 }
 
 TCairoPtr<PangoLayout> CairoTextLayout(const THtFontCairo& Font, StringView Text,
-                                       float LetterSpacing) {
-  TCairoPtr<PangoLayout> layout(pango_layout_new(MeasureContext()));
+                                       float LetterSpacing, bool RTL) {
+  TCairoPtr<PangoLayout> layout(pango_layout_new(MeasureContext(RTL)));
+  pango_layout_set_auto_dir(layout.get(), FALSE);
   pango_layout_set_font_description(layout.get(), Font.Description());
   const std::string text = LayoutText(Text);
   pango_layout_set_text(layout.get(), text.data(), int(text.size()));
@@ -443,6 +455,45 @@ void THtCanvasCairoClass::GetFonts(std::vector<String>& List) const {
   g_free(families);
 }
 
+namespace {
+
+// The width of text the font alone draws, left to right, shaped by HarfBuzz on the font Pango
+// chose, as a Pango layout of one run measures it (kerning and ligatures on, unhinted, unrounded)
+// without the layout's itemizing; false for text that needs more (a character of a
+// right-to-left or complex script, a surrogate, a control, or one the font lacks: Pango would
+// take another font for it).
+bool ShapedWidth(const THtFontCairo& Font, StringView Text, float& Width) {
+  PangoFont* pf = Font.PangoFontObject();
+  hb_font_t* hb = pf ? pango_font_get_hb_font(pf) : nullptr;
+  if (!hb || Text.empty()) return false;
+  for (Char c : Text) {
+    if (c >= 0x0590 || c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+    hb_codepoint_t glyph = 0;
+    if (!hb_font_get_nominal_glyph(hb, c == 0xA0 ? u' ' : c, &glyph)) return false;
+  }
+  thread_local std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> buffer(hb_buffer_create(),
+                                                                          hb_buffer_destroy);
+  hb_buffer_t* b = buffer.get();
+  hb_buffer_clear_contents(b);
+  for (size_t i = 0; i < Text.size(); ++i)
+    hb_buffer_add(b, Text[i] == 0xA0 ? u' ' : Text[i], unsigned(i));
+  hb_buffer_set_content_type(b, HB_BUFFER_CONTENT_TYPE_UNICODE);
+  hb_buffer_guess_segment_properties(b);
+  hb_buffer_set_direction(b, HB_DIRECTION_LTR);
+  hb_shape(hb, b, nullptr, 0);
+  unsigned n = 0;
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, &n);
+  int64_t sum = 0;
+  for (unsigned i = 0; i < n; ++i) sum += pos[i].x_advance;
+  int xs = 0, ys = 0;
+  hb_font_get_scale(hb, &xs, &ys);
+  // The font's scale is its size in Pango units, glyph advances come in the same units.
+  Width = float(double(sum) / PANGO_SCALE);
+  return xs > 0;
+}
+
+}  // namespace
+
 float THtCanvasCairoClass::MeasureString(StringView s, THtFont* Font,
                                          const THtTextStyle& TextStyle, float,
                                          int32_t AFirstChar, int32_t ALength) const {
@@ -451,11 +502,13 @@ float THtCanvasCairoClass::MeasureString(StringView s, THtFont* Font,
   const float spacing = float(ALength) * TextStyle.LetterSpacing;
   float w = 0;
   if (f->GetWidth(s, AFirstChar, ALength, w)) return w + spacing;
-  const TCairoPtr<PangoLayout> layout =
-      CairoTextLayout(*f, s.substr(size_t(AFirstChar - 1), size_t(ALength)), 0);
-  PangoRectangle logical;
-  pango_layout_get_extents(layout.get(), nullptr, &logical);
-  w = float(pango_units_to_double(logical.width));
+  const StringView text = s.substr(size_t(AFirstChar - 1), size_t(ALength));
+  if (!ShapedWidth(*f, text, w)) {
+    const TCairoPtr<PangoLayout> layout = CairoTextLayout(*f, text, 0);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    w = float(pango_units_to_double(logical.width));
+  }
   f->AddWidth(s, AFirstChar, ALength, w);
   return w + spacing;
 }
@@ -803,11 +856,8 @@ void THtCanvasCairo::DrawString(StringView s, const TRectF& R, THtFont* Font,
   auto* f = dynamic_cast<THtFontCairo*>(Font);
   if (!FCr || !f || TextStyle.Opacity == 0 || !ResolveRange(s, AFirstChar, ALength)) return;
   const StringView text = s.substr(size_t(AFirstChar - 1), size_t(ALength));
-  const TCairoPtr<PangoLayout> layout = CairoTextLayout(*f, text, TextStyle.LetterSpacing);
-  if (TextStyle.RTL) {
-    pango_layout_set_auto_dir(layout.get(), FALSE);
-    pango_context_set_base_dir(pango_layout_get_context(layout.get()), PANGO_DIRECTION_RTL);
-  }
+  const TCairoPtr<PangoLayout> layout =
+      CairoTextLayout(*f, text, TextStyle.LetterSpacing, TextStyle.RTL);
   cairo_save(FCr);
   const uint32_t c = TextStyle.Color;
   cairo_set_source_rgba(FCr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
@@ -822,16 +872,101 @@ void THtCanvasCairo::DrawString(StringView s, const TRectF& R, THtFont* Font,
   }
   cairo_move_to(FCr, x, R.Top + f->Ascent - baseline);
   pango_cairo_show_layout(FCr, layout.get());
-  if (f->Style().contains(THtFontStyle::hfsUnderline)) {
-    const double uy = std::round(R.Top + f->Ascent + f->Underline) + 0.5;
-    cairo_new_path(FCr);
-    cairo_move_to(FCr, R.Left, uy);
-    cairo_line_to(FCr, R.Right, uy);
-    SetColor(FCr, TextStyle.DecorationColor);
-    cairo_set_line_width(FCr, f->UnderlineHeight);
-    cairo_stroke(FCr);
+  const THtFontStyles st = f->Style();
+  if (st.contains(THtFontStyle::hfsUnderline)) {
+    const float uy = std::round(R.Top + f->Ascent + f->Underline) + 0.5f;
+    DrawDecoration(R.Left, R.Right, uy, f->UnderlineHeight, TextStyle);
+  }
+  if (st.contains(THtFontStyle::hfsStrikeOut)) {
+    // Struck-out text is struck solid, in the text's colour, as the other screen canvas strikes it.
+    THtTextStyle solid = TextStyle;
+    solid.DecorationStyle = TCSSTextDecorationStyle::tsSolid;
+    solid.DecorationColor = TextStyle.Color;
+    DrawDecoration(R.Left, R.Right, std::round(R.Top + f->Ascent - f->Strike) + 0.5f,
+                   f->StrikeHeight, solid);
   }
   cairo_restore(FCr);
+}
+
+void THtCanvasCairo::DrawDecoration(float X1, float X2, float Y, float Width,
+                                    const THtTextStyle& TextStyle) {
+  if (!(X2 > X1)) return;
+  if (TextStyle.DecorationStyle == TCSSTextDecorationStyle::tsWavy) {
+    DrawWavyLine(X1, Y, X2, Y, GetPen(TextStyle.DecorationColor, Width));
+    return;
+  }
+  cairo_save(FCr);
+  cairo_new_path(FCr);
+  SetColor(FCr, TextStyle.DecorationColor);
+  cairo_set_line_width(FCr, Width);
+  cairo_set_line_cap(FCr, CAIRO_LINE_CAP_BUTT);
+  switch (TextStyle.DecorationStyle) {
+    case TCSSTextDecorationStyle::tsDotted: {
+      const double dot[] = {Width, Width};
+      cairo_set_dash(FCr, dot, 2, 0);
+      break;
+    }
+    case TCSSTextDecorationStyle::tsDashed: {
+      const double dash[] = {Width * 4, Width * 2};
+      cairo_set_dash(FCr, dash, 2, 0);
+      break;
+    }
+    case TCSSTextDecorationStyle::tsDouble:
+      // A second line below the first, one line width apart.
+      cairo_move_to(FCr, X1, Y + Width * 2);
+      cairo_line_to(FCr, X2, Y + Width * 2);
+      break;
+    default:
+      break;
+  }
+  cairo_move_to(FCr, X1, Y);
+  cairo_line_to(FCr, X2, Y);
+  cairo_stroke(FCr);
+  cairo_restore(FCr);
+}
+
+void THtCanvasCairo::DrawTextShadow(StringView s, const TRectF& R, const THtTextStyle& TextStyle,
+                                    THtFont* Font, float HOffset, float VOffset, float Blur,
+                                    uint32_t ShadowColor) {
+  const int32_t b = int32_t(std::ceil(std::max(Blur, 0.0f)));
+  const TRectF SR{R.Left + HOffset - float(b), R.Top + VOffset - float(b),
+                  R.Right + HOffset + float(b), R.Bottom + VOffset + float(b)};
+  // Beyond the effect bitmap's limits (or unblurred) the shadow is the text drawn offset.
+  const double area = double(SR.Width()) * SR.Height();
+  if (!FCr || b == 0 || !(area > 0) || !(SR.Width() <= kMaxEffectBitmapSide) ||
+      !(SR.Height() <= kMaxEffectBitmapSide) || area > kMaxBlurredPixels) {
+    THtCanvas::DrawTextShadow(s, R, TextStyle, Font, HOffset, VOffset, Blur, ShadowColor);
+    return;
+  }
+  // The shadow's text drawn into a bitmap of its own at the view's scale, blurred there
+  // with the box blur and laid under the text.
+  const TRectF device = InitialMatrix.TransformRect(FCurrentMatrix.TransformRect(SR));
+  const float k = SR.Width() > 0 ? device.Width() / SR.Width() : 1;
+  const int32_t w = std::max(1, int32_t(std::ceil(SR.Width() * k)));
+  const int32_t h = std::max(1, int32_t(std::ceil(SR.Height() * k)));
+  if (double(w) * h > kMaxBlurredPixels) {
+    THtCanvas::DrawTextShadow(s, R, TextStyle, Font, HOffset, VOffset, Blur, ShadowColor);
+    return;
+  }
+  THtBitmapCairo bmp(w, h, true);
+  {
+    THtCanvasCairo c;
+    THtCanvasScene scene;
+    scene.Init({0, 0, w, h}, nullptr);
+    scene.Bitmap = &bmp;
+    scene.Scale = k;
+    c.BeginScene(scene);
+    THtTextStyle shadow = TextStyle;
+    shadow.Color = ShadowColor;
+    shadow.DecorationColor = ShadowColor;
+    const float dx = HOffset - SR.Left, dy = VOffset - SR.Top;
+    c.DrawString(s, {R.Left + dx, R.Top + dy, R.Right + dx, R.Bottom + dy}, Font, shadow, 1,
+                 int32_t(s.size()));
+    c.BlurRect({0, 0, float(w) / k, float(h) / k}, nullptr, Blur / 2 * k);
+    c.EndScene();
+  }
+  DrawBitmap(&bmp, SR, {0, 0, w, h}, 1);
+  DrawString(s, R, Font, TextStyle, 1, int32_t(s.size()));
 }
 
 }  // namespace ht

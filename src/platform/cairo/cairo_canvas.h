@@ -64,13 +64,19 @@ class THtFontCairo : public THtFont {
   THtFontCairo(THtFontCollection* AOwner, StringView AFamily, float AHeight, THtFontStyles AStyle);
   void SetStyle(THtFontStyles Value) override;
   const PangoFontDescription* Description() const { return FDescription.get(); }
+  // The font Pango chose for the description on the measuring context (null when none).
+  PangoFont* PangoFontObject() const { return FFont.get(); }
   // Distance from the baseline down to the underline, and its thickness.
   float Underline = 0;
   float UnderlineHeight = 1;
+  // Height of the strike-out line over the baseline, and its thickness.
+  float Strike = 0;
+  float StrikeHeight = 1;
 
  private:
   void Resolve();
   TCairoPtr<PangoFontDescription> FDescription;
+  TCairoPtr<PangoFont> FFont;
 };
 
 // An ARGB32 image surface (premultiplied, native byte order).
@@ -116,6 +122,8 @@ class THtCanvasCairoClass : public THtCanvasClass {
  public:
   String ClassName() const override { return u"THtCanvasCairo"; }
   std::unique_ptr<THtCanvas> CreateCanvas() const override;
+  // The recording class whose reference is this class (platform/cairo/cairo_print.h).
+  const THtCanvasClass* PrintCanvasClass() const override;
   std::unique_ptr<THtBrush> CreateBrush(uint32_t AColor) const override;
   std::unique_ptr<THtFont> CreateFont(THtFontCollection* AOwner, StringView AFamily, float AHeight,
                                       THtFontStyles AStyle) const override;
@@ -166,8 +174,14 @@ class THtCanvasCairo : public THtCanvas {
   void DrawImage(THtImage* Image, const TRectF& R, float Opacity) override;
   // Blurs the pixels of the scene's image surface under R with the box blur.
   void BlurRect(const TRectF& R, THtPath* BorderPath, float BlurRadius) override;
+  // Right-to-left text (TextStyle.RTL) is laid out with a right-to-left base direction and
+  // ends at R.Right; underline in the decoration style, strike-out solid.
   void DrawString(StringView s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
                   int32_t AFirstChar, int32_t ALength) override;
+  // The shadow blurred with the box blur in a bitmap of its own within the effect bitmap
+  // limits; beyond them, or unblurred, the text drawn offset.
+  void DrawTextShadow(StringView s, const TRectF& R, const THtTextStyle& TextStyle, THtFont* Font,
+                      float HOffset, float VOffset, float Blur, uint32_t ShadowColor) override;
 
   // The context of the scene (null outside a scene).
   cairo_t* Context() const { return FCr; }
@@ -178,6 +192,8 @@ class THtCanvasCairo : public THtCanvas {
 
  private:
   void ApplyMatrix();
+  // A decoration line from X1 to X2 at Y in the text style's decoration style and colour.
+  void DrawDecoration(float X1, float X2, float Y, float Width, const THtTextStyle& TextStyle);
   void Stroke(THtPen* Pen);
   void Fill(THtBrush* Brush);
 
@@ -190,8 +206,9 @@ class THtCanvasCairo : public THtCanvas {
 };
 
 // A PangoLayout of the text in the font, on the measuring context of the
-// canvas class (96 dpi, no hinting, unrounded positions).
+// canvas class (96 dpi, no hinting, unrounded positions), its base direction
+// right to left for RTL, else left to right (never guessed from the text).
 TCairoPtr<PangoLayout> CairoTextLayout(const THtFontCairo& Font, StringView Text,
-                                       float LetterSpacing);
+                                       float LetterSpacing, bool RTL = false);
 
 }  // namespace ht

@@ -5,7 +5,8 @@ WeasyPrint into PDF and paginated by `htcli paginate`; per case the page count,
 each page's size (within 0.2 mm) and each page's words must agree, and since
 WeasyPrint prints every case whole, htcli must report no overflow.
 
-Usage: weasyprint_paged.py CORPUS OUTDIR HTCLI
+Usage: weasyprint_paged.py CORPUS OUTDIR HTCLI [ROLE]
+  ROLE:   the engine role htcli paginates in (main, the default, or wx).
   CORPUS: cases, each a line "=== NAME", a line with the @page rule, then the
           body's HTML (up to the next "===" line). Text is in the test canvas's
           font, 20 px, orphans and widows 1, paragraphs without margins.
@@ -70,10 +71,10 @@ def weasyprint_pages(html_path):
     return [(w, h, sorted(t.split())) for (w, h), t in zip(sizes, texts)]
 
 
-def our_pages(htcli, html_path):
+def our_pages(htcli, html_path, role):
     """([(width mm, height mm, sorted words)], overflow) of `htcli paginate`."""
-    out = subprocess.run([htcli, 'paginate', html_path], check=True, capture_output=True,
-                         text=True, timeout=120).stdout.splitlines()
+    out = subprocess.run([htcli, 'paginate', '--engine', role, html_path], check=True,
+                         capture_output=True, text=True, timeout=120).stdout.splitlines()
     pages = []
     for i, line in enumerate(out):
         m = re.match(r'page \d+ ([0-9.]+)x([0-9.]+) ', line)
@@ -86,6 +87,7 @@ def our_pages(htcli, html_path):
 def main():
     cases = read_corpus(sys.argv[1])
     outdir, htcli = sys.argv[2], sys.argv[3]
+    role = sys.argv[4] if len(sys.argv) > 4 else 'main'
     font_url = 'data:font/ttf;base64,' + base64.b64encode(chromium_lines.build_font()).decode('ascii')
     jobs = []
     for c in cases:
@@ -97,7 +99,7 @@ def main():
             f.write(document(c, font_url, True))
         jobs.append((c['name'], ours, theirs))
     with ThreadPoolExecutor(max_workers=4) as pool:
-        answers = list(pool.map(lambda j: (weasyprint_pages(j[2]), our_pages(htcli, j[1])), jobs))
+        answers = list(pool.map(lambda j: (weasyprint_pages(j[2]), our_pages(htcli, j[1], role)), jobs))
     bad = 0
     for (name, _, _), (want, (got, overflow)) in zip(jobs, answers):
         if overflow:

@@ -1,0 +1,145 @@
+// Printing documents from files: paged as the application prints them, onto the Qt printer (the
+// module that holds Qt) or, with --canvas cairo, measured by the Cairo canvas and written by the
+// PDF writer or as page pictures, in a process that maps no Qt.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "canvas/meta_canvas.h"
+#include "command.h"
+#include "core/base/exception.h"
+#include "core/io/files.h"
+#include "layout/document/document.h"
+#include "layout/document/engine_config.h"
+#include "layout_documents.h"
+#include "pdf/pdf_export.h"
+
+using namespace ht;
+
+namespace {
+
+// A whole number from Lo to Hi, or -1.
+int ReadCount(const std::string& S, int Lo, int Hi) {
+  char* end = nullptr;
+  const long v = std::strtol(S.c_str(), &end, 10);
+  if (S.empty() || !end || *end || v < Lo || v > Hi) return -1;
+  return int(v);
+}
+
+// FILE, OUT and the options after them; false (with a message naming Command) when one is wrong.
+bool ReadPrintOptions(const std::string& Command, const htcli::Args& Args, bool Pdf,
+                      htcli::PrintOptions& O) {
+  O.File = Args[0];
+  O.Out = Args[1];
+  for (size_t i = 2; i < Args.size(); ++i) {
+    const std::string& a = Args[i];
+    if (a == "--canvas" && i + 1 < Args.size()) {
+      if (Args[i + 1] != "qt" && Args[i + 1] != "cairo") {
+        std::cerr << Command << ": --canvas takes qt or cairo\n";
+        return false;
+      }
+      O.Cairo = Args[++i] == "cairo";
+    } else if (Pdf && a == "--bitmap") {
+      O.Bitmap = true;
+    } else if ((a == "--dpi" || (Pdf && a == "--copies")) && i + 1 < Args.size()) {
+      const bool isDpi = a == "--dpi";
+      const int v = ReadCount(Args[++i], 1, isDpi ? 2400 : 999);
+      if (v < 0) {
+        std::cerr << Command << ": "
+                  << (isDpi ? "--dpi takes 1 to 2400" : "--copies takes 1 to 999") << "\n";
+        return false;
+      }
+      (isDpi ? O.Dpi : O.Copies) = v;
+    } else {
+      std::cerr << Command << ": unknown option " << a << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The file paged on the Cairo canvas's print class in the chosen role, its report elements as SVG.
+std::unique_ptr<THtDocument> CairoPaged(const std::string& File, THtEngineConfig& Config) {
+  return htcli::LoadPagedDocument(File, Config, *htcli::CairoCanvas().PrintCanvasClass(), true);
+}
+
+std::string PagesAndOverflow(THtDocument& Doc) {
+  return "pages " + std::to_string(Doc.Surface().PageCount()) + "\noverflow " +
+         (Doc.PageOverflow ? "yes" : "no") + "\n";
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(print_pdf, "print-pdf",
+                    "FILE OUT.pdf [--dpi N] [--bitmap] [--copies N] [--canvas qt|cairo]",
+                    "print FILE the way the application prints: paged with its @page rule, its "
+                    "report elements (barcode, qrcode) drawn as SVG, the printer's paper set to "
+                    "the first page, with the Qt canvas onto the Qt printer writing OUT.pdf at N "
+                    "dpi (300; --bitmap: pages as pictures); --canvas cairo: measured by the "
+                    "Cairo canvas and written by the PDF writer, without Qt (--bitmap is the Qt "
+                    "road's); prints \"pages N\" and \"overflow yes|no\"") {
+  if (args.size() < 2) return 2;
+  htcli::PrintOptions o;
+  if (!ReadPrintOptions("print-pdf", args, true, o)) return 2;
+  try {
+    if (!o.Cairo) return htcli::RunQtPrint("print-pdf", o);
+    if (o.Bitmap) {
+      std::cerr << "print-pdf: --bitmap prints with the Qt canvas only\n";
+      return 2;
+    }
+    THtEngineConfig config{htcli::EngineBinding()};
+    const std::unique_ptr<THtDocument> doc = CairoPaged(args[0], config);
+    auto* surface = dynamic_cast<THtMetaCanvas*>(&doc->Surface());
+    if (!surface) throw Exception("the document did not page on a recording canvas");
+    // Copies collated, as the PDF file of the Qt printer holds them.
+    if (o.Copies > 1)
+      for (int c = 0; c < o.Copies; ++c)
+        for (int32_t i = 0; i < surface->PageCount(); ++i) surface->PrintOrder.push_back(i);
+    RegisterPDFExporter();
+    std::string out;
+    surface->SavetoPDFStream(out);
+    SaveBytesAtomically(Utf8ToString(args[1]), out);
+    htcli::WriteStdout(PagesAndOverflow(*doc));
+  } catch (const std::exception& e) {
+    std::cerr << "print-pdf: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(print_png, "print-png", "FILE OUTDIR [--dpi N] [--canvas qt|cairo]",
+                    "print FILE as print-pdf pages it and write every page as a picture of N dpi "
+                    "(300) on white, OUTDIR/page-1.png, page-2.png ...: with the Qt canvas, or "
+                    "with the Cairo canvas (--canvas cairo, without Qt); prints \"pages N\" and "
+                    "\"overflow yes|no\"") {
+  if (args.size() < 2) return 2;
+  htcli::PrintOptions o;
+  if (!ReadPrintOptions("print-png", args, false, o)) return 2;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(args[1], ec)) {
+    std::cerr << "print-png: " << args[1] << " is not a folder\n";
+    return 1;
+  }
+  try {
+    if (!o.Cairo) return htcli::RunQtPrint("print-png", o);
+    THtEngineConfig config{htcli::EngineBinding()};
+    const std::unique_ptr<THtDocument> doc = CairoPaged(args[0], config);
+    auto* surface = dynamic_cast<THtMetaCanvas*>(&doc->Surface());
+    if (!surface) throw Exception("the document did not page on a recording canvas");
+    for (int32_t i = 0; i < surface->PageCount(); ++i) {
+      const THtPageMeta* page = surface->PageMeta(i);
+      const std::string file = args[1] + "/page-" + std::to_string(i + 1) + ".png";
+      if (page && !htcli::WriteCairoPagePng(*page, o.Dpi, file)) {
+        std::cerr << "print-png: cannot write " << file << "\n";
+        return 1;
+      }
+    }
+    htcli::WriteStdout(PagesAndOverflow(*doc));
+  } catch (const std::exception& e) {
+    std::cerr << "print-png: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
