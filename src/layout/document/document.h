@@ -657,6 +657,7 @@ class THtDocument : public TElement {
   // where the root's content or a box holding a relaid block attained it,
   // RelayoutBlock takes the grown extent from them.
   float ExtentRight = -1, ExtentBottom = -1;
+  int64_t ExtentBox = -1;  // the Index of the box that attained ExtentBottom
   bool EnableAnimations = true;
   bool EnableResize = true;
   bool ShowImages = true;

@@ -122,6 +122,15 @@ float ChainReach(const TElement* E) {
   return reach;
 }
 
+// The Index of the box holding E (the document for its content) that reaches
+// down to Reach, the last of them in document order.
+int64_t ChainReachBox(const TElement* E, float Reach) {
+  const THtDocument* d = E->Document();
+  for (const TElement* a = E->Parent(); a && a->Parent(); a = a->Parent())
+    if (DocumentBorderBox(a).Bottom - QuirksStretchExcess(a) >= Reach) return a->Index;
+  return d ? d->Index : -1;
+}
+
 }  // namespace
 
 bool THtDocument::RelayoutBlock(TElement* Block) {
@@ -155,7 +164,7 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
   LayoutChanged();
   NeedRepaint = true;
   float dy = now.Bottom - was.Bottom;
-  const float grown = dy, reachWas = ChainReach(Block);
+  const float grown = dy;
   bool uniform = true;  // every box on the way grew by the block's growth
   // (Up to the root also where a box's height stays: the root's content height
   // leaves out how far a quirks-mode body stretches past its content.)
@@ -183,28 +192,46 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
     if (up->Parent() && next != dy) uniform = false;
     dy = next;
   }
-  // The document's extent, as the whole layout measures it. Where the root's
-  // content or a box holding the block attained it and everything after the
-  // block moved down with them, no other box reaches further unless it is in
-  // the block: the extent is theirs (the measure walks every box).
+  // The document's extent, as the whole layout measures it. Where the box
+  // that attained it is one holding the block or one after the block (which
+  // moved down with everything after the block), no box before the block
+  // reaches further now, nor one after: the extent is theirs or a box's in
+  // the block (the measure walks every box).
   const int32_t oldWidth = DocumentWidth, oldHeight = DocumentHeight;
   const float rootWidth = OuterRect.Right - OuterRect.Left;
   float right = rootWidth, bottom = ChainReach(Block);
-  bool inside = grown >= 0 && uniform && ExtentRight == rootWidth &&
-                std::fabs(ExtentBottom - reachWas) < 0.001f && bottom >= reachWas + grown - 0.001f;
+  const TElement* last = Block;
+  while (last->Count() > 0)
+    if (const auto* l = dynamic_cast<const TElement*>(last->Last()))
+      last = l;
+    else
+      break;
+  bool holder = false;
+  for (const TElement* a = Block->Parent(); a; a = a->Parent()) holder = holder || a->Index == ExtentBox;
+  const bool after = ExtentBox > last->Index;
+  bool inside = grown >= 0 && uniform && !IndexesStale && ExtentRight == rootWidth &&
+                ExtentBox >= 0 && (holder || after);
+  if (inside && after) bottom = std::max(bottom, ExtentBottom + grown);
+  int64_t box = ExtentBox;
   for (THtNode* n = Block; inside && n; n = n->NextNode()) {
     if (n != Block && !n->HasAsParent(Block)) break;
     const auto* e = dynamic_cast<const TElement*>(n);
     if (!e || e->IsText() || !Displayed(e)) continue;
     const TRectF b = DocumentBorderBox(e);
-    inside = b.Bottom <= bottom && b.Right <= rootWidth;
+    inside = b.Right <= rootWidth;
+    if (b.Bottom > bottom) {
+      bottom = b.Bottom;
+      box = e->Index;
+    }
   }
+  if (inside && holder && box == ExtentBox) box = ChainReachBox(Block, bottom);
   if (!inside) {
     bottom = ContentHeight;
-    MeasureDocumentExtent(*this, right, bottom);
+    MeasureDocumentExtent(*this, right, bottom, &box);
   }
   ExtentRight = right;
   ExtentBottom = bottom;
+  ExtentBox = box;
   DocumentWidth = int32_t(std::min(std::ceil(right - 0.01f), 1e9f));
   DocumentHeight = int32_t(std::min(std::ceil(std::max(0.0f, bottom) - 0.01f), 1e9f));
   ResetCache();

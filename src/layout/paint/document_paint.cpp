@@ -153,7 +153,8 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     LayoutOutOfFlowElements();
     // The content extent: every block-level box's border box in document pixels.
     float right = rootWidth, bottom = ContentHeight;
-    MeasureDocumentExtent(*this, right, bottom);
+    MeasureDocumentExtent(*this, right, bottom, &ExtentBox);
+    if (IndexesStale) ExtentBox = -1;
     ExtentRight = right;
     ExtentBottom = bottom;
     DocumentWidth = int32_t(std::min(std::ceil(right - 0.01f), 1e9f));
