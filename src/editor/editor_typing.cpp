@@ -244,33 +244,10 @@ void THtmlEditor::RelayoutAround(TElement* E) {
   if (d->IndexesStale) d->RecalcIndexes();
   d->CalcStyle();
   // The box around the edit alone is laid out again when it is a plain block
-  // in normal flow (no floats or positioned boxes inside, not in a table or a
-  // flex box); the whole document when that changed the box's place or size,
-  // or when its lines overflow it.
-  bool whole = true;
-  const bool plain = c && c != d && c != d->Body() && c->SelfFlow && c->Parent() &&
-                     OneOf(DisplayOf(c), {D::dsBlock, D::dsListItem}) && c->BaseStyle() &&
-                     c->BaseStyle()->Position() == TElementPosition::epStatic &&
-                     c->BaseStyle()->Float() == TFloat::fNone &&
-                     !c->Flags.contains(TElementFlag::efHasFloatElements) &&
-                     !c->Flags.contains(TElementFlag::efHasOutOfFlowElements) &&
-                     !c->HasParentTag(u"table") && !IsFlexItem(c) && !d->Paged && before > 0;
-  if (plain) {
-    const TRectF was = c->OuterRect;
-    const float innerW = c->InnerWidth;
-    std::lock_guard<std::recursive_mutex> g(d->LayoutLock);
-    c->CalcBlockBoxes(nullptr);
-    c->InnerWidth = innerW;
-    c->BeforeCalcLayout();
-    c->CalcLayout();
-    const TRectF now = c->OuterRect;
-    whole = now.Left != was.Left || now.Top != was.Top || now.Right != was.Right ||
-            now.Bottom != was.Bottom || c->MinContentWidth() > c->InnerWidth;
-    if (!whole) {
-      d->LayoutChanged();
-      d->NeedRepaint = true;
-    }
-  }
+  // in normal flow outside tables (what its height moves follows it); the
+  // whole document when the engine cannot keep the change to it.
+  const bool whole = !(c && c != d && c != d->Body() && before > 0 && !c->HasParentTag(u"table") &&
+                       d->RelayoutBlock(c));
   if (whole) d->CalcSize(TRect{0, 0, viewport()->width(), viewport()->height()});
   if (fCaretDisabled || !fCurrent) return;
   const float after = c ? c->CalcHeight() : 0;

@@ -766,3 +766,67 @@ TEST_P(StylePassTest, RootFontSizeIsTheDocumentDefault) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+// A pass over a clean parent styles the children on the way to what was marked
+// and leaves the others: a child made stale without a mark waits for a pass
+// over every child (SetStyleCalculated(false) asks for one).
+TEST_P(StylePassTest, OnlyTheMarkedChildrenAreVisited) {
+  Parse("<div id=p><p id=a>a</p><p id=b>b</p><p id=c>c</p><p id=d>d<b id=e>e</b></p></div>");
+  Doc->CalcStyle();
+  TElement* b = ById("b");
+  b->Flags.exclude(TElementFlag::efStyleCalculated);
+  ById("e")->StyleChanged(false);
+  ById("e")->ZIndexes = {42};
+  Doc->CalcStyle();
+  EXPECT_TRUE(ById("e")->ZIndexes.empty());
+  EXPECT_FALSE(b->Flags.contains(TElementFlag::efStyleCalculated));
+  b->SetStyleCalculated(false);
+  ById("e")->StyleChanged(false);
+  Doc->CalcStyle();
+  EXPECT_TRUE(b->Flags.contains(TElementFlag::efStyleCalculated));
+}
+
+// Marks the record cannot follow: a marked child taken out, more children
+// marked than the record holds, two marked out of order. Every marked child
+// that stays is styled, and nothing else is touched.
+TEST_P(StylePassTest, MarkedChildrenAreStyledWhateverHappensToTheList) {
+  struct Case {
+    const char* Name;
+    std::vector<const char*> Marked;
+    const char* Removed;
+  };
+  const Case cases[] = {
+      {"one", {"c"}, nullptr},
+      {"two out of order", {"d", "a"}, nullptr},
+      {"three", {"a", "c", "d"}, nullptr},
+      {"a marked child taken out", {"b", "d"}, "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Parse("<div><p id=a>a</p><p id=b>b</p><p id=c>c</p><p id=d>d</p><p id=f>f</p></div>");
+    Doc->CalcStyle();
+    for (const char* id : c.Marked) {
+      ById(id)->StyleChanged(false);
+      ById(id)->ZIndexes = {42};
+    }
+    if (c.Removed) {
+      TElement* r = ById(c.Removed);
+      r->Parent()->DeleteChild(r);
+    }
+    Doc->CalcStyle();
+    for (const char* id : c.Marked)
+      if (!c.Removed || std::string(id) != c.Removed) {
+        EXPECT_TRUE(ById(id)->ZIndexes.empty()) << id;
+      }
+    for (THtNode* n = Doc->NextNode(); n; n = n->NextNode())
+      if (auto* e = dynamic_cast<TElement*>(n)) {
+        EXPECT_TRUE(e->Flags.contains(TElementFlag::efStyleCalculated)) << U8(e->Tag());
+      }
+  }
+}
+
+}  // namespace
+}  // namespace ht

@@ -235,6 +235,12 @@ class THtDocument : public TElement {
   // runs, once (a script error reaches the caller, the layout done).
   void CalcSize(int32_t AWidth, int32_t AHeight);
   virtual void CalcSize(const TRect& AViewPort);
+  // Lays out the in-flow block Block again after a change inside it (the styles
+  // computed), without the rest of the document: its own lines, then, where its
+  // height changed, the boxes after it in each flow moved and the boxes holding
+  // it grown, each placed as a whole layout would place it. False when the
+  // change may reach further (the whole layout is then the caller's to do).
+  bool RelayoutBlock(TElement* Block);
   // CalcSize of the scene's view port; the cached picture is stale afterwards.
   void Recalc();
   void Refresh();
@@ -664,6 +670,14 @@ class THtDocument : public TElement {
   bool Calculating = false;
   bool InLayout = false;
   bool IndexesStale = false;
+  // A box of the last layout has a percentage height (RelayoutBlock then lays
+  // out the whole document: such a height may follow its container's).
+  bool PercentHeights = false;
+  // The extent of the last measure (MeasureDocumentExtent) in document pixels:
+  // where the root's content or a box holding a relaid block attained it,
+  // RelayoutBlock takes the grown extent from them.
+  float ExtentRight = -1, ExtentBottom = -1;
+  int64_t ExtentBox = -1;  // the Index of the box that attained ExtentBottom
   bool EnableAnimations = true;
   bool EnableResize = true;
   bool ShowImages = true;

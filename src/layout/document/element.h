@@ -30,6 +30,8 @@
 // comment and details elements.
 #pragma once
 
+#include <array>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -127,10 +129,9 @@ class TElement : public TStyledHTMLNode {
   void Renumber();
   // The computed style is valid (efStyleCalculated).
   bool StyleCalculated() const noexcept { return Flags.contains(TElementFlag::efStyleCalculated); }
-  void SetStyleCalculated(bool Value) noexcept {
-    Value ? Flags.include(TElementFlag::efStyleCalculated)
-          : Flags.exclude(TElementFlag::efStyleCalculated);
-  }
+  // (Marked stale this way, the element is visited by its parent's next pass
+  // over every child.)
+  void SetStyleCalculated(bool Value) noexcept;
   // The next element in document order that is visible; nullptr at the end.
   TElement* NextVisibleElement() const;
   // The previous element in document order that carries line content (as
@@ -681,7 +682,24 @@ class TElement : public TStyledHTMLNode {
   // an element whose style changed; the style pass walks only such branches of
   // a clean tree).
   bool FDirtyBelow = true;
+  // The children on the way to the elements marked since the last pass
+  // (MarkDirtyAbove), with their places in the child list: the pass over a
+  // clean element visits only them. More than the record holds, or a child
+  // marked another way, and the pass visits every child.
+  struct TDirtyChild {
+    const TElement* E;
+    int32_t Index;
+  };
+  static constexpr uint8_t kAllChildrenDirty = 3;
+  std::array<TDirtyChild, 2> FDirtyChildren{};
+  uint8_t FDirtyChildCount = kAllChildrenDirty;
+  // A child keeps counters: the siblings after it are styled on every pass.
+  bool FChildCounters = true;
   void MarkDirtyAbove() noexcept;
+  void NoteDirtyChild(const TElement* Child) noexcept;
+  // The pass over the children of a clean element: the recorded ones, in
+  // order, else every child (CalcChildStyles).
+  bool CalcDirtyChildStyles(TCSSStyleSheet& Styles);
   // The runs of the subtree were taken out of their chains (the first element
   // of a freed subtree does it for all of it, while every element is whole).
   bool FRunsReleased = false;

@@ -258,7 +258,73 @@ bool TElement::RecalcStyle() {
 }
 
 void TElement::MarkDirtyAbove() noexcept {
-  for (TElement* p = Parent(); p && !p->FDirtyBelow; p = p->Parent()) p->FDirtyBelow = true;
+  // Up to the root: every ancestor records the way down, also one that was
+  // marked before for another child.
+  const TElement* c = this;
+  for (TElement* p = Parent(); p; c = p, p = p->Parent()) {
+    p->NoteDirtyChild(c);
+    p->FDirtyBelow = true;
+  }
+}
+
+void TElement::NoteDirtyChild(const TElement* Child) noexcept {
+  if (FDirtyChildCount > FDirtyChildren.size()) return;
+  for (uint8_t i = 0; i < FDirtyChildCount; ++i)
+    if (FDirtyChildren[i].E == Child) return;
+  const THtNodeList* l = FDirtyChildCount < FDirtyChildren.size() ? ChildNodeList() : nullptr;
+  const int32_t at = l ? l->IndexOf(Child) : -1;
+  if (at < 0) {
+    FDirtyChildCount = kAllChildrenDirty;
+    return;
+  }
+  FDirtyChildren[FDirtyChildCount++] = {Child, at};
+}
+
+void TElement::SetStyleCalculated(bool Value) noexcept {
+  if (Value) {
+    Flags.include(EF::efStyleCalculated);
+    return;
+  }
+  Flags.exclude(EF::efStyleCalculated);
+  if (TElement* p = Parent()) p->FDirtyChildCount = kAllChildrenDirty;
+}
+
+bool TElement::CalcDirtyChildStyles(TCSSStyleSheet& Styles) {
+  bool changed = false;
+  // Children marked while their siblings are styled are visited in the same
+  // pass, as the pass over every child would reach them.
+  for (int round = 0; FDirtyChildCount > 0; ++round) {
+    const THtNodeList* l = ChildNodeList();
+    if (!l) {
+      FDirtyChildCount = 0;
+      return changed;
+    }
+    if (FDirtyChildCount > FDirtyChildren.size() || FChildPseudoStale || FChildCounters ||
+        round > 2)
+      return CalcChildStyles(Styles) || changed;
+    std::array<TDirtyChild, 2> dirty = FDirtyChildren;
+    const uint8_t n = FDirtyChildCount;
+    FDirtyChildCount = 0;
+    if (n == 2 && dirty[1].Index < dirty[0].Index) std::swap(dirty[0], dirty[1]);
+    // A record the list no longer matches (a child taken out or moved): every child.
+    for (uint8_t i = 0; i < n; ++i)
+      if (dirty[i].Index >= l->Count() || l->GetNode(dirty[i].Index) != dirty[i].E)
+        return CalcChildStyles(Styles) || changed;
+    for (uint8_t i = 0; i < n; ++i) {
+      auto* e = static_cast<TElement*>(l->GetNode(dirty[i].Index));
+      changed = e->CalcStyle(Styles) || changed;
+      if (!e->Flags.contains(EF::efHasCounters)) continue;
+      // A child that now keeps counters: the siblings after it step them.
+      FChildCounters = true;
+      for (int32_t j = dirty[i].Index + 1; j < l->Count(); ++j)
+        if (auto* s = dynamic_cast<TElement*>(l->GetNode(j))) {
+          s->Flags.exclude(EF::efStyleCalculated);
+          changed = s->CalcStyle(Styles) || changed;
+        }
+      break;
+    }
+  }
+  return changed;
 }
 
 void TElement::StyleChanged(bool ForceRecalc) {
@@ -274,6 +340,7 @@ void TElement::StyleChanged(bool ForceRecalc) {
   for (TElement* s = Next(); s; s = s->Next())
     if (!s->IsText()) {
       s->Flags.exclude(TElementFlag::efStyleCalculated);
+      if (TElement* p = Parent()) p->NoteDirtyChild(s);
       break;
     }
 }
@@ -315,6 +382,7 @@ bool TElement::CalcChildStyles(TCSSStyleSheet& Styles) {
   const THtNodeList* l = ChildNodeList();
   if (!l) return false;
   // A child added or moved here renews the structural pseudo-classes of all.
+  FDirtyChildCount = 0;
   if (FChildPseudoStale) {
     FChildPseudoStale = false;
     UpdateChildPseudoClasses();
@@ -330,6 +398,7 @@ bool TElement::CalcChildStyles(TCSSStyleSheet& Styles) {
       changed = e->CalcStyle(Styles) || changed;
       counting = counting || e->Flags.contains(EF::efHasCounters);
     }
+  FChildCounters = counting;
   return changed;
 }
 
@@ -531,7 +600,7 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
       // Nothing below was marked changed: the walk stops here.
       if (!FDirtyBelow) return changed;
       FDirtyBelow = false;
-      return (Count() > 0 && CalcChildStyles(Styles)) || changed;
+      return (Count() > 0 && CalcDirtyChildStyles(Styles)) || changed;
     }
   }
   // Text runs are styled with their parent.

@@ -109,7 +109,10 @@ TRectF DocumentBorderBox(const TElement* E);
 TElement* AbsoluteContainingBlock(const TElement* E);
 // Widens Right and Bottom to the border boxes of the document's block-level
 // boxes, except fixed and running ones and what scroll boxes clip.
-void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom);
+// Bottom attained by a box, AttainedBy receives its Index (as Bottom was given:
+// the document's Index).
+void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom,
+                           int64_t* AttainedBy = nullptr);
 
 // Auto side margins of a block-level box share the room Rest its border box
 // leaves in its container's width (a table's align=center counts as both

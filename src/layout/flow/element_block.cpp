@@ -85,6 +85,7 @@ void ResolvePercentHeight(TElement* E) {
   const TBoxSizing sizing = s->BoxSizing();
   const TMeasure h = s->Height();
   if (!h.GetAuto() && h.MUnit() == TMeasureUnit::muPercent) {
+    if (THtDocument* d = E->Document()) d->PercentHeights = true;
     if (const TElement* base = PercentHeightBase(E);
         base && base->SizeFlags.contains(SF::sfDefiniteHeight)) {
       float px = h.Value() * base->InnerHeight / 100;

@@ -428,7 +428,8 @@ TPoint TElement::AbsolutePosition() const {
 // ---------------------------------------------------------------------------------
 // The document's extent
 
-void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom) {
+void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_t* AttainedBy) {
+  if (AttainedBy) *AttainedBy = Doc.Index;
   // Per box whether its frame lets the document grow across and down. A box's
   // frame is an ancestor's, so the walk keeps the growth of the ancestors of
   // the node it visits (the root first) instead of a map of every box.
@@ -471,7 +472,10 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom) {
     TRectF b = DocumentBorderBox(e);
     b.Bottom -= QuirksStretchExcess(e);
     if (G.X) Right = std::max(Right, b.Right);
-    if (G.Y) Bottom = std::max(Bottom, b.Bottom);
+    if (G.Y && b.Bottom >= Bottom) {
+      Bottom = b.Bottom;
+      if (AttainedBy) *AttainedBy = e->Index;
+    }
     return e;
   };
   for (THtNode* n = Doc.NextNode(); n; n = n->NextNode()) {

@@ -137,6 +137,7 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     SizeFlags.exclude(TCSSSizeFlag::sfFixedHeight);
     SizeFlags.exclude(TCSSSizeFlag::sfDefiniteHeight);
     RootHeightBase = rootHeight;
+    PercentHeights = false;
     ResolveRootHeight(*this, rootHeight);
     BeforeCalcLayout();
     // In quirks mode a root of auto height fills the view less its margins (the
@@ -152,7 +153,10 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     LayoutOutOfFlowElements();
     // The content extent: every block-level box's border box in document pixels.
     float right = rootWidth, bottom = ContentHeight;
-    MeasureDocumentExtent(*this, right, bottom);
+    MeasureDocumentExtent(*this, right, bottom, &ExtentBox);
+    if (IndexesStale) ExtentBox = -1;
+    ExtentRight = right;
+    ExtentBottom = bottom;
     DocumentWidth = int32_t(std::min(std::ceil(right - 0.01f), 1e9f));
     DocumentHeight = int32_t(std::min(std::ceil(std::max(0.0f, bottom) - 0.01f), 1e9f));
   }

@@ -156,6 +156,7 @@ float TTableElement::GivenHeight() const {
   const TMeasure h = s->Height();
   float px;
   if (h.MUnit() == TMeasureUnit::muPercent) {
+    if (THtDocument* d = Document()) d->PercentHeights = true;
     // A percentage of a box of auto height is auto.
     const TElement* base = PercentHeightBase(this);
     if (!base || !base->SizeFlags.contains(SF::sfDefiniteHeight)) return -1;

@@ -1,0 +1,134 @@
+// Laying out one block again after its text changed (the editor's road for a
+// key): where the engine keeps the change to the block and what its height
+// moves, every box, line and run comes out as a whole layout of the same tree
+// and as a fresh document of the changed page lay them out; where something may
+// follow the height another way, it declines and the whole layout is the
+// caller's.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "canvas/test_canvas.h"
+#include "layout/box_dump.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/document/engine_config.h"
+#include "layout/engine_roles.h"
+#include "layout/layout_test_page.h"
+#include "test_util.h"
+
+namespace ht {
+namespace {
+
+struct BlockRelayoutTest : TRoleTest {
+  THtEngineConfig Config{RoleBinding(GetParam())};
+
+  void SetUp() override { Config.Start(); }
+  std::unique_ptr<THtDocument> Layout(const String& Html, bool Paged = false) {
+    auto d = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    d->Paged = Paged;
+    d->Parse(Html);
+    d->CalcSize(300, 200);
+    return d;
+  }
+};
+HT_ENGINE_ROLES(BlockRelayoutTest);
+
+const char16_t* const kShort = u"a few words";
+const char16_t* const kOther = u"a few other words";
+const char16_t* const kLong =
+    u"many more words than one line of the block holds, so that its height grows by lines";
+
+// The page: Head, then the paragraph "t" with the text Text, then Tail.
+String Page(StringView Doctype, StringView Head, StringView Text, StringView Tail) {
+  String page(Doctype);
+  page += u"<html><body style=\"font-size:20px;font-family:Arial\">";
+  page += Head;
+  page += Text;
+  page += Tail;
+  page += u"</body></html>";
+  return page;
+}
+
+struct RelayoutCase {
+  const char* Name;
+  const char16_t* Doctype;
+  const char16_t* Head;  // up to and including the opening tag of "t"
+  String Tail;           // from the closing tag of "t"
+  bool Local;            // the engine keeps the change to the block
+  bool Paged = false;
+};
+
+TEST_P(BlockRelayoutTest, EveryBoxIsTheWholeLayoutsOrTheEngineDeclines) {
+  const String paras = u"<p>one paragraph after</p><p style=\"margin:30px 0\">two</p><p>three</p>";
+  const RelayoutCase cases[] = {
+      {"paragraphs in the body", u"", u"<p>before</p><p id=t>", u"</p>" + paras, true},
+      {"standards mode", u"<!DOCTYPE html>", u"<p>before</p><p id=t>", u"</p>" + paras, true},
+      {"the first child", u"", u"<p id=t>", u"</p>" + paras, true},
+      {"the last child, its margin collapsing with the body's", u"",
+       u"<p>before</p><p id=t style=\"margin-bottom:40px\">", u"</p>", true},
+      {"nested boxes with edges", u"",
+       u"<div style=\"border:2px solid;padding:3px;margin:7px\"><div style=\"padding:1px\">"
+       u"<p>x</p><p id=t>",
+       u"</p><p>y</p></div><p>z</p></div>" + paras, true},
+      {"a list item", u"", u"<ul><li>a</li><li id=t>", u"</li><li>c</li></ul>" + paras, true},
+      {"text and an inline block after it in the container", u"",
+       u"<div><p id=t>",
+       u"</p>tail <b>text</b> <span style=\"display:inline-block;width:40px;height:30px\">"
+       u"</span> and more</div>" + paras,
+       true},
+      {"a box of fixed height whose content reaches below the document's", u"",
+       u"<div style=\"height:10px\"><p>1</p><p>2</p><p>3</p><p>4</p><p>5</p><p>6</p><p>7</p>"
+       u"<p>8</p></div><p id=t>",
+       u"</p>" + paras, true},
+      // The fallbacks, one of each.
+      {"a float in the container", u"",
+       u"<div style=\"float:left;width:60px;height:90px\"></div><p id=t>", u"</p>" + paras, false},
+      {"a positioned box", u"", u"<p id=t>",
+       u"</p><div style=\"position:absolute;bottom:0\">x</div>" + paras, false},
+      {"a percentage height", u"", u"<p id=t>",
+       u"</p><div style=\"height:50%\">x</div>" + paras, false},
+      {"in a table cell", u"", u"<table><tr><td><p id=t>", u"</p></td></tr></table>" + paras,
+       false},
+      {"in a flex container", u"", u"<div style=\"display:flex\"><p id=t>",
+       u"</p></div>" + paras, false},
+      {"a container of declared height", u"", u"<div style=\"height:300px\"><p id=t>",
+       u"</p></div>" + paras, false},
+      {"a scrolling container", u"", u"<div style=\"overflow:auto\"><p id=t>",
+       u"</p></div>" + paras, false},
+      {"in pages", u"", u"<p id=t>", u"</p>" + paras, false, true},
+  };
+  for (const RelayoutCase& c : cases) {
+    // (The last two keep the height: the first line grows, then shrinks.)
+    for (const auto& [from, to] :
+         {std::pair{kShort, kLong}, std::pair{kLong, kShort}, std::pair{kShort, kOther},
+          std::pair{kOther, u"a few"}}) {
+      SCOPED_TRACE(std::string(c.Name) + ": " + httest::U8(from) + " -> " + httest::U8(to));
+      std::unique_ptr<THtDocument> d = Layout(Page(c.Doctype, c.Head, from, c.Tail), c.Paged);
+      TElement* t = ElementById(*d, u"t");
+      ASSERT_TRUE(t);
+      TElement* text = t->NextElement();
+      ASSERT_TRUE(text && text->IsText());
+      text->SetContent(to);
+      d->CalcStyle();
+      const float before = t->CalcHeight();
+      const bool local = d->RelayoutBlock(t);
+      EXPECT_EQ(local, c.Local);
+      if (!local) continue;
+      if (from == kLong || to == kLong) {
+        EXPECT_NE(t->CalcHeight(), before) << "the case moves nothing";
+      }
+      const std::string mine = httest::BoxDump(*d);
+      d->CalcSize(300, 200);
+      const std::string whole = httest::BoxDump(*d);
+      EXPECT_TRUE(mine == whole) << httest::FirstDifference(mine, whole);
+      std::unique_ptr<THtDocument> fresh = Layout(Page(c.Doctype, c.Head, to, c.Tail), c.Paged);
+      const std::string scratch = httest::BoxDump(*fresh);
+      EXPECT_TRUE(mine == scratch) << httest::FirstDifference(mine, scratch);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ht
