@@ -14,6 +14,7 @@
 #include "command.h"
 #include "controls/document_panel.h"
 #include "controls/edit_context.h"
+#include "editor/equation_items.h"
 #include "editor/math_editor.h"
 #include "editor/math_items.h"
 #include "layout/document/document.h"
