@@ -12,28 +12,15 @@
 #include <memory>
 #include <string>
 
-#include "canvas/test_canvas.h"
-#include "editor/html_editor.h"
 #include "layout/document/element.h"
-#include "layout/document/engine_config.h"
-#include "platform/qt/qt_layout_binding.h"
-#include "qt_widgets_bench_app.h"
+#include "qt_editor_bench.h"
 
 namespace {
 
 using namespace ht;
 
-struct Editor {
-  std::unique_ptr<THtEngineConfig> Config;
-  std::unique_ptr<THtmlEditor> Ed;
+struct Editor : htbench::TQtBenchEditor {
   Editor() {
-    htbench::StartQtWidgetsApp();
-    Config = std::make_unique<THtEngineConfig>(std::make_unique<THtQtBinding>());
-    InstallQtLayoutBinding(*Config);
-    Config->Start();
-    Ed = std::make_unique<THtmlEditor>(nullptr, Config.get());
-    Ed->CanvasClass = &TestCanvasClass();
-    Ed->resize(800, 600);
     String html;
     for (int i = 0; i < 1000; ++i)
       html +=

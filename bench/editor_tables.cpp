@@ -13,31 +13,16 @@
 #include <string>
 #include <unistd.h>
 
-#include "canvas/test_canvas.h"
-#include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/engine_config.h"
 #include "layout/tables/table_element.h"
-#include "platform/qt/qt_layout_binding.h"
-#include "qt_widgets_bench_app.h"
+#include "qt_editor_bench.h"
 
 namespace {
 
 using namespace ht;
 
-struct Editor {
-  std::unique_ptr<THtEngineConfig> Config;
-  std::unique_ptr<THtmlEditor> Ed;
-  Editor() {
-    htbench::StartQtWidgetsApp();
-    Config = std::make_unique<THtEngineConfig>(std::make_unique<THtQtBinding>());
-    InstallQtLayoutBinding(*Config);
-    Config->Start();
-    Ed = std::make_unique<THtmlEditor>(nullptr, Config.get());
-    Ed->CanvasClass = &TestCanvasClass();
-    Ed->resize(800, 600);
-  }
+struct Editor : htbench::TQtBenchEditor {
   void Reset() {
     Ed->SetHTML(u"<p>before</p><p>after</p>");
     Ed->CaretStart();
