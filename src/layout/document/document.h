@@ -678,6 +678,12 @@ class THtDocument : public TElement {
   // RelayoutBlock takes the grown extent from them.
   float ExtentRight = -1, ExtentBottom = -1;
   int64_t ExtentBox = -1;  // the Index of the box that attained ExtentBottom
+  // Takes the measured extent: ExtentRight and ExtentBottom, and the document's
+  // size in whole pixels from them.
+  void SetExtent(float Right, float Bottom);
+  // The end of a layout: the caches go, and OnSizeChanged hears of a size that
+  // moved by more than a pixel from OldWidth x OldHeight (not while painting).
+  void SizeSettled(int32_t OldWidth, int32_t OldHeight);
   bool EnableAnimations = true;
   bool EnableResize = true;
   bool ShowImages = true;

@@ -229,15 +229,9 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
     bottom = ContentHeight;
     MeasureDocumentExtent(*this, right, bottom, &box);
   }
-  ExtentRight = right;
-  ExtentBottom = bottom;
+  SetExtent(right, bottom);
   ExtentBox = box;
-  DocumentWidth = int32_t(std::min(std::ceil(right - 0.01f), 1e9f));
-  DocumentHeight = int32_t(std::min(std::ceil(std::max(0.0f, bottom) - 0.01f), 1e9f));
-  ResetCache();
-  if ((std::abs(DocumentWidth - oldWidth) > 1 || std::abs(DocumentHeight - oldHeight) > 1) &&
-      !Painting && OnSizeChanged)
-    OnSizeChanged(this);
+  SizeSettled(oldWidth, oldHeight);
   return true;
 }
 

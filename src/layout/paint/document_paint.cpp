@@ -155,15 +155,9 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     float right = rootWidth, bottom = ContentHeight;
     MeasureDocumentExtent(*this, right, bottom, &ExtentBox);
     if (IndexesStale) ExtentBox = -1;
-    ExtentRight = right;
-    ExtentBottom = bottom;
-    DocumentWidth = int32_t(std::min(std::ceil(right - 0.01f), 1e9f));
-    DocumentHeight = int32_t(std::min(std::ceil(std::max(0.0f, bottom) - 0.01f), 1e9f));
+    SetExtent(right, bottom);
   }
-  ResetCache();
-  if ((std::abs(DocumentWidth - oldWidth) > 1 || std::abs(DocumentHeight - oldHeight) > 1) &&
-      !Painting && OnSizeChanged)
-    OnSizeChanged(this);
+  SizeSettled(oldWidth, oldHeight);
   // The first whole layout of the parsed page: its scripts hear that it loaded.
   if (FParsed && !FLoadAnnounced && !Destroying) {
     FLoadAnnounced = true;
@@ -173,6 +167,20 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
       FScriptAdapter->OnLoad(this);
     }
   }
+}
+
+void THtDocument::SetExtent(float Right, float Bottom) {
+  ExtentRight = Right;
+  ExtentBottom = Bottom;
+  DocumentWidth = int32_t(std::min(std::ceil(Right - 0.01f), 1e9f));
+  DocumentHeight = int32_t(std::min(std::ceil(std::max(0.0f, Bottom) - 0.01f), 1e9f));
+}
+
+void THtDocument::SizeSettled(int32_t OldWidth, int32_t OldHeight) {
+  ResetCache();
+  if ((std::abs(DocumentWidth - OldWidth) > 1 || std::abs(DocumentHeight - OldHeight) > 1) &&
+      !Painting && OnSizeChanged)
+    OnSizeChanged(this);
 }
 
 void THtDocument::Recalc() {
