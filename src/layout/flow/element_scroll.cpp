@@ -4,7 +4,9 @@
 // scrolling a descendant into view, and the document's view scroll position.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -272,20 +274,28 @@ void TOverflowData::Updatepos() {
   const int32_t thick = RoundSat(BarSize);
   SetBarVisible(HBar, h);
   SetBarVisible(VBar, v);
+  // Boxes far out (lengths saturated at the 32-bit range) keep their bars at the
+  // range's end: every sum is taken in 64 bits and clamped.
+  const auto sat = [](int64_t V) {
+    return int32_t(std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+  };
   if (h) {
     // As wide as the border box (not the margin box: a bar over the margin
     // would stand outside the box it scrolls).
-    const int32_t w = std::max(0, RoundSat((b.Right - b.Left) * scale) - (v ? thick : 0));
-    const int32_t left = tl.X - dx, top = br.Y - thick - dy;
-    SetBarBounds(HBar, TRect{left, top, left + w, top + thick});
+    const int32_t w =
+        sat(std::max<int64_t>(0, int64_t(RoundSat((b.Right - b.Left) * scale)) - (v ? thick : 0)));
+    const int32_t left = sat(int64_t(tl.X) - dx), top = sat(int64_t(br.Y) - thick - dy);
+    SetBarBounds(HBar, TRect{left, top, sat(int64_t(left) + w), sat(int64_t(top) + thick)});
   }
   if (v) {
     const int32_t height =
         std::max(0, RoundSat((e->InnerHeight + e->PaddingTop + e->PaddingBottom) * scale));
-    const int32_t left = br.X - thick - dx, top = tl.Y - dy;
+    const int32_t left = sat(int64_t(br.X) - thick - dx), top = sat(int64_t(tl.Y) - dy);
+    const int32_t right = sat(int64_t(left) + thick), bottom = sat(int64_t(top) + height);
     const TRect& old = VBar.Bounds;
-    if (old.Left != left || old.Top != top || old.Height() != height) {
-      SetBarBounds(VBar, TRect{left, top, left + thick, top + height});
+    if (old.Left != left || old.Top != top || old.Bottom != bottom) {
+      SetBarBounds(VBar, TRect{left, top, right, bottom});
       d->NeedRepaint = true;
     }
   }
