@@ -59,7 +59,10 @@ enum class TElementFlag : uint8_t {
   efVertical,
   efVMProcessed,
   efHasOverflow,
-  efPseudoCalculated
+  efPseudoCalculated,
+  // An inline box placed absolutely, made a block by the style pass: its static
+  // position is still an inline box's.
+  efBlockified
 };
 using TElementFlags = EnumSet<TElementFlag, 64>;
 
@@ -347,7 +350,7 @@ HT_ENUM_NAMES(ht::TElementFlag, u"efDrag", u"efDragMoved", u"efHasFloatElements"
               u"efHasBackground", u"efHasBorder", u"efVisible", u"efStyleCalculated",
               u"efHasCounters", u"efHasOutOfFlowElements", u"efText", u"efSpellChecked",
               u"efDestroying", u"efStackingContext", u"efTableCell", u"efVertical",
-              u"efVMProcessed", u"efHasOverflow", u"efPseudoCalculated");
+              u"efVMProcessed", u"efHasOverflow", u"efPseudoCalculated", u"efBlockified");
 HT_ENUM_NAMES(ht::TCSSSizeFlag, u"sfFixedWidth", u"sfDefiniteWidth", u"sfFixedOuterDelta",
               u"sfDefiniteOuterDelta", u"sfFixedMinWidth", u"sfDefiniteMinWidth",
               u"sfFixedMaxWidth", u"sfDefiniteMaxWidth", u"sfFixedHeight", u"sfDefiniteHeight",

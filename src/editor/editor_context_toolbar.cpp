@@ -13,6 +13,7 @@
 #include "editor/edit_items.h"
 #include "editor/edit_items_insert.h"
 #include "editor/edit_items_para.h"
+#include "editor/equation_items.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -57,6 +58,7 @@ std::vector<CHtEditContextItem> DefaultContextToolbarItems() {
           THtEditContextDecreaseIndent::Class(),
           THtEditContextIncreaseIndent::Class(),
           THtEditContextLineHeight::Class(),
+          THtEditContextEquation::Class(),
           THtEditContextSpellNext::Class(),
           THtEditContextPrint::Class()};
 }

@@ -17,9 +17,9 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/flow.h"
 #include "layout/document/text_element.h"
+#include "layout/engine_roles.h"
 #include "layout_test_page.h"
 #include "test_util.h"
-#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -187,6 +187,29 @@ TEST_P(InlineLayoutTest, ClippingInlineBlockStandsOnItsBottomMarginEdge) {
     else
       EXPECT_LT(r->Ascent, r->LogicalHeight - 4) << StringToUtf8(c.Style);
   }
+}
+
+TEST_P(InlineLayoutTest, InlineBlockOfOnlyPositionedContentStandsOnItsBottomMarginEdge) {
+  // A line of nothing but positioned boxes is no line box: the inline block has
+  // no baseline of its own content.
+  for (const char16_t* inner :
+       {u"<span style=\"position:absolute\">y</span>",
+        u"<div style=\"position:absolute;top:-2px\"><span "
+        u"style=\"position:absolute\">y</span></div>",
+        u"<span style=\"position:absolute\">y</span> <span style=\"position:absolute\">z</span>"}) {
+    Layout(String(u"a <span id=b style=\"display:inline-block;width:50px;height:20px\">") + inner +
+               u"</span> c",
+           300);
+    const THtLineBlock* r = ById(u"b")->LineBlocks.GetBlock(0);
+    EXPECT_EQ(r->Ascent, r->LogicalHeight) << StringToUtf8(inner);
+  }
+  // Text beside a positioned box still gives the baseline.
+  Layout(
+      u"a <span id=b style=\"display:inline-block;width:50px;height:40px\"><span "
+      u"style=\"position:absolute\">y</span>x</span> c",
+      300);
+  const THtLineBlock* r = ById(u"b")->LineBlocks.GetBlock(0);
+  EXPECT_LT(r->Ascent, r->LogicalHeight - 4);
 }
 
 TEST_P(InlineLayoutTest, InlineBlockWithNowrapOffersNoBreaks) {

@@ -19,8 +19,8 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
-#include "test_util.h"
 #include "layout/engine_roles.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -110,7 +110,8 @@ TEST_P(PositionedLayoutTest, AbsoluteBoxes) {
       // An absolute box in an absolute box.
       {u"<div style=\"position:relative;width:200px;height:150px\"><div style=\"position:absolute;"
        u"left:20px;top:30px;width:100px;height:80px;padding:5px\"><div id=a "
-       u"style=\"position:absolute;right:5px;bottom:5px;width:10px;height:10px\"></div></div></div>",
+       u"style=\"position:absolute;right:5px;bottom:5px;width:10px;height:10px\"></div></div></"
+       u"div>",
        u"a", 20 + 110 - 5 - 10, 30 + 90 - 5 - 10, 10, 10},
       // Relative offsets: left before right, top before bottom; right and
       // bottom move the other way.
@@ -127,12 +128,41 @@ TEST_P(PositionedLayoutTest, AbsoluteBoxes) {
        u"style=\"position:absolute;left:5px;top:5px\"></div><div id=b>x</div></div>",
        u"b", 45, 0, 255, 20},
       // Viewport units measure the view (300 x 200), inside any container.
-      {u"<div style=\"width:100px\"><div id=a style=\"width:50vw;height:10vh\"></div></div>", u"a", 0,
-       0, 150, 20},
+      {u"<div style=\"width:100px\"><div id=a style=\"width:50vw;height:10vh\"></div></div>", u"a",
+       0, 0, 150, 20},
   };
   for (const BoxCase& c : cases) {
     Layout(c.Html);
     ExpectBox(Box(c.Id), c.Left, c.Top, c.Width, c.Height, httest::U8(c.Html));
+  }
+}
+
+TEST_P(PositionedLayoutTest, StaticPositionOfABlockIsWhereTheBlockWouldStand) {
+  // A box placed absolutely without offsets stands where it would in the flow: a
+  // block at the start of the line, below the line when content comes first on
+  // it; an inline box at its place in the aligned line.
+  struct Case {
+    const char16_t* Content;
+    bool AtStart, BelowLine;
+  } cases[] = {{u"<div id=a style=\"position:absolute\">X</div>", true, false},
+               {u"abc<div id=a style=\"position:absolute\">X</div>", true, true},
+               {u"<div id=a style=\"position:absolute\">X</div>abc", true, false},
+               {u"<span id=a style=\"position:absolute;display:block\">X</span>abc", true, false},
+               {u"abc<span id=a style=\"position:absolute\">X</span>def", false, false}};
+  for (const Case& c : cases) {
+    const std::string what = httest::U8(c.Content);
+    Layout(String(u"<div id=c style=\"position:relative;width:200px;text-align:center;"
+                  u"border:1px solid\">") +
+           c.Content + u"</div>");
+    const TRectF a = Box(u"a"), box = Box(u"c");
+    if (c.AtStart)
+      EXPECT_FLOAT_EQ(a.Left, box.Left + 1) << what;
+    else
+      EXPECT_GT(a.Left, box.Left + 50) << what;
+    if (c.BelowLine)
+      EXPECT_FLOAT_EQ(a.Top, box.Bottom - 1) << what;
+    else
+      EXPECT_FLOAT_EQ(a.Top, box.Top + 1) << what;
   }
 }
 
@@ -159,7 +189,8 @@ TEST_P(PositionedLayoutTest, FixedBoxesStayInTheView) {
   for (const float scroll : {0.0f, 300.0f, 1000.0f}) {
     Doc->FDocOffsetY = -scroll;
     Doc->CalcSize(300, 200);
-    ExpectBox(Box(u"f"), 0, scroll + 200 - 20, 30, 20, "bottom:0, scrolled by " + std::to_string(scroll));
+    ExpectBox(Box(u"f"), 0, scroll + 200 - 20, 30, 20,
+              "bottom:0, scrolled by " + std::to_string(scroll));
     ExpectBox(Box(u"g"), 270, scroll + 7, 30, 20, "top:7px");
     // Drawn at the view's origin, whatever the scroll position.
     EXPECT_FLOAT_EQ(ById(u"f")->GetSurfaceTop() + Doc->FDocOffsetY, 0);
@@ -182,7 +213,7 @@ TEST_P(PositionedLayoutTest, RunningBoxesSitInThePageMargins) {
   Doc->PageWidthPixels = 400;
   Doc->PageHeightPixels = 300;
   Doc->PageMargins = TRect{20, 30, 25, 40};  // left, top, right, bottom
-  Doc->RecalcStyles();  // running boxes show only in paged output
+  Doc->RecalcStyles();                       // running boxes show only in paged output
   Doc->CalcSize(400, 300);
   ASSERT_EQ(ById(u"h")->BaseStyle()->Position(), TElementPosition::epRunning);
   // A page loop of the test's own: page p shows the document from

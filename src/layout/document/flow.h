@@ -103,6 +103,10 @@ class TFlow {
   // "flow line index out of range".
   PHtLineInfo GetLine(int32_t Index);
   int32_t LineCount() const { return int32_t(Lines.size()); }
+  // Whether line Index holds in-flow content (text, an atomic box, a break or an
+  // inline box with margins, borders or paddings across): a line of nothing
+  // but positioned boxes is no line box, for heights and baselines alike.
+  bool LineHoldsContent(int32_t Index) const;
   PHtLineInfo CurrentLine() { return &Lines[size_t(Line)]; }
   bool IsLineStart() const { return FirstBlock == nullptr; }
   void UpdateContentRect(const TRectF& R);

@@ -81,8 +81,8 @@ void LimitBlockHeight(TElement* E) {
   const TBaseElementStyle* s = E->BaseStyle();
   if (!s || E->IsText() || E->IsReplacedElement()) return;
   if (!s->Declares(TCSSProperty::cspMinHeight) && !s->Declares(TCSSProperty::cspMaxHeight)) return;
-  if (!OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem, D::dsFlex, D::dsInlineBlock,
-                            D::dsInlineFlex}))
+  if (!OneOf(DisplayOf(E),
+             {D::dsBlock, D::dsListItem, D::dsFlex, D::dsInlineBlock, D::dsInlineFlex}))
     return;
   const TElementPosition p = s->Position();
   if (p == TElementPosition::epAbsolute || p == TElementPosition::epFixed) return;
@@ -377,8 +377,7 @@ namespace {
 // an empty table cell would widen its column at every layout).
 float EmptyContentWidth(const TElement* E) {
   if (E->IsReplacedElement()) return E->InnerWidth;
-  return DisplayOf(E) != D::dsInline && Definite(E, TCSSSizeFlag::sfFixedWidth) ? E->InnerWidth
-                                                                                 : 0;
+  return DisplayOf(E) != D::dsInline && Definite(E, TCSSSizeFlag::sfFixedWidth) ? E->InnerWidth : 0;
 }
 
 }  // namespace
@@ -502,10 +501,15 @@ bool TElement::CalcLayout() {
       const TBaseElementStyle* st = BaseStyle();
       const bool clips = st && (st->OverflowX() != TElementOverflow::eoVisible ||
                                 st->OverflowY() != TElementOverflow::eoVisible);
-      if (SelfFlow && SelfFlow->LineCount() > 0 && SelfFlow->FirstBlock && !IsReplacedElement() &&
-          d != D::dsInlineTable && !clips) {
-        const THtLineInfo& l = SelfFlow->Lines.back();
-        a = MarginTop + BorderTop + PaddingTop + l.Y + l.Ascent;
+      if (SelfFlow && SelfFlow->FirstBlock && !IsReplacedElement() && d != D::dsInlineTable &&
+          !clips) {
+        // Lines of nothing but positioned boxes are no line boxes.
+        int32_t last = SelfFlow->LineCount() - 1;
+        while (last >= 0 && !SelfFlow->LineHoldsContent(last)) --last;
+        if (last >= 0) {
+          const THtLineInfo& l = SelfFlow->Lines[size_t(last)];
+          a = MarginTop + BorderTop + PaddingTop + l.Y + l.Ascent;
+        }
       }
       run->Ascent = std::max(0.0f, a);
       if (run->VAlign == TVAlign::vaMiddle) run->Ascent /= 2;

@@ -54,6 +54,16 @@ float Width(const THtLineBlock* B) {
   return std::fabs(B->LogicalWidth);
 }
 
+// Whether a run is content of its line box: an in-flow run other than a block,
+// that is text other than collapsible blanks, an atomic box, a break, or an
+// inline box with margins, borders or paddings across.
+bool IsLineContent(const THtLineBlock* b) {
+  if (!b->InFlow() || b->IsHidden() || Has(b, F::trfBlock)) return false;
+  if (b->IsLineBreak()) return true;
+  if (b->IsInlineMarker()) return Width(b) > 0;
+  return !b->IsText() || !Has(b, F::trfBlank) || !Collapses(b->WhiteSpace());
+}
+
 // Whole pixels of a float, within a range any layout can hold (absurd lengths
 // from style text, such as a tab stop of 1e19px, must not overflow).
 int32_t ClampI(float V) {
@@ -89,8 +99,10 @@ float NarrowestWidth(const TElement* E, float ContainerWidth) {
     TMeasure px = m;
     px.Parent = &ContainerWidth;
     w = FiniteLength(px.ToPixels());
-    if (s->BoxSizing() == TBoxSizing::bsContentbox) w += edges;
-    else if (s->BoxSizing() == TBoxSizing::bsPaddingbox) w += E->BorderLeft + E->BorderRight;
+    if (s->BoxSizing() == TBoxSizing::bsContentbox)
+      w += edges;
+    else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
+      w += E->BorderLeft + E->BorderRight;
   }
   w = std::max(w, E->MinWidth() + edges);
   if (OneOf(DisplayOf(E), {D::dsTable, D::dsInlineTable}))
@@ -102,7 +114,8 @@ float NarrowestWidth(const TElement* E, float ContainerWidth) {
 THAlign OwnerAlign(const TElement* Owner, bool RTL) {
   const TBaseElementStyle* s = RunStyle(Owner);
   THAlign a = s ? s->TextAlign() : THAlign::thStart;
-  if (a == THAlign::thStart || a == THAlign::thInherit) a = RTL ? THAlign::thRight : THAlign::thLeft;
+  if (a == THAlign::thStart || a == THAlign::thInherit)
+    a = RTL ? THAlign::thRight : THAlign::thLeft;
   if (a == THAlign::thEnd) a = RTL ? THAlign::thLeft : THAlign::thRight;
   return a;
 }
@@ -167,7 +180,8 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
   ABlock->RemoveFromFlow();
   FProcessedAhead = -1;
   THtLineBlock* last = LastBlock;
-  while (last && (last->IsInlineMarker() || Has(last, F::trfOutofFlow))) last = last->PreviousBlock();
+  while (last && (last->IsInlineMarker() || Has(last, F::trfOutofFlow)))
+    last = last->PreviousBlock();
   if (Has(ABlock, F::trfCollapsible) &&
       (!last || Has(last, F::trfCollapsible) || Has(last, F::trfBlock) || last->IsLineBreak())) {
     ABlock->LogicalWidth = 0;
@@ -204,8 +218,8 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
   TElement* e = ABlock->E;
   const float d = e ? e->InnerDeltaX() + e->OuterDeltaX() : 0;
   const bool isFloat = IsFloatRun(ABlock);
-  if (!ABlock->IsText() && !ABlock->IsInlineMarker() && (!Has(ABlock, F::trfOutofFlow) || isFloat) &&
-      AddFlexItemWidths(e, d))
+  if (!ABlock->IsText() && !ABlock->IsInlineMarker() &&
+      (!Has(ABlock, F::trfOutofFlow) || isFloat) && AddFlexItemWidths(e, d))
     return true;
   if (Has(ABlock, F::trfBlock) && !isFloat) {
     if (Has(ABlock, F::trfOutofFlow)) return true;
@@ -246,7 +260,8 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
       !Has(ABlock, F::trfBreakBefore) || (last && Has(last, F::trfProhibitRightBreak));
   const bool noBreakAfter =
       Has(ABlock, F::trfProhibitLeftBreak) || !last || !Has(last, F::trfBreakAfter);
-  if (ows == TWhiteSpace::wsNowrap || ows == TWhiteSpace::wsPre || (noBreakBefore && noBreakAfter)) {
+  if (ows == TWhiteSpace::wsNowrap || ows == TWhiteSpace::wsPre ||
+      (noBreakBefore && noBreakAfter)) {
     RunMinWidth += a;
   } else {
     MinWidth = std::max(MinWidth, RunMinWidth);
@@ -369,10 +384,14 @@ float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
   if (TabStops) {
     int k = kLeft;
     for (const TCSSToken& t : TabStops->Tokens) {
-      if (t.Name == u"right") k = kRight;
-      else if (t.Name == u"center") k = kCenter;
-      else if (t.Name == u"decimal") k = kDecimal;
-      else if (t.Name == u"left") k = kLeft;
+      if (t.Name == u"right")
+        k = kRight;
+      else if (t.Name == u"center")
+        k = kCenter;
+      else if (t.Name == u"decimal")
+        k = kDecimal;
+      else if (t.Name == u"left")
+        k = kLeft;
       else {
         TMeasure m;
         m.Parse(t.Name);
@@ -388,8 +407,10 @@ float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
   }
   if (stop < 0) {
     kind = kLeft;
-    if (interval > 1) stop = (std::trunc((X - 1) / interval) + 1) * interval;
-    else return X;
+    if (interval > 1)
+      stop = (std::trunc((X - 1) / interval) + 1) * interval;
+    else
+      return X;
   }
   if (kind == kDecimal) DecimalTabPending = true;
   if (kind == kRight || kind == kCenter) {
@@ -426,17 +447,18 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
     return false;
   const TVAlign align = Block->VAlign;
   const auto* text = Block->IsText() ? dynamic_cast<const TTextElement*>(e) : nullptr;
-  if (text && (align == TVAlign::vaBaseLine || align == TVAlign::vaSub || align == TVAlign::vaSuper)) {
+  if (text &&
+      (align == TVAlign::vaBaseLine || align == TVAlign::vaSub || align == TVAlign::vaSuper)) {
     // Text on the baseline (or moved off it by sub and super) is an inline box
     // of its own line height with its own half-leadings.
     const float a = Block->Ascent;
     // (The font's descent, and as much more as a fallback font's line reaches
     // lower, which the run's height holds beside the font's.)
     const float d =
-        text->Font ? text->Font->Descent +
-                         std::max(0.0f, Block->Descent() -
-                                            (text->Font->LineHeight - text->Font->Ascent))
-                   : Block->Descent();
+        text->Font
+            ? text->Font->Descent +
+                  std::max(0.0f, Block->Descent() - (text->Font->LineHeight - text->Font->Ascent))
+            : Block->Descent();
     float lh = Block->LogicalHeight;
     SpecifiedLineHeight(e, lh);
     float up = 0, down = 0;
@@ -494,17 +516,18 @@ bool TFlow::NeedsStrut(THtLineBlock* FirstBox, THtLineBlock* LastBox) const {
   // In quirks mode a line is as high as what it holds.
   if (!Owner || Owner->IsText() || Owner->IsQuirksMode()) return false;
   for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
-    if (b->InFlow() && !b->IsHidden() && !Has(b, F::trfBlock)) {
-      if (b->IsLineBreak()) return true;
-      if (b->IsInlineMarker()) {
-        // An inline box with margins, borders or paddings across is content.
-        if (Width(b) > 0) return true;
-      } else if (!b->IsText() || !Has(b, F::trfBlank) || !Collapses(b->WhiteSpace())) {
-        return true;
-      }
-    }
+    if (IsLineContent(b)) return true;
     if (b == LastBox) break;
   }
+  return false;
+}
+
+bool TFlow::LineHoldsContent(int32_t Index) const {
+  if (Index < 0 || Index >= LineCount()) return false;
+  const THtLineInfo& l = Lines[size_t(Index)];
+  if (l.IsBlock) return true;
+  for (const THtLineBlock* b = l.FirstBox; b && b->Line == Index; b = b->NextBlock())
+    if (IsLineContent(b)) return true;
   return false;
 }
 
@@ -592,13 +615,13 @@ void TFlow::RestoreSpaceWidths(THtLineBlock* Start) {
     if (!t || !t->Font) continue;
     const float sign = b->LogicalWidth < 0 ? -1.0f : 1.0f;
     float w;
-    if (Has(b, F::trfTab)) w = float(b->Count) * 24;
+    if (Has(b, F::trfTab))
+      w = float(b->Count) * 24;
     else if (Has(b, F::trfBlank) && Collapses(b->WhiteSpace()))
       w = t->Font->SpaceWidth + t->TextStyle.LetterSpacing * float(b->Count);
     else
       w = (t->Font->SpaceWidth + t->TextStyle.LetterSpacing) * float(b->Count);
-    if (Has(b, F::trfBlank) && Collapses(b->WhiteSpace()))
-      w += t->TextStyle.WordSpacing;
+    if (Has(b, F::trfBlank) && Collapses(b->WhiteSpace())) w += t->TextStyle.WordSpacing;
     b->LogicalWidth = sign * w;
   }
 }
@@ -663,8 +686,8 @@ void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) 
   FloatTop = std::max(FloatTop, R->Top);
   Owner->ContentWidth = std::max(Owner->ContentWidth, e->OuterRect.Right);
   Owner->ContentHeight = std::max(Owner->ContentHeight, e->OuterRect.Bottom);
-  MinWidth = std::max(MinWidth, std::ceil(e->MinContentWidth() + e->InnerDeltaX() +
-                                          e->OuterDeltaX()));
+  MinWidth =
+      std::max(MinWidth, std::ceil(e->MinContentWidth() + e->InnerDeltaX() + e->OuterDeltaX()));
 }
 
 float TFlow::ClearedY(float Y, uint8_t Sides) const {
@@ -754,7 +777,8 @@ bool TFlow::CalcLines() {
     KeepLineEnd(r);
     const bool lastLine = S.LastLine || r == LastBlock;
     const float bottomBefore = ContentBottom;
-    if (CalcCurrentLine(start, r, S.LS, LineWidthAt(false, 0), 0, lastLine, S.HasRTL)) S.Result = true;
+    if (CalcCurrentLine(start, r, S.LS, LineWidthAt(false, 0), 0, lastLine, S.HasRTL))
+      S.Result = true;
     // What follows a <br clear> starts below the floats, and the owner holds them.
     const uint8_t clearAfter = S.LineBreak ? ClearSides(S.LineBreak->E) : 0;
     if (clearAfter)
@@ -906,8 +930,8 @@ bool TFlow::ScanLine(TLineScan& S) {
            (Has(r, F::trfBreakBefore) && r->WhiteSpace() != TWhiteSpace::wsNowrap)) &&
           !Has(prev, F::trfProhibitRightBreak) && !Has(r, F::trfProhibitLeftBreak))
         breakAfter = prev;
-      if (r->IsText() && (wb == TCSSWordBreak::wbBreakAll ||
-                          (wb == TCSSWordBreak::wbHyphens && r->Count > 3))) {
+      if (r->IsText() &&
+          (wb == TCSSWordBreak::wbBreakAll || (wb == TCSSWordBreak::wbHyphens && r->Count > 3))) {
         breakAnywhere = r;
         breakAfter = nullptr;
       }
@@ -921,7 +945,8 @@ bool TFlow::ScanLine(TLineScan& S) {
         r->LogicalHeight = r->E->CalcHeight();
         r->E->PositionElement(r);
       }
-      const bool tab = Has(r, F::trfTab) && (TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
+      const bool tab =
+          Has(r, F::trfTab) && (TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
       if (tab) {
         if (PenX == TabEnd) PenX += 2;
         const float indent = Line == 0 ? float(TextIndent) : 0;
@@ -1008,11 +1033,12 @@ bool TFlow::BreakOverflowingLine(TLineScan& S) {
     return true;
   }
   if (!SplitsWords(wb) || breakAfter) {
-    if (breakAfter) r = breakAfter;
-    else r = over == start ? over : over->PreviousBlock();
+    if (breakAfter)
+      r = breakAfter;
+    else
+      r = over == start ? over : over->PreviousBlock();
   } else {
-    if (!breakAnywhere && over->IsText() &&
-        !(wb == TCSSWordBreak::wbHyphens && over->Count <= 3))
+    if (!breakAnywhere && over->IsText() && !(wb == TCSSWordBreak::wbHyphens && over->Count <= 3))
       breakAnywhere = over;
     r = breakAnywhere ? breakAnywhere : over;
     // The pen before r.
@@ -1061,8 +1087,7 @@ void TFlow::CollapseLastMargin() {
   // (A body stretched in quirks mode has an auto height: the margin leaves it.)
   if (!e || Owner->SizeFlags.contains(TCSSSizeFlag::sfFixedHeight) ||
       (Owner->SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) && Owner->QuirksStretch < 0) ||
-      !e->CollapsesMargins() ||
-      !Owner->CanCollapseMargin(2))
+      !e->CollapsesMargins() || !Owner->CanCollapseMargin(2))
     return;
   e->CollapseBottomMargin(this);
   // The child's whole bottom margin leaves the container, which now carries the
@@ -1077,7 +1102,8 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
                             float LineSpace, int32_t StartX, bool IsLastLine, bool HasRTL) {
   DecimalTabPending = false;
   THtLineBlock* lastVisible = LastBox;
-  while (lastVisible != FirstBox && lastVisible->IsHidden()) lastVisible = lastVisible->PreviousBlock();
+  while (lastVisible != FirstBox && lastVisible->IsHidden())
+    lastVisible = lastVisible->PreviousBlock();
   const bool rtl = LineDirection(FirstBox, lastVisible, HasRTL);
   THtLineInfo& l = Lines[size_t(Line)];
   const bool blockLine = l.IsBlock;
@@ -1085,7 +1111,8 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
   l.IsBlock = false;
   l.Y = PenY;
   l.Align = OwnerAlign(Owner, rtl);
-  if (IsLastLine && l.Align == THAlign::thJustify) l.Align = rtl ? THAlign::thRight : THAlign::thLeft;
+  if (IsLastLine && l.Align == THAlign::thJustify)
+    l.Align = rtl ? THAlign::thRight : THAlign::thLeft;
   PenX = float(StartX);
   if (l.Align == THAlign::thJustify) JustifyLine(FirstBox, lastVisible, LineSpace, StartX);
 
@@ -1094,8 +1121,10 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
   // Trailing white space takes no room.
   for (THtLineBlock* b = lastVisible; b && b != FirstBox; b = b->PreviousBlock()) {
     if (!(Has(b, F::trfSpace) && Has(b, F::trfBlank))) break;
-    if (rtl) PenX += Width(b);
-    else PenX -= Width(b);
+    if (rtl)
+      PenX += Width(b);
+    else
+      PenX -= Width(b);
   }
   PenX = std::fabs(PenX);
   l.Width = ClampI(std::ceil(PenX - 0.001f));
@@ -1175,10 +1204,13 @@ bool TFlow::PlaceRunsAlong(THtLineBlock* FirstBox, THtLineBlock* LastVisible, bo
       hasContent = true;
     }
     if (b->InFlow() && !b->IsHidden()) {
-      if (RTL) PenX -= Width(b);
-      else PenX += Width(b);
+      if (RTL)
+        PenX -= Width(b);
+      else
+        PenX += Width(b);
     }
-    const bool tab = Has(b, F::trfTab) && (TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
+    const bool tab =
+        Has(b, F::trfTab) && (TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
     if (tab && !RTL) {
       float x = PenX - Width(b);
       if (x == tabEnd) x += 2;
@@ -1265,7 +1297,8 @@ float TFlow::LineAlignOffset(float LineSpace) {
     o = LineSpace - float(l.RightOffset) - float(l.Width);
   else if (l.Align == THAlign::thCenter || l.Align == THAlign::thXCenter)
     o = float(l.LeftOffset) +
-        std::max(0.0f, (LineSpace - float(l.LeftOffset) - float(l.RightOffset) - float(l.Width)) / 2);
+        std::max(0.0f,
+                 (LineSpace - float(l.LeftOffset) - float(l.RightOffset) - float(l.Width)) / 2);
   else
     o = float(l.LeftOffset);
   if (SurfaceScaleOf(Owner) == 1) o = std::nearbyint(o);
@@ -1277,21 +1310,34 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
   THtLineInfo& l = Lines[size_t(Line)];
   l.Y += l.TopMargin;
   const float ownerFont = OwnerFontSize(Owner);
+  bool contentBefore = false;
   for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
     const float Y = l.Y, A = l.Ascent, H = l.Height, TM = l.TopMargin, BM = l.BottomMargin;
     const float a = b->Ascent, h = b->LogicalHeight;
     if (b->InFlow()) {
       switch (b->VAlign) {
-        case TVAlign::vaTop: b->Top = Y - TM; break;
-        case TVAlign::vaBottom: b->Top = Y + std::max(-TM, H + BM - h); break;
+        case TVAlign::vaTop:
+          b->Top = Y - TM;
+          break;
+        case TVAlign::vaBottom:
+          b->Top = Y + std::max(-TM, H + BM - h);
+          break;
         case TVAlign::vaMiddle:
           b->Top = Y + std::max(0.0f, A - ownerFont / 3.5f - h / 2);
           if (b->Top + h > Y + H) b->Top = Y + H - h;
           break;
-        case TVAlign::vaSub: b->Top = Y + A - a + BaselineShift(b); break;
-        case TVAlign::vaSuper: b->Top = Y + A - a - BaselineShift(b); break;
-        case TVAlign::vaTextTop: b->Top = Y + A - h; break;
-        case TVAlign::vaTextBottom: b->Top = Y + A + LS.Descent - h; break;
+        case TVAlign::vaSub:
+          b->Top = Y + A - a + BaselineShift(b);
+          break;
+        case TVAlign::vaSuper:
+          b->Top = Y + A - a - BaselineShift(b);
+          break;
+        case TVAlign::vaTextTop:
+          b->Top = Y + A - h;
+          break;
+        case TVAlign::vaTextBottom:
+          b->Top = Y + A + LS.Descent - h;
+          break;
         default:
           b->Top = Y + A - a;  // the top margin edge: the run's ascent includes the margin
       }
@@ -1301,13 +1347,25 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
     }
     const bool floated = IsFloatRun(b);
     if (b->IsText() || (!floated && !Has(b, F::trfBlock) && b->InFlow())) {
-      if (RTL) b->Left = b->Left + PenX - Width(b) + Offset;
-      else b->Left += Offset;
+      if (RTL)
+        b->Left = b->Left + PenX - Width(b) + Offset;
+      else
+        b->Left += Offset;
       if (!b->IsText() && !b->IsInlineMarker() && b->E) b->E->PositionElement(b);
     } else if (!floated && !b->InFlow()) {
-      // A positioned box's static position follows the line's alignment.
-      b->Left += Offset;
+      if (Has(b, F::trfBlock) && !RTL &&
+          !(b->E && b->E->Flags.contains(TElementFlag::efBlockified))) {
+        // A positioned box that would be a block in the flow stands where that
+        // block would: at the line's start edge, below the line if content
+        // comes before it on the line.
+        b->Left = float(l.LeftOffset);
+        if (contentBefore) b->Top = Y + H;
+      } else {
+        // An inline-level one follows the line's alignment.
+        b->Left += Offset;
+      }
     }
+    contentBefore = contentBefore || IsLineContent(b);
     if (b == LastBox) break;
   }
 }
