@@ -212,6 +212,37 @@ TEST_P(InlineLayoutTest, InlineBlockOfOnlyPositionedContentStandsOnItsBottomMarg
   EXPECT_LT(r->Ascent, r->LogicalHeight - 4);
 }
 
+TEST_P(InlineLayoutTest, InlineBlockStandsOnTheLastLineBoxOfItsBlocks) {
+  // The last line box of a block inside counts, however deep; one inside a
+  // block that clips does not, nor does a block of nothing but positioned boxes.
+  struct Case {
+    const char16_t* Content;
+    int32_t Lines;  // the line whose baseline it is, 0 for the bottom margin edge
+  } cases[] = {{u"x", 1},
+               {u"<div>x</div><div>y</div>", 2},
+               {u"<ul style=\"margin:0\"><li>x</li><li>y</li><li>z</li></ul>", 3},
+               {u"<div><div>x<br>y</div></div>", 2},
+               {u"x<div style=\"overflow:hidden\">y</div>", 1},
+               {u"x<div><span style=\"position:absolute\">y</span></div>", 1},
+               {u"<div style=\"overflow:hidden\">y</div>", 0}};
+  auto ascent = [&](const char16_t* Content) {
+    Layout(
+        String(u"a <span id=b style=\"display:inline-block;width:50px\">") + Content + u"</span> c",
+        300);
+    const THtLineBlock* r = ById(u"b")->LineBlocks.GetBlock(0);
+    return std::pair<float, float>{r->Ascent, r->LogicalHeight};
+  };
+  const float first = ascent(u"x").first, line = ascent(u"x<br>y").first - first;
+  ASSERT_GT(line, 0);
+  for (const Case& c : cases) {
+    const auto [a, h] = ascent(c.Content);
+    if (c.Lines == 0)
+      EXPECT_EQ(a, h) << StringToUtf8(c.Content);
+    else
+      EXPECT_FLOAT_EQ(a, first + float(c.Lines - 1) * line) << StringToUtf8(c.Content);
+  }
+}
+
 TEST_P(InlineLayoutTest, InlineBlockWithNowrapOffersNoBreaks) {
   Layout(u"a<span id=b style=\"display:inline-block;white-space:nowrap\">b</span>", 300);
   const THtLineBlock* r = ById(u"b")->LineBlocks.GetBlock(0);

@@ -66,6 +66,34 @@ float SurfaceScaleOf(const TElement* E) {
 
 namespace {
 
+// The baseline of the last line box in E's flow, from the top of E's border
+// box: a block child's own last line box counts, one inside a block that clips
+// or scrolls does not; lines of nothing but positioned boxes are no line boxes.
+// False without a line box.
+bool LastLineBaseline(const TElement* E, float& Baseline) {
+  const TFlow* f = E->SelfFlow.get();
+  if (!f || !f->FirstBlock) return false;
+  const float content = E->BorderTop + E->PaddingTop;
+  for (int32_t j = f->LineCount() - 1; j >= 0; --j) {
+    if (!f->LineHoldsContent(j)) continue;
+    const THtLineInfo& l = f->Lines[size_t(j)];
+    const TElement* c = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
+    if (c && !c->IsText() && !c->IsReplacedElement() &&
+        OneOf(DisplayOf(c), {TDisplayStyle::dsBlock, TDisplayStyle::dsListItem})) {
+      const TBaseElementStyle* st = c->BaseStyle();
+      const bool clips = st && (st->OverflowX() != TElementOverflow::eoVisible ||
+                                st->OverflowY() != TElementOverflow::eoVisible);
+      float inner;
+      if (clips || !LastLineBaseline(c, inner)) continue;
+      Baseline = content + c->OuterRect.Top + c->MarginTop + inner;
+      return true;
+    }
+    Baseline = content + l.Y + l.Ascent;
+    return true;
+  }
+  return false;
+}
+
 bool Has(const THtLineBlock* B, THtTextRunFlag Flag) {
   return B->Flags.contains(Flag);
 }
@@ -501,16 +529,10 @@ bool TElement::CalcLayout() {
       const TBaseElementStyle* st = BaseStyle();
       const bool clips = st && (st->OverflowX() != TElementOverflow::eoVisible ||
                                 st->OverflowY() != TElementOverflow::eoVisible);
-      if (SelfFlow && SelfFlow->FirstBlock && !IsReplacedElement() && d != D::dsInlineTable &&
-          !clips) {
-        // Lines of nothing but positioned boxes are no line boxes.
-        int32_t last = SelfFlow->LineCount() - 1;
-        while (last >= 0 && !SelfFlow->LineHoldsContent(last)) --last;
-        if (last >= 0) {
-          const THtLineInfo& l = SelfFlow->Lines[size_t(last)];
-          a = MarginTop + BorderTop + PaddingTop + l.Y + l.Ascent;
-        }
-      }
+      float baseline;
+      if (!IsReplacedElement() && d != D::dsInlineTable && !clips &&
+          LastLineBaseline(this, baseline))
+        a = MarginTop + baseline;
       run->Ascent = std::max(0.0f, a);
       if (run->VAlign == TVAlign::vaMiddle) run->Ascent /= 2;
     } else {
