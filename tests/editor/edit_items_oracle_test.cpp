@@ -160,10 +160,9 @@ TEST_F(ToolbarDocs, ChromiumPlacesEveryItemWhereWeDo) {
       // Known differences of the layout engine, not of the toolbars: the
       // palette's second separator (cleared, with vertical margins, after
       // floats) sits 4 pixels lower; "Segoe UI" is installed on neither side and
-      // the fallback fonts' line heights differ by a pixel a row; a list sample
-      // (an inline block holding a list) comes out 2 pixels wider and taller.
+      // the fallback fonts' line heights differ by a pixel a row.
       if (name == "THtEditContextColor" && vb[1] >= 100) continue;
-      if (name == "THtEditContextLineHeightList" || name == "THtEditContextList") continue;
+      if (name == "THtEditContextLineHeightList") continue;
       for (int k = 0; k < 4; ++k) EXPECT_NEAR(va[k], vb[k], 2.0) << la << " / " << lb;
     }
     EXPECT_GT(lines, 0) << theirs << ours;
