@@ -104,6 +104,17 @@ TMeasure TBaseElementStyle::ColumnGap() const {
   return m;
 }
 
+float TBaseElementStyle::FlexGap(bool Row) const {
+  const P prop = Row ? P::cspRowGap : P::cspColumnGap;
+  if (!Declared(prop)) return 0;
+  TMeasure m;
+  GetMeasureProp(prop, m, Element ? (Row ? &Element->InnerHeight : &Element->InnerWidth) : nullptr,
+                 false, true);
+  if (m.GetAuto()) return 0;
+  const double px = m.ToPixels();
+  return px > 0 && px < 1.0e6 ? float(px) : 0.0f;
+}
+
 TMeasure TBaseElementStyle::ColumnWidth() const {
   TMeasure m;
   GetMeasureProp(P::cspColumnWidth, m, Element ? &Element->InnerWidth : nullptr, false, true);

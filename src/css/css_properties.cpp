@@ -356,6 +356,9 @@ const TPropRow kRows[kCSSPropertyCount] = {
      0, true, 0, false, kNoEnum, u""},
     {u"font-kerning", TCSSProperty::cspFontKerning, TCSSPropertyType::cptEnum, 0, false, 0, false,
      EnumOf<TFontKerningMode>(), u"km"},
+    {u"row-gap", TCSSProperty::cspRowGap, TCSSPropertyType::cptLength, 0, false, 0, true, kNoEnum,
+     u""},
+    {u"gap", TCSSProperty::cspGap, TCSSPropertyType::cptLength, 0, false, 0, true, kNoEnum, u""},
 };
 
 struct TShorthandRow {
@@ -382,6 +385,7 @@ const TShorthandRow kShorthands[] = {
     {u"flex", {u"flex-grow", u"flex-shrink", u"flex-basis"}},
     {u"list-style", {u"list-style-type"}},
     {u"overflow", {u"overflow-x", u"overflow-y"}},
+    {u"gap", {u"row-gap", u"column-gap"}},
     {u"background-position", {u"background-position-x", u"background-position-y"}},
     {u"outline", {u"outline-style", u"outline-color", u"outline-width"}},
 };

@@ -189,8 +189,10 @@ enum class TCSSProperty : uint8_t {
   cspOutlineOffset,
   cspFontFeatureSettings,
   cspFontKerning,
+  cspRowGap,
+  cspGap,
 };
-inline constexpr int kCSSPropertyCount = 165;
+inline constexpr int kCSSPropertyCount = 167;
 using TCSSproperties = EnumSet<TCSSProperty, 256>;
 
 // How a declared value is prepared and kept.
@@ -308,4 +310,4 @@ HT_ENUM_NAMES(
     u"cspClear", u"cspCounterReset", u"cspCounterIncrement", u"cspTransitionDuration",
     u"cspWordSpacing", u"cspListStylePosition", u"cspMaskImage", u"cspOutline", u"cspOutlineColor",
     u"cspOutlineStyle", u"cspOutlineWidth", u"cspOutlineOffset", u"cspFontFeatureSettings",
-    u"cspFontKerning");
+    u"cspFontKerning", u"cspRowGap", u"cspGap");

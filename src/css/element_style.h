@@ -315,6 +315,9 @@ class TBaseElementStyle {
   TBackgroundOrigin BackgroundOrigin() const;
   int32_t ColumnCount() const;
   TMeasure ColumnGap() const;
+  // The gap between a flex container's lines (Row) or its items along a row, in
+  // pixels: row-gap or column-gap, 0 for "normal" or none given.
+  float FlexGap(bool Row) const;
   TMeasure ColumnWidth() const;
   TElementOverflow OverflowX() const;
   TElementOverflow OverflowY() const;

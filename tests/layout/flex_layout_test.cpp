@@ -13,9 +13,9 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/engine_roles.h"
 #include "layout/flow/flow_pages.h"
 #include "test_util.h"
-#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -246,6 +246,60 @@ TEST_P(FlexLayoutTest, ItemBoxes) {
     EXPECT_NEAR(r.Right - r.Left, c.Width, 0.01) << c.What;
     EXPECT_NEAR(r.Bottom - r.Top, c.Height, 0.01) << c.What;
   }
+}
+
+TEST_P(FlexLayoutTest, GapsBetweenItemsAndLines) {
+  const BoxCase cases[] = {
+      {"column-gap between items",
+       u"<div style=\"display:flex;gap:10px\"><div style=\"width:20px;height:10px\"></div>"
+       u"<div id=b style=\"width:20px;height:10px\"></div></div>",
+       u"b", 30, 0, 20, 10},
+      {"the gaps come off the room items grow into",
+       u"<div style=\"display:flex;column-gap:20px;width:220px\"><div style=\"flex:1;height:10px\">"
+       u"</div><div id=b style=\"flex:1;height:10px\"></div></div>",
+       u"b", 120, 0, 100, 10},
+      {"a gap that does not fit wraps the item",
+       u"<div style=\"display:flex;flex-wrap:wrap;gap:8px 10px;width:100px\"><div "
+       u"style=\"width:50px;"
+       u"height:10px\"></div><div id=b style=\"width:45px;height:10px\"></div></div>",
+       u"b", 0, 18, 45, 10},
+      {"row-gap alone keeps the items together",
+       u"<div style=\"display:flex;row-gap:8px\"><div style=\"width:50px;height:10px\"></div>"
+       u"<div id=b style=\"width:45px;height:10px\"></div></div>",
+       u"b", 50, 0, 45, 10},
+      {"a column's items take the row gap",
+       u"<div style=\"display:flex;flex-direction:column;gap:6px 40px\"><div style=\"height:10px\">"
+       u"</div><div id=b style=\"height:10px\"></div></div>",
+       u"b", 0, 16, 300, 10},
+      {"space-between shares what the gaps leave",
+       u"<div style=\"display:flex;gap:10px;justify-content:space-between;width:100px\"><div "
+       u"style=\"width:20px;height:10px\"></div><div style=\"width:20px;height:10px\"></div><div "
+       u"id=b style=\"width:20px;height:10px\"></div></div>",
+       u"b", 80, 0, 20, 10},
+      {"a percentage of the width",
+       u"<div style=\"display:flex;gap:10%;width:200px\"><div style=\"width:20px;height:10px\">"
+       u"</div><div id=b style=\"width:20px;height:10px\"></div></div>",
+       u"b", 40, 0, 20, 10},
+      {"normal is no gap",
+       u"<div style=\"display:flex;gap:normal\"><div style=\"width:20px;height:10px\"></div>"
+       u"<div id=b style=\"width:20px;height:10px\"></div></div>",
+       u"b", 20, 0, 20, 10},
+  };
+  for (const BoxCase& c : cases) {
+    Layout(c.Html);
+    const TRectF r = Box(c.Id);
+    EXPECT_NEAR(r.Left, c.Left, 0.01) << c.What;
+    EXPECT_NEAR(r.Top, c.Top, 0.01) << c.What;
+    EXPECT_NEAR(r.Right - r.Left, c.Width, 0.01) << c.What;
+    EXPECT_NEAR(r.Bottom - r.Top, c.Height, 0.01) << c.What;
+  }
+  // The rows of a wrapping container of definite height keep their gap when
+  // they share the room below them.
+  Layout(
+      u"<div style=\"display:flex;flex-wrap:wrap;row-gap:10px;width:100px;height:100px\"><div "
+      u"style=\"width:60px\"></div><div id=b style=\"width:60px\"></div></div>");
+  EXPECT_NEAR(Box(u"b").Top, 55, 0.01);
+  EXPECT_NEAR(Box(u"b").Bottom - Box(u"b").Top, 45, 0.01);
 }
 
 TEST_P(FlexLayoutTest, OneLineRecordPerFlexLine) {

@@ -70,6 +70,29 @@ namespace {
 // box: a block child's own last line box counts, one inside a block that clips
 // or scrolls does not; lines of nothing but positioned boxes are no line boxes.
 // False without a line box.
+bool LastLineBaseline(const TElement* E, float& Baseline);
+
+// The baseline of a flex container, from the top of its border box: its first
+// item's first line box (an item without one gives its bottom border edge).
+// False without items.
+bool FlexBaseline(const TElement* E, float& Baseline) {
+  const TFlow* f = E->SelfFlow.get();
+  if (!f || f->LineCount() == 0 || !f->Lines[0].FirstBox || !f->Lines[0].FirstBox->E) return false;
+  const TElement* item = f->Lines[0].FirstBox->E;
+  const float top = E->BorderTop + E->PaddingTop + item->OuterRect.Top + item->MarginTop;
+  float inner = item->BorderTop + item->PaddingTop + item->InnerHeight + item->PaddingBottom +
+                item->BorderBottom;
+  if (const TFlow* g = item->SelfFlow.get(); g && !item->IsReplacedElement())
+    for (int32_t j = 0; j < g->LineCount(); ++j)
+      if (g->LineHoldsContent(j) && !g->Lines[size_t(j)].IsBlock) {
+        inner =
+            item->BorderTop + item->PaddingTop + g->Lines[size_t(j)].Y + g->Lines[size_t(j)].Ascent;
+        break;
+      }
+  Baseline = top + inner;
+  return true;
+}
+
 bool LastLineBaseline(const TElement* E, float& Baseline) {
   const TFlow* f = E->SelfFlow.get();
   if (!f || !f->FirstBlock) return false;
@@ -530,8 +553,10 @@ bool TElement::CalcLayout() {
       const bool clips = st && (st->OverflowX() != TElementOverflow::eoVisible ||
                                 st->OverflowY() != TElementOverflow::eoVisible);
       float baseline;
-      if (!IsReplacedElement() && d != D::dsInlineTable && !clips &&
-          LastLineBaseline(this, baseline))
+      if (d == D::dsInlineFlex && !clips) {
+        if (FlexBaseline(this, baseline)) a = MarginTop + baseline;
+      } else if (!IsReplacedElement() && d != D::dsInlineTable && !clips &&
+                 LastLineBaseline(this, baseline))
         a = MarginTop + baseline;
       run->Ascent = std::max(0.0f, a);
       if (run->VAlign == TVAlign::vaMiddle) run->Ascent /= 2;

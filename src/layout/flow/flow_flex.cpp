@@ -110,8 +110,7 @@ float SaneSize(float V) {
 // box-sizing border-box its border box; the margins and borders are added, and
 // the content is never narrower (Vertical: lower) than its own minimum.
 float BasisSize(const TElement* E, bool Vertical, float Basis) {
-  const float borders =
-      Vertical ? E->BorderTop + E->BorderBottom : E->BorderLeft + E->BorderRight;
+  const float borders = Vertical ? E->BorderTop + E->BorderBottom : E->BorderLeft + E->BorderRight;
   const float paddings = Vertical ? E->InnerDeltaY() : E->InnerDeltaX();
   const float margins = (Vertical ? E->OuterDeltaY() : E->OuterDeltaX()) - borders;
   float box = Basis;  // within the borders
@@ -170,8 +169,12 @@ void AlignInRow(TElement* E, const TElement* C, AI Align, float Y, THtLineInfo& 
   const float h = E->CalcHeight();
   float top = Y;
   switch (Align) {
-    case AI::aiFlexEnd: top = Y + Line.Height - h; break;
-    case AI::aiCenter: top = Y + (Line.Height - h) / 2; break;
+    case AI::aiFlexEnd:
+      top = Y + Line.Height - h;
+      break;
+    case AI::aiCenter:
+      top = Y + (Line.Height - h) / 2;
+      break;
     case AI::aiNormal:
     case AI::aiStretch:
       if (float px = 0; !DeclaredHeight(E, C, px)) {
@@ -180,7 +183,8 @@ void AlignInRow(TElement* E, const TElement* C, AI Align, float Y, THtLineInfo& 
         Line.Align = THAlign::thCenter;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   MoveItem(E, E->OuterRect.Left, top);
 }
@@ -215,7 +219,7 @@ bool TFlow::AddFlexItemWidths(TElement* E, float Delta) {
   if (float px = 0; DeclaredWidth(E, Owner, px)) w = px;
   const FD dir = Owner->BaseStyle()->FlexDirection();
   if (dir == FD::fdRow || dir == FD::fdRowReverse)
-    LineMaxWidth += w + Delta;
+    LineMaxWidth += w + Delta + (LineMaxWidth > 0 ? Owner->BaseStyle()->FlexGap(false) : 0);
   else
     LineMaxWidth = std::max(LineMaxWidth, w + Delta);
   return true;
@@ -226,7 +230,7 @@ namespace {
 // The items of one flex line and the room they share.
 struct TFlexLine {
   std::vector<TFlexItem> Items;
-  float Total = 0;  // the items' outer main sizes
+  float Total = 0;  // the items' outer main sizes and the gaps between them
   float GrowSum = 0, ShrinkSum = 0;
   float Main = 0;  // the line's main size
   // The offset of the first item and the gap between items (justify-content).
@@ -289,6 +293,9 @@ class TFlexPass {
   const bool Column, Reverse, Wraps, DefiniteHeight;
   const JC Justify;
   const AI AlignItems;
+  // The gaps between the items of a line and between the lines (row-gap and
+  // column-gap, by the direction).
+  const float ItemGap, LineGap;
   float MainSize = 0;
   std::vector<TElement*> Kids;  // ::before, the children, ::after
   size_t Next = 0;
@@ -313,7 +320,9 @@ TFlexPass::TFlexPass(TFlow& AFlow)
       DefiniteHeight(C->SizeFlags.contains(SF::sfDefiniteHeight) ||
                      C->SizeFlags.contains(SF::sfFixedHeight)),
       Justify(C->BaseStyle()->JustifyContent()),
-      AlignItems(C->BaseStyle()->AlignItems()) {}
+      AlignItems(C->BaseStyle()->AlignItems()),
+      ItemGap(C->BaseStyle()->FlexGap(Column)),
+      LineGap(C->BaseStyle()->FlexGap(!Column)) {}
 
 void TFlexPass::Run() {
   BeginPass();
@@ -359,13 +368,23 @@ bool TFlexPass::CollectLine(TFlexLine& L) {
       continue;
     }
     const TFlexItem it = MeasureItem(e);
-    if (L.Total + it.Size > MainSize + 0.1f && Wraps && !L.Items.empty()) break;
-    L.Total += it.Size;
+    const float gap = L.Items.empty() ? 0 : ItemGap;
+    if (L.Total + gap + it.Size > MainSize + 0.1f && Wraps && !L.Items.empty()) break;
+    L.Total += gap + it.Size;
     L.GrowSum += it.Grow;
     L.ShrinkSum += it.Shrink;
     L.Items.push_back(it);
   }
   if (L.Items.empty()) return false;
+  if (!LineItems.empty() && LineGap > 0) {
+    // The gap before every line but the first.
+    if (Column) {
+      ColumnX += LineGap;
+    } else {
+      F.PenY += LineGap;
+      CurrentLine().Y = F.PenY;
+    }
+  }
   L.Main = Column && !DefiniteHeight ? L.Total : MainSize;
   JustifyRoom(L, L.Main - L.Total);
   return true;
@@ -513,7 +532,7 @@ void TFlexPass::ShrinkItems(TFlexLine& L) const {
 std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
   THtLineInfo& line = CurrentLine();
   const size_t n = L.Items.size();
-  float sum = 0;
+  float sum = ItemGap * float(n > 0 ? n - 1 : 0);
   for (const TFlexItem& it : L.Items) sum += it.Size;
   float p = L.Start;
   if (Reverse && Justify == JC::jcFlexStart) p = L.Main - sum;
@@ -538,7 +557,7 @@ std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
       MoveItem(e, ColumnX, p);
       L.Cross = std::max(L.Cross, e->CalcWidth());
     }
-    p += it.Size + L.Gap;
+    p += it.Size + L.Gap + (k + 1 < n ? ItemGap : 0);
     line.Height = std::max(line.Height, e->CalcHeight());
     placed.push_back(e);
   }
@@ -611,7 +630,7 @@ void TFlexPass::StretchRows() {
       e->CalcRects();
       F.UpdateContentRect(e->OuterRect);
     }
-    y += l.Height + l.BottomMargin;
+    y += l.Height + l.BottomMargin + (i + 1 < LineItems.size() ? LineGap : 0);
   }
   F.PenY = y;
 }
