@@ -359,6 +359,8 @@ const TPropRow kRows[kCSSPropertyCount] = {
     {u"row-gap", TCSSProperty::cspRowGap, TCSSPropertyType::cptLength, 0, false, 0, true, kNoEnum,
      u""},
     {u"gap", TCSSProperty::cspGap, TCSSPropertyType::cptLength, 0, false, 0, true, kNoEnum, u""},
+    {u"columns", TCSSProperty::cspColumns, TCSSPropertyType::cptComplex, 0, false, 0, true, kNoEnum,
+     u""},
 };
 
 struct TShorthandRow {
@@ -386,6 +388,7 @@ const TShorthandRow kShorthands[] = {
     {u"list-style", {u"list-style-type"}},
     {u"overflow", {u"overflow-x", u"overflow-y"}},
     {u"gap", {u"row-gap", u"column-gap"}},
+    {u"columns", {u"column-width", u"column-count"}},
     {u"background-position", {u"background-position-x", u"background-position-y"}},
     {u"outline", {u"outline-style", u"outline-color", u"outline-width"}},
 };

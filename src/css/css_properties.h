@@ -191,8 +191,9 @@ enum class TCSSProperty : uint8_t {
   cspFontKerning,
   cspRowGap,
   cspGap,
+  cspColumns,
 };
-inline constexpr int kCSSPropertyCount = 167;
+inline constexpr int kCSSPropertyCount = 168;
 using TCSSproperties = EnumSet<TCSSProperty, 256>;
 
 // How a declared value is prepared and kept.
@@ -310,4 +311,4 @@ HT_ENUM_NAMES(
     u"cspClear", u"cspCounterReset", u"cspCounterIncrement", u"cspTransitionDuration",
     u"cspWordSpacing", u"cspListStylePosition", u"cspMaskImage", u"cspOutline", u"cspOutlineColor",
     u"cspOutlineStyle", u"cspOutlineWidth", u"cspOutlineOffset", u"cspFontFeatureSettings",
-    u"cspFontKerning", u"cspRowGap", u"cspGap");
+    u"cspFontKerning", u"cspRowGap", u"cspGap", u"cspColumns");

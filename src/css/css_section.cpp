@@ -1,5 +1,7 @@
 #include "css/css_section.h"
 
+#include <vector>
+
 #include "core/base/enum_names.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"
@@ -107,6 +109,9 @@ class TCompiler {
             // read its words in any order, while splitting it in longhand order lost every word
             // that came before the longhand it belongs to ("2px solid red" kept the width alone).
             CopyWhole(v);
+            return;
+          case TCSSProperty::cspColumns:
+            AnyOrder(v);
             return;
           default:
             if (subs.empty())
@@ -310,6 +315,19 @@ class TCompiler {
       default:
         return false;
     }
+  }
+
+  // Each word goes to the first longhand not yet given that it fits ("auto"
+  // leaves the longhands as they are).
+  void AnyOrder(const TCSSValue& v) {
+    std::vector<bool> given(v.PropRec->SubProps.size());
+    for (const TCSSToken& t : v.Tokens)
+      for (size_t i = 0; i < given.size(); ++i)
+        if (!given[i] && Fits(t, v.PropRec->SubProps[i])) {
+          Longhand(v, v.PropRec->SubProps[i], t);
+          given[i] = true;
+          break;
+        }
   }
 
   void Ordered(const TCSSValue& v) {

@@ -283,6 +283,12 @@ TEST(BoxMetrics, ColumnCount) {
       {u"", 330, 1},
       {u"column-width:0;column-gap:0", 330, 1},  // no pitch: one column, no division by zero
       {u"column-width:500px;column-gap:10px", 330, 1},
+      // The shorthand, its words in either order.
+      {u"columns:3", 330, 3},
+      {u"columns:100px;column-gap:10px", 330, 3},
+      {u"columns:4 100px", 330, 4},
+      {u"columns:100px 4", 330, 4},
+      {u"columns:auto 2", 330, 2},
   };
   for (const Case& c : cases) {
     TBoxElement e;

@@ -17,11 +17,12 @@ std::vector<String> SubNames(StringView name) {
 
 }  // namespace
 
-// The 149 properties of the engine's own table and the two gaps of flex
-// containers (row-gap, gap; column-gap is multi-column's too).
-TEST(CSSProperties, TableHas151RecordsAndExactLookup) {
+// The 149 properties of the engine's own table, the two gaps of flex
+// containers (row-gap, gap; column-gap is multi-column's too) and the columns
+// shorthand.
+TEST(CSSProperties, TableHas152RecordsAndExactLookup) {
   ASSERT_NE(CSSProps(), nullptr);
-  EXPECT_EQ(CSSProps()->Count(), 151);
+  EXPECT_EQ(CSSProps()->Count(), 152);
   ASSERT_NE(FindCSSProp(u"color"), nullptr);
   EXPECT_EQ(int(FindCSSProp(u"color")->Prop), 44);
   EXPECT_EQ(FindCSSProp(u"Color"), nullptr);
@@ -106,16 +107,16 @@ TEST(CSSProperties, KeywordsNameEnumerationMembers) {
 
 TEST(CSSProperties, SvgRegistrationAndReplacement) {
   RegisterSVGCSSProperties();
-  EXPECT_EQ(CSSProps()->Count(), 167);
+  EXPECT_EQ(CSSProps()->Count(), 168);
   EXPECT_EQ(FindCSSProp(u"stop-opacity")->DefaultValue, 1);
   EXPECT_EQ(int(FindCSSProp(u"fill")->Prop), 126);
   // A second "display" replaces the first.
   TCSSPropRec* again = RegisterCSSProperty(u"display", TCSSProperty::cspDisplay,
                                            TCSSPropertyType::cptNumber, 0, false, 0, false);
   EXPECT_EQ(FindCSSProp(u"display"), again);
-  EXPECT_EQ(CSSProps()->Count(), 167);
+  EXPECT_EQ(CSSProps()->Count(), 168);
   // Restore the engine's table for the other tests.
   DoneCssEngine();
   InitCssEngine();
-  EXPECT_EQ(CSSProps()->Count(), 151);
+  EXPECT_EQ(CSSProps()->Count(), 152);
 }
