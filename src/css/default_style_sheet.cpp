@@ -15,7 +15,7 @@ namespace {
 constexpr StringView kDefaultStyleSheet =
     uR"CSS(
 :link {color: blue; text-decoration: underline; cursor: pointer}
-html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame, frameset, h1, h2, h3, h4, h5, h6, noframes, ol, p, ul, center, dir, hr, menu, pre, datapacket, article, aside, details, figcaption, footer, header, main, nav, section, summary {display: block}
+html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame, frameset, h1, h2, h3, h4, h5, h6, noframes, ol, p, ul, center, dir, hr, menu, pre, datapacket, article, aside, details, figcaption, figure, footer, header, main, nav, section, summary {display: block}
 li {display: list-item; min-height: 1em}
 body {line-height: normal; contenteditable: true}
 head, style, datalist, meta, link {display: none}
@@ -101,6 +101,7 @@ abbr[title], acronym[title] {text-decoration: underline; text-decoration-style: 
 summary:before {content:\25B8;}
 details:checked summary:before {content: \25BE;}
 noframes {display:none}
+figure {margin: 1em 40px}
 )CSS";
 
 constexpr StringView kQuirksStyleSheet =
