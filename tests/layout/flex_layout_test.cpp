@@ -280,6 +280,23 @@ TEST_P(FlexLayoutTest, GapsBetweenItemsAndLines) {
        u"<div style=\"display:flex;gap:10%;width:200px\"><div style=\"width:20px;height:10px\">"
        u"</div><div id=b style=\"width:20px;height:10px\"></div></div>",
        u"b", 40, 0, 20, 10},
+      {"an auto margin takes the room left",
+       u"<div style=\"display:flex;width:200px\"><div style=\"width:20px;height:10px\"></div>"
+       u"<div id=b style=\"width:20px;height:10px;margin-left:auto\"></div><div "
+       u"style=\"width:30px;height:10px\"></div></div>",
+       u"b", 150, 0, 20, 10},
+      {"two auto margins share it and justify-content gives way",
+       u"<div style=\"display:flex;justify-content:flex-end;width:200px\"><div id=b "
+       u"style=\"width:20px;height:10px;margin:0 auto\"></div></div>",
+       u"b", 90, 0, 20, 10},
+      {"auto margins across centre the item",
+       u"<div style=\"display:flex;height:100px;width:200px\"><div id=b "
+       u"style=\"width:50px;height:30px;margin:auto\"></div></div>",
+       u"b", 75, 35, 50, 30},
+      {"an auto top margin puts the item at the bottom of a column's room",
+       u"<div style=\"display:flex;flex-direction:column;height:100px\"><div "
+       u"style=\"height:20px\"></div><div id=b style=\"height:10px;margin-top:auto\"></div></div>",
+       u"b", 0, 90, 300, 10},
       {"normal is no gap",
        u"<div style=\"display:flex;gap:normal\"><div style=\"width:20px;height:10px\"></div>"
        u"<div id=b style=\"width:20px;height:10px\"></div></div>",

@@ -168,6 +168,15 @@ AI AlignOf(const TElement* E, AI ContainerAlign) {
 void AlignInRow(TElement* E, const TElement* C, AI Align, float Y, THtLineInfo& Line) {
   const float h = E->CalcHeight();
   float top = Y;
+  // Auto margins across take the room first: both centre the item, one puts
+  // it at the other side.
+  const TBaseElementStyle* s = E->BaseStyle();
+  const bool autoTop = s->MarginTop().GetAuto(), autoBottom = s->MarginBottom().GetAuto();
+  if (autoTop || autoBottom) {
+    const float room = std::max(0.0f, Line.Height - h);
+    MoveItem(E, E->OuterRect.Left, Y + (autoTop && autoBottom ? room / 2 : autoTop ? room : 0));
+    return;
+  }
   switch (Align) {
     case AI::aiFlexEnd:
       top = Y + Line.Height - h;
@@ -534,13 +543,31 @@ std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
   const size_t n = L.Items.size();
   float sum = ItemGap * float(n > 0 ? n - 1 : 0);
   for (const TFlexItem& it : L.Items) sum += it.Size;
+  // Auto margins along the main axis share the room left before
+  // justify-content does.
+  std::vector<std::pair<bool, bool>> autos(n);
+  int32_t autoCount = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const TBaseElementStyle* s = L.Items[k].E->BaseStyle();
+    autos[k] = Column ? std::pair{s->MarginTop().GetAuto(), s->MarginBottom().GetAuto()}
+                      : std::pair{s->MarginLeft().GetAuto(), s->MarginRight().GetAuto()};
+    autoCount += int32_t(autos[k].first) + int32_t(autos[k].second);
+  }
+  float autoShare = 0;
+  if (autoCount > 0 && L.Main - sum > 0) {
+    autoShare = (L.Main - sum) / float(autoCount);
+    L.Start = L.Gap = 0;
+  }
   float p = L.Start;
-  if (Reverse && Justify == JC::jcFlexStart) p = L.Main - sum;
+  if (Reverse && Justify == JC::jcFlexStart && autoShare == 0) p = L.Main - sum;
   std::vector<TElement*>& placed = LineItems.emplace_back();
   line.FirstBox = nullptr;
   for (size_t k = 0; k < n; ++k) {
-    const TFlexItem& it = L.Items[Reverse ? n - 1 - k : k];
+    const size_t i = Reverse ? n - 1 - k : k;
+    const TFlexItem& it = L.Items[i];
     TElement* e = it.E;
+    // (In the reverse directions the item's end margin comes first.)
+    p += autoShare * float(Reverse ? autos[i].second : autos[i].first);
     THtLineBlock* run = e->FirstRun();
     if (!line.FirstBox) line.FirstBox = run;
     run->Line = F.Line;
@@ -557,7 +584,8 @@ std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
       MoveItem(e, ColumnX, p);
       L.Cross = std::max(L.Cross, e->CalcWidth());
     }
-    p += it.Size + L.Gap + (k + 1 < n ? ItemGap : 0);
+    p += it.Size + L.Gap + (k + 1 < n ? ItemGap : 0) +
+         autoShare * float(Reverse ? autos[i].first : autos[i].second);
     line.Height = std::max(line.Height, e->CalcHeight());
     placed.push_back(e);
   }
