@@ -766,9 +766,9 @@ class THtmlEditor : public THtPanel {
   // --- floating toolbars (editor_toolbars.cpp). Both are owned by the editor
   // and only hidden by HideAllToolbars; a new one replaces the old.
   // Builds the selection toolbar at the point of the view (control pixels):
-  // beside a picture at the caret with nothing selected (its eight picture
-  // items, exactly at the point, opaque, not fading), else the formatting
-  // items 30 right of and 80 above the point, times AScale.
+  // beside a picture at the caret with nothing selected (the picture items,
+  // exactly at the point, opaque, not fading), else the formatting items 30
+  // right of and 80 above the point, times AScale.
   // OnCreateSelectionToolbar, when set, makes SelectionToolbar instead.
   virtual void ShowSelectionToolbar(int32_t X, int32_t Y, float AScale);
   std::unique_ptr<THtEditContextPanel> SelectionToolbar, SpellToolbar;

@@ -1,8 +1,9 @@
 // The editor's floating toolbars: the selection toolbar over a text selection
 // and beside a picture (its items, its place on the screen at scales 1 and 2,
 // a host's own toolbar), a mouse selection showing it only with
-// eoSelectionToolbar, the fading as the pointer leaves, and Escape, a press and
-// the end of editing hiding every floating toolbar without freeing it.
+// eoSelectionToolbar, the fading as the pointer leaves, and Escape, a press,
+// deleting the selection and the end of editing hiding every floating toolbar
+// without freeing it.
 #include <QTest>
 
 #include "controls/float_window.h"
@@ -217,8 +218,8 @@ TEST_F(Toolbars, AClickOnAPictureShowsItsToolbarAtItsRight) {
   EXPECT_FALSE(Ed->SelectionToolbar);
 }
 
-TEST_F(Toolbars, EscapeAndTheEndOfEditingHideEveryFloatingToolbar) {
-  for (int how = 0; how < 3; ++how) {
+TEST_F(Toolbars, EscapeDeletionAndTheEndOfEditingHideEveryFloatingToolbar) {
+  for (int how = 0; how < 4; ++how) {
     Load("<p>[hello]| world</p>");
     Ed->ShowSelectionToolbar(100, 200, 1.0f);
     Ed->SpellToolbar =
@@ -232,15 +233,17 @@ TEST_F(Toolbars, EscapeAndTheEndOfEditingHideEveryFloatingToolbar) {
       QTest::keyClick(Ed.get(), Qt::Key_Escape);
     else if (how == 1)
       Ed->FinalizeEditing();
-    else
+    else if (how == 2)
       Ed->HideAllToolbars();
+    else
+      QTest::keyClick(Ed.get(), Qt::Key_Delete);
     EXPECT_FALSE(sel->Showing()) << how;
     EXPECT_FALSE(spell->Showing()) << how;
     // Hidden, not freed.
     EXPECT_EQ(Ed->SelectionToolbar.get(), sel);
     EXPECT_EQ(Ed->SpellToolbar.get(), spell);
-    // Nothing is lost: the text and the selection stay.
-    EXPECT_EQ(Marked(), "<p>[hello]| world</p>") << how;
+    // Nothing else changes, but Delete takes the selection away.
+    EXPECT_EQ(Marked(), how == 3 ? "<p>|&nbsp;world</p>" : "<p>[hello]| world</p>") << how;
   }
   // With no toolbar at all, nothing happens.
   Ed->SelectionToolbar.reset();
