@@ -1,6 +1,5 @@
 #include "editor/edit_items_insert.h"
 
-#include "controls/preview_service.h"
 #include "core/html/html_encode.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
@@ -128,22 +127,6 @@ String THtEditContextSpellNext::Render() {
 }
 void THtEditContextSpellNext::OnClick(TElement*, THtMouseButton, uint32_t) {
   Editor()->ShowNextMisspelledWord();
-}
-
-bool THtEditContextPrint::IsApplicable(const THtEditorRef&, bool) {
-  return PreviewService() != nullptr;
-}
-String THtEditContextPrint::Render() {
-  Id = u"print";
-  return u"<div id=\"print\" class=\"ecbutton fade\" title=\"" +
-         HTMLEncodeAttr(Translate(u"printbtn_hint", u"Print") + u" (p)") +
-         u"\" style=\"width:16px;height:18px\"><svg xmlns=\"http://www.w3.org/2000/svg\" "
-         u"width=\"16\" height=\"16\" viewBox=\"0 0 16 16\"><path stroke=\"windowtext\" "
-         u"d=\"M4.5 6V1.5h7V6M4.5 12.5h-3v-6h13v6h-3M4.5 9.5h7v5h-7z\"/></svg></div>";
-}
-void THtEditContextPrint::OnClick(TElement*, THtMouseButton, uint32_t) {
-  if (const std::shared_ptr<IHtPreview>& p = PreviewService())
-    p->Show(Editor()->Doc(), u"", u"Preview", 1200, 800);
 }
 
 }  // namespace ht

@@ -1,7 +1,7 @@
-// Editor toolbar items that insert or toggle at the caret, and the cell,
-// spelling and print buttons of the docked toolbar: superscript and
-// subscript, the format painter, the vertical alignment of selected cells,
-// the next misspelled word and the print preview.
+// Editor toolbar items that insert or toggle at the caret, and the cell and
+// spelling buttons of the docked toolbar: superscript and subscript, the
+// format painter, the vertical alignment of selected cells and the next
+// misspelled word (the print and copy buttons: edit_items_print.h).
 #pragma once
 
 #include <vector>
@@ -59,14 +59,6 @@ class THtEditContexAlignBottom : public THtEditContextHTMLItem {
 
 class THtEditContextSpellNext : public THtEditContextHTMLItem {
   HT_EDITOR_ITEM(THtEditContextSpellNext, THtEditContextHTMLItem)
-  String Render() override;
-  void OnClick(TElement* Sender, THtMouseButton Button, uint32_t Shift) override;
-};
-
-// Shown only while a print preview service is installed.
-class THtEditContextPrint : public THtEditContextHTMLItem {
-  HT_EDITOR_ITEM(THtEditContextPrint, THtEditContextHTMLItem)
-  static bool IsApplicable(const THtEditorRef& E, bool AllowCollapse);
   String Render() override;
   void OnClick(TElement* Sender, THtMouseButton Button, uint32_t Shift) override;
 };

@@ -13,6 +13,7 @@
 #include "editor/edit_items.h"
 #include "editor/edit_items_insert.h"
 #include "editor/edit_items_para.h"
+#include "editor/edit_items_print.h"
 #include "editor/equation_items.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"

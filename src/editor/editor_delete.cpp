@@ -968,6 +968,7 @@ void THtmlEditor::DeletePreviousWord() {
 void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, bool DoRefresh) {
   THtDocument* d = Doc();
   if (!d || d->Selection.Empty() || !CanEdit()) return;
+  HideAllToolbars();
   try {
     TDocSelection& sel = d->Selection;
     if (sel.Inverted()) sel.Invert();

@@ -532,6 +532,5 @@ void THtmlEditor::KeyPressed(Char& Key) {
 // them here; they do nothing until those parts are built.
 
 void THtmlEditor::ShowNextMisspelledWord() {}
-void THtmlEditor::HideAllToolbars() {}
 
 }  // namespace ht

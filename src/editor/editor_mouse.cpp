@@ -125,6 +125,11 @@ void THtmlEditor::mouseMoveEvent(QMouseEvent* Event) {
   const uint32_t keep = fLastShiftState & ssDouble;
   fLastShiftState = MouseShiftState(*Event) | keep;
   THtDocument* d = Doc();
+  // The selection toolbar fades as the pointer goes away from it.
+  if (SelectionToolbar && SelectionToolbar->Showing()) {
+    const QPoint g = Event->globalPosition().toPoint();
+    SelectionToolbar->UpdateState(g.x(), g.y(), d ? float(d->DPI()) / 96.0f : 1.0f);
+  }
   if (d) d->DefaultCursor = fTableDrawMode ? THtCursor::hcCrosshair : DefaultCursor;
   THtPanel::mouseMoveEvent(Event);
   d = Doc();
@@ -250,10 +255,20 @@ void THtmlEditor::mouseReleaseEvent(QMouseEvent* Event) {
     LastStyle.Assign(fCurrent);
     DoCaretMoved();
   }
-  if (sel.Empty()) return;
+  const bool toolbar = HasOption(THtEditorOption::eoSelectionToolbar) && CanEdit();
+  if (sel.Empty()) {
+    // A picture clicked: its toolbar beside it (a new one).
+    if (toolbar && fCurrent && fCurrent->IsReplacedElement() && fCurrent->Tag() != u"math") {
+      SelectionToolbar.reset();
+      ShowPictureToolbar(fCurrent);
+    }
+    return;
+  }
   ApplyFormatPainter();
-  if (HasOption(THtEditorOption::eoSelectionToolbar) && CanEdit())
+  if (toolbar) {
+    SelectionToolbar.reset();
     ShowSelectionToolbar(int32_t(Event->position().x()), int32_t(Event->position().y()), 1);
+  }
 }
 
 void THtmlEditor::InsertAtTableMark() {
@@ -296,13 +311,6 @@ void THtmlEditor::GestureInput(int32_t Gesture, Qt::GestureState State, QPointF 
   TElement* e = d->Selection.RealStartElement();
   if (!e) return;
   CarettoElement(e, e->IsText() ? std::max(1, d->Selection.RealStartPos()) : 1, true, false);
-}
-
-void THtmlEditor::ShowSelectionToolbar(int32_t X, int32_t Y, float Opacity) {
-  // The floating selection toolbar is not built into this control yet.
-  (void)X;
-  (void)Y;
-  (void)Opacity;
 }
 
 }  // namespace ht

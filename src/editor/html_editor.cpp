@@ -90,6 +90,8 @@ THtmlEditor::~THtmlEditor() {
   ShiftElement = nullptr;
   DesignerElement = nullptr;
   MathEditor.reset();
+  SelectionToolbar.reset();
+  SpellToolbar.reset();
   // The document is freed by the panel after this: its element-deleted
   // notifications must not reach the editor's freed members.
   if (Doc()) Doc()->OnElementDeleted = nullptr;
@@ -292,6 +294,7 @@ void THtmlEditor::Refresh(bool ARepaint) {
 }
 
 void THtmlEditor::FinalizeEditing() {
+  HideAllToolbars();
   FinishMathEditing();
 }
 
@@ -339,6 +342,7 @@ void THtmlEditor::resizeEvent(QResizeEvent* Event) {
 void THtmlEditor::scrollContentsBy(int DX, int DY) {
   const float before_x = OffsetX, before_y = OffsetY;
   THtPanel::scrollContentsBy(DX, DY);
+  PlaceMathEditor();
   if (fCaretDisabled || !Doc()) return;
   const float s = Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor() : 1.0f;
   // The caret stays on its character: it moves with the content.

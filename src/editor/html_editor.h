@@ -573,10 +573,14 @@ class THtmlEditor : public THtPanel {
   // Commands of the paste and spelling parts that keys reach.
   virtual void PastefromClipboard();
   virtual void ShowNextMisspelledWord();
-  // Opens the formula editor over a "math" element (editor_math.cpp): the
-  // pending edit is finished first; the formula goes back into the element
-  // (one undo step) when editing ends (FinalizeEditing).
+  // Opens the formula editor over a "math" element (editor_math_host.cpp): the
+  // pending edit is finished first; a band of the view's width, 160 high,
+  // from 80 above the formula's bottom, kept 80 from the view's top and 160
+  // from its bottom. The formula goes back into the element (one undo step)
+  // when editing ends (FinalizeEditing).
   virtual void ShowMathEditor(TElement* Math);
+  // Hides the selection and spelling toolbars that show (editor_toolbars.cpp);
+  // they are kept.
   virtual void HideAllToolbars();
 
   // --- text style (editor_text_style.cpp)
@@ -724,6 +728,10 @@ class THtmlEditor : public THtPanel {
   // widget over the formula's line).
   TElement* MathElement = nullptr;
   std::unique_ptr<THtMathEditor> MathEditor;
+  // The formula editor's top in content pixels (its top in the view plus the
+  // scroll offset): it scrolls with the document (editor_math_host.cpp).
+  int32_t MathEditorTop = 0;
+  void PlaceMathEditor();
   const THtEditorTextStyle& GetLastStyle() const { return LastStyle; }
 
   void RegisterAutoreplace(StringView Template, StringView Value, StringView Block = u"",
@@ -754,8 +762,23 @@ class THtmlEditor : public THtPanel {
   void ElementDragEnded(TElement* E, TPointF Point);
   // A picture resized by the user: its CSS size wins over its attributes.
   void ElementResizeEnded(TElement* E);
-  // Shows the floating selection toolbar (none in this control yet).
-  virtual void ShowSelectionToolbar(int32_t X, int32_t Y, float Opacity);
+
+  // --- floating toolbars (editor_toolbars.cpp). Both are owned by the editor
+  // and only hidden by HideAllToolbars; a new one replaces the old.
+  // Builds the selection toolbar at the point of the view (control pixels):
+  // beside a picture at the caret with nothing selected (the picture items,
+  // exactly at the point, opaque, not fading), else the formatting items 30
+  // right of and 80 above the point, times AScale.
+  // OnCreateSelectionToolbar, when set, makes SelectionToolbar instead.
+  virtual void ShowSelectionToolbar(int32_t X, int32_t Y, float AScale);
+  std::unique_ptr<THtEditContextPanel> SelectionToolbar, SpellToolbar;
+  TNotifyEvent OnCreateSelectionToolbar;
+  // A point of the view (control pixels) on the screen.
+  TPoint ViewToScreen(int32_t X, int32_t Y) const;
+  // A release on the picture E with nothing selected: its toolbar at its
+  // right, or above it (below when that leaves the view) where the view is
+  // too narrow.
+  void ShowPictureToolbar(TElement* E);
   TElement* TableDrawElement() const { return fTableDrawElement; }
 
   // --- the docked context toolbar (editor_context_toolbar.cpp), with the

@@ -13,6 +13,7 @@
 #include "core/base/str_utils.h"
 #include "core/html/html_encode.h"
 #include "core/html/html_parser.h"
+#include "edit_host_ops.h"
 #include "edit_review_ops.h"
 #include "edit_toolbar_ops.h"
 #include "editor/html_editor.h"
@@ -471,7 +472,13 @@ HTCLI_COMMAND(
     "drop-text:X:Y:TEXT and drop-html:X:Y:FILE (text, or a file's HTML, dropped), and "
     "ime:PREEDIT:COMMIT[:REPLACE_FROM:LEN] (one input-method event: COMMIT replaces LEN units "
     "from REPLACE_FROM, relative to the caret, then PREEDIT is composed; \\n a line feed; "
-    "\"ime: \" and the caret's line and cursor). After each: \"== OP\", \"body: \" and the "
+    "\"ime: \" and the caret's line and cursor), selection-toolbar:X:Y[:SCALE] (the selection "
+    "toolbar made anew at the point of the view: \"selection-toolbar: \" its item ids and the "
+    "screen point), selection-item:ID (a click on its item), host-toolbar (from now on the "
+    "selection toolbar is the host's own: bold and copy), hide-toolbars, math-open[:ID] (the "
+    "formula editor over the formula of that id or the first one: \"math: \" its rectangle and "
+    "MathML), math-type:TEXT (typed into it) and math-close (editing finished: the formula "
+    "written back). After each: \"== OP\", \"body: \" and the "
     "body's inner HTML, "
     "\"caret N\"; with --marked \"marked: \" and the body with \"|\" at the caret; with --tree "
     "also \"undo N\" and \"redo N\" (the stack sizes) and "
@@ -503,7 +510,8 @@ HTCLI_COMMAND(
       out += "== " + htcli::EscapeLine(Utf8ToString(args[i]), false) + "\n";
       try {
         const String op = Utf8ToString(args[i]);
-        if (!htcli::ReviewOp(ed, op, out) && !htcli::ToolbarOp(ed, op, out) && !Apply(ed, op))
+        if (!htcli::ReviewOp(ed, op, out) && !htcli::ToolbarOp(ed, op, out) &&
+            !htcli::HostOp(ed, op, out) && !Apply(ed, op))
           return 2;
       } catch (const Exception& e) {
         out += "error: " + StringToUtf8(e.Message()) + "\n";

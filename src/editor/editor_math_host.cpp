@@ -1,5 +1,7 @@
 // The formula editor over a "math" element of the document: opened by a double
-// click or the equation button, written back when editing ends.
+// click or the equation button as a band across the view, written back into
+// the element when editing ends.
+#include <QScrollBar>
 #include <algorithm>
 
 #include "core/base/math.h"
@@ -11,24 +13,41 @@
 
 namespace ht {
 
+namespace {
+constexpr int32_t kBandHeight = 160;
+// The band starts this far above the formula's bottom.
+constexpr int32_t kBandAbove = 80;
+}  // namespace
+
 void THtmlEditor::ShowMathEditor(TElement* Math) {
   if (!Math || !Doc()) return;
+  // The open formula goes back first (and every floating toolbar hides).
   FinalizeEditing();
-  // Under the formula's line, kept inside the view.
-  const float s = Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor() : 1.0f;
+  THtDocument* d = Doc();
+  if (!d || Math->Document() != d) return;
+  // The formula's bottom in the view, kept where the whole band shows.
+  const float s = d->Surface().ScaleFactor() > 0 ? d->Surface().ScaleFactor() : 1.0f;
   const double bottom = RoundHalfEven(double(Math->PageY()) + Math->CalcHeight());
   int32_t y = int32_t(RoundHalfEven(bottom * s - OffsetY));
-  y = std::max(80, std::min(y, viewport()->height() - 160));
+  y = std::max(kBandAbove, std::min(y, viewport()->height() - kBandHeight));
+  // In content pixels: the band scrolls with the document.
+  MathEditorTop = y + verticalScrollBar()->value() - kBandAbove;
   MathElement = Math;
   MathEditor = std::make_unique<THtMathEditor>(nullptr, &Config());
   MathEditor->hide();
   MathEditor->CanvasClass = CanvasClass;
   MathEditor->SetMathML(Math->GetOuterHTML());
   MathEditor->setParent(viewport());
-  MathEditor->setGeometry(0, y - 80, viewport()->width(), 160);
+  PlaceMathEditor();
   MathEditor->show();
   MathEditor->setFocus(Qt::OtherFocusReason);
   MathEditor->CaretLineStart();
+}
+
+void THtmlEditor::PlaceMathEditor() {
+  if (!MathEditor) return;
+  MathEditor->setGeometry(0, MathEditorTop - verticalScrollBar()->value(), viewport()->width(),
+                          kBandHeight);
 }
 
 void THtmlEditor::FinishMathEditing() {
