@@ -47,18 +47,20 @@ inline std::string RoleName(const ::testing::TestParamInfo<TEngineRole>& Info) {
 // What the roles answer differently, each tied to the trait that decides it.
 // Everything else must come out the same in both roles.
 enum class TRoleDifference {
-  rdScrollBarModel,          // scroll bars get page size and large change (wx) or viewport size
-  rdWidgetSpace,             // hosted widgets sit in viewport device pixels (wx) or content
-  rdCursorPush,              // cursors are pushed and popped (wx) or set
-  rdBlendedSelectionColours, // the binding's highlight colours
-  rdLoaderPosts,             // the image loader posts a repaint per image delivered (wx)
+  rdScrollBarModel,             // scroll bars get page size and large change (wx) or viewport size
+  rdWidgetSpace,                // hosted widgets sit in viewport device pixels (wx) or content
+  rdCursorPush,                 // cursors are pushed and popped (wx) or set
+  rdBlendedSelectionColours,    // the binding's highlight colours
+  rdLoaderPosts,                // the image loader posts a repaint per image delivered (wx)
   rdPaintFailuresWhileClosing,  // paint failures are swallowed while the host closes (wx)
-  rdSvgTags,                 // svg elements are SVG elements (main only): SVG suites run in main
-  rdMathTags,                // the formula tag "math" (main only)
-  rdDefaultCanvasClass,      // documents need a canvas class of their own (wx)
-  rdBitmapFileBytes,         // ImageFiletoBytes writes a .bmp again as 24-bit BMP, and
-                             // ImageFiletoString takes one byte a character (wx)
-  rdClockPostsInLibrary      // inside a library the clock posts each repaint pass (wx)
+  rdSvgTags,                    // svg elements are SVG elements (main only): SVG suites run in main
+  rdMathTags,                   // the formula tag "math" (main only)
+  rdDefaultCanvasClass,         // documents need a canvas class of their own (wx)
+  rdBitmapFileBytes,            // ImageFiletoBytes writes a .bmp again as 24-bit BMP, and
+                                // ImageFiletoString takes one byte a character (wx)
+  rdClockPostsInLibrary,        // inside a library the clock posts each repaint pass (wx)
+  rdFindControlsViaOwner        // a control found by name: depth first through the host's
+                                // owner (wx), else the host's children level by level
 };
 
 struct TRoleDifferenceRow {
@@ -92,6 +94,8 @@ inline constexpr TRoleDifferenceRow kRoleDifferences[] = {
      [](const THtBindingTraits& T) { return T.BmpFilesAs24Bit; }},
     {TRoleDifference::rdClockPostsInLibrary, "RepaintPostInLibrary",
      [](const THtBindingTraits& T) { return T.RepaintPostInLibrary; }},
+    {TRoleDifference::rdFindControlsViaOwner, "FindControlsViaOwner",
+     [](const THtBindingTraits& T) { return T.FindControlsViaOwner; }},
 };
 
 // Whether the role departs from the main role in Kind.
@@ -130,7 +134,7 @@ inline std::string RunInBothRoles(const std::string& Cmd, int* Status = nullptr)
 
 }  // namespace ht
 
-#define HT_ENGINE_ROLES(Suite)                                                               \
-  INSTANTIATE_TEST_SUITE_P(Roles, Suite,                                                     \
+#define HT_ENGINE_ROLES(Suite)                                                                \
+  INSTANTIATE_TEST_SUITE_P(Roles, Suite,                                                      \
                            ::testing::Values(::ht::TEngineRole::Main, ::ht::TEngineRole::Wx), \
                            ::ht::RoleName)

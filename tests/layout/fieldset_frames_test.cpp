@@ -19,13 +19,13 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/engine_roles.h"
 #include "layout/forms/fieldset_element.h"
 #include "layout/forms/label_element.h"
 #include "layout/paint/paint_recorder.h"
 #include "layout/paint/paint_util.h"
 #include "layout/replaced/frame_elements.h"
 #include "test_util.h"
-#include "layout/engine_roles.h"
 
 namespace ht {
 
@@ -373,6 +373,7 @@ TEST_P(FieldsetFramesTest, FramesetSizeLists) {
     std::vector<float> Px;  // -1: an unset length
   } cases[] = {
       {u"rows='100, 50%, *'", true, {100, 150, -1}},
+      {u"rows=\"100,50%,20\"", true, {100, 150, 20}},
       {u"cols='25%,*,40px'", false, {50, -1, 40}},
       {u"rows='10,,20'", true, {10, 20}},
       {u"cols='2em'", false, {40}},

@@ -33,7 +33,9 @@
 namespace ht {
 
 class THtBitmap;
+class THtCanvas;
 class THtCanvasClass;
+class THtRecordingControl;
 
 // Where hosted widgets are placed.
 enum class THtWidgetSpace : uint8_t {
@@ -79,6 +81,13 @@ struct THtBindingTraits {
   // asked for one onto the framework's thread (else: it repaints nothing there).
   bool RepaintPostInLibrary = false;
 };
+
+// The horizontal alignment of an edit's text.
+enum class THtControlAlignment : uint8_t { caLeft, caCenter, caRight };
+// What a date-time picker shows.
+enum class THtDateKind : uint8_t { dkDate, dkTime };
+// What IHtHostedControl::Color answers for the framework's own colour.
+inline constexpr uint32_t kNoControlColor = 0x1FFFFFFFu;
 
 // A hosted framework control: the widget behind a text input, a select, a text
 // area, or a class the host allows by name (the "control" element). The engine
@@ -164,6 +173,31 @@ class IHtHostedControl {
     return String();
   }
 
+  // --- the framework's own edit settings (the wxWidgets role sets them; a
+  // binding without them keeps its defaults).
+  // The widget's own frame on or off.
+  virtual void SetBorder(bool Value) { (void)Value; }
+  virtual bool Border() const { return true; }
+  // The character shown for each typed one (0: the text shows).
+  virtual void SetPasswordChar(Char Value) { (void)Value; }
+  // The text's horizontal alignment.
+  virtual void SetAlignment(THtControlAlignment Value) { (void)Value; }
+  // Background and text colours (ARGB; kNoControlColor: the framework's own).
+  virtual void SetColor(uint32_t Value) { (void)Value; }
+  virtual uint32_t Color() const { return kNoControlColor; }
+  virtual void SetFontColor(uint32_t Value) { (void)Value; }
+  // A number box's settings: decimals in float mode (whole numbers otherwise),
+  // and its range.
+  virtual void SetNumberSettings(bool FloatMode, int32_t Decimals, double Min, double Max) {
+    (void)FloatMode, (void)Decimals, (void)Min, (void)Max;
+  }
+  // A date-time picker showing a date or a time.
+  virtual void SetDateKind(THtDateKind Value) { (void)Value; }
+  // A list box whose items the engine measures and draws (OnMeasureItem and
+  // OnDrawItem), each of its own height.
+  virtual void SetOwnerDraw(bool Value) { (void)Value; }
+  virtual bool OwnerDraw() const { return false; }
+
   // --- notifications (the framework's thread). A handler may free the control
   // (an event handler may remove its element): call a copy and touch nothing
   // of the control afterwards.
@@ -173,6 +207,96 @@ class IHtHostedControl {
   // Mouse moves and releases over the widget, in its own pixels.
   std::function<void(float X, float Y)> OnMouseMove;
   std::function<void()> OnMouseUp;
+  // A key pressed in the widget: the key code and the shift state.
+  std::function<void(uint16_t& Key, uint32_t Shift)> OnKeyDown;
+  // An owner-drawn list asks an item's height (device pixels) and has an item
+  // drawn onto Canvas into R (device pixels of the list's client area).
+  std::function<int32_t(int32_t Index)> OnMeasureItem;
+  std::function<void(int32_t Index, THtCanvas& Canvas, const TRectF& R, bool Selected)> OnDrawItem;
+};
+
+// A hosted control held through a weak handle: the framework (a form, a panel)
+// owns the widget and may free it at any time. Every call goes to the widget
+// while it lives; afterwards calls do nothing and reads answer empty values.
+class THtWeakHostedControl : public IHtHostedControl {
+ public:
+  explicit THtWeakHostedControl(std::weak_ptr<IHtHostedControl> AControl)
+      : FControl(std::move(AControl)) {}
+  // Whether the widget still lives.
+  bool Alive() const { return !FControl.expired(); }
+
+  void SetBounds(const TRectF& R) override {
+    Do([&](auto& c) { c.SetBounds(R); });
+  }
+  TRectF Bounds() const override {
+    return Get([](auto& c) { return c.Bounds(); }, TRectF{});
+  }
+  void SetScale(float Value) override {
+    Do([&](auto& c) { c.SetScale(Value); });
+  }
+  void SetVisible(bool Value) override {
+    Do([&](auto& c) { c.SetVisible(Value); });
+  }
+  bool Visible() const override {
+    return Get([](auto& c) { return c.Visible(); }, false);
+  }
+  void SetEnabled(bool Value) override {
+    Do([&](auto& c) { c.SetEnabled(Value); });
+  }
+  bool Enabled() const override {
+    return Get([](auto& c) { return c.Enabled(); }, false);
+  }
+  void SetReadOnly(bool Value) override {
+    Do([&](auto& c) { c.SetReadOnly(Value); });
+  }
+  void SetFocus() override {
+    Do([](auto& c) { c.SetFocus(); });
+  }
+  bool Focused() const override {
+    return Get([](auto& c) { return c.Focused(); }, false);
+  }
+  String Name() const override {
+    return Get([](auto& c) { return c.Name(); }, String());
+  }
+  void SetFont(StringView Family, float SizePx, bool Bold, bool Italic) override {
+    Do([&](auto& c) { c.SetFont(Family, SizePx, Bold, Italic); });
+  }
+  bool HasFont() const override {
+    return Get([](auto& c) { return c.HasFont(); }, false);
+  }
+  int32_t FontPoints() const override {
+    return Get([](auto& c) { return c.FontPoints(); }, 0);
+  }
+  void SetFontPoints(int32_t Value) override {
+    Do([&](auto& c) { c.SetFontPoints(Value); });
+  }
+  String GetValue() const override {
+    return Get([](auto& c) { return c.GetValue(); }, String());
+  }
+  void SetValue(StringView Value) override {
+    Do([&](auto& c) { c.SetValue(Value); });
+  }
+  std::vector<String> PropertyNames() const override {
+    return Get([](auto& c) { return c.PropertyNames(); }, std::vector<String>());
+  }
+  bool SetProperty(StringView Name, StringView Value) override {
+    return Get([&](auto& c) { return c.SetProperty(Name, Value); }, false);
+  }
+  String Property(StringView Name) const override {
+    return Get([&](auto& c) { return c.Property(Name); }, String());
+  }
+
+ private:
+  template <class F>
+  void Do(F&& Fn) const {
+    if (const std::shared_ptr<IHtHostedControl> c = FControl.lock()) Fn(*c);
+  }
+  template <class F, class T>
+  T Get(F&& Fn, T Default) const {
+    if (const std::shared_ptr<IHtHostedControl> c = FControl.lock()) return Fn(*c);
+    return Default;
+  }
+  std::weak_ptr<IHtHostedControl> FControl;
 };
 
 // A scroll bar of an overflow element or of the document host: a child of the
@@ -303,6 +427,23 @@ inline constexpr TColor kClHighlight = TColor(0xFF00000Du);
 // its own for C (StyleColor is not kNoStyleColor), that one is taken instead.
 TAlphaColor StyledColorToAlpha(const IHtBinding& Binding, TColor C);
 
+// A property a host class lets markup set.
+enum class THtControlPropertyKind : uint8_t { pkInteger, pkEnumeration, pkFloat, pkInt64, pkText };
+
+struct THtControlProperty {
+  String Name;
+  THtControlPropertyKind Kind = THtControlPropertyKind::pkText;
+  // The members of an enumeration, by their identifiers ("alNone", "alClient").
+  std::vector<String> Members;
+};
+
+// A class the host registers by name: the "control" element makes instances
+// of it, and markup sets the listed properties.
+struct THtControlClass {
+  String Name;
+  std::vector<THtControlProperty> Properties;
+};
+
 // The binding of tests and tools: no framework at all.
 class THtHeadlessBinding : public IHtBinding {
  public:
@@ -311,7 +452,15 @@ class THtHeadlessBinding : public IHtBinding {
 
   String Name() const override { return u"headless"; }
   const THtBindingTraits& Traits() const override { return FTraits; }
-  std::unique_ptr<IHtHostedControl> CreateControl(void*, StringView) override { return nullptr; }
+  // With RecordControls and a host: a recording control (THtRecordingControl)
+  // of a form widget kind, or of a class registered in Classes; else none.
+  std::unique_ptr<IHtHostedControl> CreateControl(void* Host, StringView Kind) override;
+  // With RecordControls: the control named Name (names without case) in
+  // Owner's tree, depth first, children in order when the traits find
+  // controls through the host's owner, else level by level; re-parented into
+  // Host and held through a weak handle (THtWeakHostedControl), so that a
+  // control its owner frees is never touched.
+  std::unique_ptr<IHtHostedControl> FindControl(void* Host, StringView Name) override;
   // Given a host: a recording bar (THtRecordingScrollBar) ScrollBarThickness
   // pixels thick; none without one.
   std::unique_ptr<IHtScrollBar> CreateScrollBar(void* Host, bool Vertical) override;
@@ -346,6 +495,16 @@ class THtHeadlessBinding : public IHtBinding {
   // The active style of tests: the style's classic colour for a classic colour,
   // or kNoStyleColor. Empty: the system style.
   std::function<uint32_t(TColor C)> StyleColors;
+
+  // Whether CreateControl and FindControl answer (tests and tools that look
+  // at hosted controls switch it on; by default the binding makes none).
+  bool RecordControls = false;
+  // The host window's owner (a form) with its named children, for FindControl.
+  std::shared_ptr<THtRecordingControl> Owner;
+  // The classes the host registered by name.
+  std::vector<THtControlClass> Classes;
+  // The recording controls made and alive, in the order they were made.
+  std::vector<THtRecordingControl*> Made;
 
   // The highlight colour of the headless desktop (ARGB).
   static constexpr uint32_t kHeadlessHighlight = 0xFF3399FFu;

@@ -517,6 +517,9 @@ class THtDocument : public TElement {
       OnCreateControl;
   std::function<void(TElement* Element, IHtHostedControl* Control)> AfterControlCreated;
   std::function<void(THtDocument* Sender)> OnControlMouseUp;
+  // A key pressed in an input's hosted edit: the widget, the key code and the
+  // shift state (the handler may change the key).
+  std::function<void(IHtHostedControl* Sender, uint16_t& Key, uint32_t Shift)> OnControlKeyDown;
   // Whether ::before and ::after get their `content` evaluated.
   bool GeneratedContent = true;
   // Some displayed element is position: fixed.

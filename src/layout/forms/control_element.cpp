@@ -96,7 +96,10 @@ void TControlElement::CreateControl() {
   THtDocument* d = Document();
   if (!d || d->Paged || Control) return;
   IHtBinding& b = d->Config().Binding();
-  void* host = d->Control;
+  // None in a document laid out for print (its paging measures it unpaged
+  // too) or in a host in design mode.
+  void* host = FormWidgetHost(d);
+  if (d->Control && !host) return;
   if (host && b.HostClosing(host)) return;
   // 1. A child of the host window of that name: it stays the host's.
   if (host && !Name.empty()) {
@@ -155,8 +158,19 @@ void TControlElement::SyncControlFont() {
   if (!s || !Control->HasFont()) return;
   const double px = s->FontSize().ToPixels();
   if (!std::isfinite(px) || px <= 0 || px > 1e5) return;
-  const int32_t points = int32_t(RoundHalfEven(px * 72.0 / 96.0));
-  if (points > 0 && Control->FontPoints() != points) Control->SetFontPoints(points);
+  const bool device =
+      d && d->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsViewportDevice;
+  const double scaled =
+      device ? px * 72.0 / 96.0 * double(d->Surface().ScaleFactor()) : px * 72.0 / 96.0;
+  if (!std::isfinite(scaled) || scaled > 1e5) return;
+  const int32_t points = int32_t(RoundHalfEven(scaled));
+  if (points > 0 && (std::abs(Control->FontPoints()) != points || (device && FControlHeight < 0)))
+    Control->SetFontPoints(points);
+  if (device && FControlHeight < 0) {
+    const float h = Control->Bounds().Height();
+    const float scale = d->Surface().ScaleFactor() > 0 ? d->Surface().ScaleFactor() : 1.0f;
+    if (h >= 0) FControlHeight = WholePixels(h / scale);
+  }
 }
 
 void TControlElement::UpdateControlPositions(bool Shown) {
@@ -168,6 +182,22 @@ void TControlElement::UpdateControlPositions(bool Shown) {
   }
   SyncControlFont();
   const float scale = d->Surface().ScaleFactor();
+  const auto near = [](float A, int32_t B) { return std::fabs(double(A) - double(B)) <= 1.0; };
+  if (d->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsViewportDevice) {
+    // In viewport device pixels: from the content origin of the current
+    // scene, the CSS height (else the widget's own) scaled.
+    if (const TBaseElementStyle* s = BaseStyle(); s && !s->Height().GetAuto())
+      FControlHeight = WholePixels(s->Height().ToPixels());
+    const int32_t X = DeviceLeft(), Y = DeviceTop();
+    const int32_t W = std::max(0, WholePixels(double(InnerWidth) * scale));
+    const int32_t H = std::max(0, WholePixels(double(std::max(FControlHeight, 0)) * scale));
+    const TRectF b = Control->Bounds();
+    if (!near(b.Left, X) || !near(b.Top, Y) || !near(b.Right - b.Left, W) ||
+        !near(b.Bottom - b.Top, H))
+      Control->SetBounds(TRectF{float(X), float(Y), float(X + W), float(Y + H)});
+    if (!Control->Visible()) Control->SetVisible(true);
+    return;
+  }
   // Widgets in the document's content space move with it; those in the
   // viewport's space take the view's offset.
   const bool content = d->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsContent;
@@ -177,7 +207,6 @@ void TControlElement::UpdateControlPositions(bool Shown) {
   const int32_t W = std::max(0, WholePixels(double(InnerWidth) * scale));
   const int32_t H = std::max(0, WholePixels(double(InnerHeight) * scale));
   const TRectF b = Control->Bounds();
-  const auto near = [](float A, int32_t B) { return std::fabs(double(A) - double(B)) <= 1.0; };
   if (!near(b.Left, X) || !near(b.Top, Y) || !near(b.Right - b.Left, W) ||
       !near(b.Bottom - b.Top, H))
     Control->SetBounds(TRectF{float(X), float(Y), float(X + W), float(Y + H)});

@@ -34,6 +34,10 @@ class TControlElement : public TElement {
   std::unique_ptr<IHtHostedControl> Control;
   // The "name" attribute.
   String Name;
+  // The height the widget is given before the canvas scale, where widgets sit
+  // in viewport device pixels: the CSS height when given, else the widget's
+  // own height when first seen; -1 until known.
+  int32_t FControlHeight = -1;
 
   // The inherited handling; "name" also sets Name.
   void ParseAttribute(StringView Param, StringView Value) override;
@@ -60,7 +64,9 @@ class TControlElement : public TElement {
 
   // The widget from the host's children, OnCreateControl or the host's class.
   void CreateControl();
-  // The widget's scale and its font size in points from the element's font.
+  // The widget's scale and its font size in points from the element's font
+  // (scaled by the canvas where widgets sit in viewport device pixels); then
+  // FControlHeight from the widget's height when still unknown.
   void SyncControlFont();
   // Every attribute naming a property the widget lets markup set takes the
   // property's current value.

@@ -103,6 +103,10 @@ class TInputElement : public TBaseInputElement {
  private:
   void CreateInputControl();
   void SyncControlFont();
+  // An edit's colour from the element's background; with a CSS border the
+  // edit has no frame of its own and is as high as the font + 4, else it has
+  // its frame (again).
+  void UpdateControlStyle();
   // The run's ascent (from its top margin edge): a text input's centred text's
   // baseline, 0.9 of a check box's height, a radio's bottom border edge, a
   // button's centred caption's.
@@ -165,7 +169,15 @@ class TSelectElement : public TBaseInputElement {
   void ScrolltoBottom() {}
 
   IHtHostedControl* Control() const noexcept { return FControl.get(); }
+  // The owner-drawn list's item Index: the height of its text laid out as
+  // HTML + 6 x the surface scale (0 when it cannot be laid out); drawn onto
+  // Canvas into R, a selected one in the binding's highlight colours.
+  int32_t MeasureItem(int32_t Index);
+  void DrawItem(int32_t Index, THtCanvas& Canvas, const TRectF& R, bool Selected);
   bool IsComboBox = true;
+  // The HTML of each item of the owner-drawn list: an option's text encoded
+  // (it shows as it reads), an AddString text as given (its markup renders).
+  std::vector<String> ItemHtml;
   std::vector<String> OptionValues;
   std::vector<String> OptionTexts;
   int32_t SelectedIndex = -1;
@@ -174,6 +186,9 @@ class TSelectElement : public TBaseInputElement {
 
  private:
   void PlaceBaseline();
+  // A laid-out document of the item's HTML, Width device pixels wide (less
+  // the scroll bar), in the select's configuration and canvas class.
+  std::unique_ptr<THtDocument> ItemDocument(int32_t Index, float Width) const;
   void MeasureOptions();
   // A list box of several selected items.
   bool MultiSelect() const;

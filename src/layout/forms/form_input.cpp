@@ -134,7 +134,10 @@ bool TInputElement::CalcStyle(TCSSStyleSheet& Styles) {
   TBaseElementStyle* s = BaseStyle();
   if (s && InputType == TInputType::itText && UpdateValidity(*s)) SetStyleCalculated(false);
   bool changed = TBaseInputElement::CalcStyle(Styles);
-  if (FControl) SyncControlFont();
+  if (FControl) {
+    SyncControlFont();
+    UpdateControlStyle();
+  }
   THtDocument* d = Document();
   s = BaseStyle();
   if (d && d->Paged && s && InputType == TInputType::itText && GetAttribute(u"border") != u"0" &&
@@ -187,17 +190,40 @@ void TInputElement::CreateInputControl() {
     const int32_t maxValue = IntAttr(this, u"maxvalue", 1000);
     const int32_t minValue = IntAttr(this, u"minvalue", 0);
     w.SetRange(double(minValue), double(maxValue), 1, isFloat ? digits : 0);
+    w.SetNumberSettings(isFloat, digits, double(minValue), double(maxValue));
+  } else if (kind == u"date" || kind == u"time") {
+    w.SetDateKind(kind == u"time" ? THtDateKind::dkTime : THtDateKind::dkDate);
   }
   if (IsTextKind(kind)) {
-    w.SetPassword(GetAttribute(u"type") == u"password");
+    const bool password = SameTextAscii(GetAttribute(u"type"), u"password");
+    w.SetPassword(password);
+    if (password) w.SetPasswordChar(u'*');
+    if (const TBaseElementStyle* s = BaseStyle()) {
+      const THAlign a = s->TextAlign();
+      w.SetAlignment(a == THAlign::thCenter || a == THAlign::thXCenter
+                         ? THtControlAlignment::caCenter
+                     : a == THAlign::thRight ? THtControlAlignment::caRight
+                                             : THtControlAlignment::caLeft);
+      w.SetFontColor(s->TextColor());
+    }
     w.SetPlaceholder(GetAttribute(u"placeholder"));
     // A length that is not a whole number is left out.
     if (const int32_t n = IntAttr(this, u"maxlength", -1); n >= 0) w.SetMaxLength(n);
     w.SetValue(GetAttribute(u"value"));
+    w.OnKeyDown = [this](uint16_t& Key, uint32_t Shift) {
+      THtDocument* doc = Document();
+      if (doc && FControl && doc->OnControlKeyDown)
+        doc->OnControlKeyDown(FControl.get(), Key, Shift);
+    };
     if (kind == u"edit")
       w.OnMouseMove = [this](float X, float Y) {
         THtDocument* doc = Document();
         if (!doc || !FControl) return;
+        if (doc->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsViewportDevice) {
+          // The widget's own pixels from the element's page position.
+          doc->OnMouseMove(RoundPx(double(X) + PageX()), RoundPx(double(Y) + PageY()), 0);
+          return;
+        }
         const TRectF b = FControl->Bounds();
         float x = b.Left + X, y = b.Top + Y;
         if (doc->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsContent) {
@@ -217,7 +243,42 @@ void TInputElement::CreateInputControl() {
   if (HasAttribute(u"disabled")) w.SetReadOnly(true);
   FKind = kind;
   FControl = std::move(c);
+  UpdateControlStyle();
+  // border="0": no frame of its own, until the next style pass looks at the
+  // CSS border again.
+  if (IsTextKind(kind) && GetAttribute(u"border") == u"0") FControl->SetBorder(false);
   if (d->AfterControlCreated) d->AfterControlCreated(this, FControl.get());
+}
+
+void TInputElement::UpdateControlStyle() {
+  if (!FControl || !IsTextKind(FKind)) return;
+  const TBaseElementStyle* s = BaseStyle();
+  const THtDocument* d = Document();
+  if (!s || !d) return;
+  if (d->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsViewportDevice) {
+    // A framework that sizes fonts in points of the device.
+    const double pt = double(d->Surface().Scale(FormFontSize(this) * 72.0f / 96.0f));
+    const int32_t points = std::isfinite(pt) && pt < 1e5 ? RoundPx(pt) : 0;
+    if (points > 0 && FControl->FontPoints() != points) FControl->SetFontPoints(points);
+  }
+  // The background shows in the widget's own colour.
+  if (s->BackgroundPresent()) {
+    const uint32_t bg = s->BackgroundColor() | 0xFF000000u;
+    if (FControl->Color() != bg) FControl->SetColor(bg);
+  }
+  if (s->BorderPresent()) {
+    // The element's border frames the widget: none of its own, and as high
+    // as its font + 4.
+    if (FControl->Border()) FControl->SetBorder(false);
+    TRectF b = FControl->Bounds();
+    const float h = float(RoundPx(double(d->Surface().Scale(FormFontSize(this))))) + 4;
+    if (b.Height() != h) {
+      b.Bottom = b.Top + h;
+      FControl->SetBounds(b);
+    }
+  } else if (!FControl->Border()) {
+    FControl->SetBorder(true);
+  }
 }
 
 void TInputElement::ControlChanged() {
@@ -274,7 +335,28 @@ void TInputElement::UpdateControlPositions(bool Shown) {
     return;
   }
   if (LineBlocks.Count() == 0) return;
-  FControl->SetScale(d->Surface().ScaleFactor());
+  const float scale = d->Surface().ScaleFactor();
+  FControl->SetScale(scale);
+  if (d->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsViewportDevice) {
+    // In viewport device pixels: the content box's top left through the
+    // element's frame, the widget's height; the box's outer bottom then
+    // follows that height.
+    const TRectF inner = InnerRect();
+    const TPoint p = ClientToDestCanvas(TPoint{RoundPx(inner.Left), RoundPx(inner.Top)});
+    const float h = WidgetHeightOver(this, *FControl);
+    const float w = float(RoundPx(double(InnerWidth) * scale));
+    if (PlaceWidget(*FControl, TRectF{float(p.X), float(p.Y), float(p.X) + std::max(0.0f, w),
+                                      float(p.Y) + std::max(0.0f, h)}) &&
+        FKind == u"edit" &&
+        (Flags.contains(TElementFlag::efHasBorder) ||
+         Flags.contains(TElementFlag::efHasBackground)))
+      FControl->SetTransparent(true);
+    if (scale > 0)
+      OuterRect.Bottom = inner.Top + FControl->Bounds().Height() / scale + PaddingBottom +
+                         MarginBottom + BorderBottom;
+    UpdateControlVisibility();
+    return;
+  }
   const TRectF r = WidgetBoundsOver(this, WidgetHeightOver(this, *FControl));
   if (PlaceWidget(*FControl, r) && FKind == u"edit" &&
       (Flags.contains(TElementFlag::efHasBorder) || Flags.contains(TElementFlag::efHasBackground)))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/html/html_encode.h"
 #include "css/element_style.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
@@ -124,10 +125,13 @@ void TSelectElement::AfterParse() {
   OptionValues.clear();
   OptionTexts.clear();
   IsComboBox = !HasAttribute(u"size");
+  ItemHtml.clear();
   ForEachOption(this, [this](TElement* c) {
     if (OptionValues.size() >= kMaxOptions) return;
     OptionValues.push_back(c->GetAttribute(u"value"));
     OptionTexts.push_back(OptionText(c));
+    // An option's text is text: the owner-drawn list shows it as it reads.
+    ItemHtml.push_back(HTMLEncode(OptionTexts.back()));
     if (c->HasAttribute(u"selected")) SelectedIndex = int32_t(OptionValues.size()) - 1;
   });
 }
@@ -146,6 +150,8 @@ void TSelectElement::AddString(StringView AName, StringView AKey) {
   const String key(AKey.empty() ? AName : AKey);
   OptionTexts.emplace_back(AName);
   OptionValues.push_back(key);
+  // A text added by the program is markup of its own.
+  ItemHtml.emplace_back(AName);
   if (FControl) FControl->SetItems(OptionTexts);
   THtDocument* d = Document();
   if (!d) return;
@@ -237,7 +243,16 @@ void TSelectElement::CreateControl() {
         d->Config().Binding().CreateControl(host, IsComboBox ? u"combobox" : u"listbox");
     if (!c) return;
     c->SetVisible(false);
-    if (!IsComboBox) c->SetMultiSelect(HasAttribute(u"multiple"));
+    if (!IsComboBox) {
+      c->SetMultiSelect(HasAttribute(u"multiple"));
+      // Each item is a small document of its own, measured and drawn by the
+      // engine.
+      c->SetOwnerDraw(true);
+      c->OnMeasureItem = [this](int32_t Index) { return MeasureItem(Index); };
+      c->OnDrawItem = [this](int32_t Index, THtCanvas& Canvas, const TRectF& R, bool Selected) {
+        DrawItem(Index, Canvas, R, Selected);
+      };
+    }
     c->OnChange = [this] { SelectChanged(); };
     SyncWidgetFont(this, *c);
     c->SetScale(d->Surface().ScaleFactor());
@@ -249,6 +264,64 @@ void TSelectElement::CreateControl() {
     if (d->AfterControlCreated) d->AfterControlCreated(this, FControl.get());
   }
   ContentHeight = float(RoundPx(double(WidgetHeightInDocument(this, *FControl)) + 2));
+}
+
+std::unique_ptr<THtDocument> TSelectElement::ItemDocument(int32_t Index, float Width) const {
+  const THtDocument* d = Document();
+  if (!d || Index < 0 || size_t(Index) >= ItemHtml.size()) return nullptr;
+  // The select's configuration and canvas class: a configuration may have no
+  // default canvas class of its own.
+  auto doc = std::make_unique<THtDocument>(d->CanvasClass(), false, &d->Config());
+  auto* s = dynamic_cast<TElementStyle*>(BaseStyle());
+  if (s) doc->DefaultFontName = s->FontFamily();
+  doc->DefaultFontSize = std::fabs(float(RoundPx(double(FormFontSize(this)) * ScaleOf(this))));
+  doc->Parse(ItemHtml[size_t(Index)]);
+  // Room for the list's scroll bar.
+  doc->CalcSize(std::max(1, RoundPx(double(Width)) - 16), 1);
+  return doc;
+}
+
+int32_t TSelectElement::MeasureItem(int32_t Index) {
+  const float width = FControl ? FControl->Bounds().Width() : 0;
+  try {
+    const std::unique_ptr<THtDocument> doc = ItemDocument(Index, width);
+    if (!doc) return 0;
+    return int32_t(doc->DocumentHeight) + RoundPx(double(ScaleOf(this)) * 6);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+void TSelectElement::DrawItem(int32_t Index, THtCanvas& Canvas, const TRectF& R, bool Selected) {
+  const THtDocument* d = Document();
+  if (!d) return;
+  try {
+    std::unique_ptr<THtDocument> doc = ItemDocument(Index, R.Width());
+    if (!doc) return;
+    const IHtBinding& b = d->Config().Binding();
+    if (Selected) {
+      // The binding's highlight colours, and no others.
+      doc->DefaultBackgroundColor = b.HighlightColor();
+      doc->DefaultTextColor = b.HighlightTextColor();
+      doc->DefaultColorOnly = true;
+    } else {
+      doc->DefaultBackgroundColor = StyledColorToAlpha(b, TColor(0xFF000005u));  // window
+      doc->DefaultTextColor = StyledColorToAlpha(b, TColor(0xFF000008u));        // window text
+    }
+    const TRect vp{RoundPx(R.Left), RoundPx(R.Top), RoundPx(R.Right), RoundPx(R.Bottom)};
+    if (vp.Width() <= 0 || vp.Height() <= 0) return;
+    doc->CalcSize(vp.Width() - 16 > 0 ? vp.Width() - 16 : 1, vp.Height());
+    THtCanvasScene scene;
+    scene.ViewPort = vp;
+    scene.ClipRect = vp;
+    scene.Scale = Canvas.ScaleFactor() > 0 ? Canvas.ScaleFactor() : 1.0f;
+    Canvas.SaveState();
+    Canvas.IntersectClip(TRectF{R.Left, R.Top, R.Right, R.Bottom});
+    doc->RawPaint(Canvas, scene);
+    Canvas.RestoreState();
+  } catch (const std::exception&) {
+    // The item stays undrawn.
+  }
 }
 
 bool TSelectElement::HasIntrinsicSize(float& W, float& H, bool& HasRatio) {
@@ -297,8 +370,8 @@ void TSelectElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   if (d->Paged || !IsComboBox || !s || inner.Width() < 16) return;
   // On screen a drop-down list shows its arrow at the right end.
   const float cx = inner.Right - 9, cy = (inner.Top + inner.Bottom) / 2;
-  THtPen* pen = d->Surface().GetPen(
-      TElementStyle::ApplyOpacity(s->TextColor(), s->CalculatedOpacity), 1.5f);
+  THtPen* pen =
+      d->Surface().GetPen(TElementStyle::ApplyOpacity(s->TextColor(), s->CalculatedOpacity), 1.5f);
   d->Surface().DrawLine(pen, cx - 4, cy - 2, cx, cy + 2);
   d->Surface().DrawLine(pen, cx, cy + 2, cx + 4, cy - 2);
 }
@@ -311,8 +384,19 @@ void TSelectElement::UpdateControlPositions(bool Shown) {
     return;
   }
   if (LineBlocks.Count() == 0) return;
-  FControl->SetScale(d->Surface().ScaleFactor());
-  PlaceWidget(*FControl, WidgetBoundsOver(this, WidgetHeightOver(this, *FControl)));
+  const float scale = d->Surface().ScaleFactor();
+  FControl->SetScale(scale);
+  if (d->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsViewportDevice) {
+    // In viewport device pixels: the content box's top left through the
+    // element's frame.
+    const TRectF inner = InnerRect();
+    const TPoint p = ClientToDestCanvas(TPoint{RoundPx(inner.Left), RoundPx(inner.Top)});
+    const float w = std::max(0.0f, float(RoundPx(double(InnerWidth) * scale)));
+    PlaceWidget(*FControl, TRectF{float(p.X), float(p.Y), float(p.X) + w,
+                                  float(p.Y) + WidgetHeightOver(this, *FControl)});
+  } else {
+    PlaceWidget(*FControl, WidgetBoundsOver(this, WidgetHeightOver(this, *FControl)));
+  }
   const bool v = Visible();
   if (v != FControl->Visible()) FControl->SetVisible(v);
 }
@@ -511,8 +595,16 @@ void TTextAreaElement::UpdateControlPositions(bool Shown) {
     return;
   }
   if (LineBlocks.Count() == 0) return;
-  FControl->SetScale(d->Surface().ScaleFactor());
-  PlaceWidget(*FControl, WidgetBoundsOver(this, WidgetHeightOver(this, *FControl)));
+  const float scale = d->Surface().ScaleFactor();
+  FControl->SetScale(scale);
+  if (d->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsViewportDevice) {
+    // In viewport device pixels, from the content origin of the current scene.
+    const float x = float(DeviceLeft()), y = float(DeviceTop());
+    const float w = std::max(0.0f, float(RoundPx(double(InnerWidth) * scale)));
+    PlaceWidget(*FControl, TRectF{x, y, x + w, y + WidgetHeightOver(this, *FControl)});
+  } else {
+    PlaceWidget(*FControl, WidgetBoundsOver(this, WidgetHeightOver(this, *FControl)));
+  }
   const bool v = Visible() && s->Opacity() > 0;
   if (v != FControl->Visible()) FControl->SetVisible(v);
 }
