@@ -528,10 +528,10 @@ void THtmlEditor::KeyPressed(Char& Key) {
 }
 
 // ---------------------------------------------------------------------------------
-// Commands of the clipboard and spelling parts of the editor: the keys reach
-// them here; they do nothing until those parts are built.
+// The floating toolbars the keys hide (the spelling toolbar, editor_spelling.cpp).
 
-void THtmlEditor::ShowNextMisspelledWord() {}
-void THtmlEditor::HideAllToolbars() {}
+void THtmlEditor::HideAllToolbars() {
+  HideSpellToolbar();
+}
 
 }  // namespace ht

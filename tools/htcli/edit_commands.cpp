@@ -14,6 +14,7 @@
 #include "core/html/html_encode.h"
 #include "core/html/html_parser.h"
 #include "edit_review_ops.h"
+#include "edit_spell_ops.h"
 #include "edit_toolbar_ops.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
@@ -471,7 +472,11 @@ HTCLI_COMMAND(
     "drop-text:X:Y:TEXT and drop-html:X:Y:FILE (text, or a file's HTML, dropped), and "
     "ime:PREEDIT:COMMIT[:REPLACE_FROM:LEN] (one input-method event: COMMIT replaces LEN units "
     "from REPLACE_FROM, relative to the caret, then PREEDIT is composed; \\n a line feed; "
-    "\"ime: \" and the caret's line and cursor). After each: \"== OP\", \"body: \" and the "
+    "\"ime: \" and the caret's line and cursor), spell:WORDLIST (a spelling service rejecting the "
+    "comma-separated words, WORD=S1|S2 with its suggestions; \"misspelled: \" and the flagged "
+    "words), next-misspelled (\"selected: \" and the word selected, then \"toolbar: \" and the "
+    "spelling toolbar's words, the one to add marked +, or none) and suggest:N (the spelling "
+    "toolbar for the word at the caret, then a click on its N-th suggestion, 0 none). After each: \"== OP\", \"body: \" and the "
     "body's inner HTML, "
     "\"caret N\"; with --marked \"marked: \" and the body with \"|\" at the caret; with --tree "
     "also \"undo N\" and \"redo N\" (the stack sizes) and "
@@ -503,7 +508,8 @@ HTCLI_COMMAND(
       out += "== " + htcli::EscapeLine(Utf8ToString(args[i]), false) + "\n";
       try {
         const String op = Utf8ToString(args[i]);
-        if (!htcli::ReviewOp(ed, op, out) && !htcli::ToolbarOp(ed, op, out) && !Apply(ed, op))
+        if (!htcli::ReviewOp(ed, op, out) && !htcli::ToolbarOp(ed, op, out) &&
+            !htcli::SpellOp(ed, op, out) && !Apply(ed, op))
           return 2;
       } catch (const Exception& e) {
         out += "error: " + StringToUtf8(e.Message()) + "\n";
