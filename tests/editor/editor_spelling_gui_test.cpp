@@ -3,6 +3,7 @@
 // by Alt+F7), and the spelling toolbar with its suggestion and add entries.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -182,6 +183,17 @@ TEST_F(SpellingFixture, ToolbarHoldsSuggestionsLineBreaksAndTheAddEntry) {
   const String add = tb.GetItem(6)->Render();
   EXPECT_NE(add.find(u"text-decoration-style: wavy"), String::npos) << StringToUtf8(add);
   EXPECT_NE(add.find(u"text-decoration-color: green"), String::npos);
+
+  // What shows: four rows of dark text on the toolbar's light face.
+  ASSERT_TRUE(tb.Window()->Panel());
+  const QImage shot = tb.Window()->Panel()->grab().toImage();
+  int32_t darkRows = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    bool dark = false;
+    for (int x = 0; x < shot.width() && !dark; ++x) dark = qGray(shot.pixel(x, y)) < 100;
+    darkRows += dark ? 1 : 0;
+  }
+  EXPECT_GT(darkRows, 8) << shot.width() << "x" << shot.height();
 
   // Without a flagged run at the caret the toolbar hides.
   Ed->CaretStart();

@@ -177,5 +177,24 @@ TEST_F(HunspellFixture, AddedWordsAreAcceptedForTheSession) {
   EXPECT_FALSE(Speller->IsCorrect(u"превед", 0));
 }
 
+// The spelling operations of htcli edit: the words flagged by a listed
+// service, the walk, a suggestion taken.
+TEST(HtcliSpelling, SpellNextMisspelledAndSuggest) {
+  const std::string in = TempFile("spell_ops.html", "<p>one wrod two teh end</p>");
+  const std::string out =
+      RunCommand("QT_QPA_PLATFORM=offscreen " +
+                 Htcli("edit " + ShellQuote(in) +
+                       " 'spell:wrod=word|ward,teh=the' next-misspelled suggest:2 next-misspelled "
+                       "suggest:9 2>/dev/null"));
+  const char* const want[] = {
+      "misspelled: wrod teh\n",
+      "== next-misspelled\nselected: wrod\ntoolbar: word | ward | +wrod\n",
+      "== suggest:2\ntoolbar: word | ward | +wrod\nbody: <p>one ward two teh end</p>\n",
+      "== next-misspelled\nselected: teh\ntoolbar: the | +teh\n",
+      "== suggest:9\ntoolbar: the | +teh\nerror: suggest: no suggestion 9\n",
+  };
+  for (const char* w : want) EXPECT_NE(out.find(w), std::string::npos) << w << "\n" << out;
+}
+
 }  // namespace
 }  // namespace httest
