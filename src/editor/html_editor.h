@@ -113,8 +113,9 @@ struct THtAutoreplaceItem {
 
 // Host services the editor asks when a host fills them (process-wide slots,
 // empty by default; GUI thread only).
-// A spelling engine. The last Integer argument of the first three is reserved
-// for the engine: the editor always passes 0.
+//
+// A spelling engine. The last argument of the first three operations belongs
+// to the engine: the editor always passes 0.
 class IHtSpellChecker {
  public:
   virtual ~IHtSpellChecker() = default;
