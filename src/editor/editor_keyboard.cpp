@@ -527,10 +527,4 @@ void THtmlEditor::KeyPressed(Char& Key) {
   AddChar(Key);
 }
 
-// ---------------------------------------------------------------------------------
-// Commands of the clipboard and spelling parts of the editor: the keys reach
-// them here; they do nothing until those parts are built.
-
-void THtmlEditor::ShowNextMisspelledWord() {}
-
 }  // namespace ht

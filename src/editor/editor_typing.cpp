@@ -29,7 +29,7 @@
 
 namespace ht {
 
-std::shared_ptr<IHtSpellChecker> HtSpellCheckerService;
+std::shared_ptr<IHtSpellChecker> SpellCheckerService;
 std::shared_ptr<IHtWordPrediction> HtWordPredictionService;
 
 namespace {
@@ -102,7 +102,7 @@ bool THtmlEditor::AllowsTag(THtNode* Parent, StringView Tag) const {
 
 bool THtmlEditor::CorrectWord(TElement* E, StringView Word, String& NewWord) {
   if (OnWordCorrection) return OnWordCorrection(E, Word, NewWord);
-  if (HtSpellCheckerService) return HtSpellCheckerService->CorrectWord(Word, NewWord);
+  if (SpellCheckerService) return SpellCheckerService->CorrectSpelling(Word, NewWord, 0);
   return false;
 }
 

@@ -141,10 +141,6 @@ void THtmlEditor::SetTemplateMode(THtTemplateMode Value) {
   Refresh(true);
 }
 
-bool THtmlEditor::CheckSpelling(TElement* Element, StringView Word) {
-  // No spelling service is installed: a word is correct unless the host says.
-  return OnSpellCheck ? OnSpellCheck(Element, Word) : true;
-}
 
 void THtmlEditor::SetReadOnly(bool Value) {
   if (Value == fReadOnly) return;

@@ -113,13 +113,20 @@ struct THtAutoreplaceItem {
 
 // Host services the editor asks when a host fills them (process-wide slots,
 // empty by default; GUI thread only).
+//
+// A spelling engine. The last argument of the first three operations belongs
+// to the engine: the editor always passes 0.
 class IHtSpellChecker {
  public:
   virtual ~IHtSpellChecker() = default;
   // Whether Word is spelt right.
-  virtual bool CheckWord(StringView Word) = 0;
+  virtual bool IsCorrect(StringView Word, int32_t Flags) = 0;
+  // The words to offer instead of Word, best first.
+  virtual std::vector<String> GetSuggestions(StringView Word, int32_t Flags) = 0;
   // True with NewWord set when Word should be replaced.
-  virtual bool CorrectWord(StringView Word, String& NewWord) = 0;
+  virtual bool CorrectSpelling(StringView Word, String& NewWord, int32_t Flags) = 0;
+  // Word goes into the user's dictionary.
+  virtual void AddWord(StringView Word) = 0;
 };
 class IHtWordPrediction {
  public:
@@ -127,7 +134,7 @@ class IHtWordPrediction {
   // The whole predicted word for the word being typed after the line's text.
   virtual String PredictWord(StringView LineBefore, StringView Word) = 0;
 };
-extern std::shared_ptr<IHtSpellChecker> HtSpellCheckerService;
+extern std::shared_ptr<IHtSpellChecker> SpellCheckerService;
 extern std::shared_ptr<IHtWordPrediction> HtWordPredictionService;
 
 // The character and paragraph format at the caret.
@@ -583,6 +590,25 @@ class THtmlEditor : public THtPanel {
   // they are kept.
   virtual void HideAllToolbars();
 
+  // --- spelling (editor_spelling.cpp)
+  // The spelling toolbar for the word at the caret when its run is flagged
+  // misspelt (with spell checking on and a spelling service set), else the
+  // floating toolbars hide.
+  void ShowSpellcheckerSuggestions();
+  // Builds the spelling toolbar anew (the suggestions, then the word itself to
+  // add) and shows it at the point of the view (control pixels).
+  virtual void ShowSpellToolbar(int32_t X, int32_t Y, float AScale);
+  // Hides the spelling toolbar when it shows (it is kept).
+  void HideSpellToolbar();
+  // The spelling toolbar, owned by the editor; null until first shown.
+  std::unique_ptr<THtEditContextPanel> SpellToolbar;
+  // Suggestions are shown once the running smooth scroll ends.
+  bool FShowSpellCheckerAfterScroll = false;
+  // A showing spelling toolbar moves with the text and hides once scrolled
+  // above the editor.
+  void Scroll(float DX, float DY, bool AUpdateScrollBars = true) override;
+  void StopSmoothScroll() override;
+
   // --- text style (editor_text_style.cpp)
   // Captures the character format at the start of the selection as CSS for
   // the format painter.
@@ -771,7 +797,7 @@ class THtmlEditor : public THtPanel {
   // right of and 80 above the point, times AScale.
   // OnCreateSelectionToolbar, when set, makes SelectionToolbar instead.
   virtual void ShowSelectionToolbar(int32_t X, int32_t Y, float AScale);
-  std::unique_ptr<THtEditContextPanel> SelectionToolbar, SpellToolbar;
+  std::unique_ptr<THtEditContextPanel> SelectionToolbar;
   TNotifyEvent OnCreateSelectionToolbar;
   // A point of the view (control pixels) on the screen.
   TPoint ViewToScreen(int32_t X, int32_t Y) const;

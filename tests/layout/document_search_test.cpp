@@ -196,6 +196,15 @@ TEST_P(SearchTest, SelectWordAndParagraph) {
   EXPECT_TRUE(Doc->Selection.Empty());
   EXPECT_EQ(U8(GetWordAt(*t, 4)), "cd");
 
+  // A word split by inline markup is selected whole, from either side.
+  Load("<p id=w>x wr<b id=b>od</b> y</p>");
+  for (const auto& [id, at] : {std::pair{"w", 3}, std::pair{"w", 4}, std::pair{"b", 1}}) {
+    Doc->Selection.Clear();
+    SelectWordAt(*TextOf(id), at);
+    EXPECT_EQ(U8(Doc->GetSelectedText()), "wrod") << id << at;
+  }
+  Load("<p id=p>ab cd.ef</p><div id=d>bare text</div><p id=q>x <b>yy</b></p>");
+
   Doc->Selection.Clear();
   SelectPara(*TextOf("d"));
   EXPECT_TRUE(Doc->Selection.Empty());

@@ -15,6 +15,7 @@
 #include "core/html/html_parser.h"
 #include "edit_host_ops.h"
 #include "edit_review_ops.h"
+#include "edit_spell_ops.h"
 #include "edit_toolbar_ops.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
@@ -128,17 +129,17 @@ bool SendKey(THtmlEditor& Ed, StringView Name) {
     int Key;
     const char16_t* Text;
   } kNames[] = {
-      {u"enter", Qt::Key_Return, u"\r"}, {u"backspace", Qt::Key_Backspace, u"\b"},
-      {u"delete", Qt::Key_Delete, u""},   {u"tab", Qt::Key_Tab, u"\t"},
-      {u"backtab", Qt::Key_Backtab, u""}, {u"escape", Qt::Key_Escape, u""},
-      {u"space", Qt::Key_Space, u" "},    {u"left", Qt::Key_Left, u""},
-      {u"right", Qt::Key_Right, u""},     {u"up", Qt::Key_Up, u""},
-      {u"down", Qt::Key_Down, u""},       {u"home", Qt::Key_Home, u""},
-      {u"end", Qt::Key_End, u""},         {u"pageup", Qt::Key_PageUp, u""},
+      {u"enter", Qt::Key_Return, u"\r"},    {u"backspace", Qt::Key_Backspace, u"\b"},
+      {u"delete", Qt::Key_Delete, u""},     {u"tab", Qt::Key_Tab, u"\t"},
+      {u"backtab", Qt::Key_Backtab, u""},   {u"escape", Qt::Key_Escape, u""},
+      {u"space", Qt::Key_Space, u" "},      {u"left", Qt::Key_Left, u""},
+      {u"right", Qt::Key_Right, u""},       {u"up", Qt::Key_Up, u""},
+      {u"down", Qt::Key_Down, u""},         {u"home", Qt::Key_Home, u""},
+      {u"end", Qt::Key_End, u""},           {u"pageup", Qt::Key_PageUp, u""},
       {u"pagedown", Qt::Key_PageDown, u""}, {u"insert", Qt::Key_Insert, u""},
-      {u"minus", Qt::Key_Minus, u"-"},    {u"plus", Qt::Key_Plus, u"+"},
-      {u"equal", Qt::Key_Equal, u"="},    {u"period", Qt::Key_Period, u"."},
-      {u"shiftkey", Qt::Key_Shift, u""},  {u"f7", Qt::Key_F7, u""},
+      {u"minus", Qt::Key_Minus, u"-"},      {u"plus", Qt::Key_Plus, u"+"},
+      {u"equal", Qt::Key_Equal, u"="},      {u"period", Qt::Key_Period, u"."},
+      {u"shiftkey", Qt::Key_Shift, u""},    {u"f7", Qt::Key_F7, u""},
   };
   int key = 0;
   String text;
@@ -151,14 +152,17 @@ bool SendKey(THtmlEditor& Ed, StringView Name) {
   if (!key) {
     if (rest.size() != 1) return false;
     const Char c = rest[0];
-    if (c >= u'a' && c <= u'z') key = Qt::Key_A + (c - u'a');
-    else if (c >= u'A' && c <= u'Z') key = Qt::Key_A + (c - u'A');
-    else if (c >= u'0' && c <= u'9') key = Qt::Key_0 + (c - u'0');
+    if (c >= u'a' && c <= u'z')
+      key = Qt::Key_A + (c - u'a');
+    else if (c >= u'A' && c <= u'Z')
+      key = Qt::Key_A + (c - u'A');
+    else if (c >= u'0' && c <= u'9')
+      key = Qt::Key_0 + (c - u'0');
     text = rest;
   }
-  QKeyEvent e(QEvent::KeyPress, key, mods,
-              QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()),
-                                 qsizetype(text.size())));
+  QKeyEvent e(
+      QEvent::KeyPress, key, mods,
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()), qsizetype(text.size())));
   QApplication::sendEvent(&Ed, &e);
   return true;
 }
@@ -477,8 +481,13 @@ HTCLI_COMMAND(
     "screen point), selection-item:ID (a click on its item), host-toolbar (from now on the "
     "selection toolbar is the host's own: bold and copy), hide-toolbars, math-open[:ID] (the "
     "formula editor over the formula of that id or the first one: \"math: \" its rectangle and "
-    "MathML), math-type:TEXT (typed into it) and math-close (editing finished: the formula "
-    "written back). After each: \"== OP\", \"body: \" and the "
+    "MathML), math-type:TEXT (typed into it), math-close (editing finished: the formula "
+    "written back), spell:WORDLIST (a spelling service rejecting the "
+    "comma-separated words, WORD=S1|S2 with its suggestions; \"misspelled: \" and the flagged "
+    "words), next-misspelled (\"selected: \" and the word selected, then \"toolbar: \" and the "
+    "spelling toolbar's words, the one to add marked +, or none) and suggest:N (the spelling "
+    "toolbar for the word at the caret, then a click on its N-th suggestion, 0 none). After each: "
+    "\"== OP\", \"body: \" and the "
     "body's inner HTML, "
     "\"caret N\"; with --marked \"marked: \" and the body with \"|\" at the caret; with --tree "
     "also \"undo N\" and \"redo N\" (the stack sizes) and "
@@ -511,7 +520,7 @@ HTCLI_COMMAND(
       try {
         const String op = Utf8ToString(args[i]);
         if (!htcli::ReviewOp(ed, op, out) && !htcli::ToolbarOp(ed, op, out) &&
-            !htcli::HostOp(ed, op, out) && !Apply(ed, op))
+            !htcli::HostOp(ed, op, out) && !htcli::SpellOp(ed, op, out) && !Apply(ed, op))
           return 2;
       } catch (const Exception& e) {
         out += "error: " + StringToUtf8(e.Message()) + "\n";

@@ -59,6 +59,19 @@ bool Continues(const THtLineBlock* B, const THtLineBlock* N) {
   return N && !N->IsLineBreak() && N->IsText() && B->SameLine(N);
 }
 
+// The next (previous) block past the start and end markers of inline
+// elements: a word goes on through "ab<b>cd</b>".
+THtLineBlock* NextPastMarkers(const THtLineBlock* B) {
+  THtLineBlock* n = B->Next();
+  while (n && n->IsInlineMarker() && !n->IsText()) n = n->Next();
+  return n;
+}
+THtLineBlock* PreviousPastMarkers(const THtLineBlock* B) {
+  THtLineBlock* p = B->Previous();
+  while (p && p->IsInlineMarker() && !p->IsText()) p = p->Previous();
+  return p;
+}
+
 }  // namespace
 
 void THtLineBlock::SelectWordAt(int32_t CharPos, bool Left, bool Right) {
@@ -95,7 +108,7 @@ void THtLineBlock::SelectWordAt(int32_t CharPos, bool Left, bool Right) {
       }
     if (found) {
       SetStart(*sel, E, Start + found);
-    } else if (THtLineBlock* p = Previous(); Continues(this, p)) {
+    } else if (THtLineBlock* p = PreviousPastMarkers(this); Continues(this, p)) {
       p->SelectWordAt(p->LastChar(), true, false);
     } else {
       SetStart(*sel, E, Start);
@@ -110,7 +123,7 @@ void THtLineBlock::SelectWordAt(int32_t CharPos, bool Left, bool Right) {
       }
     if (found) {
       SetEnd(*sel, E, Start + found - 1);
-    } else if (THtLineBlock* n = Next(); Continues(this, n)) {
+    } else if (THtLineBlock* n = NextPastMarkers(this); Continues(this, n)) {
       n->SelectWordAt(n->Start, false, true);
       return;
     } else {

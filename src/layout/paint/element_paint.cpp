@@ -407,6 +407,8 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
       return;
     }
   }
+  // The words of a flow that shows are checked once, before its marks are drawn.
+  if (d->SpellChecking && !Flags.contains(EF::efSpellChecked)) ProcessSpellcheck();
   flow->PenX = DI.CX + inner.Left;
   flow->PenY = DI.CY + inner.Top + VDelta;
   const THtCanvasFlags cf = d->CanvasClass()->GetFlags();
