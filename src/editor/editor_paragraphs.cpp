@@ -403,7 +403,9 @@ TElement* THtmlEditor::SplitBlockAtCursor(bool AddHistory) {
         RelayoutDocument();
         SetCurrent(T);
         Caret.CurrentChar = 1;
-        Refresh(true);
+        // (Laid out above: the refresh repaints and places the caret.)
+        viewport()->update();
+        UpdateCaret();
         putBack(P);
         return P;
       }
@@ -412,12 +414,16 @@ TElement* THtmlEditor::SplitBlockAtCursor(bool AddHistory) {
   }
   TElement *Block = nullptr, *NewBlock = nullptr;
   if (!start || !SplitBlock(B->Tag(), start, Block, NewBlock, skipFirst)) return nullptr;
+  bool placeholder = false;
   for (TElement* b : {Block, NewBlock}) {
     if (!b) continue;
-    if (b->Count() == 0 || !b->NextLineElement() || !b->NextLineElement()->HasAsParent(b))
+    if (b->Count() == 0 || !b->NextLineElement() || !b->NextLineElement()->HasAsParent(b)) {
       Insert(b, b->LastChild() ? AsElement(b->LastChild()) : nullptr, d->CreateTextNode(u"\u00A0"));
+      placeholder = true;
+    }
   }
-  Refresh(false);
+  // (SplitBlock laid the split out; a placeholder added since needs it again.)
+  if (placeholder) RelayoutDocument();
   SetModified(true);
   CarettoStartof(NewBlock);
   UpdateCaret();
