@@ -16,7 +16,7 @@
 // handler), and Backspace, Delete and Enter per key over the same curve:
 // Backspace and Delete take away characters typed before the timing (the
 // caret at their end, or before them), Enter opens a new paragraph at the end
-// of the middle one.
+// of the middle one; QTextEdit gets the same keys at the same place.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -57,8 +57,8 @@ struct Editor {
     InstallQtLayoutBinding(*Config);
     Config->Start();
     Ed = std::make_unique<THtmlEditor>(nullptr, Config.get());
-    Ed->CanvasClass = RealFonts ? static_cast<const THtCanvasClass*>(&CanvasFMXClass())
-                                : &TestCanvasClass();
+    Ed->CanvasClass =
+        RealFonts ? static_cast<const THtCanvasClass*>(&CanvasFMXClass()) : &TestCanvasClass();
     Ed->resize(800, 600);
     Ed->SetHTML(Html(Paragraphs));
     // The caret on the last character of the document.
@@ -233,6 +233,60 @@ BENCHMARK(BM_QTextEditKeystroke)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QTextEditKeystroke)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+// QTextEdit's side of Backspace, Delete and Enter: the same document, the
+// caret at the same place behind (Delete: before) 200 typed letters, the key
+// sent through its key handler, then the edited block's layout asked for.
+void QTextEditKey(benchmark::State& State, int KeyCode, bool Typed, bool Before) {
+  htbench::StartQtWidgetsApp();
+  QTextEdit edit;
+  edit.resize(800, 600);
+  edit.setHtml(QString::fromStdU16String(Editor::Html(State.range(0))));
+  QTextCursor c(edit.document()->findBlockByNumber(int(State.range(0) / 2)));
+  c.movePosition(QTextCursor::EndOfBlock);
+  if (Typed) {
+    QString letters;
+    for (int i = 0; i < 200; ++i) letters += QChar(Key(i));
+    c.insertText(letters);
+    if (Before) c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, 200);
+  }
+  edit.setTextCursor(c);
+  QAbstractTextDocumentLayout* layout = edit.document()->documentLayout();
+  for (auto _ : State) {
+    QKeyEvent e(QEvent::KeyPress, KeyCode, Qt::NoModifier, KeyCode == Qt::Key_Return ? "\r" : "");
+    QApplication::sendEvent(&edit, &e);
+    benchmark::DoNotOptimize(layout->blockBoundingRect(edit.textCursor().block()));
+  }
+  State.SetComplexityN(State.range(0));
+}
+
+void BM_QTextEditBackspaceKey(benchmark::State& State) {
+  QTextEditKey(State, Qt::Key_Backspace, true, false);
+}
+void BM_QTextEditDeleteKey(benchmark::State& State) {
+  QTextEditKey(State, Qt::Key_Delete, true, true);
+}
+void BM_QTextEditEnterKey(benchmark::State& State) {
+  QTextEditKey(State, Qt::Key_Return, false, false);
+}
+BENCHMARK(BM_QTextEditBackspaceKey)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QTextEditDeleteKey)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QTextEditEnterKey)
     ->RangeMultiplier(10)
     ->Range(10, 10000)
     ->Iterations(200)

@@ -45,9 +45,9 @@ bool IsComment(const THtNode* N) {
 // Block-level for the join tests.
 bool IsBlockLevel(const TElement* E) {
   return E && !E->IsText() &&
-         OneOf(DisplayOf(E), {D::dsBlock, D::dsInlineBlock, D::dsTable, D::dsTableRow,
-                              D::dsTableRowGroup, D::dsTableCell, D::dsListItem, D::dsFlex,
-                              D::dsInlineTable});
+         OneOf(DisplayOf(E),
+               {D::dsBlock, D::dsInlineBlock, D::dsTable, D::dsTableRow, D::dsTableRowGroup,
+                D::dsTableCell, D::dsListItem, D::dsFlex, D::dsInlineTable});
 }
 
 bool IsBlockDisplay(const TElement* E) {
@@ -65,6 +65,24 @@ TElement* CellOf(const TElement* E) {
 }
 
 // The lowest element holding both A and B (A itself when B lies in it).
+// Records the change about to be made from A to B inside Scope: the children
+// of Scope from the one holding A to the one holding B when both are elements
+// (a join adds and removes siblings only there), else Scope whole.
+void RecordBetween(THtmlEditor& Ed, TElement* Scope, TElement* A, TElement* B) {
+  TElement* a = A;
+  while (a && a->Parent() != Scope) a = a->Parent();
+  TElement* b = B;
+  while (b && b->Parent() != Scope) b = b->Parent();
+  if (a && b && !a->Tag().empty() && !b->Tag().empty() && a->NodeIndex() <= b->NodeIndex()) {
+    int32_t n = 0;
+    for (int32_t c = a->NodeIndex(), z = b->NodeIndex(); c <= z; ++c)
+      n += Scope->Element(c)->Tag().empty() ? 0 : 1;
+    Ed.DocChangedPart(a, n, THtEditorOperation::eopOther);
+  } else {
+    Ed.DocChanged(Scope, THtEditorOperation::eopOther, true);
+  }
+}
+
 TElement* CommonScope(TElement* A, TElement* B) {
   for (TElement* p = A; p; p = p->Parent())
     if (B == p || B->HasAsParent(p)) return p;
@@ -249,7 +267,8 @@ void THtmlEditor::RemoveElement(TElement* E) {
   if (d->Selection.PartiallyInSelection(E)) d->Selection.Clear();
   TElement* P = E->Parent();
   if ((E->Tag() == u"li" && TagIn(P, {u"ol", u"ul"}) && P->Countof(u"li") == 1) ||
-      (TagIn(E, {u"dt", u"dd"}) && P->Tag() == u"dl" && P->Countof(u"dt") + P->Countof(u"dd") == 1)) {
+      (TagIn(E, {u"dt", u"dd"}) && P->Tag() == u"dl" &&
+       P->Countof(u"dt") + P->Countof(u"dd") == 1)) {
     RemoveElement(P);
     return;
   }
@@ -262,8 +281,8 @@ void THtmlEditor::DeleteElement(TElement* E, bool AddHistory, bool CaretForward)
   THtDocument* d = Doc();
   if (!d || !E || !E->Parent() || E == d->Body()) return;
   TElement* P = E->Parent();
-  if (P != d->Body() && !P->IsText() &&
-      OneOf(DisplayOf(P), {D::dsInline, D::dsInlineBlock}) && P->Count() == 1) {
+  if (P != d->Body() && !P->IsText() && OneOf(DisplayOf(P), {D::dsInline, D::dsInlineBlock}) &&
+      P->Count() == 1) {
     DeleteElement(P, AddHistory, CaretForward);
     return;
   }
@@ -480,8 +499,8 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
         T->SetAndPrepareContent(left);
         TTextElement* del = AddTextElement(nullptr, E, gone);
         TrackDeletion(del);
-        TTextElement* r = AddTextElement(nullptr, del->Parent() == E->Parent() ? del : del->Parent(),
-                                         right);
+        TTextElement* r =
+            AddTextElement(nullptr, del->Parent() == E->Parent() ? del : del->Parent(), right);
         if (fCurrent == E) {
           SetCurrent(r);
           Caret.CurrentChar = 1;
@@ -518,7 +537,7 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
     // One snapshot that holds whatever this may remove.
     // A block without a parent (the body the document holds directly) or a table
     // part holds it itself: the run's parent could be an inline that goes too.
-    TElement* scope = !block ? E->Parent()
+    TElement* scope = !block                                   ? E->Parent()
                       : block->Parent() && !IsTablePart(block) ? block->Parent()
                                                                : block;
     DocChanged(scope, THtEditorOperation::eopOther, true);
@@ -631,7 +650,7 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
       scope = eb->Parent();
   }
   if (!scope) scope = d->Body();
-  DocChanged(scope, THtEditorOperation::eopOther, true);
+  RecordBetween(*this, scope, E, target);
   {
     const String vis = T->VisibleText();
     if (vis != T->Content() && !vis.empty()) {
@@ -702,8 +721,7 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
     TElement* outer = join == N ? nullptr : join->Parent();
     TElement* stop = N->Parent();
     MergeBlockInto(join, at->Parent(), at, false);
-    while (outer && outer != stop && outer != d->Body() && outer->Count() == 0 &&
-           outer->Parent()) {
+    while (outer && outer != stop && outer != d->Body() && outer->Count() == 0 && outer->Parent()) {
       TElement* up = outer->Parent();
       up->DeleteChild(outer);
       outer = up;
@@ -919,7 +937,9 @@ void THtmlEditor::DeletePreviousChar() {
       }
     }
   }
-  // A step back, then Delete from there.
+  // A step back, then Delete from there; its snapshots hold the caret the key
+  // found.
+  TKeepCommandCaret keep(*this);
   TElement* was = fCurrent;
   const int32_t wasChar = Caret.CurrentChar;
   const bool moved = CaretPrevious(true);
@@ -945,6 +965,8 @@ void THtmlEditor::DeletePreviousWord() {
   if (!d || !IsTextRun(fCurrent) || !CanEdit()) return;
   TElement* e0 = fCurrent;
   const int32_t c0 = Caret.CurrentChar;
+  // The snapshot holds the caret the key found, not the word's start.
+  TKeepCommandCaret keep(*this);
   DisableCaret();
   try {
     CaretPreviousWord();
@@ -1011,8 +1033,8 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
     TElement* scope = sel.TopElement();
     TElement* wholeTable = nullptr;
     if (sel.CellMode)
-      if (auto* cell = dynamic_cast<TTableCell*>(S); cell && cell->Table() &&
-                                                    sel.FullSelected(cell->Table())) {
+      if (auto* cell = dynamic_cast<TTableCell*>(S);
+          cell && cell->Table() && sel.FullSelected(cell->Table())) {
         // The table goes: the snapshot holds its parent.
         wholeTable = cell->Table();
         scope = wholeTable->Parent();
@@ -1217,7 +1239,8 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
       // The block the selection started in keeps a placeholder for the caret.
       TElement* keep = nullptr;
       for (TElement* b : {startBlock.E, endBlock.E})
-        if (b && b->Parent() && b != body && IsBlankBlock(b) && (b == scope || b->HasAsParent(scope))) {
+        if (b && b->Parent() && b != body && IsBlankBlock(b) &&
+            (b == scope || b->HasAsParent(scope))) {
           keep = b;
           break;
         }

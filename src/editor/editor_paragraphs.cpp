@@ -266,12 +266,18 @@ namespace {
 // The CSS written for a saved paragraph alignment.
 String AlignmentCSS(THAlign A) {
   switch (A) {
-    case THAlign::thStart: return u"text-align: start";
-    case THAlign::thEnd: return u"text-align: end;";
-    case THAlign::thRight: return u"text-align: right";
-    case THAlign::thCenter: return u"text-align: center";
-    case THAlign::thJustify: return u"text-align: justify";
-    default: return {};
+    case THAlign::thStart:
+      return u"text-align: start";
+    case THAlign::thEnd:
+      return u"text-align: end;";
+    case THAlign::thRight:
+      return u"text-align: right";
+    case THAlign::thCenter:
+      return u"text-align: center";
+    case THAlign::thJustify:
+      return u"text-align: justify";
+    default:
+      return {};
   }
 }
 
@@ -283,10 +289,18 @@ TElement* THtmlEditor::SplitBlockAtCursor(bool AddHistory) {
   TElement* B = BlockOf(fCurrent);
   if (!B) return nullptr;
   const bool paraLike = B->Tag() == DefaultParaTag || B->Tag() == u"p" || B->Tag() == u"li";
-  // An item may leave its list: the snapshot then holds the list's parent.
-  TElement* scope = B->Parent() ? B->Parent() : B;
-  if (TagIn(B, {u"li", u"dt", u"dd", u"blockquote"}) && scope->Parent()) scope = scope->Parent();
-  if (AddHistory) DocChanged(scope, THtEditorOperation::eopOther, true);
+  // The snapshot holds the block, which the split turns into two (a new block
+  // opens after it), or the list an item may leave (a paragraph opens after it,
+  // the list may go).
+  if (AddHistory) {
+    TElement* part = B;
+    if (TagIn(B, {u"li", u"dt", u"dd", u"blockquote"}) && B->Parent() && B->Parent()->Parent())
+      part = B->Parent();
+    if (part->Parent())
+      DocChangedPart(part, 1, THtEditorOperation::eopOther);
+    else
+      DocChanged(part, THtEditorOperation::eopOther, true);
+  }
   THtEditorTextStyle saved;
   saved.Assign(TextStyle);
   const auto putBack = [&](TElement* NewBlock) {
@@ -340,7 +354,8 @@ TElement* THtmlEditor::SplitBlockAtCursor(bool AddHistory) {
       }
       if (!AllowsTag(outer->Parent(), B->Tag())) return nullptr;
       outer->Parent()->InsertAfter(outer, B);
-      if (container->Count() == 0 || !container->FirstChildTag()) container->Parent()->DeleteChild(container);
+      if (container->Count() == 0 || !container->FirstChildTag())
+        container->Parent()->DeleteChild(container);
       SetModified(true);
       Refresh(true);
       CarettoStartof(B);
@@ -388,7 +403,9 @@ TElement* THtmlEditor::SplitBlockAtCursor(bool AddHistory) {
         RelayoutDocument();
         SetCurrent(T);
         Caret.CurrentChar = 1;
-        Refresh(true);
+        // (Laid out above: the refresh repaints and places the caret.)
+        viewport()->update();
+        UpdateCaret();
         putBack(P);
         return P;
       }
@@ -397,13 +414,16 @@ TElement* THtmlEditor::SplitBlockAtCursor(bool AddHistory) {
   }
   TElement *Block = nullptr, *NewBlock = nullptr;
   if (!start || !SplitBlock(B->Tag(), start, Block, NewBlock, skipFirst)) return nullptr;
+  bool placeholder = false;
   for (TElement* b : {Block, NewBlock}) {
     if (!b) continue;
-    if (b->Count() == 0 || !b->NextLineElement() || !b->NextLineElement()->HasAsParent(b))
-      Insert(b, b->LastChild() ? AsElement(b->LastChild()) : nullptr,
-             d->CreateTextNode(u"\u00A0"));
+    if (b->Count() == 0 || !b->NextLineElement() || !b->NextLineElement()->HasAsParent(b)) {
+      Insert(b, b->LastChild() ? AsElement(b->LastChild()) : nullptr, d->CreateTextNode(u"\u00A0"));
+      placeholder = true;
+    }
   }
-  Refresh(false);
+  // (SplitBlock laid the split out; a placeholder added since needs it again.)
+  if (placeholder) RelayoutDocument();
   SetModified(true);
   CarettoStartof(NewBlock);
   UpdateCaret();
@@ -445,7 +465,8 @@ TElement* THtmlEditor::SplitListItem() {
   n->SetTag(u"li");
   TElement* NI = Insert(list, LI, std::move(n));
   if (start) {
-    while (start->Parent() != LI && start->Parent()->Count() > 0 && start->Parent()->Element(0) == start)
+    while (start->Parent() != LI && start->Parent()->Count() > 0 &&
+           start->Parent()->Element(0) == start)
       start = start->Parent();
     std::vector<TElement*> move;
     for (TElement* x = start; x; x = x->Next()) move.push_back(x);
@@ -457,8 +478,8 @@ TElement* THtmlEditor::SplitListItem() {
   RelayoutDocument();
   for (TElement* b : {LI, NI}) {
     if (b->CalcHeight() == 0 || !b->NextLineElement() || !b->NextLineElement()->HasAsParent(b)) {
-      TElement* br = Insert(b, b->LastChild() ? AsElement(b->LastChild()) : nullptr,
-                            d->CreateTextNode(u"\n"));
+      TElement* br =
+          Insert(b, b->LastChild() ? AsElement(b->LastChild()) : nullptr, d->CreateTextNode(u"\n"));
       br->SetTag(u"br");
     }
   }
@@ -542,8 +563,8 @@ TElement* THtmlEditor::AddLineBreak(TElement* AddAfter, bool AddHistory, bool So
   }
   TElement* BR = nullptr;
   const TBaseElementStyle* st = RunStyle(fCurrent);
-  const bool pre = st && (st->WhiteSpace == TWhiteSpace::wsPre ||
-                          st->WhiteSpace == TWhiteSpace::wsPreWrap);
+  const bool pre =
+      st && (st->WhiteSpace == TWhiteSpace::wsPre || st->WhiteSpace == TWhiteSpace::wsPreWrap);
   if (IsTextRun(fCurrent) && Caret.CurrentChar > 1) {
     auto* t = static_cast<TTextElement*>(fCurrent);
     if (pre) {
@@ -584,7 +605,8 @@ TElement* THtmlEditor::AddLineBreak(TElement* AddAfter, bool AddHistory, bool So
       if (IsTextRun(nv) && !PreserveStyleOnNewBlock && nv->HasAsParent(B))
         run = nv;
       else
-        run = Insert(BR->Parent(), BR, d->CreateTextNode(PreserveStyleOnNewBlock ? u" " : u"\u00A0"));
+        run =
+            Insert(BR->Parent(), BR, d->CreateTextNode(PreserveStyleOnNewBlock ? u" " : u"\u00A0"));
     }
     RelayoutDocument();
     SetCurrent(run);

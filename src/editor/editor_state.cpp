@@ -155,63 +155,208 @@ bool THtEditorTextStyle::Same(TElement* E) const {
          int32_t(std::lround(FontSizePx())) == s->FontSize().ToPixelsRounded() &&
          fSubscript == (s->VerticalAlign() == TVAlign::vaSub) &&
          fSuperscript == (s->VerticalAlign() == TVAlign::vaSuper) &&
-         fTextTransform == s->TextTransform() && UnicodeLower(fFontName) == UnicodeLower(FontNameOf(E));
+         fTextTransform == s->TextTransform() &&
+         UnicodeLower(fFontName) == UnicodeLower(FontNameOf(E));
 }
 
 // ---------------------------------------------------------------------------------
 // Snapshots
 
-THtEditorState::THtEditorState(THtmlEditor& Editor, TElement* Element) {
-  CaretPosition = Editor.GetAbsoluteCaretPosition();
-  TElement* cur = Editor.Current();
-  CaretAtStart = cur && cur->IsText() && cur->FirstChar() >= Editor.Caret.CurrentChar;
-  THtDocument* d = Editor.Doc();
-  if (const TDocSelection* sel = Editor.Selection()) {
-    SelectionStart = sel->AbsoluteStart();
-    SelectionEnd = sel->AbsoluteEnd();
-    CellMode = sel->CellMode;
+namespace {
+
+bool Tagged(const THtNode* N) {
+  return !N->Tag().empty();
+}
+
+// E's place among the tagged children of its parent.
+int32_t TaggedPlace(const TElement* E) {
+  const TElement* p = E->Parent();
+  int32_t i = 0;
+  for (int32_t c = 0, n = p->Count(); c < n; ++c) {
+    const TElement* x = p->Element(c);
+    if (x == E) return i;
+    if (Tagged(x)) ++i;
   }
+  return -1;
+}
+
+int32_t TaggedCount(const TElement* P) {
+  int32_t i = 0;
+  for (int32_t c = 0, n = P->Count(); c < n; ++c) i += Tagged(P->Element(c)) ? 1 : 0;
+  return i;
+}
+
+// The child index of P's K-th tagged child, or -1.
+int32_t ChildOfTagged(const TElement* P, int32_t K) {
+  for (int32_t c = 0, n = P->Count(); c < n; ++c)
+    if (Tagged(P->Element(c)) && K-- == 0) return c;
+  return -1;
+}
+
+// The places of E and its ancestors below Body (false when E is not below it).
+bool PathFrom(const TElement* Body, const TElement* E, std::vector<int32_t>& Path) {
+  Path.clear();
+  for (const TElement* x = E; x != Body; x = x->Parent()) {
+    if (!x || !x->Parent() || !Tagged(x)) return false;
+    Path.push_back(TaggedPlace(x));
+  }
+  std::reverse(Path.begin(), Path.end());
+  return true;
+}
+
+TElement* FollowPath(TElement* Body, const std::vector<int32_t>& Path, size_t Steps) {
+  TElement* x = Body;
+  for (size_t s = 0; x && s < Steps; ++s) {
+    const int32_t c = ChildOfTagged(x, Path[s]);
+    x = c < 0 ? nullptr : x->Element(c);
+  }
+  return x;
+}
+
+// The child of P that holds E (E itself), or null.
+const TElement* ChildHolding(const TElement* P, const TElement* E) {
+  for (const TElement* x = E; x; x = x->Parent())
+    if (x->Parent() == P) return x;
+  return nullptr;
+}
+
+// The caret positions from the start of the part (the children First to Last
+// of one parent) to E, which must lie in it; -1 when it does not.
+int32_t OffsetIn(const TElement* First, const TElement* Last, const TElement* E) {
+  if (!E || !First->Parent()) return -1;
+  const TElement* c = ChildHolding(First->Parent(), E);
+  if (!c) return -1;
+  const int32_t i = c->NodeIndex(), a = First->NodeIndex(), z = Last->NodeIndex();
+  if (i < a || i > z) return -1;
+  int32_t pos = 0;
+  for (const THtNode* n = First; n && n != E; n = n->NextNode())
+    if (auto* e = dynamic_cast<const TElement*>(n)) pos += e->AbsolutePositionDelta();
+  return pos;
+}
+
+// The caret position of (E, Char) counted from the start of E (as the
+// absolute position counts it).
+int32_t CaretInElement(const TElement* E, int32_t Char) {
+  if (E->IsText() && !static_cast<const TTextElement*>(E)->IsForcedBreak())
+    return Char - E->FirstChar();
+  return Char - 1;
+}
+
+// A selection end counted from the start of E.
+int32_t SelectionInElement(TElement* E, int32_t Pos) {
+  if (auto* t = dynamic_cast<TTextElement*>(E)) return t->VisibleCharIndex(Pos);
+  return Pos;
+}
+
+}  // namespace
+
+THtEditorState::THtEditorState(THtmlEditor& Editor, TElement* Element, int32_t APartCount) {
+  THtDocument* d = Editor.Doc();
+  // The caret: the one the running command found, else the current one.
+  const THtmlEditor::TCommandCaret& cc = Editor.fCommandCaret;
+  TElement* kept = cc.E ? *cc.E : nullptr;
+  TElement* cur = kept ? kept : Editor.Current();
+  const int32_t curChar = kept ? cc.Char : Editor.Caret.CurrentChar;
+  CaretAtStart = cur && cur->IsText() && cur->FirstChar() >= curChar;
+  const TDocSelection* sel = Editor.Selection();
+  if (sel) CellMode = sel->CellMode;
   OffsetX = Editor.OffsetX;
   OffsetY = Editor.OffsetY;
   TElement* body = d ? d->Body() : nullptr;
   if (Element && body && Element == body->Parent()) Element = body;
   TagIndex = -1;
-  if (Element && body && Element != d) {
-    int32_t i = 0;
-    TElement* e = body;
-    while (e && e != Element) {
-      e = e->NextElement();
-      if (e && !e->Tag().empty()) ++i;
+  if (Element && body && Element != d && PathFrom(body, Element, Path)) {
+    TagIndex = int32_t(Path.size());
+    if (APartCount > 0 && Element != body) {
+      PartCount = APartCount;
+      ParentTagCount = TaggedCount(Element->Parent());
     }
-    if (e) TagIndex = i;
   }
   CurrentTagIndex = cur && !cur->IsLineElement() ? cur->AbsoluteTagIndex() : 0;
-  if (TagIndex == -1)
+  // The part's first and last element.
+  TElement* first = TagIndex == -1 ? nullptr : Element;
+  TElement* last = first;
+  if (first && PartCount > 0) {
+    const TElement* p = first->Parent();
+    int32_t k = PartCount;
+    for (int32_t c = first->NodeIndex(), n = p->Count(); c < n && k > 0; ++c)
+      if (Tagged(p->Element(c)) && k-- > 0) last = p->Element(c);
+    if (k > 0) PartCount = 0;  // fewer siblings than asked: its parent is held instead
+    if (PartCount == 0) {
+      first = last = Element->Parent();
+      PathFrom(body, first, Path);
+      TagIndex = int32_t(Path.size());
+    }
+  }
+  // The caret and the selection relative to the part when they lie in it,
+  // else absolute. A command's own caret goes with no selection.
+  const bool selected = !kept && sel && !sel->Empty();
+  bool relative = first && first != body;
+  int32_t caretOff = -1;
+  if (relative && cur) {
+    caretOff = OffsetIn(first, last, cur);
+    relative = caretOff >= 0;
+  }
+  int32_t selA = 0, selZ = 0;
+  if (relative && selected) {
+    TElement* a = sel->RealStartElement();
+    TElement* z = sel->RealEndElement();
+    const int32_t oa = OffsetIn(first, last, a), oz = OffsetIn(first, last, z);
+    relative = oa >= 0 && oz >= 0;
+    if (relative) {
+      selA = oa + SelectionInElement(a, sel->RealStartPos());
+      selZ = oz + SelectionInElement(z, sel->RealEndPos());
+    }
+  }
+  PartRelative = relative;
+  if (relative) {
+    CaretPosition = cur ? caretOff + CaretInElement(cur, curChar) : -1;
+    SelectionStart = selA;
+    SelectionEnd = selZ;
+  } else {
+    CaretPosition = !cur   ? -1
+                    : kept ? cur->AbsoluteLinePosition() + CaretInElement(cur, curChar)
+                           : Editor.GetAbsoluteCaretPosition();
+    if (selected) {
+      SelectionStart = sel->AbsoluteStart();
+      SelectionEnd = sel->AbsoluteEnd();
+    }
+  }
+  if (TagIndex == -1) {
     ElementCode = d ? d->GetInnerHTML() : String();
-  else
-    ElementCode = Element->GetOuterHTML();
+  } else if (PartCount > 0) {
+    const TElement* p = first->Parent();
+    for (int32_t c = first->NodeIndex(), z = last->NodeIndex(); c <= z; ++c)
+      ElementCode += p->Element(c)->GetOuterHTML();
+  } else {
+    ElementCode = first->GetOuterHTML();
+  }
 }
 
-void THtEditorStateStack::Push(TElement* Element, THtEditorOperation Operation) {
+void THtEditorStateStack::Push(TElement* Element, THtEditorOperation Operation, int32_t PartCount) {
   if (Editor.fDisableHistory) return;
   THtDocument* d = Editor.Doc();
   // A text run (a node without a tag) cannot be found again by its tag index:
   // the smallest element holding the change is its parent.
+  if (Element && Element != d && Element->Tag().empty()) PartCount = 0;
   while (Element && Element != d && Element->Tag().empty()) Element = Element->Parent();
   if (Element) {
     const String& t = Element->Tag();
     if (t == u"tr" || t == u"tbody" || t == u"thead" || t == u"tfoot") {
       TElement* table = Element->Parent();
       while (table && table->Tag() != u"table") table = table->Parent();
-      if (table) Element = table;
+      if (table) {
+        Element = table;
+        PartCount = 0;
+      }
     }
   }
   if (!Element) Element = d;
   if (Operation == THtEditorOperation::eopTyping && !Stack.empty() &&
-      Stack.back()->Operation == THtEditorOperation::eopTyping &&
-      Stack.back()->TextElement && Stack.back()->TextElement == Editor.Current())
+      Stack.back()->Operation == THtEditorOperation::eopTyping && Stack.back()->TextElement &&
+      Stack.back()->TextElement == Editor.Current())
     return;
-  auto st = std::make_unique<THtEditorState>(Editor, Element);
+  auto st = std::make_unique<THtEditorState>(Editor, Element, PartCount);
   st->Operation = Operation;
   if (Operation == THtEditorOperation::eopTyping || Operation == THtEditorOperation::eopBackspace)
     st->TextElement = Editor.Current();
@@ -256,49 +401,112 @@ void THtEditorStateStack::ApplyState(THtEditorState& State, bool SaveOpposite) {
   THtmlEditor& ed = Editor;
   THtDocument* d = ed.Doc();
   if (!d) return;
-  THtEditorStateStack& other =
-      this == ed.History.get() ? *ed.RedoHistory : *ed.History;
-  TElement* target = nullptr;
+  THtEditorStateStack& other = this == ed.History.get() ? *ed.RedoHistory : *ed.History;
+  // The snapshot's own caret, not one a running command set aside.
+  const THtmlEditor::TCommandCaret kept = ed.fCommandCaret;
+  ed.fCommandCaret = {};
+  TElement* body = d->Body();
+  TElement* target = nullptr;  // the element held, or the part's parent
+  int32_t from = -1, to = -1;  // the part: children from..to of target (to < from: none now)
   if (State.TagIndex == -1) {
     target = d;
-  } else if (TElement* body = d->Body()) {
-    int32_t i = State.TagIndex;
-    target = body;
-    while (target && i > 0) {
-      target = target->NextElement();
-      if (target && !target->Tag().empty()) --i;
+  } else if (body) {
+    const size_t steps = State.PartCount > 0 ? State.Path.size() - 1 : State.Path.size();
+    target = FollowPath(body, State.Path, steps);
+    if (target && State.PartCount > 0) {
+      // The siblings the edit added or removed are counted in the part.
+      const int32_t k = State.Path.back();
+      const int32_t n = State.PartCount + TaggedCount(target) - State.ParentTagCount;
+      from = ChildOfTagged(target, k);
+      if (from < 0) from = k <= TaggedCount(target) ? target->Count() : -1;
+      if (from < 0 || n < 0) {
+        target = nullptr;
+      } else {
+        to = n > 0 ? ChildOfTagged(target, k + n - 1) : from - 1;
+        if (n > 0 && to < 0) target = nullptr;
+      }
     }
   }
+  TElement* partStart = nullptr;  // where relative positions count from
   if (target) {
-    if (SaveOpposite) other.Push(target, THtEditorOperation::eopOther);
+    if (SaveOpposite) {
+      if (from < 0)
+        other.Push(target, THtEditorOperation::eopOther);
+      else if (to >= from)
+        other.Push(target->Element(from), THtEditorOperation::eopOther, to - from + 1);
+      else
+        other.Push(target, THtEditorOperation::eopOther);
+    }
     ed.SetCurrent(nullptr);
     d->Selection.Clear();
-    if (target == d) {
+    // (A document without a body element is its own body: the paths start there.)
+    if (State.TagIndex == -1) {
       d->SetInnerHTML(State.ElementCode);
       // The body is found again in the new tree.
-      TElement* body = nullptr;
+      TElement* nb = nullptr;
       for (TElement* e = d->NextElement(); e; e = e->NextElement())
         if (e->Tag() == u"body") {
-          body = e;
+          nb = e;
           break;
         }
-      d->BodyElement = body ? body : d;
-    } else {
+      d->BodyElement = nb ? nb : d;
+    } else if (from < 0) {
       target->SetOuterHTML(State.ElementCode);
+      partStart = target;
+    } else {
+      // The part's nodes go; the held ones are parsed in their place.
+      for (int32_t c = to; c >= from; --c) target->DeleteChild(target->Element(c));
+      std::unique_ptr<TElement> holder = d->CreateElement(u"div");
+      holder->SetTag(u"div");
+      TElement* h = holder.get();
+      target->InsertAt(from, holder.release());
+      h->SetInnerHTML(State.ElementCode);
+      while (h->Count() > 0) target->InsertBefore(h, h->Element(0));
+      target->DeleteChild(h);
+      const int32_t c = ChildOfTagged(target, State.Path.back());
+      partStart = c >= 0 ? target->Element(c) : nullptr;
     }
   }
   ed.RelayoutDocument();
+  int32_t base = 0;
+  if (State.PartRelative) {
+    if (!partStart)
+      partStart = State.TagIndex >= 0 && body ? FollowPath(d->Body(), State.Path, State.Path.size())
+                                              : nullptr;
+    base = partStart ? partStart->AbsoluteLinePosition() : 0;
+  }
   ed.Caret.SelectRight = State.CaretAtStart;
-  ed.SetAbsoluteCaretPosition(State.CaretPosition);
+  ed.SetAbsoluteCaretPosition(State.CaretPosition < 0 ? State.CaretPosition
+                                                      : base + State.CaretPosition);
   d->Selection.CellMode = State.CellMode;
   if (State.SelectionStart != State.SelectionEnd) {
-    d->Selection.SetAbsoluteStart(State.SelectionStart);
-    d->Selection.SetAbsoluteEnd(State.SelectionEnd);
+    d->Selection.SetAbsoluteStart(base + State.SelectionStart);
+    d->Selection.SetAbsoluteEnd(base + State.SelectionEnd);
   }
   if (ed.fCurrent) {
     ed.TextStyle.Assign(ed.fCurrent);
     ed.LastStyle.Assign(ed.fCurrent);
   }
+  ed.fCommandCaret = kept;
+}
+
+THtmlEditor::TKeepCommandCaret::TKeepCommandCaret(THtmlEditor& Editor)
+    : Ed(Editor), Saved(Editor.fCommandCaret) {
+  // An outer command's caret stays the one its snapshots hold.
+  if (Saved.E || !Ed.fCurrent || !Ed.Doc()) return;
+  Watch = std::make_unique<TElementWatch>(*Ed.Doc(), Ed.fCurrent);
+  Ed.fCommandCaret.E = &Watch->E;
+  Ed.fCommandCaret.Char = Ed.Caret.CurrentChar;
+}
+
+THtmlEditor::TKeepCommandCaret::~TKeepCommandCaret() {
+  Ed.fCommandCaret = Saved;
+}
+
+void THtmlEditor::DocChangedPart(TElement* First, int32_t Count, THtEditorOperation AOperation) {
+  if (First) History->Push(First, AOperation, Count);
+  if (!fDisableHistory) RedoHistory->Clear();
+  SetModified(true);
 }
 
 // ---------------------------------------------------------------------------------

@@ -50,6 +50,7 @@ namespace ht {
 
 class THtmlEditor;
 class THtEditorSchema;
+struct TElementWatch;
 class THtmlAnalyzer;
 class THtMathEditor;
 class THtTemplateStorage;
@@ -215,13 +216,25 @@ struct THtEditorTextStyle {
 class THtEditorState {
  public:
   // Takes the snapshot of Element (the document when it is the document, when
-  // it is null or when the walk from the body does not reach it).
-  THtEditorState(THtmlEditor& Editor, TElement* Element);
+  // it is null or when it is not below the body), or of PartCount tagged
+  // siblings from Element on.
+  THtEditorState(THtmlEditor& Editor, TElement* Element, int32_t PartCount = 0);
 
   THtEditorOperation Operation = THtEditorOperation::eopOther;
   int32_t CaretPosition = -1;
   int32_t SelectionStart = 0, SelectionEnd = 0;
+  // -1: the whole document; otherwise the number of steps of Path.
   int32_t TagIndex = -1;
+  // Where the held element is found again: its place among the tagged
+  // children of each element on the way down from the body (empty: the body).
+  std::vector<int32_t> Path;
+  // A run of siblings instead of one element (Enter, a block join): Path names
+  // the first, ElementCode holds PartCount tagged siblings from it on, and
+  // their parent then had ParentTagCount tagged children; 0 for one element.
+  int32_t PartCount = 0, ParentTagCount = 0;
+  // CaretPosition and the selection count from the start of the held part
+  // (the document before it is walked only when the snapshot is applied).
+  bool PartRelative = false;
   int32_t CurrentTagIndex = 0;
   float OffsetX = 0, OffsetY = 0;
   bool CaretAtStart = false;
@@ -256,7 +269,7 @@ class THtEditorStateStack {
 
  private:
   friend class THtmlEditor;
-  void Push(TElement* Element, THtEditorOperation Operation);
+  void Push(TElement* Element, THtEditorOperation Operation, int32_t PartCount = 0);
   void Pop(bool Repaint);
 };
 
@@ -315,6 +328,10 @@ class THtmlEditor : public THtPanel {
 
   // --- change notification
   void DocChanged(TElement* TopElement, THtEditorOperation AOperation, bool ClearRedo);
+  // DocChanged for a change that stays within Count tagged siblings from First
+  // on, adding or removing siblings only there: the snapshot holds them alone,
+  // not their parent.
+  void DocChangedPart(TElement* First, int32_t Count, THtEditorOperation AOperation);
   void Refresh(bool ARepaint);
   void FinalizeEditing();
   // Writes the open formula editor's formula into its element (one undo step)
@@ -572,8 +589,7 @@ class THtmlEditor : public THtPanel {
   // Tab offered before the focus moves: kept (Key 0) with WantTabs.
   virtual void DialogKey(int32_t& Key, uint32_t Shift);
   // A host's handler sees every key first and may clear Key or KeyText.
-  std::function<void(THtmlEditor* Sender, int32_t& Key, String& KeyText, uint32_t Shift)>
-      OnKeyDown;
+  std::function<void(THtmlEditor* Sender, int32_t& Key, String& KeyText, uint32_t Shift)> OnKeyDown;
   uint32_t LastShiftState() const { return fLastShiftState; }
   bool TableDrawMode() const { return fTableDrawMode; }
   void SetTableDrawMode(bool Value) { fTableDrawMode = Value; }
@@ -873,6 +889,21 @@ class THtmlEditor : public THtPanel {
   TElement* fCurrent = nullptr;
   bool fCaretVisible = false, fCaretDisabled = false;
   int32_t fCaretSavedPos = -1;
+  // The caret a command found before it moved the caret and then recorded
+  // (Backspace's step back, Ctrl+Backspace's word start): its snapshots hold
+  // this one, and no selection. E points at the watched element (null inside).
+  struct TCommandCaret {
+    TElement* const* E = nullptr;
+    int32_t Char = 0;
+  } fCommandCaret;
+  // Sets the caret aside for the command it is made in.
+  struct TKeepCommandCaret {
+    explicit TKeepCommandCaret(THtmlEditor& Editor);
+    ~TKeepCommandCaret();
+    THtmlEditor& Ed;
+    TCommandCaret Saved;
+    std::unique_ptr<TElementWatch> Watch;
+  };
   bool fChanged = false;
   bool fReadOnly = false;
   bool LineEndFlag = false;

@@ -62,9 +62,9 @@ TEST_F(EditorFixture, DeleteAndBackspaceTable) {
       {"a line break goes", "<p>ab|<br>cd</p>", Op::Delete, "<p>ab|cd</p>"},
       {"a rule goes", "<p>ab|</p><hr><p>cd</p>", Op::Delete, "<p>ab|</p><p>cd</p>"},
       {"a character inside the run", "<p>a|bc</p>", Op::Delete, "<p>a|c</p>"},
-      {"a space after the deleted one stays visible", "<p>|a b</p>", Op::Delete,
-       "<p>|&nbsp;b</p>"},
-      {"a surrogate pair goes whole", "<p>a|\xF0\x9F\x98\x80"
+      {"a space after the deleted one stays visible", "<p>|a b</p>", Op::Delete, "<p>|&nbsp;b</p>"},
+      {"a surrogate pair goes whole",
+       "<p>a|\xF0\x9F\x98\x80"
        "b</p>",
        Op::Delete, "<p>a|b</p>"},
       {"a list with one empty item goes", "<p>ab|</p><ul><li>&nbsp;</li></ul><p>z</p>", Op::Delete,
@@ -80,25 +80,48 @@ TEST_F(EditorFixture, DeleteAndBackspaceTable) {
       {"Backspace at a cell's start: nothing",
        "<table><tbody><tr><td>ab</td><td>|cd</td></tr></tbody></table>", Op::Backspace,
        "<table><tbody><tr><td>ab</td><td>|cd</td></tr></tbody></table>"},
-      {"Backspace at the first of two items leaves the list",
-       "<ul><li>|ab</li><li>cd</li></ul>", Op::Backspace, "|ab<ul><li>cd</li></ul>"},
-      {"Ctrl+Backspace deletes the word", "<p>one two|</p>", Op::CtrlBackspace, "<p>one&nbsp;|</p>"},
+      {"Backspace at the first of two items leaves the list", "<ul><li>|ab</li><li>cd</li></ul>",
+       Op::Backspace, "|ab<ul><li>cd</li></ul>"},
+      {"Ctrl+Backspace deletes the word", "<p>one two|</p>", Op::CtrlBackspace,
+       "<p>one&nbsp;|</p>"},
       {"the Delete key", "<p>a|bc</p>", Op::DeleteKey, "<p>a|c</p>"},
       {"the Backspace key", "<p>ab|c</p>", Op::BackspaceKey, "<p>a|c</p>"},
+      {"Delete at a paragraph's start", "<p>|ab</p><p>cd</p>", Op::Delete, "<p>|b</p><p>cd</p>"},
+      {"Backspace at a paragraph's end", "<p>ab|</p><p>cd</p>", Op::Backspace,
+       "<p>a|</p><p>cd</p>"},
+      {"Delete into a b", "<p>a|<b>bc</b>d</p>", Op::Delete, "<p>a|<b>c</b>d</p>"},
+      {"Backspace out of a b", "<p><b>ab</b>|cd</p>", Op::Backspace, "<p><b>a|</b>cd</p>"},
+      {"Backspace at a b's start", "<p>ab<b>|cd</b></p>", Op::Backspace, "<p>a|<b>cd</b></p>"},
+      {"Delete joins out of an i", "<p><i>ab|</i></p><p>cd</p>", Op::Delete, "<p><i>ab|</i>cd</p>"},
+      {"Backspace joins into a b", "<p><b>ab</b></p><p>|cd</p>", Op::Backspace,
+       "<p><b>ab|</b>cd</p>"},
+      {"Delete of a line break's far side", "<p>ab<br>|cd</p>", Op::Backspace, "<p>ab|cd</p>"},
+      {"Delete of the last paragraph's placeholder", "<p>ab</p><p>|&nbsp;</p>", Op::Backspace,
+       "<p>ab|</p>"},
+      {"the Backspace key over a selection", "<p>a[bc]|d</p>", Op::BackspaceKey, "<p>a|d</p>"},
+      {"the Delete key over a selection across blocks", "<p>a[b</p><p>c]|d</p>", Op::DeleteKey,
+       "<p>a|</p><p>d</p>"},
+      {"the Delete key over a selection across a b", "<p>a[b<b>c]|d</b></p>", Op::DeleteKey,
+       "<p>a|<b>d</b></p>"},
   };
   for (const DeleteCase& c : cases) {
     SCOPED_TRACE(c.Name);
     MakeEditor(true);
     if (c.Setup) c.Setup(*Ed);
     Load(c.Html);
-    const std::string before = BodyHtml();
+    const std::string before = BodyHtml(), marked = Marked();
     const int32_t states = Ed->History->Count();
     RunOp(*Ed, c.Action);
-    EXPECT_EQ(Marked(), c.Expected);
-    // The deletion undoes exactly.
+    const std::string after = Marked();
+    EXPECT_EQ(after, c.Expected);
+    // The deletion undoes exactly, the caret and the selection back where the
+    // key found them; redo gives the deletion back with its caret.
     const int32_t pushed = Ed->History->Count() - states;
     for (int32_t i = 0; i < pushed; ++i) Ed->Undo();
     EXPECT_EQ(BodyHtml(), before);
+    EXPECT_EQ(Marked(), marked) << "after undo";
+    for (int32_t i = 0; i < pushed; ++i) Ed->Redo();
+    EXPECT_EQ(Marked(), after) << "after redo";
   }
 }
 
@@ -151,8 +174,7 @@ TEST_F(EditorFixture, DeleteSelectionTable) {
       {"a run's whole text leaves a placeholder", "<p>[ab]</p>", nullptr, "<p>|&nbsp;</p>"},
       {"mid to mid keeps head and tail apart", "<p>a[b</p><p>c]d</p>", nullptr,
        "<p>a|</p><p>d</p>"},
-      {"a paragraph between goes", "<p>a[b</p><p>xy</p><p>c]d</p>", nullptr,
-       "<p>a|</p><p>d</p>"},
+      {"a paragraph between goes", "<p>a[b</p><p>xy</p><p>c]d</p>", nullptr, "<p>a|</p><p>d</p>"},
       {"a cell rectangle empties", table, cells(0, 1),
        "<p>a</p><table><tbody><tr><td>|&nbsp;</td><td>&nbsp;</td></tr><tr><td>3</td><td>4</td>"
        "</tr></tbody></table><p>b</p>"},
