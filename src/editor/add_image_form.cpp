@@ -87,8 +87,7 @@ void TAddImageForm::SelectFileBtnClick() {
   String name(reinterpret_cast<const char16_t*>(current.utf16()), size_t(current.size()));
   const QString title = windowTitle();
   const String caption(reinterpret_cast<const char16_t*>(title.utf16()), size_t(title.size()));
-  if (DialogService().OpenFile(caption, kQtImageFilter, name))
-    FileNameEdit->setText(Q(name));
+  if (DialogService().OpenFile(caption, kQtImageFilter, name)) FileNameEdit->setText(Q(name));
 }
 
 }  // namespace ht

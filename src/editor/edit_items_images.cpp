@@ -93,14 +93,22 @@ String AddImageSource(StringView FileName, StringView Url) {
 String ImageFormatOf(const TBytes& Bytes) {
   const std::string_view b(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
   switch (SniffImageKind(b)) {
-    case THtImageKind::ikPNG: return u"png";
-    case THtImageKind::ikJPEG: return u"jpeg";
-    case THtImageKind::ikGIF: return u"gif";
-    case THtImageKind::ikBMP: return u"bmp";
-    case THtImageKind::ikSVG: return u"svg+xml";
-    case THtImageKind::ikICO: return u"x-icon";
-    case THtImageKind::ikTIFF: return u"tiff";
-    case THtImageKind::ikUnknown: break;
+    case THtImageKind::ikPNG:
+      return u"png";
+    case THtImageKind::ikJPEG:
+      return u"jpeg";
+    case THtImageKind::ikGIF:
+      return u"gif";
+    case THtImageKind::ikBMP:
+      return u"bmp";
+    case THtImageKind::ikSVG:
+      return u"svg+xml";
+    case THtImageKind::ikICO:
+      return u"x-icon";
+    case THtImageKind::ikTIFF:
+      return u"tiff";
+    case THtImageKind::ikUnknown:
+      break;
   }
   return {};
 }
@@ -210,7 +218,8 @@ void THtEditContextAddImage::Prepare(TAddImageForm& Form) {
     if (f == u"left") Form.AlignLeft->setChecked(true);
     if (f == u"right") Form.AlignRight->setChecked(true);
     if (const TBaseElementStyle* s = img->BaseStyle()) {
-      if (const TMeasure w = s->Width(); !w.GetAuto()) Form.WidthEdit->setValue(w.ToPixelsRounded());
+      if (const TMeasure w = s->Width(); !w.GetAuto())
+        Form.WidthEdit->setValue(w.ToPixelsRounded());
       if (const TMeasure h = s->Height(); !h.GetAuto())
         Form.HeightEdit->setValue(h.ToPixelsRounded());
     }
@@ -263,8 +272,8 @@ void THtEditContextAddImage::Apply(TAddImageForm& Form) {
     if (!target) return;
     if (embed) {
       const std::string raw = LoadFileToRaw(file);
-      target->SetAttribute(u"background", u"data:image/bitmap;base64," +
-                                              BytesToBase64(std::string_view(raw)));
+      target->SetAttribute(u"background",
+                           u"data:image/bitmap;base64," + BytesToBase64(std::string_view(raw)));
     } else {
       target->AddCSS(u"background-image: url('" + src + u"');", true, 0);
     }

@@ -6,21 +6,10 @@
 // with the paragraph items in edit_items_para.h.
 #pragma once
 
-#include <span>
-
-#include "core/io/program_resources.h"
 #include "editor/edit_items.h"
+#include "editor/editor_resources.h"
 
 namespace ht {
-
-class THtEngineConfig;
-
-// The program resources of the editor: the emoji PNGs (generated at build time
-// from assets/emoji).
-std::span<const TProgramResource> EditorResources();
-// Adds the editor's resources to Config's "_resource" image source (once per
-// configuration; nothing when the source is not the program's own).
-void RegisterEditorResources(THtEngineConfig& Config);
 
 // The emoji button: hidden with a selection or a cell selection and while a
 // replaced element (an image, a formula) is the current element.

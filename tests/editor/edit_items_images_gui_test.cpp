@@ -14,6 +14,7 @@
 #include "editor/edit_items.h"
 #include "editor/edit_items_images.h"
 #include "insert_items_fixture.h"
+#include "layout/replaced/image_element.h"
 #include "test_util.h"
 
 namespace httest {
@@ -99,7 +100,7 @@ TEST_F(ImageItems, PlacementButtonsFloatAndPlaceThePicture) {
   Click(left);
   TElement* m = ById("m");
   EXPECT_EQ(m->GetAttribute(u"align"), u"");
-  EXPECT_NE(StringToUtf8(m->GetAttribute(u"style")).find("float: left"), std::string::npos)
+  EXPECT_NE(StringToUtf8(m->GetAttribute(u"style")).find("float:left;"), std::string::npos)
       << StringToUtf8(m->GetAttribute(u"style"));
   Panel->UpdateItemsState();
   EXPECT_TRUE(left.SelfElement()->HasClass(u"active"));
@@ -109,7 +110,7 @@ TEST_F(ImageItems, PlacementButtonsFloatAndPlaceThePicture) {
   m = ById("m");
   const std::string style = StringToUtf8(m->GetAttribute(u"style"));
   EXPECT_EQ(style.find("float"), std::string::npos) << style;
-  EXPECT_NE(style.find("display: block"), std::string::npos) << style;
+  EXPECT_NE(style.find("display:block;"), std::string::npos) << style;
   Ed->SetCurrent(m);
   Panel->UpdateItemsState();
   EXPECT_TRUE(clear.SelfElement()->HasClass(u"active"));
@@ -127,7 +128,7 @@ TEST_F(ImageItems, AnAddressWithoutSchemeGetsHttp) {
     f.WidthEdit->setValue(20);
   });
   Click(add);
-  EXPECT_EQ(BodyHtml(), "<p>ab<img src=\"http://example.org/x.png\" width=\"20\">c</p>");
+  EXPECT_EQ(BodyHtml(), "<p>ab<img src=\"http://example.org/x.png\" width=\"20\"/>c</p>");
 }
 
 TEST_F(ImageItems, OkWithBothFieldsEmptyOrCancelInsertsNothing) {
@@ -181,7 +182,7 @@ TEST_F(ImageItems, AsBackgroundOfTheChosenBlock) {
   });
   Click(add);
   EXPECT_NE(StringToUtf8(ById("d")->GetAttribute(u"style"))
-                .find("background-image: url('http://a.org/b.png')"),
+                .find("background-image:url('http://a.org/b.png');"),
             std::string::npos)
       << BodyHtml();
   Dialogs->Forms.push_back([&](QDialog& D) {
@@ -221,15 +222,14 @@ TEST_F(ImageItems, EditingADataUrlPictureKeepsItsSource) {
   TElement* m = ById("m");
   EXPECT_EQ(m->GetAttribute(u"align"), u"right");
   const std::string style = StringToUtf8(m->GetAttribute(u"style"));
-  EXPECT_NE(style.find("height: 30px"), std::string::npos) << style;
+  EXPECT_NE(style.find("height:30px;"), std::string::npos) << style;
   EXPECT_EQ(style.find("width"), std::string::npos) << style;
-  const String src = m->GetAttribute(u"src");
-  EXPECT_EQ(src.substr(0, 22), u"data:image/png;base64,");
+  EXPECT_EQ(static_cast<TImageElement*>(m)->Url(), url);
+  EXPECT_NE(BodyHtml().find("src=\"data:image/png;base64,"), std::string::npos);
   // A sized picture shows its size next time.
   Ed->SetCurrent(m);
-  Dialogs->Forms.push_back([](QDialog& D) {
-    EXPECT_EQ(static_cast<TAddImageForm&>(D).HeightEdit->value(), 30);
-  });
+  Dialogs->Forms.push_back(
+      [](QDialog& D) { EXPECT_EQ(static_cast<TAddImageForm&>(D).HeightEdit->value(), 30); });
   Click(add);
 }
 

@@ -48,14 +48,14 @@ TEST_F(TextItems, LinkEditedWithEmptyFieldsKeepsThreeEmptyAttributes) {
   const int32_t before = Undos();
   Dialogs->Texts = {u"", u"", u""};
   Click(link);
-  EXPECT_EQ(BodyHtml(), "<p><a href=\"\" title=\"\" target=\"\">link</a></p>");
+  EXPECT_EQ(BodyHtml(), "<p><a href=\"\" target=\"\" title=\"\">link</a></p>");
   EXPECT_EQ(Undos(), before + 1);
   Ed->Undo();
   EXPECT_EQ(BodyHtml(), "<p><a href=\"x\" title=\"t\">link</a></p>");
 }
 
 TEST_F(TextItems, LinkOnASelectionAndOnAPicture) {
-  Load("<p>[some text] after</p>");
+  Load("<p>[some tex|t] after</p>");
   THtEditContextLink& link = Shown<THtEditContextLink>();
   Dialogs->Texts = {u"v", u"", u"_blank"};
   Click(link);
@@ -67,7 +67,7 @@ TEST_F(TextItems, LinkOnASelectionAndOnAPicture) {
   Dialogs->Texts = {u"w", u"", u""};
   Click(link);
   const std::string html = BodyHtml();
-  EXPECT_NE(html.find("<a href=\"w\"><img id=\"m\""), std::string::npos) << html;
+  EXPECT_NE(html.find("<a href=\"w\"><img height=\"10\" id=\"m\""), std::string::npos) << html;
 }
 
 TEST_F(TextItems, LinkCancelledChangesNothing) {
@@ -116,7 +116,7 @@ TEST_F(TextItems, AColumnChoiceClickedTwiceIsTwoUndoSteps) {
   THtEditContextPanel& sub = *cols.Submenu();
   // A hover previews on the paragraph without an undo step.
   sub.OnElementEnter(choices[1]);
-  EXPECT_NE(BodyHtml().find("column-count: 2"), std::string::npos) << BodyHtml();
+  EXPECT_NE(BodyHtml().find("column-count:2;"), std::string::npos) << BodyHtml();
   EXPECT_EQ(Undos(), before);
   sub.OnElementClick(choices[1], THtMouseButton::mbLeft, 0);
   EXPECT_EQ(Undos(), before + 1);
@@ -125,7 +125,7 @@ TEST_F(TextItems, AColumnChoiceClickedTwiceIsTwoUndoSteps) {
   sub.OnElementClick(rules[2], THtMouseButton::mbLeft, 0);
   EXPECT_EQ(Undos(), before + 2);
   const std::string done = BodyHtml();
-  EXPECT_NE(done.find("column-rule: solid 2px gray"), std::string::npos) << done;
+  EXPECT_NE(done.find("column-rule:solid 2px gray;"), std::string::npos) << done;
   // The list shows the block's columns and rule.
   auto active = [&](TElement* E) { return E->HasClass(u"active"); };
   choices = Entries(cols, u"columns");
@@ -135,13 +135,13 @@ TEST_F(TextItems, AColumnChoiceClickedTwiceIsTwoUndoSteps) {
   EXPECT_TRUE(active(rules[2]));
   // A new preview is dropped when the submenu closes; the clicks stay.
   sub.OnElementEnter(choices[3]);
-  EXPECT_NE(BodyHtml().find("column-count: 4"), std::string::npos);
+  EXPECT_NE(BodyHtml().find("column-count:4;"), std::string::npos);
   cols.HideSubmenu();
   EXPECT_EQ(BodyHtml(), done);
   EXPECT_EQ(Undos(), before + 2);
   Ed->Undo();
   EXPECT_EQ(BodyHtml().find("column-rule"), std::string::npos) << BodyHtml();
-  EXPECT_NE(BodyHtml().find("column-count: 2"), std::string::npos) << BodyHtml();
+  EXPECT_NE(BodyHtml().find("column-count:2;"), std::string::npos) << BodyHtml();
   Ed->Undo();
   EXPECT_EQ(BodyHtml(), "<p id=\"p\">some text</p>");
 }
@@ -167,7 +167,7 @@ TEST_F(TextItems, CaseEntriesCarryTheirCaseAndPreviewIt) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(entries[size_t(i)]->GetAttribute(u"textcase"), IntToStr(i));
     EXPECT_EQ(entries[size_t(i)]->GetAttribute(u"id"), u"textcaseitem");
-    EXPECT_EQ(entries[size_t(i)]->GetInnerText(), samples[i]);
+    EXPECT_EQ(Trim(entries[size_t(i)]->GetInnerText()), samples[i]);
   }
   THtEditContextPanel& sub = *tc.Submenu();
   const int32_t before = Undos();
@@ -214,8 +214,8 @@ TEST_F(TextItems, EmojiHideWithASelectionAndEmbedTheChosenPicture) {
   EXPECT_EQ(BodyHtml(), "<p>abc</p>");
   smiles.Submenu()->OnElementClick(pictures[0], THtMouseButton::mbLeft, 0);
   const std::string html = BodyHtml();
-  EXPECT_NE(html.find("width: 1em"), std::string::npos) << html;
-  EXPECT_NE(html.find("resize: none"), std::string::npos) << html;
+  EXPECT_NE(html.find("width:1em;"), std::string::npos) << html;
+  EXPECT_NE(html.find("resize:none;"), std::string::npos) << html;
   const size_t at = html.find("base64,");
   ASSERT_NE(at, std::string::npos) << html;
   std::string b64 = html.substr(at + 7, html.find('"', at) - at - 7);

@@ -5,6 +5,7 @@
 // cleanly in html5lib. The pictures are embedded through htcli edit, its
 // dialogs answered on the command line.
 #include <QImage>
+#include <algorithm>
 #include <regex>
 
 #include "editor/edit_items_images.h"
@@ -31,6 +32,8 @@ bool LastDataUrl(const std::string& Out, std::string& Type, std::string& Base64)
   if (!std::regex_search(html, m, re)) return false;
   Type = m[1];
   Base64 = m[2];
+  // Lines end in CR LF; base64 -d takes line feeds only.
+  Base64.erase(std::remove(Base64.begin(), Base64.end(), '\r'), Base64.end());
   return true;
 }
 
@@ -64,22 +67,25 @@ TEST(InsertItemsOracle, EmbeddedPicturesDecodeAsTheTypeTheirUrlNames) {
   const std::string doc = TempFile("embed.html", "<p>ab|c</p>");
   struct Case {
     const char* Name;
-    const char* Format;  // Qt's writer
+    const char* Format;  // Qt's writer, none: ImageMagick's
     const char* Type;    // in the data URL
     const char* Identified;
   };
   const Case cases[] = {{"a.png", "PNG", "png", "PNG"},
                         {"a b.jpg", "JPEG", "jpeg", "JPEG"},
-                        {"c.gif", "GIF", "gif", "GIF"},
-                        {"d.bmp", "BMP", "bmp", "BMP"}};
+                        {"c.gif", nullptr, "gif", "GIF"},
+                        {"d.bmp", "BMP", "bmp", "BMP3"}};
   for (const Case& c : cases) {
     QImage img(7, 5, QImage::Format_RGB32);
     img.fill(Qt::darkCyan);
     const std::string file = TempDir() + "/" + c.Name;
-    ASSERT_TRUE(img.save(QString::fromStdString(file), c.Format)) << c.Name;
-    const std::string out = RunCommand(
-        Htcli("edit " + Quote(doc) + " --answer " + Quote("FileNameEdit=" + file + ";EmbedBox=1") +
-              " mark item:addimage 2>&1"));
+    if (c.Format)
+      ASSERT_TRUE(img.save(QString::fromStdString(file), c.Format)) << c.Name;
+    else
+      RunCommand("convert -size 7x5 xc:teal " + Quote(file));
+    const std::string out = RunCommand(Htcli("edit " + Quote(doc) + " --answer " +
+                                             Quote("FileNameEdit=" + file + ";EmbedBox=1") +
+                                             " mark item:addimage 2>&1"));
     std::string type, b64;
     ASSERT_TRUE(LastDataUrl(out, type, b64)) << out;
     EXPECT_EQ(type, c.Type) << c.Name;
@@ -91,13 +97,13 @@ TEST(InsertItemsOracle, EmbeddedPicturesDecodeAsTheTypeTheirUrlNames) {
   std::string type, b64;
   ASSERT_TRUE(LastDataUrl(out, type, b64)) << out;
   EXPECT_EQ(Identify(b64, "emoji"), "PNG 32 32");
-  EXPECT_NE(out.find("width: 1em"), std::string::npos) << out;
+  EXPECT_NE(out.find("width:1em;"), std::string::npos) << out;
 }
 
 TEST(InsertItemsOracle, HtcliAnswersTheLinkDialog) {
   const std::string doc = TempFile("link.html", "<p>one wo|rd two</p>");
-  const std::string out = RunCommand(Htcli("edit " + Quote(doc) +
-                                           " --answer u --answer '' --answer '' mark item:link"));
+  const std::string out = RunCommand(
+      Htcli("edit " + Quote(doc) + " --answer u --answer '' --answer '' mark item:link"));
   EXPECT_NE(out.find("body: <p>one <a href=\"u\">word</a> two</p>"), std::string::npos) << out;
   // No answers: cancelled, nothing changes.
   const std::string none = RunCommand(Htcli("edit " + Quote(doc) + " mark item:link"));
@@ -107,12 +113,16 @@ TEST(InsertItemsOracle, HtcliAnswersTheLinkDialog) {
 struct InsertPanelDocs : EditorFixture {
   std::vector<std::pair<std::string, String>> Docs() {
     std::vector<std::pair<std::string, String>> docs;
-    const std::vector<CHtEditContextItem> items = {
-        THtEditContextSmiles::Class(),          THtEditContextColumns::Class(),
-        THtEditContextTextCase::Class(),        THtEditContextFootnote::Class(),
-        THtEditContextLink::Class(),            THtEditContextImageAlignLeft::Class(),
-        THtEditContextImageAlignRight::Class(), THtEditContextImageAlignInline::Class(),
-        THtEditContextImageAlignClear::Class(), THtEditContextAddImage::Class()};
+    const std::vector<CHtEditContextItem> items = {THtEditContextSmiles::Class(),
+                                                   THtEditContextColumns::Class(),
+                                                   THtEditContextTextCase::Class(),
+                                                   THtEditContextFootnote::Class(),
+                                                   THtEditContextLink::Class(),
+                                                   THtEditContextImageAlignLeft::Class(),
+                                                   THtEditContextImageAlignRight::Class(),
+                                                   THtEditContextImageAlignInline::Class(),
+                                                   THtEditContextImageAlignClear::Class(),
+                                                   THtEditContextAddImage::Class()};
     // With text selected, then with a picture at the caret.
     Load("<p>[hello] wo|rld<img id=\"m\" width=\"10\" height=\"10\"></p>");
     THtEditContextPanel text(QtEditorRef(Ed.get()), nullptr, Config.get());
@@ -123,9 +133,9 @@ struct InsertPanelDocs : EditorFixture {
     docs.emplace_back("picture", text.Render(u""));
     Load("<p>wo|rld</p>");
     docs.emplace_back("caret", text.Render(u""));
-    for (CHtEditContextItem list : {THtEditContextSmileList::Class(),
-                                    THtEditContextColumnList::Class(),
-                                    THtEditContextTextCaseList::Class()}) {
+    for (CHtEditContextItem list :
+         {THtEditContextSmileList::Class(), THtEditContextColumnList::Class(),
+          THtEditContextTextCaseList::Class()}) {
       THtEditContextPanel sub(QtEditorRef(Ed.get()), text.GetItem(0), Config.get());
       sub.Add(list);
       docs.emplace_back(list->Name, sub.Render(u""));
@@ -150,8 +160,8 @@ TEST_F(InsertPanelDocs, EveryDocumentParsesCleanlyInHtml5lib) {
   for (const auto& [name, html] : docs)
     files += " " + Quote(TempFile("insert_" + name + ".html", StringToUtf8(html)));
   int status = -1;
-  const std::string out = RunCommand(std::string(Python()) + " " + Quote(script) + files + " 2>&1",
-                                     &status);
+  const std::string out =
+      RunCommand(std::string(Python()) + " " + Quote(script) + files + " 2>&1", &status);
   EXPECT_EQ(status, 0) << out;
   for (const auto& d : docs)
     EXPECT_NE(out.find("insert_" + d.first + ".html ok"), std::string::npos) << out;

@@ -56,8 +56,8 @@ struct InsertItems : EditorFixture {
   // A floating panel of the one item class.
   template <class T>
   T& Shown() {
-    Panel = std::make_unique<ht::THtEditContextPanel>(ht::QtEditorRef(Ed.get()), nullptr,
-                                                      Config.get());
+    Panel =
+        std::make_unique<ht::THtEditContextPanel>(ht::QtEditorRef(Ed.get()), nullptr, Config.get());
     Panel->Add(T::Class());
     Panel->Show(100, 100, nullptr);
     return *static_cast<T*>(Panel->GetItem(0));

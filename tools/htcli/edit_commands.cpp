@@ -1,10 +1,10 @@
 // The HTML editor driven from the command line: a document loaded into an
 // editor (off screen, test canvas, 800 x 600) and a list of operations on it.
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
-#include <QDialog>
 #include <algorithm>
 #include <deque>
 #include <string>

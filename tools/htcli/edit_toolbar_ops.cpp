@@ -23,11 +23,16 @@ namespace {
 
 // The toolbar items beside the default ones that the operations reach.
 std::vector<CHtEditContextItem> PanelItems() {
-  return {THtEditContextSmiles::Class(),           THtEditContextColumns::Class(),
-          THtEditContextTextCase::Class(),         THtEditContextFootnote::Class(),
-          THtEditContextLink::Class(),             THtEditContextImageAlignLeft::Class(),
-          THtEditContextImageAlignRight::Class(),  THtEditContextImageAlignInline::Class(),
-          THtEditContextImageAlignClear::Class(),  THtEditContextAddImage::Class()};
+  return {THtEditContextSmiles::Class(),
+          THtEditContextColumns::Class(),
+          THtEditContextTextCase::Class(),
+          THtEditContextFootnote::Class(),
+          THtEditContextLink::Class(),
+          THtEditContextImageAlignLeft::Class(),
+          THtEditContextImageAlignRight::Class(),
+          THtEditContextImageAlignInline::Class(),
+          THtEditContextImageAlignClear::Class(),
+          THtEditContextAddImage::Class()};
 }
 
 THtEditContextPanel& Toolbar(THtmlEditor& Ed) {
