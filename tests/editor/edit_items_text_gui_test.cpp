@@ -252,7 +252,10 @@ TEST_F(TextItems, FootnoteAsksForItsText) {
 }
 
 TEST_F(TextItems, TheStyleBookKeepsCitationABlockAndMarkedTheOnlyInlineStyle) {
-  THtStyleBook& book = StyleBook();
+  // The entries a book starts with (the process-wide one also gets the styles
+  // other tests create).
+  THtStyleBook book;
+  ASSERT_EQ(book.Count(), 10);
   int32_t inlineStyles = 0;
   for (int32_t i = 0; i < book.Count(); ++i) {
     const THtStyleBookItem& s = book.GetItem(i);
