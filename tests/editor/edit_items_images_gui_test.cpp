@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <cstdlib>
 
 #include "core/base/str_utils.h"
 #include "core/encoding/base64.h"
@@ -231,6 +232,37 @@ TEST_F(ImageItems, EditingADataUrlPictureKeepsItsSource) {
   Dialogs->Forms.push_back(
       [](QDialog& D) { EXPECT_EQ(static_cast<TAddImageForm&>(D).HeightEdit->value(), 30); });
   Click(add);
+}
+
+}  // namespace
+}  // namespace httest
+
+namespace httest {
+namespace {
+
+// The form as drawn: every control paints inside its rectangle (the picture
+// goes to $HT_SCREENSHOT_DIR for a look when that is set).
+TEST(AddImageForm, EveryControlIsDrawn) {
+  EditorApp();
+  TAddImageForm f;
+  f.AlignBackground->setChecked(true);
+  f.ElementCombo->addItem(QStringLiteral("p"));
+  f.WidthEdit->setValue(120);
+  f.show();
+  QTest::qWait(10);
+  const QImage shot = f.grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(562, 367));
+  if (const char* dir = std::getenv("HT_SCREENSHOT_DIR"))
+    shot.save(QString::fromStdString(std::string(dir) + "/add_image_form.png"));
+  for (QWidget* w : f.findChildren<QWidget*>()) {
+    if (w->isHidden() || w->parentWidget() != &f) continue;
+    const QRect r = w->geometry();
+    const QRgb bg = shot.pixel(r.topLeft() - QPoint(1, 1));
+    int differing = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) differing += shot.pixel(x, y) != bg;
+    EXPECT_GT(differing, 10) << w->objectName().toStdString();
+  }
 }
 
 }  // namespace

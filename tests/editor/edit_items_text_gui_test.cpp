@@ -1,6 +1,10 @@
 // The insert and text items: link, superscript and subscript, columns, letter
 // case, emoji, footnote, and the style book's entries.
+#include <QImage>
 #include <QTest>
+#include <cstdlib>
+
+#include "controls/panel.h"
 
 #include "core/base/str_utils.h"
 #include "core/encoding/base64.h"
@@ -222,6 +226,32 @@ TEST_F(TextItems, EmojiHideWithASelectionAndEmbedTheChosenPicture) {
   const TBytes bytes = Base64DecodetoBytes(Utf8ToString(b64));
   const TProgramResource& first = EditorResources().front();
   EXPECT_EQ(bytes, TBytes(first.Data.begin(), first.Data.end()));
+}
+
+// The emoji list as drawn: its pictures arrive from the resources (yellow
+// faces), the picture goes to $HT_SCREENSHOT_DIR for a look when that is set.
+TEST_F(TextItems, TheEmojiListShowsItsPictures) {
+  Load("<p>a|bc</p>");
+  THtEditContextSmiles& smiles = Shown<THtEditContextSmiles>();
+  Click(smiles);
+  ASSERT_TRUE(smiles.SubmenuShown());
+  THtPanel* view = smiles.Submenu()->Panel();
+  ASSERT_NE(view, nullptr);
+  QImage shot;
+  int yellow = 0;
+  for (int attempt = 0; attempt < 100 && yellow < 2000; ++attempt) {
+    QTest::qWait(20);
+    shot = view->grab().toImage();
+    yellow = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        yellow += c.red() > 200 && c.green() > 150 && c.blue() < 100;
+      }
+  }
+  if (const char* dir = std::getenv("HT_SCREENSHOT_DIR"))
+    shot.save(QString::fromStdString(std::string(dir) + "/emoji_list.png"));
+  EXPECT_GE(yellow, 2000);
 }
 
 TEST_F(TextItems, TheEmojiAreFortyTwoPngResources) {
