@@ -290,8 +290,15 @@ void THtEditContextAddImage::OnClick(TElement*, THtMouseButton, uint32_t) {
   form.setWindowTitle(Q(Translate(H(form.windowTitle()), u"")));
   if (FOwner) FOwner->LocalizeForm(&form);
   Prepare(form);
+  LastError.clear();
   if (DialogService().ExecDialog(form) != QDialog::Accepted) return;
-  Apply(form);
+  // A file that cannot be read inserts nothing; the click must not carry the
+  // error into the view's event handling.
+  try {
+    Apply(form);
+  } catch (const Exception& e) {
+    LastError = e.Message();
+  }
 }
 
 }  // namespace ht

@@ -67,6 +67,9 @@ class THtEditContextAddImage : public THtEditContextHTMLItem {
   // Fills the dialog for the current element (an image: its source, float
   // and size; anything else: the blocks around it for the background).
   void Prepare(TAddImageForm& Form);
+  // The message of the last click whose file could not be read (empty after
+  // one that succeeded).
+  String LastError;
 };
 
 // The address an add-image dialog links to: a file name with "\" as "/" and

@@ -168,6 +168,24 @@ TEST_F(ImageItems, AnEmbeddedFileNamesItsRealType) {
       << BodyHtml();
 }
 
+TEST_F(ImageItems, AFileThatCannotBeReadInsertsNothing) {
+  Load("<p>ab|c</p>");
+  THtEditContextAddImage& add = Shown<THtEditContextAddImage>();
+  const std::string missing = TempDir() + "/missing.png";
+  for (bool background : {false, true}) {
+    Dialogs->Forms.push_back([&](QDialog& D) {
+      auto& f = static_cast<TAddImageForm&>(D);
+      f.FileNameEdit->setText(QString::fromStdString(missing));
+      f.EmbedBox->setChecked(true);
+      f.AlignBackground->setChecked(background);
+    });
+    Click(add);
+    EXPECT_EQ(BodyHtml(), "<p>abc</p>");
+    EXPECT_NE(StringToUtf8(add.LastError).find("missing.png"), std::string::npos)
+        << StringToUtf8(add.LastError);
+  }
+}
+
 TEST_F(ImageItems, AsBackgroundOfTheChosenBlock) {
   QImage img(4, 4, QImage::Format_RGB32);
   img.fill(Qt::blue);
