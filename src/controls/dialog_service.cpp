@@ -1,8 +1,13 @@
 #include "controls/dialog_service.h"
 
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 
 namespace ht {
 
@@ -37,6 +42,26 @@ class TQtDialogService final : public THtDialogService {
     FileName = H(s);
     return true;
   }
+  // One form with a line edit per prompt.
+  bool InputQueryLines(StringView Caption, const std::vector<String>& Prompts,
+                       std::vector<String>& Values) override {
+    Values.resize(Prompts.size());
+    QDialog d;
+    d.setWindowTitle(Q(Caption));
+    auto* form = new QFormLayout(&d);
+    std::vector<QLineEdit*> edits;
+    for (size_t i = 0; i < Prompts.size(); ++i) {
+      edits.push_back(new QLineEdit(Q(Values[i]), &d));
+      form->addRow(new QLabel(Q(Prompts[i]), &d), edits.back());
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    form->addRow(buttons);
+    if (d.exec() != QDialog::Accepted) return false;
+    for (size_t i = 0; i < edits.size(); ++i) Values[i] = H(edits[i]->text());
+    return true;
+  }
 };
 
 std::unique_ptr<THtDialogService>& Slot() {
@@ -45,6 +70,20 @@ std::unique_ptr<THtDialogService>& Slot() {
 }
 
 }  // namespace
+
+int THtDialogService::ExecDialog(QDialog& Dialog) {
+  return Dialog.exec();
+}
+
+bool THtDialogService::InputQueryLines(StringView Caption, const std::vector<String>& Prompts,
+                                       std::vector<String>& Values) {
+  Values.resize(Prompts.size());
+  std::vector<String> answers = Values;
+  for (size_t i = 0; i < Prompts.size(); ++i)
+    if (!InputQuery(Caption, Prompts[i], answers[i])) return false;
+  Values = std::move(answers);
+  return true;
+}
 
 THtDialogService& DialogService() {
   std::unique_ptr<THtDialogService>& s = Slot();

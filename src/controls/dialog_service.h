@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/base/string.h"
+
+class QDialog;
 
 namespace ht {
 
@@ -23,6 +26,14 @@ class THtDialogService {
   virtual bool InputQuery(StringView Caption, StringView Prompt, String& Value) = 0;
   // A file to open; false when the user cancels.
   virtual bool OpenFile(StringView Caption, StringView Filter, String& FileName) = 0;
+  // Runs one of the program's own dialogs modally; answers its result code
+  // (QDialog::Accepted or Rejected). The program's service runs Dialog.exec().
+  virtual int ExecDialog(QDialog& Dialog);
+  // Several lines of text under one caption, one prompt each (Values holds the
+  // initial texts, as many as Prompts); false when the user cancels. The base
+  // asks line by line through InputQuery; the program's service shows one form.
+  virtual bool InputQueryLines(StringView Caption, const std::vector<String>& Prompts,
+                               std::vector<String>& Values);
 };
 
 // The service in use: the Qt dialogs unless another one was installed.

@@ -830,6 +830,8 @@ class THtmlEditor : public THtPanel {
   std::unique_ptr<THtEditContextPanel> ContextToolbar;
   // The host fills a new toolbar itself (else the default items go in).
   std::function<void(THtmlEditor* Sender, THtEditContextPanel& Toolbar)> OnCreateContextToolbar;
+  // Raised by a toolbar item after it acted on the document (Action: the item).
+  std::function<void(THtmlEditor* Editor, THtEditContextItem* Action)> OnAfterAction;
   void CreateContextToolbar();
   // Renders the toolbar again (a new toolbar document only when the text
   // changed) and refreshes its items (restyled only when one changed).

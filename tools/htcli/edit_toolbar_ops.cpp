@@ -1,9 +1,16 @@
 #include "edit_toolbar_ops.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "command.h"
 #include "controls/edit_context.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
+#include "editor/edit_items_images.h"
+#include "editor/edit_items_insert.h"
+#include "editor/edit_items_text.h"
+#include "editor/edit_items_util.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -14,7 +21,28 @@ using namespace ht;
 
 namespace {
 
+// The toolbar items beside the default ones that the operations reach.
+std::vector<CHtEditContextItem> PanelItems() {
+  return {THtEditContextSmiles::Class(),
+          THtEditContextColumns::Class(),
+          THtEditContextTextCase::Class(),
+          THtEditContextFootnote::Class(),
+          THtEditContextLink::Class(),
+          THtEditContextImageAlignLeft::Class(),
+          THtEditContextImageAlignRight::Class(),
+          THtEditContextImageAlignInline::Class(),
+          THtEditContextImageAlignClear::Class(),
+          THtEditContextAddImage::Class()};
+}
+
 THtEditContextPanel& Toolbar(THtmlEditor& Ed) {
+  if (!Ed.OnCreateContextToolbar)
+    Ed.OnCreateContextToolbar = [](THtmlEditor*, THtEditContextPanel& T) {
+      std::vector<CHtEditContextItem> all = DefaultContextToolbarItems();
+      for (CHtEditContextItem c : PanelItems())
+        if (std::find(all.begin(), all.end(), c) == all.end()) all.push_back(c);
+      for (CHtEditContextItem c : all) T.Add(c);
+    };
   THtEditorOptions o = Ed.Options();
   o.include(THtEditorOption::eoContextToolbar);
   Ed.SetOptions(o);
@@ -27,6 +55,12 @@ THtEditContextPanel& Toolbar(THtmlEditor& Ed) {
 THtEditContextItem& ItemOf(THtEditContextPanel& T, StringView Id) {
   for (int32_t i = 0; i < T.Count(); ++i)
     if (T.GetItem(i)->Id == Id && !Id.empty()) return *T.GetItem(i);
+  // An item hidden now has not written its id yet: its markup tells it.
+  for (int32_t i = 0; i < T.Count(); ++i)
+    if (THtEditContextItem* it = T.GetItem(i); it->Id.empty()) {
+      it->Render();
+      if (it->Id == Id && !Id.empty()) return *it;
+    }
   throw Exception(u"item: no item \"" + String(Id) + u"\"");
 }
 
@@ -41,7 +75,8 @@ TElement* EntryOf(THtDocument* D, StringView Entry) {
   }
   for (TElement* e = D; e; e = e->NextElement()) {
     bool match = false;
-    for (const char16_t* a : {u"id", u"name", u"size", u"listtype", u"lineheight"})
+    for (const char16_t* a : {u"id", u"name", u"size", u"listtype", u"lineheight", u"columns",
+                              u"line", u"textcase", u"src"})
       match = match || (!name.empty() && e->GetAttribute(a) == name);
     if (match && n-- == 0) return e;
   }
@@ -66,8 +101,17 @@ bool ToolbarOp(THtmlEditor& Ed, const String& Op, std::string& Out) {
   const String entry = c2 == String::npos ? String() : arg.substr(c2 + 1);
   if (op == u"hover" && entry.empty()) throw Exception(u"hover: no entry");
   THtEditContextItem& item = ItemOf(t, id);
-  if (entry.empty() || !item.SubmenuShown())
-    t.OnElementClick(item.SelfElement(), THtMouseButton::mbLeft, 0);
+  if (entry.empty() || !item.SubmenuShown()) {
+    if (TElement* self = FindById(t.Document(), item.Id)) {
+      t.OnElementClick(self, THtMouseButton::mbLeft, 0);
+    } else if (entry.empty()) {
+      // Hidden in this state: the click reaches the item all the same.
+      item.OnClick(nullptr, THtMouseButton::mbLeft, 0);
+      t.UpdateItemsState();
+    } else {
+      throw Exception(u"item: \"" + id + u"\" is hidden");
+    }
+  }
   if (entry.empty()) return true;
   THtEditContextPanel* sub = item.Submenu();
   if (!sub || !sub->Document()) throw Exception(u"item: no submenu");

@@ -14,8 +14,9 @@ namespace htcli {
 
 // Runs Op when it is a toolbar operation (true), appending what it prints to
 // Out. ENTRY names an element of the item's submenu by its id or by its name,
-// size, listtype or lineheight attribute; "ENTRY@N" takes the N-th such
-// element (from 0). Unknown items and entries raise.
+// size, listtype, lineheight, columns, line, textcase or src attribute;
+// "ENTRY@N" takes the N-th such element (from 0). An item the state hides is
+// clicked directly. Unknown items and entries raise.
 bool ToolbarOp(ht::THtmlEditor& Ed, const ht::String& Op, std::string& Out);
 
 }  // namespace htcli
