@@ -5,12 +5,15 @@
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
+#include <deque>
 #include <string>
 
 #include "canvas/test_canvas.h"
 #include "command.h"
+#include "controls/dialog_service.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
+#include "core/html/html_colors.h"
 #include "core/html/html_encode.h"
 #include "core/html/html_parser.h"
 #include "edit_review_ops.h"
@@ -38,6 +41,29 @@ QApplication& App() {
   }();
   return *app;
 }
+
+// Answers the editor's dialogs with the --answer texts in order: a colour
+// text for another colour, the text itself for a line of text or a file; no
+// answer left (or "cancel") is a cancel.
+struct TAnsweredDialogs : THtDialogService {
+  std::deque<String> Answers;
+  bool Next(String& Value) {
+    if (Answers.empty()) return false;
+    Value = Answers.front();
+    Answers.pop_front();
+    return Value != u"cancel";
+  }
+  bool ChooseColor(uint32_t& Color) override {
+    String v;
+    if (!Next(v)) return false;
+    const uint32_t c = HTMLColorToAlphaColor(v);
+    if (c == 0x00000001u) return false;
+    Color = c;
+    return true;
+  }
+  bool InputQuery(StringView, StringView, String& Value) override { return Next(Value); }
+  bool OpenFile(StringView, StringView, String& FileName) override { return Next(FileName); }
+};
 
 TElement* ById(THtDocument& Doc, StringView Id) {
   for (TElement* e = Doc.NextElement(); e; e = e->NextElement())
@@ -436,7 +462,7 @@ bool Apply(THtmlEditor& Ed, const String& Op) {
 }  // namespace
 
 HTCLI_COMMAND(
-    edit, "FILE [--tree] [--marked] OP...",
+    edit, "FILE [--tree] [--marked] [--answer TEXT]... OP...",
     "load FILE into an HTML editor (off screen, test canvas, 800x600, caret at the "
     "start) and apply each OP: caret:N (absolute caret position), undo, redo, reload "
     "(the body's HTML loaded again, the caret kept), record:ID (an undo step for the "
@@ -475,14 +501,28 @@ HTCLI_COMMAND(
     "body's inner HTML, "
     "\"caret N\"; with --marked \"marked: \" and the body with \"|\" at the caret; with --tree "
     "also \"undo N\" and \"redo N\" (the stack sizes) and "
-    "\"snapshot: \" with the newest undo snapshot's HTML. An operation that raises "
+    "\"snapshot: \" with the newest undo snapshot's HTML. The dialogs the operations open "
+    "are answered by the --answer texts in order (a colour text for a colour, the text for a "
+    "line of text or a file; none left, or \"cancel\", cancels). An operation that raises "
     "prints \"error: MESSAGE\" and the rest go on") {
   if (args.empty()) return 2;
   size_t first = 1;
   bool tree = false;
   bool marked = false;
-  for (; first < args.size() && (args[first] == "--tree" || args[first] == "--marked"); ++first)
-    (args[first] == "--tree" ? tree : marked) = true;
+  auto answers = std::make_unique<TAnsweredDialogs>();
+  for (; first < args.size(); ++first) {
+    if (args[first] == "--answer" && first + 1 < args.size())
+      answers->Answers.push_back(Utf8ToString(args[++first]));
+    else if (args[first] == "--tree" || args[first] == "--marked")
+      (args[first] == "--tree" ? tree : marked) = true;
+    else
+      break;
+  }
+  // The dialogs answer from the command line, never from a window.
+  struct TRestore {
+    ~TRestore() { SetDialogService(nullptr); }
+  } restore;
+  SetDialogService(std::move(answers));
   App();
   THtEngineConfig config{std::make_unique<THtQtBinding>()};
   InstallQtLayoutBinding(config);

@@ -1,9 +1,15 @@
 #include "edit_toolbar_ops.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "command.h"
 #include "controls/edit_context.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
+#include "editor/edit_items_borders.h"
+#include "editor/edit_items_insert.h"
+#include "editor/edit_items_tables.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -14,7 +20,20 @@ using namespace ht;
 
 namespace {
 
+// The toolbar items beside the default ones that the operations reach.
+std::vector<CHtEditContextItem> PanelItems() {
+  return {THtEditContextBorder::Class(), THtEditContextAddTable::Class(),
+          THtEditContextMergeCells::Class()};
+}
+
 THtEditContextPanel& Toolbar(THtmlEditor& Ed) {
+  if (!Ed.OnCreateContextToolbar)
+    Ed.OnCreateContextToolbar = [](THtmlEditor*, THtEditContextPanel& T) {
+      std::vector<CHtEditContextItem> all = DefaultContextToolbarItems();
+      for (CHtEditContextItem c : PanelItems())
+        if (std::find(all.begin(), all.end(), c) == all.end()) all.push_back(c);
+      for (CHtEditContextItem c : all) T.Add(c);
+    };
   THtEditorOptions o = Ed.Options();
   o.include(THtEditorOption::eoContextToolbar);
   Ed.SetOptions(o);
