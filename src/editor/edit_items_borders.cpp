@@ -197,7 +197,7 @@ String THtEditContextBorderPanel::Render() {
   const String light = ShadeOfBtnFace(10), dark = ShadeOfBtnFace(-10);
   String s =
       u"<style>body {min-height: 192px; font-size: 13px}\r\n"
-      u"body > div {position: absolute; box-sizing: border-box}\r\n"
+      u"body > div {position: absolute}\r\n"
       u".x {width: 20px; height: 20px; border: dotted silver 1px}\r\n"
       u".lt {width: 60px; height: 10px; border: none; border-bottom: solid silver 1px}\r\n"
       u".ma {border: solid menu 1px; color: btntext; text-align: center; min-width: 14px; "

@@ -367,7 +367,7 @@ String THtEditContextAddTableList::Render() {
       u"#main td:hover, #main td:checked {background: orange; border-color: darkorange}\r\n"
       u"#title {color: navy; text-align: center; font-size: 18px; font-family: Arial}\r\n"
       u"#tableborder {position: relative; width: 190px; height: 190px}\r\n"
-      u"#tableborder > div {position: absolute; box-sizing: border-box}\r\n"
+      u"#tableborder > div {position: absolute}\r\n"
       u".x {width: 20px; height: 20px; border: dotted silver 1px}\r\n"
       u".lt {width: 60px; height: 10px; border: none; border-bottom: solid silver 1px}\r\n"
       u".ma {border: solid menu 1px; color: btntext; text-align: center; min-width: 14px; "
@@ -430,9 +430,11 @@ String THtEditContextAddTableList::Render() {
     grid += u"</tr>";
   }
   grid += u"</table>";
-  return s + u"<table><tr><td style=\"vertical-align: top\"><div id=\"title\">1 x 1</div>" + grid +
-         u"</td><td style=\"padding: 5px; position: relative; vertical-align: top\">" + controls +
-         u"</td></tr></table>";
+  return s +
+         u"<table><tr><td style=\"vertical-align: top; width: 162px\"><div id=\"title\">1 x "
+         u"1</div>" +
+         grid + u"</td><td style=\"padding: 5px; position: relative; vertical-align: top\">" +
+         controls + u"</td></tr></table>";
 }
 
 void THtEditContextAddTableList::OnElementEnter(TElement* Sender) {

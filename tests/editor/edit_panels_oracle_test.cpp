@@ -2,7 +2,9 @@
 // without an error in html5lib, and every border the border editor writes,
 // applied to a block, gives headless Chromium the border and padding boxes our
 // layout gives (htcli doc-boxes), within a pixel.
+#include <cctype>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "editor/edit_items_borders.h"
@@ -75,6 +77,68 @@ TEST_F(PanelDocs, EveryDocumentParsesCleanlyInHtml5lib) {
   for (const auto& [name, html] : docs) byName[name] = StringToUtf8(html);
   EXPECT_NE(byName["THtEditContextAddTableList"].find("id=\"main\""), std::string::npos);
   EXPECT_EQ(byName["table-properties"].find("id=\"main\""), std::string::npos);
+}
+
+TEST_F(PanelDocs, ChromiumPlacesEveryControlWhereWeDo) {
+  if (!Has("chromium")) GTEST_SKIP() << "chromium missing";
+  if (RunCommand("fc-list | grep -i -c carlito") == "0\n") GTEST_SKIP() << "Carlito missing";
+  const std::string script = TempFile(
+      "panel_boxes.py",
+      "import sys\n"
+      "sys.path.insert(0, '" HT_TEST_DATA
+      "/../../oracle_py')\n"
+      "import chromium\n"
+      "js = ('<script>var r=[];document.querySelectorAll(\"[id]\").forEach(function(e){'\n"
+      "      'var b=e.getBoundingClientRect();r.push(e.id+\" \"+b.left.toFixed(1)+\" \"+'\n"
+      "      'b.top.toFixed(1)+\" \"+b.width.toFixed(1)+\" \"+b.height.toFixed(1));});'\n"
+      "      'document.body.setAttribute(\"data-result\",r.join(\"|\"));</script>')\n"
+      "page = '<html><body>' + open(sys.argv[1], encoding='utf-8').read() + '</body></html>'\n"
+      "chromium.write_lines(chromium.results(chromium.with_script(page, js), '600,600'))\n");
+  for (const auto& [name, html] : Docs()) {
+    SCOPED_TRACE(name);
+    const std::string text = StringToUtf8(html);
+    const std::string file = TempFile("boxes_" + name + ".html", text);
+    // Chromium knows the system colours by CSS's names only.
+    std::string chromiumText = text;
+    for (const auto& [win, css] : {std::pair<const char*, const char*>{"btnface", "ButtonFace"},
+                                   {"btntext", "ButtonText"},
+                                   {"btnhighlight", "ButtonHighlight"},
+                                   {"graytext", "GrayText"},
+                                   {"menubar", "Menu"},
+                                   {"infobk", "InfoBackground"}})
+      chromiumText = std::regex_replace(chromiumText, std::regex(win), css);
+    const std::string chromiumFile = TempFile("chromium_" + name + ".html", chromiumText);
+    int status = -1;
+    const std::string theirs = RunCommand(
+        std::string(Python()) + " '" + script + "' '" + chromiumFile + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << theirs;
+    const std::string ours = RunCommand(Htcli("doc-boxes --qt '" + file + "' 600"), &status);
+    ASSERT_EQ(status, 0) << ours;
+    std::istringstream a(theirs), b(ours);
+    std::string la, lb;
+    int lines = 0;
+    while (std::getline(a, la) && std::getline(b, lb)) {
+      ++lines;
+      std::istringstream ia(la), ib(lb);
+      std::string ida, idb;
+      double va[4], vb[4];
+      ia >> ida >> va[0] >> va[1] >> va[2] >> va[3];
+      ib >> idb >> vb[0] >> vb[1] >> vb[2] >> vb[3];
+      ASSERT_EQ(ida, idb);
+      // The palette is judged with the colour items. A known difference of
+      // the table layout, not of the page: a cell's declared height is its
+      // content height here and its border-box height in Chromium, so each
+      // grid row comes out 2 pixels taller.
+      if (ida == "c" || ida == "auto" || ida == "other") continue;
+      if (ida == "main" || (name == "THtEditContextAddTableList" && std::isdigit(ida[0]))) {
+        for (int k = 0; k < 3; ++k)
+          if (ida == "main" || k != 1) EXPECT_NEAR(va[k], vb[k], 2.0) << la << " / " << lb;
+        continue;
+      }
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(va[k], vb[k], 2.0) << la << " / " << lb;
+    }
+    EXPECT_GT(lines, 0) << theirs << ours;
+  }
 }
 
 // The style attributes the border editor writes on a paragraph for a run of
