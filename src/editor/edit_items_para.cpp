@@ -169,11 +169,20 @@ namespace {
 String CollapsedAlignIcon(THAlign A) {
   int32_t shortAt;
   switch (A) {
-    case THAlign::thLeft: shortAt = 0; break;
-    case THAlign::thCenter: shortAt = 3; break;
-    case THAlign::thRight: shortAt = 6; break;
-    case THAlign::thJustify: shortAt = -1; break;
-    default: return String();
+    case THAlign::thLeft:
+      shortAt = 0;
+      break;
+    case THAlign::thCenter:
+      shortAt = 3;
+      break;
+    case THAlign::thRight:
+      shortAt = 6;
+      break;
+    case THAlign::thJustify:
+      shortAt = -1;
+      break;
+    default:
+      return String();
   }
   String d;
   for (int32_t i = 0; i < 5; ++i) {
@@ -215,11 +224,16 @@ void THtEditContextAlign::OnSubmenuClick(TElement* Sender, THtMouseButton, uint3
   const String id = AttrOf(Sender, u"id");
   HideSubmenu();
   // Set with the history on, so the choice is the alignment's own undo step.
-  if (id == u"left") SetAlign(Editor(), THAlign::thLeft);
-  else if (id == u"center") SetAlign(Editor(), THAlign::thCenter);
-  else if (id == u"right") SetAlign(Editor(), THAlign::thRight);
-  else if (id == u"full") SetAlign(Editor(), THAlign::thJustify);
-  else return;
+  if (id == u"left")
+    SetAlign(Editor(), THAlign::thLeft);
+  else if (id == u"center")
+    SetAlign(Editor(), THAlign::thCenter);
+  else if (id == u"right")
+    SetAlign(Editor(), THAlign::thRight);
+  else if (id == u"full")
+    SetAlign(Editor(), THAlign::thJustify);
+  else
+    return;
   UpdateState();
 }
 

@@ -7,8 +7,10 @@
 #include "controls/edit_context.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
+#include "editor/edit_items_borders.h"
 #include "editor/edit_items_images.h"
 #include "editor/edit_items_insert.h"
+#include "editor/edit_items_tables.h"
 #include "editor/edit_items_text.h"
 #include "editor/edit_items_util.h"
 #include "editor/html_editor.h"
@@ -23,15 +25,12 @@ namespace {
 
 // The toolbar items beside the default ones that the operations reach.
 std::vector<CHtEditContextItem> PanelItems() {
-  return {THtEditContextSmiles::Class(),
-          THtEditContextColumns::Class(),
-          THtEditContextTextCase::Class(),
-          THtEditContextFootnote::Class(),
-          THtEditContextLink::Class(),
-          THtEditContextImageAlignLeft::Class(),
-          THtEditContextImageAlignRight::Class(),
-          THtEditContextImageAlignInline::Class(),
-          THtEditContextImageAlignClear::Class(),
+  return {THtEditContextBorder::Class(),           THtEditContextAddTable::Class(),
+          THtEditContextMergeCells::Class(),       THtEditContextSmiles::Class(),
+          THtEditContextColumns::Class(),          THtEditContextTextCase::Class(),
+          THtEditContextFootnote::Class(),         THtEditContextLink::Class(),
+          THtEditContextImageAlignLeft::Class(),   THtEditContextImageAlignRight::Class(),
+          THtEditContextImageAlignInline::Class(), THtEditContextImageAlignClear::Class(),
           THtEditContextAddImage::Class()};
 }
 
