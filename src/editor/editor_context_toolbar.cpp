@@ -11,9 +11,12 @@
 #include "controls/edit_context.h"
 #include "core/base/math.h"
 #include "editor/edit_items.h"
+#include "editor/edit_items_images.h"
 #include "editor/edit_items_insert.h"
 #include "editor/edit_items_para.h"
 #include "editor/edit_items_print.h"
+#include "editor/edit_items_tables.h"
+#include "editor/edit_items_text.h"
 #include "editor/equation_items.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
@@ -59,9 +62,14 @@ std::vector<CHtEditContextItem> DefaultContextToolbarItems() {
           THtEditContextDecreaseIndent::Class(),
           THtEditContextIncreaseIndent::Class(),
           THtEditContextLineHeight::Class(),
+          THtEditContextColumns::Class(),
+          THtEditContextAddTable::Class(),
+          THtEditContextSmiles::Class(),
           THtEditContextEquation::Class(),
+          THtEditContextLink::Class(),
           THtEditContextSpellNext::Class(),
-          THtEditContextPrint::Class()};
+          THtEditContextPrint::Class(),
+          THtEditContextAddImage::Class()};
 }
 
 void THtmlEditor::CreateContextToolbar() {
