@@ -1,0 +1,98 @@
+// The main program of the wxWidgets tests: starts a display server of its own
+// (Xvfb, 1280x1024x24 at 96 dpi) unless the tests are only listed, starts
+// wxWidgets on it with the binding installed, and runs the tests.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/debug.h>
+#include <wx/init.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/wx/wx_layout_binding.h"
+#include "wx_test_util.h"
+
+namespace {
+
+std::string gTemp;
+
+// Starts Xvfb on a free display number; its pid, 0 when it did not start.
+pid_t StartXvfb() {
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-dpi", "96",
+           "-nolisten", "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[32] = {};
+  ssize_t n = 0, got = 0;
+  while (got < ssize_t(sizeof buf) - 1 && (n = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0) {
+    got += n;
+    if (std::memchr(buf, '\n', size_t(got))) break;
+  }
+  close(fds[0]);
+  if (got <= 0) {
+    kill(pid, SIGTERM);
+    return 0;
+  }
+  setenv("DISPLAY", (":" + std::string(buf, strcspn(buf, "\n"))).c_str(), 1);
+  return pid;
+}
+
+}  // namespace
+
+std::string wxtest::TempDir() {
+  static int n = 0;
+  const std::string d = gTemp + "/t" + std::to_string(++n);
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+class TTestApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+wxIMPLEMENT_APP_NO_MAIN(TTestApp);
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  char pattern[] = "/tmp/ht_wx_tests_XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  gTemp = pattern;
+  const pid_t xvfb = StartXvfb();
+  if (!xvfb) {
+    std::fprintf(stderr, "Xvfb did not start\n");
+    return 1;
+  }
+  setenv("GTK_OVERLAY_SCROLLING", "0", 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  int rc = 1;
+  if (wxEntryStart(argc, argv) && wxTheApp && wxTheApp->CallOnInit()) {
+    // Frames come and go between the tests, and a failed check is reported, not shown.
+    wxTheApp->SetExitOnFrameDelete(false);
+    wxSetAssertHandler([](const wxString& File, int Line, const wxString& Func, const wxString& Cond,
+                          const wxString& Msg) {
+      std::fprintf(stderr, "wx assertion %s:%d %s: %s %s\n", File.utf8_str().data(), Line,
+                   Func.utf8_str().data(), Cond.utf8_str().data(), Msg.utf8_str().data());
+    });
+    ht::InstallWxLayoutBinding(ht::WxEngineConfig());
+    rc = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+  }
+  wxEntryCleanup();
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  std::error_code ec;
+  std::filesystem::remove_all(gTemp, ec);
+  return rc;
+}
