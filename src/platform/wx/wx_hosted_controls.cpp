@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "core/base/datetime.h"
 #include "core/values/date_format.h"
@@ -156,7 +157,11 @@ class TWxHostedControl : public IHtHostedControl {
       std::function<void(float, float)> fn = OnMouseMove;
       if (!fn) return;
       ++tok->Depth;
-      fn(float(E.GetX()), float(E.GetY()));
+      try {
+        fn(float(E.GetX()), float(E.GetY()));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "hosted control: %s\n", e.what());
+      }
       --tok->Depth;
     });
     W->Bind(wxEVT_LEFT_UP, [this, tok](wxMouseEvent& E) {
@@ -553,7 +558,12 @@ class TWxHostedControl : public IHtHostedControl {
     // The handler may free this control: the token outlives it.
     const std::shared_ptr<TWidgetToken> keep = Tok;
     ++keep->Depth;
-    Fn();
+    // Nothing may unwind through the toolkit's C frames.
+    try {
+      Fn();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "hosted control: %s\n", e.what());
+    }
     --keep->Depth;
   }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "canvas/canvas.h"
 #include "core/base/colors.h"
@@ -158,7 +159,12 @@ class TWxScrollBar : public IHtScrollBar {
     if (!fn) return;
     const std::shared_ptr<bool> self = FSelf;
     FInEvent = true;
-    fn();
+    // Nothing may unwind through the toolkit's C frames.
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "scroll bar: %s\n", e.what());
+    }
     if (*self) FInEvent = false;
   }
   static void DestroyLater(wxWindow* W) {
