@@ -4,6 +4,7 @@
 // toolkits the programs load.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/scrolbar.h>
 #include <wx/sizer.h>
 
 #include <cairo.h>
@@ -84,7 +85,7 @@ TEST_F(WxViewGui, DoubleClickReachesTheEngineAsPressReleasePressDoubleRelease) {
   MoveTo(Center(u"p1"));
   Xdo("click --repeat 2 --delay 80 1");
   RunFor(300);
-  EXPECT_EQ(Buttons, (std::vector<std::string>{"down", "up", "down double", "up"}));
+  EXPECT_EQ(Buttons, (std::vector<std::string>{"down", "up", "down double", "up double"}));
   std::vector<std::string> clicks;
   for (const std::string& e : Log.Events)
     if (e.ends_with(" p1") && (e.starts_with("click") || e.starts_with("dblclick"))) clicks.push_back(e);
@@ -139,15 +140,17 @@ TEST_F(WxViewGui, AClickOnALocalLinkOpensItInTheSameView) {
 TEST_F(WxViewGui, ResizingLaysOutOnceAtTheNewWidthAndTheBarsFollow) {
   Open(kData + "/links.html");
   const int before = View->LayoutCount;
-  const std::string id = std::to_string(Frame->GetHandle() ? 0 : 0);
   Frame->SetClientSize(600, 400);
   RunFor(300);
+  // The page is taller than the view: its bar takes its width beside the view port.
+  wxScrollBar* bar = View->VerticalBar();
+  ASSERT_TRUE(bar->IsShown());
   const wxSize c = View->GetClientSize();
-  EXPECT_GE(View->LayoutCount, before + 1);
-  EXPECT_LE(View->LayoutCount, before + 2);
-  EXPECT_EQ(View->Document()->ClientWidth, c.x);
-  EXPECT_EQ(View->GetScrollRange(wxVERTICAL), View->Document()->DocumentHeight);
-  EXPECT_EQ(View->GetScrollThumb(wxVERTICAL), c.y);
+  EXPECT_EQ(View->LayoutCount, before + 1);
+  EXPECT_EQ(View->Document()->ClientWidth, c.x - bar->GetSize().x);
+  EXPECT_EQ(bar->GetRange(), View->Document()->DocumentHeight);
+  EXPECT_EQ(bar->GetThumbSize(), c.y);
+  EXPECT_EQ(bar->GetPosition().x, c.x - bar->GetSize().x);
 }
 
 // --- the viewer program
@@ -239,7 +242,9 @@ TEST(WxViewer, DumpWidgetsEqualsFormDumpWithinAPixel) {
   ASSERT_EQ(got.size(), want.size()) << ref;
   for (size_t i = 0; i < got.size(); ++i) {
     SCOPED_TRACE(got[i]);
-    EXPECT_EQ(got[i].substr(0, got[i].find(" box ")), want[i].substr(0, want[i].find(" box ")));
+    // Tag, kind and name; the values differ where only a widget holds one (a select's
+    // and a text area's value is their widget's, which the headless binding has not).
+    EXPECT_EQ(got[i].substr(0, got[i].find(" value=")), want[i].substr(0, want[i].find(" value=")));
     const std::vector<double> a = Box(got[i]), b = Box(want[i]);
     ASSERT_EQ(a.size(), 4u);
     ASSERT_EQ(b.size(), 4u);

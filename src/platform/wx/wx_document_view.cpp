@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/scrolbar.h>
+#include <wx/settings.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
 
@@ -67,17 +69,24 @@ class TWxRepaintTimer : public wxTimer {
 THtWxDocumentView::THtWxDocumentView(wxWindow* Parent, wxWindowID Id,
                                      const THtCanvasClass* CanvasClass)
     : wxWindow(Parent, Id, wxDefaultPosition, wxDefaultSize,
-               wxVSCROLL | wxHSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
+               wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
       FCanvasClass(CanvasClass ? CanvasClass : &CairoCanvasClass()) {
   if (WxEngineConfig().Binding().Name() != u"wx") InstallWxLayoutBinding(WxEngineConfig());
   SetBackgroundStyle(wxBG_STYLE_PAINT);
+  FVBar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+  FHBar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
+  FVBar->Hide();
+  FHBar->Hide();
+  const int t = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+  FBarSize = t > 0 ? t : 15;
+  for (wxScrollBar* bar : {FVBar, FHBar})
+    for (const auto& type :
+         {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+          wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+          wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+      bar->Bind(type, &THtWxDocumentView::OnBarScroll, this);
   Bind(wxEVT_PAINT, &THtWxDocumentView::OnPaint, this);
   Bind(wxEVT_SIZE, &THtWxDocumentView::OnSizeEvent, this);
-  for (const auto& type :
-       {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
-        wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
-        wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
-    Bind(type, &THtWxDocumentView::OnScrollWin, this);
   for (const auto& type :
        {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
         wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
@@ -214,47 +223,67 @@ void THtWxDocumentView::LoadHTML(StringView HTML, const std::string& BaseFile) {
   if (OnDocumentLoaded) OnDocumentLoaded(*this);
 }
 
+wxSize THtWxDocumentView::ViewSize() const {
+  const wxSize c = GetClientSize();
+  return wxSize(std::max(0, c.x - (FVShown ? FBarSize : 0)),
+                std::max(0, c.y - (FHShown ? FBarSize : 0)));
+}
+
 void THtWxDocumentView::LayoutDocument() {
   if (!FDoc) return;
   const wxSize c = GetClientSize();
   if (c.x <= 0 || c.y <= 0) return;
   FLaidOutSize = c;
-  ++LayoutCount;
-  try {
-    FDoc->CalcSize(c.x, c.y);
-  } catch (const std::exception& e) {
-    ReportError(e);
+  // A bar that comes or goes changes the view's size: at most one more layout.
+  for (int pass = 0; pass < 3; ++pass) {
+    const wxSize v = ViewSize();
+    if (v.x <= 0 || v.y <= 0) break;
+    ++LayoutCount;
+    try {
+      FDoc->CalcSize(v.x, v.y);
+    } catch (const std::exception& e) {
+      ReportError(e);
+    }
+    const bool needV = FDoc->DocumentHeight > v.y + (FHShown ? 0 : 0);
+    const bool needH = FDoc->DocumentWidth > c.x - (needV ? FBarSize : 0);
+    if (needV == FVShown && needH == FHShown) break;
+    if (pass == 2) break;
+    FVShown = needV;
+    FHShown = needH;
   }
   UpdateBars();
 }
 
 void THtWxDocumentView::ClampScroll() {
-  const wxSize c = GetClientSize();
+  const wxSize v = ViewSize();
   const int w = FDoc ? FDoc->DocumentWidth : 0, h = FDoc ? FDoc->DocumentHeight : 0;
-  FScrollX = std::clamp(FScrollX, 0, std::max(0, w - c.x));
-  FScrollY = std::clamp(FScrollY, 0, std::max(0, h - c.y));
+  FScrollX = std::clamp(FScrollX, 0, std::max(0, w - v.x));
+  FScrollY = std::clamp(FScrollY, 0, std::max(0, h - v.y));
 }
 
 void THtWxDocumentView::UpdateBars() {
   if (!FDoc) return;
   ClampScroll();
-  const wxSize c = GetClientSize();
-  SetScrollbar(wxVERTICAL, FScrollY, std::max(0, c.y), std::max(0, FDoc->DocumentHeight));
-  SetScrollbar(wxHORIZONTAL, FScrollX, std::max(0, c.x), std::max(0, FDoc->DocumentWidth));
+  const wxSize c = GetClientSize(), v = ViewSize();
+  FVBar->SetSize(c.x - FBarSize, 0, FBarSize, v.y);
+  FHBar->SetSize(0, c.y - FBarSize, v.x, FBarSize);
+  FVBar->SetScrollbar(FScrollY, v.y, std::max(v.y, FDoc->DocumentHeight), std::max(1, v.y));
+  FHBar->SetScrollbar(FScrollX, v.x, std::max(v.x, FDoc->DocumentWidth), std::max(1, v.x));
+  FVBar->Show(FVShown);
+  FHBar->Show(FHShown);
 }
 
 void THtWxDocumentView::ScrollTo(int X, int Y) {
   FScrollX = X;
   FScrollY = Y;
   ClampScroll();
-  SetScrollPos(wxVERTICAL, FScrollY);
-  SetScrollPos(wxHORIZONTAL, FScrollX);
+  FVBar->SetThumbPosition(FScrollY);
+  FHBar->SetThumbPosition(FScrollX);
   Refresh(false);
 }
 
-void THtWxDocumentView::PaintDocument(cairo_t* Cr, const wxSize& Client) {
-  if (Client != FLaidOutSize) LayoutDocument();
-  const TRect view{0, 0, Client.x, Client.y};
+void THtWxDocumentView::PaintDocument(cairo_t* Cr, const wxSize& View) {
+  const TRect view{0, 0, View.x, View.y};
   try {
     FDoc->Draw(Cr, view, view, float(-FScrollX), float(-FScrollY), 0);
   } catch (const std::exception& e) {
@@ -265,7 +294,8 @@ void THtWxDocumentView::PaintDocument(cairo_t* Cr, const wxSize& Client) {
 void THtWxDocumentView::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   ++PaintEvents;
-  const wxSize c = GetClientSize();
+  if (GetClientSize() != FLaidOutSize) LayoutDocument();
+  const wxSize c = ViewSize();
   auto* cr = static_cast<cairo_t*>(dc.GetImpl()->GetCairoContext());
   if (!cr || !FDoc || c.x <= 0 || c.y <= 0) {
     dc.SetBackground(*wxWHITE_BRUSH);
@@ -289,7 +319,11 @@ void THtWxDocumentView::OnPaint(wxPaintEvent&) {
     cairo_paint(cr);
     cairo_restore(cr);
   } else {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, c.x, c.y);
+    cairo_clip(cr);
     PaintDocument(cr, c);
+    cairo_restore(cr);
   }
   const bool complete = !FDoc->NeedRecalc && !FDoc->NeedRepaint && FDoc->AllImagesLoaded();
   if (OnPainted) {
@@ -312,35 +346,25 @@ void THtWxDocumentView::OnSizeEvent(wxSizeEvent& Event) {
   }
 }
 
-void THtWxDocumentView::OnScrollWin(wxScrollWinEvent& Event) {
-  const bool vertical = Event.GetOrientation() == wxVERTICAL;
-  int& pos = vertical ? FScrollY : FScrollX;
-  const wxSize c = GetClientSize();
-  const int page = std::max(1, vertical ? c.y : c.x);
-  const wxEventType t = Event.GetEventType();
-  if (t == wxEVT_SCROLLWIN_TOP)
-    pos = 0;
-  else if (t == wxEVT_SCROLLWIN_BOTTOM)
-    pos = 1 << 30;
-  else if (t == wxEVT_SCROLLWIN_LINEUP)
-    pos -= kLineStep;
-  else if (t == wxEVT_SCROLLWIN_LINEDOWN)
-    pos += kLineStep;
-  else if (t == wxEVT_SCROLLWIN_PAGEUP)
-    pos -= page;
-  else if (t == wxEVT_SCROLLWIN_PAGEDOWN)
-    pos += page;
+void THtWxDocumentView::OnBarScroll(wxScrollEvent& Event) {
+  if (Event.GetEventObject() == FVBar)
+    FScrollY = FVBar->GetThumbPosition();
   else
-    pos = Event.GetPosition();
+    FScrollX = FHBar->GetThumbPosition();
   ScrollTo(FScrollX, FScrollY);
 }
 
 void THtWxDocumentView::Press(int X, int Y, uint32_t Shift) {
+  FPressDouble = (Shift & ssDouble) != 0;
   if (OnMouseButton) OnMouseButton(true, X, Y, Shift);
   if (FDoc) FDoc->OnMouseDown(X, Y, true, Shift);
 }
 
 void THtWxDocumentView::Release(int X, int Y, uint32_t Shift) {
+  // The release of a double click's press ends the double click (its click
+  // brings "dblclick").
+  if (FPressDouble) Shift |= ssDouble;
+  FPressDouble = false;
   if (OnMouseButton) OnMouseButton(false, X, Y, Shift);
   if (FDoc) FDoc->OnMouseDown(X, Y, false, Shift);
 }

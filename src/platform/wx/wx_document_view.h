@@ -16,7 +16,8 @@
 // (a lost capture is a release). wxGTK reports a double click as press, release,
 // press, double click, release: the press is held until the events already
 // queued are handled, so that a double click right after it marks it ssDouble;
-// a double click without a press counts as the press.
+// a double click without a press counts as the press, and the release after it
+// carries ssDouble too.
 //
 // Resources (pictures, style sheets, frames) come from files relative to the
 // opened file, pictures in the background loader; nothing from the network.
@@ -24,6 +25,9 @@
 #pragma once
 
 #include <wx/window.h>
+
+class wxScrollBar;
+class wxScrollEvent;
 
 #include <cairo.h>
 
@@ -53,6 +57,9 @@ class THtWxDocumentView : public wxWindow {
   void LoadHTML(StringView HTML, const std::string& BaseFile = std::string());
   THtDocument* Document() const { return FDoc.get(); }
 
+  // The view's own scroll bars.
+  wxScrollBar* VerticalBar() const { return FVBar; }
+  wxScrollBar* HorizontalBar() const { return FHBar; }
   // The scroll position in pixels (kept within the document).
   wxPoint ScrollPosition() const { return wxPoint(FScrollX, FScrollY); }
   void ScrollTo(int X, int Y);
@@ -87,11 +94,13 @@ class THtWxDocumentView : public wxWindow {
   void NewDocument(const std::string& BaseFile);
   void LayoutDocument();
   void UpdateBars();
+  // The client area less the bars shown: the document's view port.
+  wxSize ViewSize() const;
   void ClampScroll();
   void PaintDocument(cairo_t* Cr, const wxSize& Client);
   void OnPaint(wxPaintEvent& Event);
   void OnSizeEvent(wxSizeEvent& Event);
-  void OnScrollWin(wxScrollWinEvent& Event);
+  void OnBarScroll(wxScrollEvent& Event);
   void OnMouse(wxMouseEvent& Event);
   void MouseEvent(wxMouseEvent& Event);
   void ReportError(const std::exception& E);
@@ -109,6 +118,11 @@ class THtWxDocumentView : public wxWindow {
   std::unique_ptr<TWxRepaintTimer> FTimer;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   int FScrollX = 0, FScrollY = 0;
+  // The view's own bars, children of the view beside the view port.
+  wxScrollBar* FVBar = nullptr;
+  wxScrollBar* FHBar = nullptr;
+  int FBarSize = 15;
+  bool FVShown = false, FHShown = false;
   wxSize FLaidOutSize{-1, -1};
   cairo_surface_t* FPicture = nullptr;
   // A press waiting for a double click that may follow it.
@@ -118,6 +132,7 @@ class THtWxDocumentView : public wxWindow {
     uint32_t Shift = 0;
   } FPending;
   uint32_t FPressButton = 0;
+  bool FPressDouble = false;
   bool FInWheel = false;
   bool FRepaintedInWheel = false;
 };
