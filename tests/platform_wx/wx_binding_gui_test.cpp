@@ -12,8 +12,8 @@
 #include <wx/textctrl.h>
 #include <wx/vlbox.h>
 
-#include <atomic>
 #include <cairo.h>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -280,15 +280,16 @@ TEST_F(WxBindingGui, ClosingTheDocumentFreesTheFoundEditOnceByItsOwner) {
 TEST(WxBinding, HighlightIsTheSystemHighlight) {
   THtWxBinding b;
   const wxColour c = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-  EXPECT_EQ(b.HighlightColor(), 0xFF000000u | uint32_t(c.Red()) << 16 | uint32_t(c.Green()) << 8 |
-                                    uint32_t(c.Blue()));
+  EXPECT_EQ(b.HighlightColor(),
+            0xFF000000u | uint32_t(c.Red()) << 16 | uint32_t(c.Green()) << 8 | uint32_t(c.Blue()));
   bool found = false;
   EXPECT_EQ(b.SystemColor(u"Highlight", found), b.HighlightColor());
   EXPECT_TRUE(found);
   b.SystemColor(u"nosuchcolour", found);
   EXPECT_FALSE(found);
   const wxColour t = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
-  EXPECT_EQ(b.SysColor(14), uint32_t(t.Red()) | uint32_t(t.Green()) << 8 | uint32_t(t.Blue()) << 16);
+  EXPECT_EQ(b.SysColor(14),
+            uint32_t(t.Red()) | uint32_t(t.Green()) << 8 | uint32_t(t.Blue()) << 16);
   EXPECT_EQ(b.StyleColor(kClHighlight), kNoStyleColor);
 }
 

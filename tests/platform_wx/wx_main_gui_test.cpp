@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
   if (wxEntryStart(argc, argv) && wxTheApp && wxTheApp->CallOnInit()) {
     // Frames come and go between the tests, and a failed check is reported, not shown.
     wxTheApp->SetExitOnFrameDelete(false);
-    wxSetAssertHandler([](const wxString& File, int Line, const wxString& Func, const wxString& Cond,
-                          const wxString& Msg) {
+    wxSetAssertHandler([](const wxString& File, int Line, const wxString& Func,
+                          const wxString& Cond, const wxString& Msg) {
       std::fprintf(stderr, "wx assertion %s:%d %s: %s %s\n", File.utf8_str().data(), Line,
                    Func.utf8_str().data(), Cond.utf8_str().data(), Msg.utf8_str().data());
     });

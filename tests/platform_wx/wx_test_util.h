@@ -35,7 +35,9 @@ inline bool RunUntil(const std::function<bool()>& Done, int Ms = 5000) {
   return Done ? Done() : true;
 }
 
-inline void RunFor(int Ms) { RunUntil(nullptr, Ms); }
+inline void RunFor(int Ms) {
+  RunUntil(nullptr, Ms);
+}
 
 // Runs a shell command on a thread of its own while the event loop runs; its
 // exit status (-1 when it did not end within Ms).
@@ -52,7 +54,9 @@ inline int Run(const std::string& Command, int Ms = 20000) {
 }
 
 // xdotool with the arguments, the loop running meanwhile.
-inline int Xdo(const std::string& Args) { return Run("xdotool " + Args); }
+inline int Xdo(const std::string& Args) {
+  return Run("xdotool " + Args);
+}
 
 // Gives the top-level window of that title the keyboard focus (there is no
 // window manager on the tests' display to do it).
@@ -61,7 +65,9 @@ inline void FocusWindow(const std::string& Title) {
 }
 
 // The screen point of a point in Window's client area.
-inline wxPoint OnScreen(wxWindow* Window, int X, int Y) { return Window->ClientToScreen(wxPoint(X, Y)); }
+inline wxPoint OnScreen(wxWindow* Window, int X, int Y) {
+  return Window->ClientToScreen(wxPoint(X, Y));
+}
 
 // Moves the pointer to the client point and waits for the motion to arrive.
 inline void MoveTo(wxWindow* Window, int X, int Y) {

@@ -10,8 +10,8 @@
 #include <cairo.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,7 +88,8 @@ TEST_F(WxViewGui, DoubleClickReachesTheEngineAsPressReleasePressDoubleRelease) {
   EXPECT_EQ(Buttons, (std::vector<std::string>{"down", "up", "down double", "up double"}));
   std::vector<std::string> clicks;
   for (const std::string& e : Log.Events)
-    if (e.ends_with(" p1") && (e.starts_with("click") || e.starts_with("dblclick"))) clicks.push_back(e);
+    if (e.ends_with(" p1") && (e.starts_with("click") || e.starts_with("dblclick")))
+      clicks.push_back(e);
   EXPECT_EQ(clicks, (std::vector<std::string>{"click p1", "click p1", "dblclick p1"}));
 }
 
@@ -155,7 +156,9 @@ TEST_F(WxViewGui, ResizingLaysOutOnceAtTheNewWidthAndTheBarsFollow) {
 
 // --- the viewer program
 
-std::string Quote(const std::string& S) { return "'" + S + "'"; }
+std::string Quote(const std::string& S) {
+  return "'" + S + "'";
+}
 
 // The size of a PNG file.
 wxSize PngSize(const std::string& File) {
@@ -170,22 +173,22 @@ TEST(WxViewer, ShotEqualsHtcliDocPngAtTheSameSizeAndScroll) {
   for (const int scroll : {0, 200}) {
     SCOPED_TRACE(scroll);
     const std::string shot = dir + "/shot" + std::to_string(scroll) + ".png";
-    ASSERT_EQ(wxtest::Run(std::string(HT_HTVIEW) + " " + Quote(kData + "/boxes.html") +
-                  " --size 800x600 --scroll 0," + std::to_string(scroll) + " --shot " + shot),
-              0);
+    ASSERT_EQ(
+        wxtest::Run(std::string(HT_HTVIEW) + " " + Quote(kData + "/boxes.html") +
+                    " --size 800x600 --scroll 0," + std::to_string(scroll) + " --shot " + shot),
+        0);
     const wxSize s = PngSize(shot);
     ASSERT_GT(s.x, 700);
     ASSERT_EQ(s.y, 600);
     const std::string full = dir + "/full" + std::to_string(scroll) + ".png";
     ASSERT_EQ(wxtest::Run(std::string(HT_HTCLI) + " doc-png --engine wx --canvas cairo " +
-                  Quote(kData + "/boxes.html") + " " + std::to_string(s.x) + " " + full),
+                          Quote(kData + "/boxes.html") + " " + std::to_string(s.x) + " " + full),
               0);
     const std::string crop = dir + "/crop" + std::to_string(scroll) + ".png";
     ASSERT_EQ(wxtest::Run("convert " + full + " -crop " + std::to_string(s.x) + "x600+0+" +
-                  std::to_string(scroll) + " +repage " + crop),
+                          std::to_string(scroll) + " +repage " + crop),
               0);
-    const std::string ae =
-        Output("compare -metric AE " + shot + " " + crop + " null: 2>&1");
+    const std::string ae = Output("compare -metric AE " + shot + " " + crop + " null: 2>&1");
     EXPECT_EQ(ae, "0") << ae;
   }
 }
@@ -203,7 +206,8 @@ TEST(WxViewer, ProgramsLoadOneToolkitEach) {
 
 TEST(WxViewer, BadArgumentsAndMissingFilesFailClearly) {
   EXPECT_EQ(WEXITSTATUS(wxtest::Run(std::string(HT_HTVIEW) + " --size 0x5 x.html 2>/dev/null")), 2);
-  EXPECT_EQ(WEXITSTATUS(wxtest::Run(std::string(HT_HTVIEW) + " /nonexistent/page.html 2>/dev/null")), 1);
+  EXPECT_EQ(
+      WEXITSTATUS(wxtest::Run(std::string(HT_HTVIEW) + " /nonexistent/page.html 2>/dev/null")), 1);
 }
 
 }  // namespace

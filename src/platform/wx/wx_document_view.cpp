@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/html/html_parser.h"
 #include "core/encoding/url.h"
+#include "core/html/html_parser.h"
 #include "core/io/files.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
@@ -87,10 +87,9 @@ THtWxDocumentView::THtWxDocumentView(wxWindow* Parent, wxWindowID Id,
       bar->Bind(type, &THtWxDocumentView::OnBarScroll, this);
   Bind(wxEVT_PAINT, &THtWxDocumentView::OnPaint, this);
   Bind(wxEVT_SIZE, &THtWxDocumentView::OnSizeEvent, this);
-  for (const auto& type :
-       {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-        wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
-        wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
+  for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN,
+                           wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
+                           wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
     Bind(type, &THtWxDocumentView::OnMouse, this);
   Bind(wxEVT_MOUSE_CAPTURE_LOST, &THtWxDocumentView::OnCaptureLost, this);
   FTimer = std::make_unique<TWxRepaintTimer>(*this);
@@ -122,8 +121,8 @@ void THtWxDocumentView::NewDocument(const std::string& BaseFile) {
     if (ec) base = std::filesystem::u8path(BaseFile);
     d.CurrentFile = Utf8ToString(base.string());
   }
-  const std::filesystem::path folder = base.empty() ? std::filesystem::current_path(ec)
-                                                    : base.parent_path();
+  const std::filesystem::path folder =
+      base.empty() ? std::filesystem::current_path(ec) : base.parent_path();
   d.Control = this;
   d.DefaultBackgroundColor = 0xFFFFFFFFu;
   d.BackgroundImageLoading = true;
@@ -152,7 +151,8 @@ void THtWxDocumentView::NewDocument(const std::string& BaseFile) {
     }
   };
   d.OnSizeChanged = [this, alive](THtDocument*) {
-    if (*alive && wxIsMainThread()) CallAfter([this, alive] {
+    if (*alive && wxIsMainThread())
+      CallAfter([this, alive] {
         if (*alive) UpdateBars();
       });
   };

@@ -80,7 +80,8 @@ bool ParseDotFloat(const std::string& S, double& V) {
 
 class TWxHostedControl : public IHtHostedControl {
  public:
-  TWxHostedControl(wxWindow* Host, TKind Kind, bool Owned) : FHost(Host), FKind(Kind), FOwned(Owned) {}
+  TWxHostedControl(wxWindow* Host, TKind Kind, bool Owned)
+      : FHost(Host), FKind(Kind), FOwned(Owned) {}
   ~TWxHostedControl() override { Release(); }
 
   // Makes the widget of the kind with the current options, hidden.
@@ -98,8 +99,8 @@ class TWxHostedControl : public IHtHostedControl {
         break;
       case TKind::Memo:
         w = new wxTextCtrl(host, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                           wxTE_MULTILINE | (FScrollBars ? 0 : wxTE_NO_VSCROLL),
-                           wxDefaultValidator, wxString());
+                           wxTE_MULTILINE | (FScrollBars ? 0 : wxTE_NO_VSCROLL), wxDefaultValidator,
+                           wxString());
         break;
       case TKind::Number: {
         auto* s = new wxSpinCtrlDouble(host, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -408,7 +409,8 @@ class TWxHostedControl : public IHtHostedControl {
     if (auto* d = dynamic_cast<wxDatePickerCtrl*>(w)) {
       int32_t y = 0, m = 0, day = 0;
       DecodeDate(Value, y, m, day);
-      if (y > 0) d->SetValue(wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(m - 1), y));
+      if (y > 0)
+        d->SetValue(wxDateTime(wxDateTime::wxDateTime_t(day), wxDateTime::Month(m - 1), y));
     } else if (auto* t = dynamic_cast<wxTimePickerCtrl*>(w)) {
       int32_t h = 0, mi = 0, s = 0, ms = 0;
       DecodeTime(Value, h, mi, s, ms);
@@ -432,9 +434,11 @@ class TWxHostedControl : public IHtHostedControl {
   }
   int32_t ItemIndex() const override {
     wxWindow* w = Widget();
-    if (auto* c = dynamic_cast<wxChoice*>(w)) return c->GetSelection() == wxNOT_FOUND ? -1 : c->GetSelection();
+    if (auto* c = dynamic_cast<wxChoice*>(w))
+      return c->GetSelection() == wxNOT_FOUND ? -1 : c->GetSelection();
     if (auto* l = dynamic_cast<TWxListBox*>(w)) {
-      if (!l->HasMultipleSelection()) return l->GetSelection() == wxNOT_FOUND ? -1 : l->GetSelection();
+      if (!l->HasMultipleSelection())
+        return l->GetSelection() == wxNOT_FOUND ? -1 : l->GetSelection();
       unsigned long cookie = 0;
       const int first = l->GetFirstSelected(cookie);
       return first == wxNOT_FOUND ? -1 : first;

@@ -229,7 +229,8 @@ std::unique_ptr<IHtScrollBar> THtWxBinding::CreateScrollBar(void* Host, bool Ver
 }
 
 void THtWxBinding::SetCursor(void* Host, THtCursor Cursor) {
-  if (auto* w = static_cast<wxWindow*>(Host)) w->SetCursor(wxCursor(wxStockCursor(WxCursorId(Cursor))));
+  if (auto* w = static_cast<wxWindow*>(Host))
+    w->SetCursor(wxCursor(wxStockCursor(WxCursorId(Cursor))));
 }
 
 std::unique_ptr<THtBitmap> THtWxBinding::LoadBitmapFile(const THtCanvasClass& CanvasClass,
@@ -284,7 +285,9 @@ uint32_t THtWxBinding::SystemColor(StringView Name, bool& Found) const {
   return 0;
 }
 
-uint32_t THtWxBinding::HighlightColor() const { return StyledColorToAlpha(*this, kClHighlight); }
+uint32_t THtWxBinding::HighlightColor() const {
+  return StyledColorToAlpha(*this, kClHighlight);
+}
 
 uint32_t THtWxBinding::HighlightTextColor() const {
   return StyledColorToAlpha(*this, TColor(0xFF00000Eu));

@@ -7,7 +7,11 @@
 
 namespace ht {
 
-inline wxString ToWx(StringView S) { return wxString::FromUTF8(StringToUtf8(S)); }
-inline String FromWx(const wxString& S) { return Utf8ToString(std::string(S.utf8_str())); }
+inline wxString ToWx(StringView S) {
+  return wxString::FromUTF8(StringToUtf8(S));
+}
+inline String FromWx(const wxString& S) {
+  return Utf8ToString(std::string(S.utf8_str()));
+}
 
 }  // namespace ht

@@ -84,9 +84,8 @@ std::string WxFormWidgetsDump(THtDocument& Doc) {
     if (wxWindow* w = WxControlWidget(control)) {
       const wxRect r = w->GetRect();
       out += "  widget " + std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) +
-             " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " +
-             std::to_string(r.width) + " " + std::to_string(r.height) +
-             " value=" + Quote(control->GetValue()) + "\n";
+             " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) +
+             " " + std::to_string(r.height) + " value=" + Quote(control->GetValue()) + "\n";
     }
   }
   return out;
