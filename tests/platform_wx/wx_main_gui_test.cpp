@@ -61,7 +61,6 @@ class TTestApp : public wxApp {
  public:
   bool OnInit() override { return true; }
 };
-wxIMPLEMENT_APP_NO_MAIN(TTestApp);
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -77,6 +76,7 @@ int main(int argc, char** argv) {
   setenv("GTK_OVERLAY_SCROLLING", "0", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   int rc = 1;
+  wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new TTestApp; });
   if (wxEntryStart(argc, argv) && wxTheApp && wxTheApp->CallOnInit()) {
     // Frames come and go between the tests, and a failed check is reported, not shown.
     wxTheApp->SetExitOnFrameDelete(false);

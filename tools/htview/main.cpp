@@ -169,7 +169,6 @@ class TViewerApp : public wxApp {
 
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(TViewerApp);
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -186,5 +185,6 @@ int main(int argc, char** argv) {
   }
   // Classic scroll bars, which take their room beside the view.
   setenv("GTK_OVERLAY_SCROLLING", "0", 0);
+  wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new TViewerApp; });
   return wxEntry(argc, argv);
 }

@@ -26,8 +26,6 @@ namespace {
 
 // The pixels one wheel notch scrolls the view when no scroll box takes it.
 constexpr int kWheelViewStep = 48;
-// A line of the view's scroll bars.
-constexpr int kLineStep = 16;
 // The largest file the view reads as a page or a picture.
 constexpr size_t kMaxFileBytes = size_t(256) << 20;
 
