@@ -265,3 +265,53 @@ TEST(WxViewer, DumpWidgetsEqualsFormDumpWithinAPixel) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+// A PNG of one colour.
+void WritePng(const std::string& File, int W, int H, double R, double G, double B) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, R, G, B);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_write_to_png(s, File.c_str());
+  cairo_surface_destroy(s);
+}
+
+// The pixel of a PNG at (X, Y) as 0xRRGGBB.
+uint32_t PixelAt(const std::string& File, int X, int Y) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(File.c_str());
+  uint32_t v = 0;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && X < cairo_image_surface_get_width(s) &&
+      Y < cairo_image_surface_get_height(s)) {
+    const unsigned char* row = cairo_image_surface_get_data(s) + Y * cairo_image_surface_get_stride(s);
+    v = reinterpret_cast<const uint32_t*>(row)[X] & 0xFFFFFFu;
+  }
+  cairo_surface_destroy(s);
+  return v;
+}
+
+TEST(WxViewer, TheShotWaitsForEveryPictureOfTheLoader) {
+  const std::string dir = wxtest::TempDir();
+  std::ofstream page(dir + "/pictures.html");
+  page << "<html><body style='margin:0'>";
+  for (int i = 0; i < 20; ++i) {
+    WritePng(dir + "/p" + std::to_string(i) + ".png", 30, 30, 0, 0.5, 1.0);
+    page << "<img src='p" << i << ".png' style='position:absolute;left:" << (i % 10) * 40
+         << "px;top:" << (i / 10) * 40 << "px'>";
+  }
+  page << "</body></html>";
+  page.close();
+  const std::string shot = dir + "/shot.png";
+  ASSERT_EQ(wxtest::Run(std::string(HT_HTVIEW) + " " + dir + "/pictures.html --size 500x200 --shot " +
+                        shot),
+            0);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(PixelAt(shot, (i % 10) * 40 + 15, (i / 10) * 40 + 15), 0x0080FFu) << i;
+  EXPECT_EQ(PixelAt(shot, 450, 150), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace ht
