@@ -286,7 +286,8 @@ uint32_t PixelAt(const std::string& File, int X, int Y) {
   uint32_t v = 0;
   if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && X < cairo_image_surface_get_width(s) &&
       Y < cairo_image_surface_get_height(s)) {
-    const unsigned char* row = cairo_image_surface_get_data(s) + Y * cairo_image_surface_get_stride(s);
+    const unsigned char* row =
+        cairo_image_surface_get_data(s) + Y * cairo_image_surface_get_stride(s);
     v = reinterpret_cast<const uint32_t*>(row)[X] & 0xFFFFFFu;
   }
   cairo_surface_destroy(s);
@@ -305,8 +306,8 @@ TEST(WxViewer, TheShotWaitsForEveryPictureOfTheLoader) {
   page << "</body></html>";
   page.close();
   const std::string shot = dir + "/shot.png";
-  ASSERT_EQ(wxtest::Run(std::string(HT_HTVIEW) + " " + dir + "/pictures.html --size 500x200 --shot " +
-                        shot),
+  ASSERT_EQ(wxtest::Run(std::string(HT_HTVIEW) + " " + dir +
+                        "/pictures.html --size 500x200 --shot " + shot),
             0);
   for (int i = 0; i < 20; ++i)
     EXPECT_EQ(PixelAt(shot, (i % 10) * 40 + 15, (i / 10) * 40 + 15), 0x0080FFu) << i;

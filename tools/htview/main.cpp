@@ -169,7 +169,6 @@ class TViewerApp : public wxApp {
 
 }  // namespace
 
-
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!ParseOptions(args, gOptions)) {
