@@ -13,6 +13,9 @@ when all its units lie within one entry, so only a new ring, or a known one that
 reaches further, fails; so does a use of a sub-folder listed in LAYERS_ABOVE from
 the folder below it, and of a higher layer of a library listed in LAYERED.
 
+In both modes a file outside the folders a window toolkit belongs to that includes
+the toolkit's headers (TOOLKITS below) fails as well.
+
 Usage: tools/check_includes.py [--units] [SRC_DIR]   (default: src/ beside this script)
 """
 
@@ -98,6 +101,32 @@ LAYERED = {
     "office/": [["base"], ["images"], ["archives"], ["binary"], ["rtf"], ["text"], ["ooxml"],
                 ["mail"]],
 }
+
+
+# The folders whose files may include a window toolkit's headers, by the toolkit: the
+# pattern of its include lines and the folders (below src/) allowed them.
+TOOLKITS = [
+    ("wxWidgets", re.compile(r'^\s*#\s*include\s*<wx/', re.M), ["platform/wx/"]),
+    ("Qt", re.compile(r'^\s*#\s*include\s*<Q[A-Za-z0-9_]*(/|>)', re.M),
+     ["platform/qt/", "controls/", "editor/", "app/"]),
+]
+
+
+def toolkit_uses(src):
+    """(file below src, toolkit) for each file that includes a toolkit it may not."""
+    found = []
+    for folder, _, files in os.walk(src):
+        for name in sorted(files):
+            if os.path.splitext(name)[1] not in (".h", ".cpp"):
+                continue
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, src).replace(os.sep, "/")
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for toolkit, pattern, allowed in TOOLKITS:
+                if pattern.search(text) and not any(rel.startswith(a) for a in allowed):
+                    found.append((rel, toolkit))
+    return sorted(found)
 
 
 def layer(unit, library, rows):
@@ -225,7 +254,10 @@ def main():
         print("include cycle: " + " <-> ".join(component))
     for node, dep in uses:
         print("include upward: " + node + " uses " + dep)
-    return 1 if found or uses else 0
+    toolkits = toolkit_uses(os.path.normpath(src))
+    for node, toolkit in toolkits:
+        print("toolkit include: " + node + " includes " + toolkit)
+    return 1 if found or uses or toolkits else 0
 
 
 if __name__ == "__main__":

@@ -1,0 +1,318 @@
+// The wxWidgets document view and the viewer under real input: the viewer's
+// picture against htcli's, the double-click sequence, check boxes, the wheel,
+// link cursors, resizing, pictures from the background loader, and which
+// toolkits the programs load.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/scrolbar.h>
+#include <wx/sizer.h>
+
+#include <cairo.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "layout/document/document.h"
+#include "layout/document/element.h"
+#include "layout/forms/form_elements.h"
+#include "platform/wx/wx_document_view.h"
+#include "wx_test_util.h"
+
+namespace ht {
+namespace {
+
+using wxtest::Output;
+
+using wxtest::RunFor;
+using wxtest::RunUntil;
+using wxtest::Xdo;
+
+const std::string kData = HT_TEST_DATA;
+
+class TEventLog : public THtScriptAdapter {
+ public:
+  std::vector<std::string> Events;
+  void Run(TElement* Element, StringView Event, StringView) override {
+    Events.push_back(StringToUtf8(Event) + " " +
+                     (Element ? StringToUtf8(Element->GetAttribute(u"id")) : std::string()));
+  }
+};
+
+// A frame showing one view of a client size.
+class WxViewGui : public testing::Test {
+ protected:
+  void Open(const std::string& File, int W = 800, int H = 600) {
+    Frame = new wxFrame(nullptr, wxID_ANY, "view", wxPoint(0, 0));
+    View = new THtWxDocumentView(Frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(View, 1, wxEXPAND);
+    Frame->SetSizer(sizer);
+    Frame->SetClientSize(W, H);
+    Frame->Show();
+    ASSERT_TRUE(View->LoadFile(File));
+    View->Document()->SetScriptAdapter(&Log);
+    View->OnMouseButton = [this](bool Down, int, int, uint32_t Shift) {
+      Buttons.push_back(std::string(Down ? "down" : "up") + ((Shift & ssDouble) ? " double" : ""));
+    };
+    ASSERT_TRUE(RunUntil([&] { return View->PaintEvents > 0; }, 5000));
+    RunFor(200);
+    wxtest::FocusWindow("view");
+  }
+  void TearDown() override {
+    if (Frame) Frame->Destroy();
+    RunFor(50);
+  }
+  wxPoint Center(const char16_t* Id) {
+    TElement* e = View->Document()->GetElementbyId(Id);
+    const TRectF b = e->BorderRect();
+    const wxPoint s = View->ScrollPosition();
+    return wxPoint(int(b.Left + e->GetRealLeft() + b.Width() / 2) - s.x,
+                   int(b.Top + e->GetRealTop() + b.Height() / 2) - s.y);
+  }
+  void MoveTo(const wxPoint& P) { wxtest::MoveTo(View, P.x, P.y); }
+
+  wxFrame* Frame = nullptr;
+  THtWxDocumentView* View = nullptr;
+  TEventLog Log;
+  std::vector<std::string> Buttons;
+};
+
+TEST_F(WxViewGui, DoubleClickReachesTheEngineAsPressReleasePressDoubleRelease) {
+  Open(kData + "/links.html");
+  MoveTo(Center(u"p1"));
+  Xdo("click --repeat 2 --delay 80 1");
+  RunFor(300);
+  EXPECT_EQ(Buttons, (std::vector<std::string>{"down", "up", "down double", "up double"}));
+  std::vector<std::string> clicks;
+  for (const std::string& e : Log.Events)
+    if (e.ends_with(" p1") && (e.starts_with("click") || e.starts_with("dblclick")))
+      clicks.push_back(e);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"click p1", "click p1", "dblclick p1"}));
+}
+
+TEST_F(WxViewGui, AClickOnADrawnCheckBoxTogglesItOnce) {
+  Open(kData + "/links.html");
+  auto* check = dynamic_cast<TInputElement*>(View->Document()->GetElementbyId(u"c"));
+  ASSERT_NE(check, nullptr);
+  ASSERT_FALSE(check->Checked());
+  MoveTo(Center(u"c"));
+  Xdo("click 1");
+  RunFor(200);
+  EXPECT_TRUE(check->Checked());
+}
+
+TEST_F(WxViewGui, WheelScrollsTheBoxByTwelveAndTheViewByFortyEight) {
+  Open(kData + "/links.html");
+  TElement* box = View->Document()->GetElementbyId(u"box");
+  MoveTo(Center(u"box"));
+  Xdo("click 5");
+  RunFor(200);
+  EXPECT_EQ(box->ScrollTop(), 12);
+  EXPECT_EQ(View->ScrollPosition().y, 0);
+  MoveTo(wxPoint(600, 300));
+  Xdo("click 5");
+  RunFor(200);
+  EXPECT_EQ(View->ScrollPosition().y, 48);
+  EXPECT_EQ(box->ScrollTop(), 12);
+}
+
+TEST_F(WxViewGui, HoveringALinkShowsTheHandAndLeavingRestoresTheDefault) {
+  Open(kData + "/links.html");
+  MoveTo(Center(u"go"));
+  RunFor(100);
+  EXPECT_EQ(View->Document()->HostCursor, THtCursor::hcPointer);
+  // Out of the window (the frame sits at the screen's top left).
+  Xdo("mousemove 1200 1000");
+  RunFor(200);
+  EXPECT_EQ(View->Document()->HostCursor, THtCursor::hcDefault);
+}
+
+TEST_F(WxViewGui, AClickOnALocalLinkOpensItInTheSameView) {
+  Open(kData + "/links.html");
+  MoveTo(Center(u"go"));
+  Xdo("click 1");
+  ASSERT_TRUE(RunUntil([&] { return View->Document()->Title == u"Target page"; }, 3000));
+  EXPECT_NE(View->Document()->GetElementbyId(u"here"), nullptr);
+}
+
+TEST_F(WxViewGui, ResizingLaysOutOnceAtTheNewWidthAndTheBarsFollow) {
+  Open(kData + "/links.html");
+  const int before = View->LayoutCount;
+  Frame->SetClientSize(600, 400);
+  RunFor(300);
+  // The page is taller than the view: its bar takes its width beside the view port.
+  wxScrollBar* bar = View->VerticalBar();
+  ASSERT_TRUE(bar->IsShown());
+  const wxSize c = View->GetClientSize();
+  EXPECT_EQ(View->LayoutCount, before + 1);
+  EXPECT_EQ(View->Document()->ClientWidth, c.x - bar->GetSize().x);
+  EXPECT_EQ(bar->GetRange(), View->Document()->DocumentHeight);
+  EXPECT_EQ(bar->GetThumbSize(), c.y);
+  EXPECT_EQ(bar->GetPosition().x, c.x - bar->GetSize().x);
+}
+
+// --- the viewer program
+
+std::string Quote(const std::string& S) {
+  return "'" + S + "'";
+}
+
+// The size of a PNG file.
+wxSize PngSize(const std::string& File) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(File.c_str());
+  const wxSize r(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+  cairo_surface_destroy(s);
+  return r;
+}
+
+TEST(WxViewer, ShotEqualsHtcliDocPngAtTheSameSizeAndScroll) {
+  const std::string dir = wxtest::TempDir();
+  for (const int scroll : {0, 200}) {
+    SCOPED_TRACE(scroll);
+    const std::string shot = dir + "/shot" + std::to_string(scroll) + ".png";
+    ASSERT_EQ(
+        wxtest::Run(std::string(HT_HTVIEW) + " " + Quote(kData + "/boxes.html") +
+                    " --size 800x600 --scroll 0," + std::to_string(scroll) + " --shot " + shot),
+        0);
+    const wxSize s = PngSize(shot);
+    ASSERT_GT(s.x, 700);
+    ASSERT_EQ(s.y, 600);
+    const std::string full = dir + "/full" + std::to_string(scroll) + ".png";
+    ASSERT_EQ(wxtest::Run(std::string(HT_HTCLI) + " doc-png --engine wx --canvas cairo " +
+                          Quote(kData + "/boxes.html") + " " + std::to_string(s.x) + " " + full),
+              0);
+    const std::string crop = dir + "/crop" + std::to_string(scroll) + ".png";
+    ASSERT_EQ(wxtest::Run("convert " + full + " -crop " + std::to_string(s.x) + "x600+0+" +
+                          std::to_string(scroll) + " +repage " + crop),
+              0);
+    const std::string ae = Output("compare -metric AE " + shot + " " + crop + " null: 2>&1");
+    EXPECT_EQ(ae, "0") << ae;
+  }
+}
+
+TEST(WxViewer, ProgramsLoadOneToolkitEach) {
+  const std::string view = Output(std::string("ldd ") + HT_HTVIEW);
+  EXPECT_NE(view.find("libwx_gtk3u_core"), std::string::npos);
+  EXPECT_EQ(view.find("libQt"), std::string::npos);
+  const std::string quorvine = HT_QUORVINE;
+  if (quorvine.empty()) GTEST_SKIP() << "no quorvine in this build";
+  const std::string app = Output("ldd " + quorvine);
+  EXPECT_NE(app.find("libQt6Widgets"), std::string::npos);
+  EXPECT_EQ(app.find("libwx_"), std::string::npos);
+}
+
+TEST(WxViewer, BadArgumentsAndMissingFilesFailClearly) {
+  EXPECT_EQ(WEXITSTATUS(wxtest::Run(std::string(HT_HTVIEW) + " --size 0x5 x.html 2>/dev/null")), 2);
+  EXPECT_EQ(
+      WEXITSTATUS(wxtest::Run(std::string(HT_HTVIEW) + " /nonexistent/page.html 2>/dev/null")), 1);
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+// The numbers of a dump line's "box L T W H".
+std::vector<double> Box(const std::string& Line) {
+  std::vector<double> r;
+  const size_t p = Line.find(" box ");
+  if (p == std::string::npos) return r;
+  std::istringstream in(Line.substr(p + 5));
+  double v;
+  while (in >> v) r.push_back(v);
+  return r;
+}
+
+std::vector<std::string> Lines(const std::string& Text, bool Widgets) {
+  std::vector<std::string> r;
+  std::istringstream in(Text);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with("  widget ") == Widgets) r.push_back(line);
+  return r;
+}
+
+TEST(WxViewer, DumpWidgetsEqualsFormDumpWithinAPixel) {
+  const std::string page = kData + "/form.html";
+  const std::string dump =
+      Output(std::string(HT_HTVIEW) + " " + Quote(page) + " --size 800x600 --dump-widgets");
+  const std::string ref = Output(std::string(HT_HTCLI) + " form-dump --engine wx " + Quote(page));
+  const std::vector<std::string> got = Lines(dump, false), want = Lines(ref, false);
+  ASSERT_EQ(got.size(), 6u) << dump;
+  ASSERT_EQ(got.size(), want.size()) << ref;
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(got[i]);
+    // Tag, kind and name; the values differ where only a widget holds one (a select's
+    // and a text area's value is their widget's, which the headless binding has not).
+    EXPECT_EQ(got[i].substr(0, got[i].find(" value=")), want[i].substr(0, want[i].find(" value=")));
+    const std::vector<double> a = Box(got[i]), b = Box(want[i]);
+    ASSERT_EQ(a.size(), 4u);
+    ASSERT_EQ(b.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 1.0);
+  }
+  const std::vector<std::string> widgets = Lines(dump, true);
+  ASSERT_EQ(widgets.size(), 6u) << dump;
+  EXPECT_TRUE(widgets[0].starts_with("  widget wxTextCtrl ")) << widgets[0];
+  EXPECT_NE(widgets[0].find("value=\"abc\""), std::string::npos);
+  EXPECT_TRUE(widgets[2].starts_with("  widget wxSpinCtrlDouble ")) << widgets[2];
+  EXPECT_TRUE(widgets[3].starts_with("  widget wxChoice ")) << widgets[3];
+  EXPECT_NE(widgets[3].find("value=\"b\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ht
+
+namespace ht {
+namespace {
+
+// A PNG of one colour.
+void WritePng(const std::string& File, int W, int H, double R, double G, double B) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, R, G, B);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_write_to_png(s, File.c_str());
+  cairo_surface_destroy(s);
+}
+
+// The pixel of a PNG at (X, Y) as 0xRRGGBB.
+uint32_t PixelAt(const std::string& File, int X, int Y) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(File.c_str());
+  uint32_t v = 0;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && X < cairo_image_surface_get_width(s) &&
+      Y < cairo_image_surface_get_height(s)) {
+    const unsigned char* row =
+        cairo_image_surface_get_data(s) + Y * cairo_image_surface_get_stride(s);
+    v = reinterpret_cast<const uint32_t*>(row)[X] & 0xFFFFFFu;
+  }
+  cairo_surface_destroy(s);
+  return v;
+}
+
+TEST(WxViewer, TheShotWaitsForEveryPictureOfTheLoader) {
+  const std::string dir = wxtest::TempDir();
+  std::ofstream page(dir + "/pictures.html");
+  page << "<html><body style='margin:0'>";
+  for (int i = 0; i < 20; ++i) {
+    WritePng(dir + "/p" + std::to_string(i) + ".png", 30, 30, 0, 0.5, 1.0);
+    page << "<img src='p" << i << ".png' style='position:absolute;left:" << (i % 10) * 40
+         << "px;top:" << (i / 10) * 40 << "px'>";
+  }
+  page << "</body></html>";
+  page.close();
+  const std::string shot = dir + "/shot.png";
+  ASSERT_EQ(wxtest::Run(std::string(HT_HTVIEW) + " " + dir +
+                        "/pictures.html --size 500x200 --shot " + shot),
+            0);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(PixelAt(shot, (i % 10) * 40 + 15, (i / 10) * 40 + 15), 0x0080FFu) << i;
+  EXPECT_EQ(PixelAt(shot, 450, 150), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace ht
