@@ -1,6 +1,7 @@
 #include "controls/dialog_service.h"
 
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 
@@ -45,6 +46,10 @@ std::unique_ptr<THtDialogService>& Slot() {
 }
 
 }  // namespace
+
+int THtDialogService::ExecDialog(QDialog& Dialog) {
+  return Dialog.exec();
+}
 
 THtDialogService& DialogService() {
   std::unique_ptr<THtDialogService>& s = Slot();

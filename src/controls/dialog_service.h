@@ -11,6 +11,8 @@
 
 #include "core/base/string.h"
 
+class QDialog;
+
 namespace ht {
 
 class THtDialogService {
@@ -23,6 +25,9 @@ class THtDialogService {
   virtual bool InputQuery(StringView Caption, StringView Prompt, String& Value) = 0;
   // A file to open; false when the user cancels.
   virtual bool OpenFile(StringView Caption, StringView Filter, String& FileName) = 0;
+  // Runs one of the program's own dialogs modally; answers its result code
+  // (QDialog::Accepted or Rejected). The program's service runs Dialog.exec().
+  virtual int ExecDialog(QDialog& Dialog);
 };
 
 // The service in use: the Qt dialogs unless another one was installed.
