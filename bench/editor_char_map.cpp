@@ -10,19 +10,19 @@
 // benchmarks are skipped.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "core/system/font_manager.h"
 #include "editor/char_map.h"
+#include "headless_config.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
-#include "headless_config.h"
 #include "qt_widgets_bench_app.h"
 
 namespace {

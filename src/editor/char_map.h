@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QDialog>
+#include <vector>
 
 #include "core/base/string.h"
 

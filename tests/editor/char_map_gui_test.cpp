@@ -135,15 +135,16 @@ TEST_F(CharMap, TheFirstFourRowsHintBelowTheRestAbove) {
   doc->Parse(picker.GenerateMapHTML(u"DejaVu Sans"));
   std::vector<String> firstOfRow;
   for (TElement* e = doc.get(); e; e = e->NextElement())
-    if (e->Tag() == u"tr" && e->FirstChild() && e->FirstChild()->FirstChild())
-      firstOfRow.push_back(static_cast<TElement*>(e->FirstChild()->FirstChild())->GetAttribute(u"class"));
+    if (e->Tag() == u"tr" && e->Count() > 0 && e->Element(0)->Count() > 0)
+      firstOfRow.push_back(e->Element(0)->Element(0)->GetAttribute(u"class"));
   ASSERT_GT(firstOfRow.size(), 5u);
   for (size_t i = 0; i < firstOfRow.size(); ++i)
     EXPECT_EQ(firstOfRow[i], i < 4 ? u"xhint--bottom" : u"xhint--top") << i;
   // The font name goes into the style as a CSS string.
-  EXPECT_TRUE(StrStartsWith(picker.GenerateMapHTML(u"DejaVu Sans"), u"<style>.x {font-family: 'DejaVu Sans'}</style> <table><tr>",
-));
-  EXPECT_NE(picker.GenerateMapHTML(u"a'}</style><b>").find(u".x {font-family: 'a\\27 }\\3c /style\\3c b>'}"),
+  EXPECT_TRUE(StrStartsWith(picker.GenerateMapHTML(u"DejaVu Sans"),
+                            u"<style>.x {font-family: 'DejaVu Sans'}</style> <table><tr>"));
+  EXPECT_NE(picker.GenerateMapHTML(u"a'}</style><b>")
+                .find(u".x {font-family: 'a\\27 }\\3c /style>\\3c b>'}"),
             String::npos);
 }
 
@@ -285,7 +286,8 @@ TEST(SymbolSpan, IsTheFirstCodePointsReference) {
       {std::u16string(1, char16_t(0xDE00)), u""},
   };
   for (const Case& c : cases) EXPECT_EQ(SymbolSpanHTML(c.Symbol, u"F"), c.Html);
-  EXPECT_EQ(SymbolSpanHTML(u"a", u"a\"b"), u"<span style=\"font-family: 'a&quot;b';\">&#97;</span>");
+  EXPECT_EQ(SymbolSpanHTML(u"a", u"a\"b"),
+            u"<span style=\"font-family: 'a&quot;b';\">&#97;</span>");
 }
 
 }  // namespace

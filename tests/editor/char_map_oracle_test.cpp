@@ -23,8 +23,9 @@ std::vector<unsigned> ExpandCharset(const std::string& Text) {
   while (in >> item) {
     const size_t dash = item.find('-');
     const unsigned first = unsigned(std::stoul(item.substr(0, dash), nullptr, 16));
-    const unsigned last =
-        dash == std::string::npos ? first : unsigned(std::stoul(item.substr(dash + 1), nullptr, 16));
+    const unsigned last = dash == std::string::npos
+                              ? first
+                              : unsigned(std::stoul(item.substr(dash + 1), nullptr, 16));
     for (unsigned c = first; c <= last; ++c)
       if (c > 32 && c <= 0xFFFF) codes.push_back(c);
   }
