@@ -218,6 +218,38 @@ String THtFontManager::GetFontFileName(StringView FontFamily, THtFontStyles Font
   return Utf8ToString(reinterpret_cast<const char*>(file));
 }
 
+std::vector<THtCharRange> THtFontManager::GetFontUnicodeRanges(StringView FontFamily) {
+  std::vector<THtCharRange> ranges;
+  const TFontconfigLibrary* fc = FontconfigLibrary();
+  if (!fc) return ranges;
+  Pattern request(fc->PatternCreate());
+  if (!request) return ranges;
+  const std::string family = StringToUtf8(FontFamily);
+  fc->PatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  fc->ConfigSubstitute(nullptr, request.get(), FcMatchPattern);
+  fc->DefaultSubstitute(request.get());
+  FcResult result = FcResultNoMatch;
+  Pattern match(fc->FontMatch(nullptr, request.get(), &result));
+  FcCharSet* set = nullptr;
+  if (!match || fc->PatternGetCharSet(match.get(), FC_CHARSET, 0, &set) != FcResultMatch || !set)
+    return ranges;
+  // The set is a list of 256-character pages, each a bitmap of eight 32-bit words.
+  FcChar32 map[FC_CHARSET_MAP_SIZE];
+  FcChar32 next = 0;
+  for (FcChar32 base = fc->CharSetFirstPage(set, map, &next); base != FC_CHARSET_DONE;
+       base = fc->CharSetNextPage(set, map, &next))
+    for (uint32_t w = 0; w < FC_CHARSET_MAP_SIZE; ++w)
+      for (uint32_t b = 0; b < 32; ++b) {
+        if (!(map[w] & (FcChar32(1) << b))) continue;
+        const char32_t c = char32_t(base + w * 32 + b);
+        if (!ranges.empty() && ranges.back().First + ranges.back().Count == c)
+          ++ranges.back().Count;
+        else
+          ranges.push_back({c, 1});
+      }
+  return ranges;
+}
+
 THtBytes THtFontManager::GetFont(StringView FontFamily, THtFontStyles FontStyle) {
   const String file = GetFontFileName(FontFamily, FontStyle);
   if (file.empty()) return THtBytes();

@@ -1,10 +1,20 @@
 // Font files of installed font families, for embedding (PDF writer, converters).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "core/base/string.h"
 #include "core/system/font_style.h"
 
 namespace ht {
+
+// A run of consecutive code points a font covers: First and the Count after it.
+struct THtCharRange {
+  char32_t First = 0;
+  uint32_t Count = 0;
+  bool operator==(const THtCharRange&) const = default;
+};
 
 class THtFontManager {
  public:
@@ -38,6 +48,11 @@ class THtFontManager {
   // name is installed (its configured substitute, else its default font). Empty
   // when no font is installed. Answers are cached.
   static String SubstituteFamily(StringView FontFamily);
+
+  // The code points of the installed font the system selects for FontFamily (its best
+  // match in the normal style, as GetFontFileName), as ranges in increasing order,
+  // neighbouring ranges joined. Empty when the system selects no font.
+  static std::vector<THtCharRange> GetFontUnicodeRanges(StringView FontFamily);
 
   // Whether the installed family (or the one InstalledFamily binds the name to) has a
   // face of its own narrower than the normal one (a "Condensed" or "Narrow" style).

@@ -23,6 +23,8 @@ TFontconfigLibrary Open() {
   BindSymbol(lib, t.CharSetDestroy, "FcCharSetDestroy", what);
   BindSymbol(lib, t.CharSetAddChar, "FcCharSetAddChar", what);
   BindSymbol(lib, t.CharSetHasChar, "FcCharSetHasChar", what);
+  BindSymbol(lib, t.CharSetFirstPage, "FcCharSetFirstPage", what);
+  BindSymbol(lib, t.CharSetNextPage, "FcCharSetNextPage", what);
   BindSymbol(lib, t.ObjectSetBuild, "FcObjectSetBuild", what);
   BindSymbol(lib, t.ObjectSetDestroy, "FcObjectSetDestroy", what);
   BindSymbol(lib, t.FontSetDestroy, "FcFontSetDestroy", what);

@@ -22,6 +22,8 @@ struct TFontconfigLibrary {
   decltype(&::FcCharSetDestroy) CharSetDestroy;
   decltype(&::FcCharSetAddChar) CharSetAddChar;
   decltype(&::FcCharSetHasChar) CharSetHasChar;
+  decltype(&::FcCharSetFirstPage) CharSetFirstPage;
+  decltype(&::FcCharSetNextPage) CharSetNextPage;
   decltype(&::FcObjectSetBuild) ObjectSetBuild;
   decltype(&::FcObjectSetDestroy) ObjectSetDestroy;
   decltype(&::FcFontSetDestroy) FontSetDestroy;
