@@ -15,6 +15,7 @@
 #include "editor/edit_items_insert.h"
 #include "editor/edit_items_para.h"
 #include "editor/edit_items_print.h"
+#include "editor/edit_items_symbol.h"
 #include "editor/edit_items_tables.h"
 #include "editor/edit_items_text.h"
 #include "editor/equation_items.h"
@@ -66,6 +67,7 @@ std::vector<CHtEditContextItem> DefaultContextToolbarItems() {
           THtEditContextAddTable::Class(),
           THtEditContextSmiles::Class(),
           THtEditContextEquation::Class(),
+          THtEditContextSymbol::Class(),
           THtEditContextLink::Class(),
           THtEditContextSpellNext::Class(),
           THtEditContextPrint::Class(),
