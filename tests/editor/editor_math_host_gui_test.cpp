@@ -20,8 +20,9 @@ using namespace ht;
 
 struct MathHost : EditorFixture {
   void SetUp() override {
-    EditorFixture::SetUp();
+    // Before the fixture's configuration starts, so that it registers "math".
     InitMathElements();
+    EditorFixture::SetUp();
     Ed->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Ed.get(), 3000));
   }
