@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
@@ -124,6 +125,59 @@ TEST(EditToolbarsX11Oracle, ScreenshotsOfTheSelectionToolbarAndTheFormulaBand) {
   EXPECT_GT(Colours(formula, band), 8u) << out;
   EXPECT_GE(band.Y, 40);
   EXPECT_LE(band.Y + band.H, 40 + 500);
+}
+
+// The docked toolbar under an X server: the screen with the band shown and
+// without it differs only in the band's rows (ImageMagick compare on the parts
+// above and below it; above it the blinking caret may differ), and the band
+// holds drawn items.
+TEST(EditToolbarsX11Oracle, OnlyTheDockedBandsRowsDifferOnScreen) {
+  for (const char* tool : {"xvfb-run", "Xvfb", "flock", "timeout", "compare", "convert"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is missing: run tools/setup.sh";
+  const std::string page = httest::TempFile(
+      "band_page.html", "<p>first line of the page</p><p>second</p><p>hello wide world</p>");
+  const std::string dir = page.substr(0, page.rfind('/'));
+  const std::string script = httest::TempFile(
+      "band.sh",
+      "set -u\n"
+      "H=\"$1\"; D=\"$2\"\n"
+      "QT_QPA_PLATFORM=xcb \"$H\" edit-shot \"$D/band_page.html\" docked:on \"shot:$D/on.png\" "
+      "docked:off \"shot:$D/off.png\" 2>&1\n");
+  int status = 0;
+  const std::string out = RunX(script, dir, status);
+  ASSERT_EQ(status, 0) << out;
+  const Rect band = RectOf(out, "docked");
+  ASSERT_GT(band.W, 0) << out;
+  ASSERT_GT(band.H, 10) << out;
+  const QImage on(QString::fromStdString(dir + "/on.png"));
+  ASSERT_FALSE(on.isNull());
+  EXPECT_GT(Colours(on, band), 3u) << "the band is drawn";
+  // The absolute error count of two crops of the two shots.
+  const auto differing = [&](int Top, int Height) {
+    const std::string geometry =
+        std::to_string(on.width()) + "x" + std::to_string(Height) + "+0+" + std::to_string(Top);
+    int st = 0;
+    const std::string r = RunCommand("compare -metric AE \"" + dir + "/on.png[" + geometry +
+                                         "]\" \"" + dir + "/off.png[" + geometry + "]\" null: 2>&1",
+                                     &st);
+    return std::atoll(r.c_str());
+  };
+  // Above the band only the caret may differ (it blinks): one column of it.
+  const QImage off(QString::fromStdString(dir + "/off.png"));
+  ASSERT_EQ(off.size(), on.size());
+  std::set<int> columns;
+  long long above = 0;
+  for (int y = 0; y < band.Y; ++y)
+    for (int x = 0; x < on.width(); ++x)
+      if (on.pixel(x, y) != off.pixel(x, y)) {
+        columns.insert(x);
+        ++above;
+      }
+  EXPECT_EQ(differing(0, band.Y), above) << "ImageMagick and the pixels agree";
+  EXPECT_LE(columns.size(), 1u) << "above the band more than the caret differs";
+  EXPECT_LE(above, 30) << "above the band more than the caret differs";
+  EXPECT_EQ(differing(band.Y + band.H, on.height() - band.Y - band.H), 0) << "below the band";
+  EXPECT_GT(differing(band.Y, band.H), 100) << "the band's rows";
 }
 
 }  // namespace

@@ -75,9 +75,10 @@ HTCLI_NAMED_COMMAND(
     "click in the middle of the element of that id), shot:PNG (the whole screen grabbed), "
     "hold:FILE (events go on until FILE exists, at most 60 s; \"held\" is printed first), the "
     "floating toolbar and formula operations of \"htcli edit\" (selection-toolbar:X:Y[:SCALE], "
-    "selection-item:ID, host-toolbar, hide-toolbars, math-open[:ID], math-type:TEXT, math-close). "
-    "After each: "
-    "\"== OP\" and \"body: \" with the body's inner HTML; an operation that raises prints "
+    "selection-item:ID, host-toolbar, hide-toolbars, math-open[:ID], math-type:TEXT, math-close), "
+    "docked:on|off (the docked toolbar made and shown, or taken away). After each: \"== OP\", "
+    "\"docked: \" and the docked band's screen rectangle while there is one, and \"body: \" "
+    "with the body's inner HTML; an operation that raises prints "
     "\"error: MESSAGE\" and the rest go on") {
   if (args.empty()) return 2;
   static int argc = 1;
@@ -144,6 +145,24 @@ HTCLI_NAMED_COMMAND(
               !screen->grabWindow(0).save(QString::fromStdString(StringToUtf8(arg)), "PNG"))
             throw Exception(u"shot: the screen could not be saved");
           out += "shot: " + StringToUtf8(arg) + "\n";
+        } else if (verb == u"docked") {
+          // The docked toolbar made and shown at the caret, or taken away.
+          THtEditorOptions o = ed.Options();
+          if (arg == u"on") {
+            o.include(THtEditorOption::eoContextToolbar);
+            ed.SetOptions(o);
+            ed.CreateContextToolbar();
+            if (!ed.ContextToolbar) throw Exception(u"docked: no toolbar made");
+            ed.UpdateContextToolbar();
+          } else if (arg == u"off") {
+            o.exclude(THtEditorOption::eoContextToolbar);
+            ed.SetOptions(o);
+            ed.ContextToolbar.reset();
+          } else {
+            throw Exception(u"docked: on or off expected");
+          }
+          if (THtDocument* d = ed.Doc()) d->ForceFullRepaint = true;
+          ed.viewport()->update();
         } else if (verb == u"hold") {
           std::printf("%sheld\n", out.c_str());
           std::fflush(stdout);
@@ -166,6 +185,12 @@ HTCLI_NAMED_COMMAND(
         const QRect r = ed.SelectionToolbar->Window()->Form()->geometry();
         out += "toolbar: " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
                std::to_string(r.width()) + "x" + std::to_string(r.height()) + "\n";
+      }
+      if (ed.ContextToolbar) {
+        const int32_t h = ed.ContextToolbarHeight();
+        const QPoint g = ed.viewport()->mapToGlobal(QPoint(0, ed.ContextToolbarTop()));
+        out += "docked: " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " +
+               std::to_string(ed.viewport()->width()) + "x" + std::to_string(h) + "\n";
       }
       if (ed.MathEditor && ed.MathEditor->isVisible()) {
         const QPoint g = ed.MathEditor->mapToGlobal(QPoint(0, 0));
