@@ -12,6 +12,7 @@
 #include "editor/edit_items_insert.h"
 #include "editor/edit_items_para.h"
 #include "editor_fixture.h"
+#include "html5lib_check.h"
 #include "test_util.h"
 
 namespace httest {
@@ -53,26 +54,9 @@ struct ToolbarDocs : EditorFixture {
 };
 
 TEST_F(ToolbarDocs, EveryDocumentParsesCleanlyInHtml5lib) {
-  if (RunCommand(std::string(Python()) + " -c 'import html5lib' 2>&1") != "")
-    GTEST_SKIP() << "python3-html5lib is not installed";
+  if (!HasHtml5lib()) GTEST_SKIP() << "python3-html5lib is not installed";
   const auto docs = Docs();
-  const std::string script = TempFile("html5lib_check.py",
-                                      "import sys, html5lib\n"
-                                      "for name in sys.argv[1:]:\n"
-                                      "    p = html5lib.HTMLParser(strict=False)\n"
-                                      "    p.parseFragment(open(name, encoding='utf-8').read())\n"
-                                      "    for pos, code, data in p.errors:\n"
-                                      "        print(name, pos, code, data)\n"
-                                      "    print(name, 'ok' if not p.errors else 'errors')\n");
-  std::string files;
-  for (const auto& [name, html] : docs)
-    files += " '" + TempFile("doc_" + name + ".html", StringToUtf8(html)) + "'";
-  int status = -1;
-  const std::string out =
-      RunCommand(std::string(Python()) + " '" + script + "'" + files + " 2>&1", &status);
-  EXPECT_EQ(status, 0) << out;
-  for (const auto& d : docs)
-    EXPECT_NE(out.find("doc_" + d.first + ".html ok"), std::string::npos) << out;
+  ExpectFragmentsParseCleanly(docs, "doc_");
 }
 
 TEST_F(ToolbarDocs, EveryIconIsWellFormedAndDrawsSomething) {

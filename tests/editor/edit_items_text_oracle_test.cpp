@@ -11,6 +11,7 @@
 #include "editor/edit_items_images.h"
 #include "editor/edit_items_text.h"
 #include "editor_fixture.h"
+#include "html5lib_check.h"
 #include "test_util.h"
 
 namespace httest {
@@ -145,26 +146,9 @@ struct InsertPanelDocs : EditorFixture {
 };
 
 TEST_F(InsertPanelDocs, EveryDocumentParsesCleanlyInHtml5lib) {
-  if (RunCommand(std::string(Python()) + " -c 'import html5lib' 2>&1") != "")
-    GTEST_SKIP() << "python3-html5lib is not installed";
+  if (!HasHtml5lib()) GTEST_SKIP() << "python3-html5lib is not installed";
   const auto docs = Docs();
-  const std::string script = TempFile("html5lib_insert.py",
-                                      "import sys, html5lib\n"
-                                      "for name in sys.argv[1:]:\n"
-                                      "    p = html5lib.HTMLParser(strict=False)\n"
-                                      "    p.parseFragment(open(name, encoding='utf-8').read())\n"
-                                      "    for pos, code, data in p.errors:\n"
-                                      "        print(name, pos, code, data)\n"
-                                      "    print(name, 'ok' if not p.errors else 'errors')\n");
-  std::string files;
-  for (const auto& [name, html] : docs)
-    files += " " + Quote(TempFile("insert_" + name + ".html", StringToUtf8(html)));
-  int status = -1;
-  const std::string out =
-      RunCommand(std::string(Python()) + " " + Quote(script) + files + " 2>&1", &status);
-  EXPECT_EQ(status, 0) << out;
-  for (const auto& d : docs)
-    EXPECT_NE(out.find("insert_" + d.first + ".html ok"), std::string::npos) << out;
+  ExpectFragmentsParseCleanly(docs, "insert_");
   // The picture state shows the placement buttons, the text state the others.
   for (const auto& [name, html] : docs) {
     const std::string h = StringToUtf8(html);

@@ -9,6 +9,7 @@
 
 #include "editor/edit_items_borders.h"
 #include "editor/edit_items_tables.h"
+#include "html5lib_check.h"
 #include "layout/tables/table_element.h"
 #include "panel_items_fixture.h"
 #include "test_util.h"
@@ -52,26 +53,9 @@ struct PanelDocs : PanelItems {
 };
 
 TEST_F(PanelDocs, EveryDocumentParsesCleanlyInHtml5lib) {
-  if (RunCommand(std::string(Python()) + " -c 'import html5lib' 2>&1") != "")
-    GTEST_SKIP() << "python3-html5lib is not installed";
+  if (!HasHtml5lib()) GTEST_SKIP() << "python3-html5lib is not installed";
   const auto docs = Docs();
-  const std::string script = TempFile("panels_html5lib.py",
-                                      "import sys, html5lib\n"
-                                      "for name in sys.argv[1:]:\n"
-                                      "    p = html5lib.HTMLParser(strict=False)\n"
-                                      "    p.parseFragment(open(name, encoding='utf-8').read())\n"
-                                      "    for pos, code, data in p.errors:\n"
-                                      "        print(name, pos, code, data)\n"
-                                      "    print(name, 'ok' if not p.errors else 'errors')\n");
-  std::string files;
-  for (const auto& [name, html] : docs)
-    files += " '" + TempFile("panel_" + name + ".html", StringToUtf8(html)) + "'";
-  int status = -1;
-  const std::string out =
-      RunCommand(std::string(Python()) + " '" + script + "'" + files + " 2>&1", &status);
-  EXPECT_EQ(status, 0) << out;
-  for (const auto& d : docs)
-    EXPECT_NE(out.find("panel_" + d.first + ".html ok"), std::string::npos) << out;
+  ExpectFragmentsParseCleanly(docs, "panel_");
   // The table page with the grid holds it; the properties page does not.
   std::map<std::string, std::string> byName;
   for (const auto& [name, html] : docs) byName[name] = StringToUtf8(html);
@@ -131,8 +115,9 @@ TEST_F(PanelDocs, ChromiumPlacesEveryControlWhereWeDo) {
       // grid row comes out 2 pixels taller.
       if (ida == "c" || ida == "auto" || ida == "other") continue;
       if (ida == "main" || (name == "THtEditContextAddTableList" && std::isdigit(ida[0]))) {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
           if (ida == "main" || k != 1) EXPECT_NEAR(va[k], vb[k], 2.0) << la << " / " << lb;
+        }
         continue;
       }
       for (int k = 0; k < 4; ++k) EXPECT_NEAR(va[k], vb[k], 2.0) << la << " / " << lb;

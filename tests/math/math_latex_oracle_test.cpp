@@ -79,7 +79,9 @@ TEST(MathLatexOracle, EditsReadAsTheExpectedLatex) {
       ASSERT_TRUE(std::getline(got, l)) << latex;
       std::getline(steps, step);
       EXPECT_EQ(l.rfind("ERROR", 0), std::string::npos) << step << "\n" << l;
-      if (k + 1 == last[i]) EXPECT_EQ(l, cases[i].Latex) << step;
+      if (k + 1 == last[i]) {
+        EXPECT_EQ(l, cases[i].Latex) << step;
+      }
     }
 }
 

@@ -113,7 +113,9 @@ TEST(CairoCanvasOracle, BothCanvasesDrawTheSameFace) {
       face = Have("fc-match")
                  ? RunCommand("fc-match -f '%{family[0]}' " + Quote(c.Name)) + "|400|upright"
                  : "";
-    if (!face.empty()) EXPECT_EQ(cairo, face + "\n");
+    if (!face.empty()) {
+      EXPECT_EQ(cairo, face + "\n");
+    }
   }
 }
 
