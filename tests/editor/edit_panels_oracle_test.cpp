@@ -116,7 +116,9 @@ TEST_F(PanelDocs, ChromiumPlacesEveryControlWhereWeDo) {
       if (ida == "c" || ida == "auto" || ida == "other") continue;
       if (ida == "main" || (name == "THtEditContextAddTableList" && std::isdigit(ida[0]))) {
         for (int k = 0; k < 3; ++k) {
-          if (ida == "main" || k != 1) EXPECT_NEAR(va[k], vb[k], 2.0) << la << " / " << lb;
+          if (ida == "main" || k != 1) {
+            EXPECT_NEAR(va[k], vb[k], 2.0) << la << " / " << lb;
+          }
         }
         continue;
       }
