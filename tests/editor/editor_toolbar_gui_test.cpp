@@ -5,6 +5,7 @@
 
 #include "core/base/str_utils.h"
 #include "editor/edit_items.h"
+#include "editor/edit_items_images.h"
 #include "editor/edit_items_insert.h"
 #include "editor/edit_items_para.h"
 #include "editor/edit_items_util.h"
@@ -39,6 +40,9 @@ TEST_F(Docked, TheFirstCaretMoveMakesTheDefaultItems) {
   Load("<p>hel|lo</p>");
   ASSERT_TRUE(Ed->ContextToolbar);
   const std::vector<CHtEditContextItem> classes = DefaultContextToolbarItems();
+  EXPECT_EQ(classes.size(), 34u);
+  EXPECT_EQ(classes.front(), THtEditContexBold::Class());
+  EXPECT_EQ(classes.back(), THtEditContextAddImage::Class());
   ASSERT_EQ(Ed->ContextToolbar->Count(), int32_t(classes.size()));
   for (size_t i = 0; i < classes.size(); ++i)
     EXPECT_EQ(Ed->ContextToolbar->GetItem(int32_t(i))->ClassType(), classes[i]) << i;
