@@ -261,6 +261,10 @@ void THtmlEditor::mouseReleaseEvent(QMouseEvent* Event) {
     if (toolbar && fCurrent && fCurrent->IsReplacedElement() && fCurrent->Tag() != u"math") {
       SelectionToolbar.reset();
       ShowPictureToolbar(fCurrent);
+    } else if (!(shift & ssDouble)) {
+      // A click in a misspelt word offers its corrections; a double click
+      // selects the word (or opens a formula) instead.
+      ShowSpellcheckerSuggestions();
     }
     return;
   }

@@ -10,9 +10,13 @@
 #include "controls/float_window.h"
 #include "core/base/math.h"
 #include "editor/edit_items.h"
+#include "editor/edit_items_borders.h"
+#include "editor/edit_items_images.h"
 #include "editor/edit_items_insert.h"
 #include "editor/edit_items_para.h"
 #include "editor/edit_items_print.h"
+#include "editor/edit_items_tables.h"
+#include "editor/edit_items_text.h"
 #include "editor/equation_items.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
@@ -22,15 +26,19 @@ namespace ht {
 
 namespace {
 
-// The items beside a picture. The picture alignment, border, link and
-// add-image buttons join here once they exist.
+// The items beside a picture.
 std::vector<CHtEditContextItem> PictureToolbarItems() {
-  return {THtEditContextCopy::Class()};
+  return {THtEditContextImageAlignLeft::Class(),
+          THtEditContextImageAlignInline::Class(),
+          THtEditContextImageAlignRight::Class(),
+          THtEditContextImageAlignClear::Class(),
+          THtEditContextBorder::Class(),
+          THtEditContextCopy::Class(),
+          THtEditContextLink::Class(),
+          THtEditContextAddImage::Class()};
 }
 
-// The items over a text selection, in their order. The letter case, merge
-// cells, columns, table, smiles, footnote, link and picture alignment buttons
-// join here once they exist.
+// The items over a text selection, in their order.
 std::vector<CHtEditContextItem> SelectionToolbarItems() {
   return {THtEditContexBold::Class(),
           THtEditContextItalic::Class(),
@@ -38,6 +46,8 @@ std::vector<CHtEditContextItem> SelectionToolbarItems() {
           THtEditContexStrike::Class(),
           THtEditContextTextColor::Class(),
           THtEditContextBGColor::Class(),
+          THtEditContextBorder::Class(),
+          THtEditContextTextCase::Class(),
           THtEditContextClearFormat::Class(),
           THtEditContexFormatPainter::Class(),
           THtEditContextFontSize::Class(),
@@ -58,7 +68,17 @@ std::vector<CHtEditContextItem> SelectionToolbarItems() {
           THtEditContextSpace::Class(),
           THtEditContextTextStyle::Class(),
           THtEditContextLineHeight::Class(),
-          THtEditContextEquation::Class()};
+          THtEditContextMergeCells::Class(),
+          THtEditContextColumns::Class(),
+          THtEditContextAddTable::Class(),
+          THtEditContextSmiles::Class(),
+          THtEditContextFootnote::Class(),
+          THtEditContextEquation::Class(),
+          THtEditContextLink::Class(),
+          THtEditContextImageAlignLeft::Class(),
+          THtEditContextImageAlignInline::Class(),
+          THtEditContextImageAlignRight::Class(),
+          THtEditContextImageAlignClear::Class()};
 }
 
 }  // namespace

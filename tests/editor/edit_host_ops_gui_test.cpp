@@ -1,7 +1,8 @@
 // The floating toolbar and formula operations of `htcli edit`: math-open puts
 // the band over the formula with its MathML, math-type types into it and
 // math-close writes the formula back as one undo step; selection-toolbar
-// lists the items it made and where, a host's toolbar replaces them.
+// lists the items it made and where (over text, in a table, beside a
+// picture), a host's toolbar replaces them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +52,35 @@ TEST(EditHostOps, SelectionToolbarItems) {
   EXPECT_NE(out.find("selection-toolbar: bold copy at "), std::string::npos) << out;
   EXPECT_NE(out.find(" hidden\n"), std::string::npos) << out;
   EXPECT_NE(out.find("error: selection-toolbar: not a coordinate"), std::string::npos) << out;
+}
+
+TEST(EditHostOps, SelectionToolbarItemsByPlace) {
+  struct Case {
+    const char* Name;
+    const char* Html;
+    const char* Ops;
+    const char* Want;
+  } cases[] = {
+      {"over text", "<p>hello world</p>", "select:0:5 selection-toolbar:100:200",
+       "selection-toolbar: bold italic underline strike textcolor bgcolor border textcase "
+       "clearformat formatpainter fontsize font break left center right justify spacer list "
+       "decrease-indent increase-indent spacer textstyle lineheight columns addtable footnote "
+       "equation link at "},
+      {"in a table", "<table><tr><td>a wrod</td><td>b</td></tr></table>",
+       "select:0:8 selection-toolbar:100:200",
+       "clearformat formatpainter fontsize font break left center right justify spacer aligntop "
+       "alignmiddle alignbottom spacer lineheight mergecells addtable footnote equation link at "},
+      {"beside a picture", "<p>a<img src=\"x.png\" width=\"40\" height=\"30\">b</p>",
+       "click:20:15 selection-toolbar:300:200",
+       "selection-toolbar: imageleft imageinline imageright imageclear border copy link addimage "
+       "at "},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    const std::string out = Edit(c.Html, c.Ops, status);
+    ASSERT_EQ(status, 0) << c.Name << out;
+    EXPECT_NE(out.find(c.Want), std::string::npos) << c.Name << "\n" << out;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The editor's floating toolbars: the selection toolbar over a text selection
 // and beside a picture (its items, its place on the screen at scales 1 and 2,
 // a host's own toolbar), a mouse selection showing it only with
-// eoSelectionToolbar, the fading as the pointer leaves, and Escape, a press,
-// deleting the selection and the end of editing hiding every floating toolbar
-// without freeing it.
+// eoSelectionToolbar, a click in a misspelt word offering its corrections, the
+// fading as the pointer leaves, and Escape, a press, deleting the selection and
+// the end of editing hiding every floating toolbar without freeing it.
 #include <QTest>
 
 #include "controls/float_window.h"
@@ -12,11 +12,63 @@
 #include "editor/edit_items_print.h"
 #include "editor/equation_items.h"
 #include "editor_fixture.h"
+#include "spell_test_util.h"
 
 namespace httest {
 namespace {
 
 using namespace ht;
+
+// The picture toolbar's items, in their order.
+const std::vector<std::string> kPictureItems = {"THtEditContextImageAlignLeft",
+                                                "THtEditContextImageAlignInline",
+                                                "THtEditContextImageAlignRight",
+                                                "THtEditContextImageAlignClear",
+                                                "THtEditContextBorder",
+                                                "THtEditContextCopy",
+                                                "THtEditContextLink",
+                                                "THtEditContextAddImage"};
+
+// The selection toolbar's items over text, in their order.
+const std::vector<std::string> kTextItems = {"THtEditContexBold",
+                                             "THtEditContextItalic",
+                                             "THtEditContextUnderline",
+                                             "THtEditContexStrike",
+                                             "THtEditContextTextColor",
+                                             "THtEditContextBGColor",
+                                             "THtEditContextBorder",
+                                             "THtEditContextTextCase",
+                                             "THtEditContextClearFormat",
+                                             "THtEditContexFormatPainter",
+                                             "THtEditContextFontSize",
+                                             "THtEditContextFont",
+                                             "THtEditContextLineBreak",
+                                             "THtEditContexAlignLeft",
+                                             "THtEditContexAlignCenter",
+                                             "THtEditContexAlignRight",
+                                             "THtEditContexAlignFull",
+                                             "THtEditContextSpace",
+                                             "THtEditContexAlignTop",
+                                             "THtEditContexAlignMiddle",
+                                             "THtEditContexAlignBottom",
+                                             "THtEditContextSpace",
+                                             "THtEditContextListStyle",
+                                             "THtEditContextDecreaseIndent",
+                                             "THtEditContextIncreaseIndent",
+                                             "THtEditContextSpace",
+                                             "THtEditContextTextStyle",
+                                             "THtEditContextLineHeight",
+                                             "THtEditContextMergeCells",
+                                             "THtEditContextColumns",
+                                             "THtEditContextAddTable",
+                                             "THtEditContextSmiles",
+                                             "THtEditContextFootnote",
+                                             "THtEditContextEquation",
+                                             "THtEditContextLink",
+                                             "THtEditContextImageAlignLeft",
+                                             "THtEditContextImageAlignInline",
+                                             "THtEditContextImageAlignRight",
+                                             "THtEditContextImageAlignClear"};
 
 struct Toolbars : EditorFixture {
   void SetUp() override {
@@ -81,16 +133,7 @@ TEST_F(Toolbars, ASelectionShowsTheFormattingItemsAboveAndRightOfThePoint) {
     const QPoint at = Screen(120, 300);
     EXPECT_EQ(tb.Window()->UserX, at.x() + c.DX) << c.Scale;
     EXPECT_EQ(tb.Window()->UserY, at.y() + c.DY) << c.Scale;
-    const std::vector<std::string> names = ItemNames(tb);
-    ASSERT_GE(names.size(), 20u);
-    EXPECT_EQ(names.front(), "THtEditContexBold");
-    EXPECT_EQ(names[1], "THtEditContextItalic");
-    EXPECT_EQ(names.back(), "THtEditContextEquation");
-    // The line break splits the rows after the font name.
-    const auto lb = std::find(names.begin(), names.end(), "THtEditContextLineBreak");
-    ASSERT_NE(lb, names.end());
-    EXPECT_EQ(*(lb - 1), "THtEditContextFont");
-    EXPECT_EQ(*(lb + 1), "THtEditContexAlignLeft");
+    EXPECT_EQ(ItemNames(tb), kTextItems) << c.Scale;
     // The toolbar's window belongs to the editor.
     EXPECT_EQ(tb.Window()->parent(), Ed.get());
   }
@@ -104,7 +147,7 @@ TEST_F(Toolbars, APictureAtTheCaretGetsItsToolbarExactlyAtThePointOpaque) {
   Ed->ShowSelectionToolbar(200, 150, 1.0f);
   ASSERT_TRUE(Ed->SelectionToolbar);
   THtEditContextPanel& tb = *Ed->SelectionToolbar;
-  EXPECT_EQ(ItemNames(tb), std::vector<std::string>{"THtEditContextCopy"});
+  EXPECT_EQ(ItemNames(tb), kPictureItems);
   ASSERT_TRUE(tb.Window());
   const QPoint at = Screen(200, 150);
   EXPECT_EQ(tb.Window()->UserX, at.x());
@@ -179,6 +222,88 @@ TEST_F(Toolbars, AMouseSelectionShowsTheToolbarOnlyWithTheOption) {
   }
 }
 
+// A spelling service rejecting "wrod" and spell checking on.
+struct ToolbarsSpelling : Toolbars {
+  std::shared_ptr<TFakeSpeller> Speller = std::make_shared<TFakeSpeller>();
+  std::unique_ptr<TSpellerSlot> Slot;
+  void SetUp() override {
+    Toolbars::SetUp();
+    Slot = std::make_unique<TSpellerSlot>(Speller);
+    Speller->Wrong = {u"wrod"};
+    Speller->Suggestions = {u"word", u"wood"};
+    Ed->SetSpellChecking(true);
+  }
+  void TearDown() override {
+    Slot.reset();
+    Toolbars::TearDown();
+  }
+  void Focused() {
+    Drawn();
+    CheckAllSpelling(Doc());
+    Ed->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Ed.get(), 3000));
+    Ed->setFocus();
+  }
+};
+
+TEST_F(ToolbarsSpelling, AClickInAMisspeltWordOffersItsCorrections) {
+  struct Case {
+    const char* Name;
+    int32_t At;  // the character of "a wrod here" clicked
+    bool Double;
+    bool Shown;
+  } cases[] = {{"in the misspelt word", 4, false, true},
+               {"in a correct word", 9, false, false},
+               // A double click selects the word: the selection toolbar, not
+               // the corrections.
+               {"a double click in the misspelt word", 4, true, false}};
+  for (const Case& c : cases) {
+    SetToolbarOption(true);
+    Load("<p>a wrod here</p>");
+    Focused();
+    Ed->SpellToolbar.reset();
+    Ed->SelectionToolbar.reset();
+    Speller->SuggestedFor.clear();
+    TElement* t = TextOf("a wrod here");
+    const QPoint p = PointAt(t, c.At);
+    Ed->CarettoElement(t, 0, true, false);
+    if (c.Double) {
+      Send(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+    } else {
+      Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    }
+    Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Ed->SpellToolbar && Ed->SpellToolbar->Showing(), c.Shown) << c.Name;
+    if (c.Shown) {
+      EXPECT_TRUE(Doc().Selection.Empty()) << c.Name;
+      EXPECT_EQ(Speller->SuggestedFor, std::vector<String>{u"wrod"}) << c.Name;
+      // The suggestions, each with its line break, then the add entry.
+      EXPECT_EQ(Ed->SpellToolbar->Count(), 5) << c.Name;
+    } else {
+      EXPECT_TRUE(Speller->SuggestedFor.empty()) << c.Name;
+    }
+    if (c.Double) {
+      EXPECT_EQ(StringToUtf8(Doc().Selection.Text()), "wrod") << c.Name;
+      EXPECT_TRUE(Ed->SelectionToolbar && Ed->SelectionToolbar->Showing()) << c.Name;
+    }
+  }
+}
+
+TEST_F(ToolbarsSpelling, AClickOnAPictureWithoutTheOptionOffersNothing) {
+  SetToolbarOption(false);
+  Load("<p>wrod<img id=\"pic\" src=\"x.png\" width=\"40\" height=\"30\">c</p>");
+  Focused();
+  TElement* img = ById("pic");
+  const float s = Ed->Doc()->Surface().ScaleFactor();
+  const QPoint in(int((img->PageX() + 20) * s), int((img->PageY() + 15) * s));
+  Send(QEvent::MouseButtonPress, in, Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseButtonRelease, in, Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(Ed->Current(), img);
+  EXPECT_FALSE(Ed->SelectionToolbar);
+  EXPECT_FALSE(Ed->SpellToolbar && Ed->SpellToolbar->Showing());
+  EXPECT_TRUE(Speller->SuggestedFor.empty());
+}
+
 TEST_F(Toolbars, TheToolbarFadesAsThePointerGoesAway) {
   SetToolbarOption(true);
   Load("<p>hello world</p>");
@@ -206,7 +331,7 @@ TEST_F(Toolbars, AClickOnAPictureShowsItsToolbarAtItsRight) {
   QTest::mouseClick(Ed->viewport(), Qt::LeftButton, Qt::NoModifier, in);
   ASSERT_EQ(Ed->Current(), img);
   ASSERT_TRUE(Ed->SelectionToolbar);
-  EXPECT_EQ(ItemNames(*Ed->SelectionToolbar), std::vector<std::string>{"THtEditContextCopy"});
+  EXPECT_EQ(ItemNames(*Ed->SelectionToolbar), kPictureItems);
   const QPoint at = Screen(int(std::lround((img->PageX() + img->CalcWidth()) * s + 5)),
                            int(std::lround(img->PageY() * s)));
   EXPECT_EQ(Ed->SelectionToolbar->Window()->UserX, at.x());
