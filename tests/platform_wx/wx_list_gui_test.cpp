@@ -13,6 +13,7 @@
 #include <wx/vlbox.h>
 
 #include <cairo.h>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -285,6 +286,28 @@ TEST_F(WxListGui, KeyDownsOfEveryKindGoThroughTheKeyTable) {
     c.reset();
     RunFor(50);
   }
+}
+
+// The viewer's widget dump shows the settings the engine gave each widget.
+TEST(WxListViewer, DumpWidgetsShowsTheEngineSettings) {
+  const std::string dir = wxtest::TempDir();
+  const std::string page = dir + "/settings.html";
+  {
+    FILE* f = std::fopen(page.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(
+        "<input style='text-align:right;color:#ff0000;background:#00ff00'>"
+        "<input type=password border=0><select size=3 multiple><option>a<option>b</select>",
+        f);
+    std::fclose(f);
+  }
+  const std::string dump =
+      wxtest::Output(std::string(HT_HTVIEW) + " '" + page + "' --size 600x400 --dump-widgets");
+  EXPECT_NE(dump.find("align=right border=0 password=0 color=#00ff00 fontcolor=#ff0000"),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("align=left border=0 password=1"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("ownerdraw=1 multiple=1 items=2"), std::string::npos) << dump;
 }
 
 }  // namespace
