@@ -13,6 +13,7 @@
 #include <wx/vlbox.h>
 
 #include <cairo.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -176,6 +177,50 @@ TEST_F(WxListGui, OwnerDrawnListDrawsItemMarkupAndTheHighlight) {
   EXPECT_GT(thick, thin * 5 / 4) << thin << " " << thick;
 }
 
+// Records the element events a document's markup names.
+class TEvents : public THtScriptAdapter {
+ public:
+  std::vector<std::string> Names;
+  void Run(TElement*, StringView Event, StringView) override {
+    Names.push_back(StringToUtf8(Event));
+  }
+};
+
+TEST_F(WxListGui, AClickOnAnItemSelectsItAndItIsDrawnSelected) {
+  TEvents events;
+  WxEngineConfig().Start();
+  Doc = std::make_unique<THtDocument>(&CairoCanvasClass(), false, &WxEngineConfig());
+  Doc->Control = Host;
+  Doc->OnRepaint = [this](THtDocument*) { Host->Refresh(); };
+  Doc->SetScriptAdapter(&events);
+  Doc->Parse(
+      u"<body style='font-family:Arial;font-size:16px'><select id=s size=4 onchange='x' "
+      u"style='width:200px'><option selected>one</option><option>two</option></select></body>");
+  Paint();
+  auto* sel = dynamic_cast<TSelectElement*>(Doc->GetElementbyId(u"s"));
+  auto* list = Widget<wxVListBox>(u"s");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->IsSelected(0));
+  const wxRect two = list->GetItemRect(1);
+  const wxPoint p = list->ClientToScreen(wxPoint(two.x + 20, two.y + two.height / 2));
+  Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+  Xdo("click 1");
+  ASSERT_TRUE(RunUntil([&] { return list->IsSelected(1); }, 3000));
+  RunFor(200);
+  EXPECT_EQ(StringToUtf8(sel->Value()), "two");
+  EXPECT_EQ(std::count(events.Names.begin(), events.Names.end(), "change"), 1);
+  list->Update();
+  RunFor(100);
+  const wxPoint at = list->ClientToScreen(wxPoint(0, 0));
+  TShot shot(wxtest::TempDir() + "/click.png", wxRect(at, list->GetClientSize()));
+  ASSERT_TRUE(shot.Ok());
+  const uint32_t highlight = WxEngineConfig().Binding().HighlightColor() & 0xFFFFFFu;
+  const wxRect one = list->GetItemRect(0);
+  EXPECT_EQ(shot.At(two.width - 30, two.y + two.height / 2), highlight);
+  EXPECT_NE(shot.At(one.width - 30, one.y + one.height / 2), highlight);
+  Doc.reset();
+}
+
 TEST_F(WxListGui, MultipleSelectIsAMultipleSelectionList) {
   Load(
       u"<select id=m size=3 multiple><option selected>a</option><option>b</option>"
@@ -262,6 +307,7 @@ TEST_F(WxListGui, KeyDownsOfEveryKindGoThroughTheKeyTable) {
   const TCase cases[] = {
       {u"edit", "Escape", 27},  {u"memo", "Escape", 27}, {u"number", "F2", 113},
       {u"listbox", "Down", 40}, {u"date", "Escape", 27}, {u"time", "Escape", 27},
+      {u"combobox", "F2", 113},
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(StringToUtf8(k.Kind));
