@@ -297,6 +297,23 @@ TEST_F(WxListGui, EscapeInAnInputReachesOnControlKeyDown) {
   EXPECT_EQ(sender, Control(u"i"));
 }
 
+// A handler that clears the key keeps it from the widget.
+TEST_F(WxListGui, AClearedKeyDoesNotReachTheWidget) {
+  std::unique_ptr<IHtHostedControl> c = CreateWxFormControl(Host, u"edit");
+  ASSERT_NE(c, nullptr);
+  c->SetBounds(TRectF{10, 10, 210, 40});
+  c->SetVisible(true);
+  c->OnKeyDown = [](uint16_t& Key, uint32_t) {
+    if (Key == 'A') Key = 0;
+  };
+  RunFor(100);
+  c->SetFocus();
+  RunFor(150);
+  Xdo("type --delay 30 abab");
+  EXPECT_TRUE(RunUntil([&] { return c->GetValue() == u"bb"; }, 3000));
+  EXPECT_EQ(StringToUtf8(c->GetValue()), "bb");
+}
+
 // Every kind of widget reports its key downs through the one key table.
 TEST_F(WxListGui, KeyDownsOfEveryKindGoThroughTheKeyTable) {
   struct TCase {
