@@ -5,6 +5,7 @@
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/dc.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -22,6 +23,8 @@
 #include "core/base/datetime.h"
 #include "core/values/date_format.h"
 #include "core/values/float_format.h"
+#include "platform/cairo/cairo_canvas.h"
+#include "platform/wx/wx_keys.h"
 #include "platform/wx/wx_strings.h"
 
 namespace ht {
@@ -37,24 +40,105 @@ namespace {
 
 enum class TKind : uint8_t { Edit, Number, Date, Time, Combo, List, Memo, Class, Found };
 
-// A list box whose items are drawn by the binding: the text of each item in the
-// widget's font, selected items in the system's highlight colours.
+// A list box of item texts. Owner-drawn (Control set, its OwnerDraw on), the
+// engine measures each item and draws it with a Cairo canvas on the DC's own
+// Cairo context, background and selection included; otherwise the binding
+// draws the text in the widget's font, selected items in the system's
+// highlight colours.
 class TWxListBox : public wxVListBox {
  public:
   TWxListBox(wxWindow* Parent, long Style)
       : wxVListBox(Parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, Style) {}
   std::vector<wxString> Items;
+  // The control whose callbacks measure and draw; cleared when it lets go.
+  IHtHostedControl* Control = nullptr;
+  bool OwnerDrawn = false;
+
+  // Measures every item again (after the items, the width or the font changed).
+  void Remeasure() {
+    SetItemCount(Items.size());
+    Refresh();
+  }
 
  protected:
+  bool EngineDraws() const {
+    return OwnerDrawn && Control && Control->OnMeasureItem && Control->OnDrawItem;
+  }
+  void OnDrawBackground(wxDC& DC, const wxRect& R, size_t N) const override {
+    // The engine paints the item's background with the item.
+    if (!EngineDraws()) wxVListBox::OnDrawBackground(DC, R, N);
+  }
   void OnDrawItem(wxDC& DC, const wxRect& R, size_t N) const override {
     if (N >= Items.size()) return;
+    if (EngineDraws()) {
+      DrawByEngine(DC, R, N);
+      // The keyboard's current item, as the list marks it itself.
+      if (IsCurrent(N) && HasFocus())
+        wxRendererNative::Get().DrawFocusRect(const_cast<TWxListBox*>(this), DC, R, 0);
+      return;
+    }
     DC.SetFont(GetFont());
     DC.SetTextForeground(IsSelected(N) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
                                        : GetForegroundColour());
     DC.DrawText(Items[N], R.x + 2, R.y + 1);
   }
-  wxCoord OnMeasureItem(size_t) const override { return GetCharHeight() + 2; }
+  wxCoord OnMeasureItem(size_t N) const override {
+    if (EngineDraws() && N < Items.size()) {
+      // A copy: the callback may replace the control's own.
+      const std::function<int32_t(int32_t)> measure = Control->OnMeasureItem;
+      try {
+        const int32_t h = measure(int32_t(N));
+        if (h > 0) return wxCoord(std::min(h, 100000));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "list item: %s\n", e.what());
+      }
+    }
+    return GetCharHeight() + 2;
+  }
+
+ private:
+  void DrawByEngine(wxDC& DC, const wxRect& R, size_t N) const {
+    auto* cr = DC.GetImpl() ? static_cast<cairo_t*>(DC.GetImpl()->GetCairoContext()) : nullptr;
+    if (!cr) return;
+    if (R.width <= 0 || R.height <= 0) return;
+    const std::function<void(int32_t, THtCanvas&, const TRectF&, bool)> draw = Control->OnDrawItem;
+    // Each item is a scene of its own, its origin at the item's top left: the
+    // item document clears its whole view port before it draws, and the list
+    // clips every item to its row.
+    cairo_save(cr);
+    cairo_translate(cr, R.x, R.y);
+    try {
+      if (!FCanvas) FCanvas = std::make_unique<THtCanvasCairo>();
+      THtCanvasScene scene;
+      scene.Init(TRect{0, 0, R.width, R.height}, cr);
+      FCanvas->BeginScene(scene);
+      try {
+        draw(int32_t(N), *FCanvas, TRectF{0, 0, float(R.width), float(R.height)}, IsSelected(N));
+      } catch (...) {
+        FCanvas->EndScene();
+        throw;
+      }
+      FCanvas->EndScene();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "list item: %s\n", e.what());
+    }
+    cairo_restore(cr);
+  }
+  // One canvas for every item: it keeps the text it shaped.
+  mutable std::unique_ptr<THtCanvasCairo> FCanvas;
 };
+
+// Listens to key downs of W and of every window inside it (a picker's own
+// text field).
+template <class F>
+void BindKeyDown(wxWindow* W, const F& Fn) {
+  W->Bind(wxEVT_KEY_DOWN, Fn);
+  for (wxWindow* c : W->GetChildren()) BindKeyDown(c, Fn);
+}
+
+wxColour WxColourOf(uint32_t Argb) {
+  return wxColour((Argb >> 16) & 0xFF, (Argb >> 8) & 0xFF, Argb & 0xFF);
+}
 
 // What the callbacks of one widget share with the control: cleared when the
 // widget is let go, counting the events being handled.
@@ -90,17 +174,20 @@ class TWxHostedControl : public IHtHostedControl {
     wxWindow* host = FHost.get();
     if (!host) return;
     wxWindow* w = nullptr;
-    const long border = FTransparent ? wxBORDER_NONE : 0;
+    const long border = FTransparent || !FBorder ? wxBORDER_NONE : 0;
+    const long align = FAlignment == THtControlAlignment::caCenter  ? wxTE_CENTRE
+                       : FAlignment == THtControlAlignment::caRight ? wxTE_RIGHT
+                                                                    : wxTE_LEFT;
     switch (FKind) {
       case TKind::Edit:
         w = new wxTextCtrl(host, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                           border | (FPassword ? wxTE_PASSWORD : 0), wxDefaultValidator,
+                           border | align | (FPassword ? wxTE_PASSWORD : 0), wxDefaultValidator,
                            wxString());
         break;
       case TKind::Memo:
         w = new wxTextCtrl(host, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                           wxTE_MULTILINE | (FScrollBars ? 0 : wxTE_NO_VSCROLL), wxDefaultValidator,
-                           wxString());
+                           border | align | wxTE_MULTILINE | (FScrollBars ? 0 : wxTE_NO_VSCROLL),
+                           wxDefaultValidator, wxString());
         break;
       case TKind::Number: {
         auto* s = new wxSpinCtrlDouble(host, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -118,9 +205,13 @@ class TWxHostedControl : public IHtHostedControl {
       case TKind::Combo:
         w = new wxChoice(host, wxID_ANY);
         break;
-      case TKind::List:
-        w = new TWxListBox(host, FMulti ? wxLB_MULTIPLE : 0);
+      case TKind::List: {
+        auto* l = new TWxListBox(host, FMulti ? wxLB_MULTIPLE : 0);
+        l->Control = this;
+        l->OwnerDrawn = FOwnerDraw;
+        w = l;
         break;
+      }
       case TKind::Class:
       case TKind::Found:
         return;
@@ -169,12 +260,36 @@ class TWxHostedControl : public IHtHostedControl {
       E.Skip();
       if (tok->Alive) Fire(OnMouseUp, tok);
     });
+    BindKeyDown(W, [this, tok](wxKeyEvent& E) {
+      if (!tok->Alive) {
+        E.Skip();
+        return;
+      }
+      const int32_t vk = WxKeyToVirtualKey(E.GetKeyCode());
+      const std::function<void(uint16_t&, uint32_t)> fn = OnKeyDown;
+      if (vk <= 0 || !fn) {
+        E.Skip();
+        return;
+      }
+      uint16_t key = uint16_t(vk);
+      const std::shared_ptr<TWidgetToken> keep = tok;
+      ++keep->Depth;
+      try {
+        fn(key, WxModifierState(E));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "hosted control: %s\n", e.what());
+      }
+      --keep->Depth;
+      // A handler that cleared the key took it: the widget does not see it.
+      if (key != 0) E.Skip();
+    });
   }
   // Lets the widget go: an owned one is destroyed (once its events returned).
   void Release() {
     if (FToken) FToken->Alive = false;
     wxWindow* w = FWidget.get();
     FWidget = nullptr;
+    if (auto* l = dynamic_cast<TWxListBox*>(w)) l->Control = nullptr;
     if (!w || !FOwned) return;
     w->Hide();
     if (FToken && FToken->Depth > 0) {
@@ -193,6 +308,7 @@ class TWxHostedControl : public IHtHostedControl {
     wxWindow* old = FWidget.get();
     if (!old || !FOwned) return;
     const String value = GetValue();
+    const double dateTime = DateTime();
     const wxRect r = old->GetRect();
     const bool shown = old->IsShown(), enabled = old->IsEnabled();
     const wxFont font = old->GetFont();
@@ -204,7 +320,11 @@ class TWxHostedControl : public IHtHostedControl {
     w->SetFont(font);
     w->Enable(enabled);
     ApplyTextOptions();
-    SetValue(value);
+    ApplyColors();
+    if (FKind == TKind::Date || FKind == TKind::Time)
+      SetDateTime(dateTime);
+    else
+      SetValue(value);
     w->Show(shown);
   }
   void ApplyTextOptions() {
@@ -217,6 +337,14 @@ class TWxHostedControl : public IHtHostedControl {
     }
   }
 
+  void ApplyColors() {
+    wxWindow* w = Widget();
+    if (!w) return;
+    w->SetBackgroundColour(FColor == kNoControlColor ? wxNullColour : WxColourOf(FColor));
+    w->SetForegroundColour(FFontColor == kNoControlColor ? wxNullColour : WxColourOf(FFontColor));
+    w->Refresh();
+  }
+
   wxWindow* Widget() const { return FWidget.get(); }
   wxTextCtrl* Text() const { return dynamic_cast<wxTextCtrl*>(FWidget.get()); }
 
@@ -224,8 +352,12 @@ class TWxHostedControl : public IHtHostedControl {
   void SetBounds(const TRectF& R) override {
     if (wxWindow* w = Widget()) {
       const int l = int(std::lround(R.Left)), t = int(std::lround(R.Top));
-      w->SetSize(l, t, std::max(0, int(std::lround(R.Right)) - l),
-                 std::max(0, int(std::lround(R.Bottom)) - t));
+      const int width = std::max(0, int(std::lround(R.Right)) - l);
+      const bool widthChanged = w->GetSize().x != width;
+      w->SetSize(l, t, width, std::max(0, int(std::lround(R.Bottom)) - t));
+      // Owner-drawn items are laid out to the list's width.
+      if (auto* lb = dynamic_cast<TWxListBox*>(w); lb && widthChanged && lb->OwnerDrawn)
+        lb->Remeasure();
     }
   }
   TRectF Bounds() const override {
@@ -287,6 +419,7 @@ class TWxHostedControl : public IHtHostedControl {
     wxFont f = w->GetFont();
     f.SetPointSize(Value);
     w->SetFont(f);
+    if (auto* l = dynamic_cast<TWxListBox*>(w); l && l->OwnerDrawn) l->Remeasure();
   }
 
   // --- text
@@ -428,8 +561,7 @@ class TWxHostedControl : public IHtHostedControl {
     } else if (auto* l = dynamic_cast<TWxListBox*>(w)) {
       l->Items.clear();
       for (const String& s : Items) l->Items.push_back(ToWx(s));
-      l->SetItemCount(l->Items.size());
-      l->Refresh();
+      l->Remeasure();
     }
   }
   int32_t ItemIndex() const override {
@@ -467,7 +599,7 @@ class TWxHostedControl : public IHtHostedControl {
     Remake();
     if (auto* l = dynamic_cast<TWxListBox*>(Widget())) {
       l->Items = std::move(items);
-      l->SetItemCount(l->Items.size());
+      l->Remeasure();
     }
   }
   bool ItemSelected(int32_t Index) const override {
@@ -488,6 +620,65 @@ class TWxHostedControl : public IHtHostedControl {
     else if (l->GetSelection() == Index)
       l->SetSelection(wxNOT_FOUND);
   }
+
+  // --- the framework's own edit settings
+  void SetBorder(bool Value) override {
+    if (Value == FBorder) return;
+    FBorder = Value;
+    if (FKind == TKind::Edit || FKind == TKind::Memo) Remake();
+  }
+  bool Border() const override { return FBorder; }
+  void SetPasswordChar(Char Value) override {
+    // GTK masks with its own character: any character turns masking on.
+    SetPassword(Value != 0);
+  }
+  void SetAlignment(THtControlAlignment Value) override {
+    if (Value == FAlignment) return;
+    FAlignment = Value;
+    if (FKind == TKind::Edit || FKind == TKind::Memo) Remake();
+  }
+  void SetColor(uint32_t Value) override {
+    FColor = Value == kNoControlColor ? kNoControlColor : Value | 0xFF000000u;
+    ApplyColors();
+  }
+  uint32_t Color() const override { return FColor; }
+  void SetFontColor(uint32_t Value) override {
+    FFontColor = Value == kNoControlColor ? kNoControlColor : Value | 0xFF000000u;
+    ApplyColors();
+  }
+  void SetNumberSettings(bool FloatMode, int32_t Decimals, double Min, double Max) override {
+    if (!std::isfinite(Min) || !std::isfinite(Max)) return;
+    SetRange(Min, Max, 0, FloatMode ? Decimals : 0);
+  }
+  void SetDateKind(THtDateKind Value) override {
+    const TKind kind = Value == THtDateKind::dkTime ? TKind::Time : TKind::Date;
+    if ((FKind != TKind::Date && FKind != TKind::Time) || kind == FKind) return;
+    const double v = DateTime();
+    FKind = kind;
+    wxWindow* old = FWidget.get();
+    if (!old || !FOwned) return;
+    const wxRect r = old->GetRect();
+    const bool shown = old->IsShown(), enabled = old->IsEnabled();
+    const wxFont font = old->GetFont();
+    Release();
+    Make(FTransparent);
+    if (wxWindow* w = FWidget.get()) {
+      w->SetSize(r);
+      w->SetFont(font);
+      w->Enable(enabled);
+      ApplyColors();
+      SetDateTime(v);
+      w->Show(shown);
+    }
+  }
+  void SetOwnerDraw(bool Value) override {
+    FOwnerDraw = Value;
+    if (auto* l = dynamic_cast<TWxListBox*>(Widget()); l && l->OwnerDrawn != Value) {
+      l->OwnerDrawn = Value;
+      l->Remeasure();
+    }
+  }
+  bool OwnerDraw() const override { return FKind == TKind::List && FOwnerDraw; }
 
   // --- properties of a registered class
   std::vector<String> PropertyNames() const override {
@@ -556,6 +747,7 @@ class TWxHostedControl : public IHtHostedControl {
     if (!FFamily.empty()) info.FaceName(ToWx(FFamily));
     info.Bold(FBold).Italic(FItalic);
     w->SetFont(wxFont(info));
+    if (auto* l = dynamic_cast<TWxListBox*>(w); l && l->OwnerDrawn) l->Remeasure();
   }
   static void Fire(std::function<void()> Fn, const std::shared_ptr<TWidgetToken>& Tok) {
     if (!Fn) return;
@@ -577,7 +769,9 @@ class TWxHostedControl : public IHtHostedControl {
   TKind FKind;
   bool FOwned;
   bool FPassword = false, FTransparent = false, FScrollBars = true, FMulti = false;
-  bool FReadOnly = false;
+  bool FReadOnly = false, FBorder = true, FOwnerDraw = false;
+  THtControlAlignment FAlignment = THtControlAlignment::caLeft;
+  uint32_t FColor = kNoControlColor, FFontColor = kNoControlColor;
   int32_t FMaxLength = 0;
   String FHint;
   String FFamily;

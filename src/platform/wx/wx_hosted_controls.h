@@ -2,15 +2,23 @@
 // registered by name, and windows found by name under the host's top-level
 // window.
 //
-// Kinds: "edit" and "transparentedit" are a wxTextCtrl (password and border
-// chosen at creation, made again when they change; SetHint, SetMaxLength,
-// ChangeValue for values from code), "number" a wxSpinCtrlDouble, "date" and
-// "time" a wxDatePickerCtrl and a wxTimePickerCtrl, "memo" a multi-line
-// wxTextCtrl (wxTE_NO_VSCROLL without scroll bars), "combobox" a wxChoice and
-// "listbox" a wxVListBox (wxLB_MULTIPLE when several items are selectable).
+// Kinds: "edit" and "transparentedit" are a wxTextCtrl (password, alignment and
+// border chosen at creation, made again when they change; SetHint,
+// SetMaxLength, ChangeValue for values from code), "number" a
+// wxSpinCtrlDouble, "date" and "time" a wxDatePickerCtrl and a
+// wxTimePickerCtrl (made again when the date kind changes), "memo" a
+// multi-line wxTextCtrl (wxTE_NO_VSCROLL without scroll bars), "combobox" a
+// wxChoice and "listbox" a wxVListBox (wxLB_MULTIPLE when several items are
+// selectable). An owner-drawn list box asks the engine for each item's height
+// and has it draw each item, background and selection included, with a Cairo
+// canvas on the DC's own Cairo context (the item's top left as the origin).
+// Background and text colours are the widget's own colours.
 // Text, spin, date, time, choice and list events are "change"; focus in and
-// out are enter and exit; motion is a mouse move in the widget's pixels. Fonts
-// take the engine's size as points (a pixel is 3/4 point).
+// out are enter and exit; motion is a mouse move in the widget's pixels; a key
+// down in the widget or any window inside it goes through the key table
+// (WxKeyToVirtualKey) to OnKeyDown, and a handler that clears the key keeps it
+// from the widget. Fonts take the engine's size as points (a pixel is 3/4
+// point).
 #pragma once
 
 #include <functional>

@@ -1,5 +1,7 @@
 #include "platform/wx/wx_widget_dump.h"
 
+#include <wx/textctrl.h>
+#include <wx/vlbox.h>
 #include <wx/window.h>
 
 #include <cstdio>
@@ -49,6 +51,37 @@ const char* TypeName(TInputType T) {
   }
 }
 
+std::string Hex(uint32_t Argb) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%06x", unsigned(Argb & 0xFFFFFFu));
+  return buf;
+}
+
+// The widget's own settings the engine chose: a text's alignment, frame and
+// masking, colours set, a list's drawing and selection mode.
+std::string Settings(wxWindow* W, IHtHostedControl& Control) {
+  std::string r;
+  if (auto* t = dynamic_cast<wxTextCtrl*>(W)) {
+    r += std::string(" align=") + (t->HasFlag(wxTE_RIGHT)    ? "right"
+                                   : t->HasFlag(wxTE_CENTRE) ? "center"
+                                                             : "left");
+    r += std::string(" border=") +
+         ((t->GetWindowStyleFlag() & wxBORDER_MASK) == wxBORDER_NONE ? "0" : "1");
+    r += std::string(" password=") + (t->HasFlag(wxTE_PASSWORD) ? "1" : "0");
+  }
+  if (auto* l = dynamic_cast<wxVListBox*>(W)) {
+    r += std::string(" ownerdraw=") + (Control.OwnerDraw() ? "1" : "0");
+    r += std::string(" multiple=") + (l->HasMultipleSelection() ? "1" : "0");
+    r += " items=" + std::to_string(l->GetItemCount());
+  }
+  if (Control.Color() != kNoControlColor) r += " color=" + Hex(Control.Color());
+  if (W->UseForegroundColour()) {
+    const wxColour c = W->GetForegroundColour();
+    r += " fontcolor=" + Hex(uint32_t(c.Red()) << 16 | uint32_t(c.Green()) << 8 | c.Blue());
+  }
+  return r;
+}
+
 }  // namespace
 
 std::string WxFormWidgetsDump(THtDocument& Doc) {
@@ -85,7 +118,8 @@ std::string WxFormWidgetsDump(THtDocument& Doc) {
       const wxRect r = w->GetRect();
       out += "  widget " + std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) +
              " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) +
-             " " + std::to_string(r.height) + " value=" + Quote(control->GetValue()) + "\n";
+             " " + std::to_string(r.height) + " value=" + Quote(control->GetValue()) +
+             Settings(w, *control) + "\n";
     }
   }
   return out;
