@@ -344,7 +344,9 @@ TEST_F(WxListGui, KeyDownsOfEveryKindGoThroughTheKeyTable) {
     RunFor(150);
     Xdo("key " + std::string(k.Key));
     EXPECT_TRUE(RunUntil([&] { return !keys.empty(); }, 3000));
-    if (!keys.empty()) EXPECT_EQ(keys.front(), k.Expected);
+    if (!keys.empty()) {
+      EXPECT_EQ(keys.front(), k.Expected);
+    }
     EXPECT_EQ(shift, 0u);
     c.reset();
     RunFor(50);
