@@ -15,8 +15,8 @@
 #include "layout/document/flow.h"
 #include "layout/document/text_element.h"
 #include "layout/document/text_words.h"
-#include "test_util.h"
 #include "layout/engine_roles.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -104,7 +104,8 @@ TEST_P(SearchTest, SupportedCSSPropertiesListsThePropertyTableSortedByName) {
   ASSERT_NE(CSSProps(), nullptr);
   EXPECT_EQ(body->Count(), CSSProps()->Count());
   std::vector<std::string> names;
-  for (int32_t i = 0; i < body->Count(); ++i) names.push_back(U8(body->GetNode(i)->GetAttribute(u"name")));
+  for (int32_t i = 0; i < body->Count(); ++i)
+    names.push_back(U8(body->GetNode(i)->GetAttribute(u"name")));
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   const struct {
     const char16_t* Name;
@@ -204,6 +205,7 @@ TEST_P(SearchTest, SelectWordAndParagraph) {
     EXPECT_EQ(U8(Doc->GetSelectedText()), "wrod") << id << at;
   }
   Load("<p id=p>ab cd.ef</p><div id=d>bare text</div><p id=q>x <b>yy</b></p>");
+  t = TextOf("p");  // the page was parsed anew
 
   Doc->Selection.Clear();
   SelectPara(*TextOf("d"));

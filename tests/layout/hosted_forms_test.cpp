@@ -418,13 +418,17 @@ std::string DrawnItems(THtRecordingControl& C) {
   rec.BeginScene(sc);
   C.DrawItems(rec);
   rec.EndScene();
+  // (A text record references its font, which went with the item's document:
+  // text records are told by their text and style alone.)
   std::string r;
   const THtMetaList& m = *rec.Meta();
   for (int32_t i = 0; i < m.Count(); ++i)
     if (auto* t = dynamic_cast<const THtMetaTextRec*>(m.GetRec(i)))
       r += "\"" + U8(t->Text) + "\"" +
            (t->FontStyle.contains(THtFontStyle::hfsBold) ? " bold" : "") + "\n";
-  return r + rec.Dump();
+    else
+      r += m.GetRec(i)->Describe() + "\n";
+  return r;
 }
 
 TEST_P(HostedFormsTest, OwnerDrawnListItems) {
