@@ -406,6 +406,41 @@ void RegisterRow(const TPropRow& r) {
 
 }  // namespace
 
+namespace {
+
+// The box-alignment keywords pages write for the flex values: "start" and
+// "end" (and "left", "right", "self-start", "self-end") are the flex edges of a
+// left-to-right row; "space-evenly" is the room shared equally before, between
+// and after the items, which is how the flex layout shares space-around. -1: no
+// alias.
+int32_t AlignmentAlias(TCSSProperty Prop, StringView Keyword) {
+  using JC = TCSSJustifyContent;
+  using AI = TCSSAlignItems;
+  struct TAlias {
+    StringView Word;
+    int32_t Value;
+  };
+  static constexpr TAlias kJustify[] = {
+      {u"start", int32_t(JC::jcFlexStart)},  {u"left", int32_t(JC::jcFlexStart)},
+      {u"normal", int32_t(JC::jcFlexStart)}, {u"end", int32_t(JC::jcFlexEnd)},
+      {u"right", int32_t(JC::jcFlexEnd)},    {u"space-evenly", int32_t(JC::jcSpaceAround)}};
+  static constexpr TAlias kAlign[] = {{u"start", int32_t(AI::aiFlexStart)},
+                                      {u"self-start", int32_t(AI::aiFlexStart)},
+                                      {u"end", int32_t(AI::aiFlexEnd)},
+                                      {u"self-end", int32_t(AI::aiFlexEnd)},
+                                      {u"first baseline", int32_t(AI::aiBaseLine)}};
+  std::span<const TAlias> table;
+  if (Prop == TCSSProperty::cspJustifyContent)
+    table = kJustify;
+  else if (Prop == TCSSProperty::cspAlignItems || Prop == TCSSProperty::cspAlignSelf)
+    table = kAlign;
+  for (const TAlias& a : table)
+    if (SameTextAscii(Keyword, a.Word)) return a.Value;
+  return -1;
+}
+
+}  // namespace
+
 TCSSPropRec* TCSSPropRec::AddSubProp(StringView AName) {
   if (TCSSPropRec* r = FindCSSProp(AName)) SubProps.push_back(r);
   return this;
@@ -423,6 +458,7 @@ int32_t TCSSPropRec::EnumValue(StringView Keyword) const {
   // "wrap" and does not reverse the order of the lines.
   if (Prop == TCSSProperty::cspFlexWrap && SameTextAscii(Keyword, u"wrap-reverse"))
     return int32_t(TCSSFlexWrap::fwReverse);
+  if (const int32_t alias = AlignmentAlias(Prop, Keyword); alias >= 0) return alias;
   if (EnumType.empty() || !StrToEnumValue(EnumPrefix, Keyword, EnumType, v)) return -1;
   return v;
 }

@@ -55,12 +55,12 @@ TEST(RootHeightOracle, BoxesAgreeWithChromium) {
 }
 
 // Flex containers (rows, wrapping, justify-content, growing and shrinking,
-// the reverse directions, alignment across, columns, lines sharing a definite
+// the reverse directions, alignment across (baselines too), columns, lines sharing a definite
 // height, margins and paddings, text items, nesting, flex-basis with borders
 // and margins, toolbars and sidebars of box-sizing border-box, where the basis
-// is the border box). Left out where our flex layout departs from Chromium's
-// on purpose: a flex-basis of a content-box item is the box within its borders,
-// paddings included (Chromium adds the paddings to it); space-around gives the same room
+// is the border box, the start/end and space-evenly keywords). Left out where our flex layout
+// departs from Chromium's on purpose: a flex-basis of a content-box item is the box within its
+// borders, paddings included (Chromium adds the paddings to it); space-around gives the same room
 // before, between and after the items; shrinking divides the overflow by the
 // plain shrink factors (Chromium weights them by the items' sizes); a declared
 // width inside a container of fixed width does not flex; a column aligns its

@@ -35,8 +35,7 @@ inline bool IsAtomicDisplay(TDisplayStyle D) {
 
 inline bool IsInlineLevelDisplay(TDisplayStyle D) {
   using S = TDisplayStyle;
-  return D == S::dsInline || D == S::dsInlineBlock || D == S::dsInlineFlex ||
-         D == S::dsInlineTable;
+  return D == S::dsInline || D == S::dsInlineBlock || D == S::dsInlineFlex || D == S::dsInlineTable;
 }
 
 inline bool IsBlockLikeDisplay(TDisplayStyle D) {
@@ -101,6 +100,13 @@ bool FlexLaidOut(const TElement* E);
 // An item of such a container: a displayed child that is not text and not
 // positioned absolute or fixed.
 bool IsFlexItem(const TElement* E);
+// The baseline of E's first line box from the top of its border box: a block
+// child's first line box counts, a flex container gives its first item's; false
+// without a line box.
+bool FirstLineBaseline(const TElement* E, float& Baseline);
+// The baseline of a flex container from the top of its border box: its first
+// item's first baseline, else that item's bottom border edge; false without items.
+bool FlexBaseline(const TElement* E, float& Baseline);
 // The border box of a laid-out box in document pixels (its margin box lies in
 // its frame, whose origin is at RealLeft, RealTop).
 TRectF DocumentBorderBox(const TElement* E);

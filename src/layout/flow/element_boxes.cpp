@@ -72,26 +72,47 @@ namespace {
 // False without a line box.
 bool LastLineBaseline(const TElement* E, float& Baseline);
 
-// The baseline of a flex container, from the top of its border box: its first
-// item's first line box (an item without one gives its bottom border edge).
-// False without items.
+}  // namespace
+
+// The baseline of a flex container: its first item's first baseline, or the
+// item's bottom border edge when it has no line box.
 bool FlexBaseline(const TElement* E, float& Baseline) {
   const TFlow* f = E->SelfFlow.get();
   if (!f || f->LineCount() == 0 || !f->Lines[0].FirstBox || !f->Lines[0].FirstBox->E) return false;
   const TElement* item = f->Lines[0].FirstBox->E;
   const float top = E->BorderTop + E->PaddingTop + item->OuterRect.Top + item->MarginTop;
-  float inner = item->BorderTop + item->PaddingTop + item->InnerHeight + item->PaddingBottom +
-                item->BorderBottom;
-  if (const TFlow* g = item->SelfFlow.get(); g && !item->IsReplacedElement())
-    for (int32_t j = 0; j < g->LineCount(); ++j)
-      if (g->LineHoldsContent(j) && !g->Lines[size_t(j)].IsBlock) {
-        inner =
-            item->BorderTop + item->PaddingTop + g->Lines[size_t(j)].Y + g->Lines[size_t(j)].Ascent;
-        break;
-      }
+  float inner = 0;
+  if (item->IsReplacedElement() || !FirstLineBaseline(item, inner))
+    inner = item->BorderTop + item->PaddingTop + item->InnerHeight + item->PaddingBottom +
+            item->BorderBottom;
   Baseline = top + inner;
   return true;
 }
+
+bool FirstLineBaseline(const TElement* E, float& Baseline) {
+  if (IsFlexContainer(E) && FlexLaidOut(E)) return FlexBaseline(E, Baseline);
+  const TFlow* f = E->SelfFlow.get();
+  if (!f || !f->FirstBlock) return false;
+  const float content = E->BorderTop + E->PaddingTop;
+  for (int32_t j = 0; j < f->LineCount(); ++j) {
+    if (!f->LineHoldsContent(j)) continue;
+    const THtLineInfo& l = f->Lines[size_t(j)];
+    const TElement* c = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
+    if (c && !c->IsText() && !c->IsReplacedElement() &&
+        OneOf(DisplayOf(c),
+              {TDisplayStyle::dsBlock, TDisplayStyle::dsListItem, TDisplayStyle::dsFlex})) {
+      float inner;
+      if (!FirstLineBaseline(c, inner)) continue;
+      Baseline = content + c->OuterRect.Top + c->MarginTop + inner;
+      return true;
+    }
+    Baseline = content + l.Y + l.Ascent;
+    return true;
+  }
+  return false;
+}
+
+namespace {
 
 bool LastLineBaseline(const TElement* E, float& Baseline) {
   const TFlow* f = E->SelfFlow.get();

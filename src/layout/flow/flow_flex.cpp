@@ -162,10 +162,48 @@ AI AlignOf(const TElement* E, AI ContainerAlign) {
   return self == AI::aiInherit ? ContainerAlign : self;
 }
 
+// Auto margins across take precedence over the item's alignment.
+bool BaselineAligned(const TElement* E, AI ContainerAlign) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  return AlignOf(E, ContainerAlign) == AI::aiBaseLine && !s->MarginTop().GetAuto() &&
+         !s->MarginBottom().GetAuto();
+}
+
+// The baseline of a row item from the top of its margin box: its first line
+// box's, else its bottom border edge.
+float ItemBaseline(const TElement* E) {
+  float b = 0;
+  if (E->IsReplacedElement() || !FirstLineBaseline(E, b))
+    b = E->BorderTop + E->PaddingTop + E->InnerHeight + E->PaddingBottom + E->BorderBottom;
+  return E->MarginTop + b;
+}
+
+bool BaselineAligned(const TElement* E, AI ContainerAlign);
+
+// The baseline the baseline-aligned items of a row line share, from the line's
+// top (the largest of their baselines), and the height they need with their
+// baselines on it; a negative baseline when no item of the line is aligned so.
+struct TRowBaseline {
+  float Baseline = -1;
+  float Height = 0;
+};
+TRowBaseline RowBaseline(const std::vector<TElement*>& Items, AI ContainerAlign) {
+  TRowBaseline r;
+  for (const TElement* e : Items)
+    if (BaselineAligned(e, ContainerAlign)) r.Baseline = std::max(r.Baseline, ItemBaseline(e));
+  if (r.Baseline < 0) return r;
+  for (const TElement* e : Items)
+    if (BaselineAligned(e, ContainerAlign))
+      r.Height = std::max(r.Height, r.Baseline - ItemBaseline(e) + e->CalcHeight());
+  return r;
+}
+
 // Aligns a row item across its line, whose top is Y: flex-end and center move
 // it, normal and stretch lay an item of auto height out again at the line's
-// height (and mark the line), baseline leaves it at the top.
-void AlignInRow(TElement* E, const TElement* C, AI Align, float Y, THtLineInfo& Line) {
+// height (and mark the line), baseline puts its first baseline on the line's
+// (LineBaseline from the line's top).
+void AlignInRow(TElement* E, const TElement* C, AI Align, float Y, THtLineInfo& Line,
+                float LineBaseline) {
   const float h = E->CalcHeight();
   float top = Y;
   // Auto margins across take the room first: both centre the item, one puts
@@ -191,6 +229,9 @@ void AlignInRow(TElement* E, const TElement* C, AI Align, float Y, THtLineInfo& 
         LayItemOut(E, C, E->InnerWidth, Line.Height - E->OuterDeltaY() - E->InnerDeltaY());
         Line.Align = THAlign::thCenter;
       }
+      break;
+    case AI::aiBaseLine:
+      if (LineBaseline >= 0) top = Y + LineBaseline - ItemBaseline(E);
       break;
     default:
       break;
@@ -595,7 +636,9 @@ std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
 
 void TFlexPass::AlignRow(const std::vector<TElement*>& Placed) {
   THtLineInfo& line = CurrentLine();
-  for (TElement* e : Placed) AlignInRow(e, C, AlignOf(e, AlignItems), F.PenY, line);
+  const TRowBaseline b = RowBaseline(Placed, AlignItems);
+  line.Height = std::max(line.Height, b.Height);
+  for (TElement* e : Placed) AlignInRow(e, C, AlignOf(e, AlignItems), F.PenY, line, b.Baseline);
   ++Stretchable;
 }
 
@@ -653,8 +696,9 @@ void TFlexPass::StretchRows() {
     THtLineInfo& l = F.Lines[i];
     l.Y = y;
     l.Height += share;
+    const float baseline = RowBaseline(LineItems[i], AlignItems).Baseline;
     for (TElement* e : LineItems[i]) {
-      AlignInRow(e, C, AlignOf(e, AlignItems), y, l);
+      AlignInRow(e, C, AlignOf(e, AlignItems), y, l, baseline);
       e->CalcRects();
       F.UpdateContentRect(e->OuterRect);
     }
