@@ -1,6 +1,8 @@
 // The layout-mode, background, page and other getters of the computed style.
 // Most follow one of two patterns: "own" (the element's own declaration, else a
 // default) and "inherited" (the nearest declaration, this element first).
+#include <cmath>
+
 #include "css/css_value.h"
 #include "css/element_style.h"
 #include "css/measure.h"
@@ -36,6 +38,13 @@ TCSSFlexWrap TBaseElementStyle::FlexWrap() const {
 float TBaseElementStyle::FlexGrow() const {
   const TCSSValue* v = Declared(P::cspFlexGrow);
   return v && !v->Tokens.empty() ? v->Tokens[0].AsFloat() : 0;
+}
+int32_t TBaseElementStyle::FlexOrder() const {
+  const TCSSValue* v = Declared(P::cspOrder);
+  if (!v || v->Tokens.empty()) return 0;
+  const float f = v->Tokens[0].AsFloat();
+  // Only whole numbers are orders; anything else is the initial 0.
+  return f == std::floor(f) && std::fabs(f) < 1.0e6f ? int32_t(f) : 0;
 }
 float TBaseElementStyle::FlexShrink() const {
   const TCSSValue* v = Declared(P::cspFlexShrink);

@@ -361,6 +361,8 @@ const TPropRow kRows[kCSSPropertyCount] = {
     {u"gap", TCSSProperty::cspGap, TCSSPropertyType::cptLength, 0, false, 0, true, kNoEnum, u""},
     {u"columns", TCSSProperty::cspColumns, TCSSPropertyType::cptComplex, 0, false, 0, true, kNoEnum,
      u""},
+    {u"order", TCSSProperty::cspOrder, TCSSPropertyType::cptNumber, 0, false, 0, true, kNoEnum,
+     u""},
 };
 
 struct TShorthandRow {

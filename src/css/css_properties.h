@@ -192,8 +192,9 @@ enum class TCSSProperty : uint8_t {
   cspRowGap,
   cspGap,
   cspColumns,
+  cspOrder,
 };
-inline constexpr int kCSSPropertyCount = 168;
+inline constexpr int kCSSPropertyCount = 169;
 using TCSSproperties = EnumSet<TCSSProperty, 256>;
 
 // How a declared value is prepared and kept.
@@ -311,4 +312,4 @@ HT_ENUM_NAMES(
     u"cspClear", u"cspCounterReset", u"cspCounterIncrement", u"cspTransitionDuration",
     u"cspWordSpacing", u"cspListStylePosition", u"cspMaskImage", u"cspOutline", u"cspOutlineColor",
     u"cspOutlineStyle", u"cspOutlineWidth", u"cspOutlineOffset", u"cspFontFeatureSettings",
-    u"cspFontKerning", u"cspRowGap", u"cspGap", u"cspColumns");
+    u"cspFontKerning", u"cspRowGap", u"cspGap", u"cspColumns", u"cspOrder");

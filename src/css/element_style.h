@@ -297,6 +297,8 @@ class TBaseElementStyle {
   TCSSAlignItems AlignSelf() const;
   TCSSFlexWrap FlexWrap() const;
   float FlexGrow() const;
+  // A flex item's place among its siblings (order); 0 when undeclared.
+  int32_t FlexOrder() const;
   float FlexShrink() const;
   TListStyleType ListStyleType() const;
   TCSSListStylePosition ListStylePosition() const;

@@ -20,9 +20,9 @@ std::vector<String> SubNames(StringView name) {
 // The 149 properties of the engine's own table, the two gaps of flex
 // containers (row-gap, gap; column-gap is multi-column's too) and the columns
 // shorthand.
-TEST(CSSProperties, TableHas152RecordsAndExactLookup) {
+TEST(CSSProperties, TableHas153RecordsAndExactLookup) {
   ASSERT_NE(CSSProps(), nullptr);
-  EXPECT_EQ(CSSProps()->Count(), 152);
+  EXPECT_EQ(CSSProps()->Count(), 153);
   ASSERT_NE(FindCSSProp(u"color"), nullptr);
   EXPECT_EQ(int(FindCSSProp(u"color")->Prop), 44);
   EXPECT_EQ(FindCSSProp(u"Color"), nullptr);
@@ -98,6 +98,13 @@ TEST(CSSProperties, KeywordsNameEnumerationMembers) {
       {u"text-decoration-line", u"line-through", int32_t(TCSSTextDecorationLine::tlLineThrough)},
       {u"font-weight", u"100", int32_t(TCSSFontWeight::fw100)},
       {u"display", u"INLINE-FLEX", int32_t(TDisplayStyle::dsInlineFlex)},
+      // The box-alignment words pages write for the flex values.
+      {u"justify-content", u"space-evenly", int32_t(TCSSJustifyContent::jcSpaceAround)},
+      {u"justify-content", u"end", int32_t(TCSSJustifyContent::jcFlexEnd)},
+      {u"justify-content", u"START", int32_t(TCSSJustifyContent::jcFlexStart)},
+      {u"align-items", u"self-end", int32_t(TCSSAlignItems::aiFlexEnd)},
+      {u"align-self", u"start", int32_t(TCSSAlignItems::aiFlexStart)},
+      {u"align-items", u"space-evenly", -1},
       {u"display", u"grid", -1},
       {u"overflow", u"hidden", -1},  // read by the code that applies it
   };
@@ -107,16 +114,16 @@ TEST(CSSProperties, KeywordsNameEnumerationMembers) {
 
 TEST(CSSProperties, SvgRegistrationAndReplacement) {
   RegisterSVGCSSProperties();
-  EXPECT_EQ(CSSProps()->Count(), 168);
+  EXPECT_EQ(CSSProps()->Count(), 169);
   EXPECT_EQ(FindCSSProp(u"stop-opacity")->DefaultValue, 1);
   EXPECT_EQ(int(FindCSSProp(u"fill")->Prop), 126);
   // A second "display" replaces the first.
   TCSSPropRec* again = RegisterCSSProperty(u"display", TCSSProperty::cspDisplay,
                                            TCSSPropertyType::cptNumber, 0, false, 0, false);
   EXPECT_EQ(FindCSSProp(u"display"), again);
-  EXPECT_EQ(CSSProps()->Count(), 168);
+  EXPECT_EQ(CSSProps()->Count(), 169);
   // Restore the engine's table for the other tests.
   DoneCssEngine();
   InitCssEngine();
-  EXPECT_EQ(CSSProps()->Count(), 152);
+  EXPECT_EQ(CSSProps()->Count(), 153);
 }

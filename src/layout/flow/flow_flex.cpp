@@ -407,6 +407,15 @@ void TFlexPass::BeginPass() {
   if (TElement* b = C->BeforeElement()) Kids.push_back(b);
   for (int32_t i = 0; i < C->Count(); ++i) Kids.push_back(C->Element(i));
   if (TElement* a = C->AfterElement()) Kids.push_back(a);
+  // Items are laid out in the order their order property gives, siblings of
+  // one order in document order.
+  const auto orderOf = [](const TElement* E) {
+    const TBaseElementStyle* st = E && !E->IsText() ? E->BaseStyle() : nullptr;
+    return st ? st->FlexOrder() : 0;
+  };
+  if (std::any_of(Kids.begin(), Kids.end(), [&](const TElement* E) { return orderOf(E) != 0; }))
+    std::stable_sort(Kids.begin(), Kids.end(),
+                     [&](const TElement* A, const TElement* B) { return orderOf(A) < orderOf(B); });
 }
 
 bool TFlexPass::CollectLine(TFlexLine& L) {
