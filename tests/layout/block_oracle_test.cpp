@@ -40,7 +40,8 @@ TEST(FloatLayoutOracle, BoxesAgreeWithChromium) {
 // root and a body of auto height fill the view (less their margins, the body's
 // collapsed ones too) and percentage heights inside take the body's stretched
 // height, looking past containers of auto height (not past table cells,
-// positioned boxes or flex containers); a declared root or body height, a
+// positioned boxes or flex containers); a table cell's declared height is its
+// border box's; a declared root or body height, a
 // floated body and content taller than the view are kept as declared.
 TEST(QuirksLayoutOracle, BoxesAgreeWithChromium) {
   httest::ExpectViewBoxesAgreeWithChromium("quirks_corpus.txt", 20, "--quirks --root-ids ",

@@ -13,11 +13,11 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "layout/document/layout_util.h"
+#include "layout/engine_roles.h"
 #include "layout/paint/paint_recorder.h"
 #include "layout/tables/table_element.h"
 #include "layout_test_page.h"
 #include "test_util.h"
-#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -82,8 +82,9 @@ TEST_P(TablePaintTest, RowBackgroundOnlyWithoutSpacing) {
   const auto b = Paint(
       u"<table style=\"width:100px\"><tr style=\"background:#00ff00\"><td "
       u"style=\"height:10px\"></td></tr></table>");
-  // Only the cell, inside the spacing, shows the row's colour.
-  EXPECT_GE(Find(b, "Rect 2,2 96x12 fill #ff00ff00"), 0) << Joined(b);
+  // Only the cell, inside the spacing, shows the row's colour. (The page has no
+  // document type: the cell's height is its border box's, as in Chromium.)
+  EXPECT_GE(Find(b, "Rect 2,2 96x10 fill #ff00ff00"), 0) << Joined(b);
   EXPECT_EQ(Find(b, "Rect 0,0 100x"), -1) << Joined(b);
 }
 
@@ -112,8 +113,8 @@ TEST_P(TablePaintTest, CellTextFollowsTheVerticalAlignment) {
       u"<td style=\"padding:0\"><div style=\"height:60px;width:10px\"></div>"
       u"<td style=\"padding:0\">mid<td style=\"padding:0;vertical-align:bottom\">bot"
       u"<td style=\"padding:0;vertical-align:top\">top</table>");
-  for (const auto& [text, top] : std::vector<std::pair<std::string, int>>{
-           {"mid", 20}, {"bot", 40}, {"top", 0}}) {
+  for (const auto& [text, top] :
+       std::vector<std::pair<std::string, int>>{{"mid", 20}, {"bot", 40}, {"top", 0}}) {
     const int at = Find(l, "Text \"" + text + "\"");
     ASSERT_GE(at, 0) << Joined(l);
     const std::string& line = l[size_t(at)];

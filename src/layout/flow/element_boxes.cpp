@@ -249,8 +249,11 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     const TMeasure h = s->Height();
     if (!h.GetAuto() && !h.Relative()) {
       float px = h.ToPixels();
-      // (A horizontal scroll bar takes its room from a content box.)
-      if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+      // (A horizontal scroll bar takes its room from a content box.) A page
+      // without a document type gives a table cell's height to its border box,
+      // as browsers lay such pages out.
+      const bool cell = d == D::dsTableCell || Flags.contains(TElementFlag::efTableCell);
+      if (s->BoxSizing() == TBoxSizing::bsBorderbox || (cell && IsQuirksMode()))
         px -= InnerDeltaY() + BorderTop + BorderBottom;
       else
         px -= float(HScrollBarHeight());

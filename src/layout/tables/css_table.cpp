@@ -201,8 +201,7 @@ void ShowWholeFlow(TElement* E, float Width, float Height) {
 }  // namespace
 
 bool IsCSSTableBox(const TElement* E) {
-  if (!E || E->IsText() || !E->Parent() || E->IsReplacedElement() || IsTableClass(E))
-    return false;
+  if (!E || E->IsText() || !E->Parent() || E->IsReplacedElement() || IsTableClass(E)) return false;
   const TBaseElementStyle* s = E->BaseStyle();
   if (!s) return false;
   const D d = s->Display();
@@ -240,10 +239,9 @@ bool LayoutCSSTable(TElement* T) {
   // table; a table (or a row standing for one) is the table.
   if (!tableBox && InFlowBlockBox(T)) ResolveBlockSize(T);
   T->VDelta = 0;
-  const float available =
-      tableBox ? (container ? ColumnInnerWidth(container) : T->InnerWidth) - T->InnerDeltaX() -
-                     T->OuterDeltaX()
-               : T->InnerWidth;
+  const float available = tableBox ? (container ? ColumnInnerWidth(container) : T->InnerWidth) -
+                                         T->InnerDeltaX() - T->OuterDeltaX()
+                                   : T->InnerWidth;
   float given = -1;  // the table's content width when its style gives one
   if (tableBox) {
     const TMeasure w = s->Width();
@@ -279,13 +277,13 @@ bool LayoutCSSTable(TElement* T) {
       if (!w.GetAuto() && w.MUnit() == TMeasureUnit::muPercent) {
         col.Percent = std::max(col.Percent, w.Value());
       } else if (!w.GetAuto() && !w.Relative()) {
-        const float px = cs->BoxSizing() == TBoxSizing::bsBorderbox ? w.ToPixels()
-                                                                      : w.ToPixels() + extra;
+        const float px =
+            cs->BoxSizing() == TBoxSizing::bsBorderbox ? w.ToPixels() : w.ToPixels() + extra;
         col.Fixed = std::max(col.Fixed, px);
       }
       // The content widths of a cell of a declared width are that width.
-      const bool fixedWidth = c->SizeFlags.contains(SF::sfFixedWidth) && !w.GetAuto() &&
-                              !w.Relative();
+      const bool fixedWidth =
+          c->SizeFlags.contains(SF::sfFixedWidth) && !w.GetAuto() && !w.Relative();
       col.Min = std::max(col.Min, (fixedWidth ? 0 : c->MinContentWidth()) + extra);
       col.Max = std::max(col.Max, (fixedWidth ? 0 : c->MaxContentWidth()) + extra);
     }
@@ -391,7 +389,8 @@ bool LayoutCSSTable(TElement* T) {
       c->InnerWidth = std::max(0.0f, w - CellExtraX(c));
       c->OuterRect.Left = x;
       c->OuterRect.Right = x + w;
-      const float h = c->CalcHeight();
+      // A declared height is the least a cell takes: taller content makes it taller.
+      const float h = c->CalcHeight() + std::max(0.0f, c->ContentHeight - c->InnerHeight);
       c->OuterRect.Top = top;
       c->OuterRect.Bottom = top + h;
       contentHeights.push_back(std::min(c->InnerHeight, c->ContentHeight));
