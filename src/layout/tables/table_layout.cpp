@@ -64,11 +64,16 @@ bool TTableElement::CalcStyle(TCSSStyleSheet& Styles) {
 }
 
 void TTableElement::CalcBoxes(TFlow* Flow) {
-  TElement::CalcBoxes(Flow);
+  // The table's content widths are its columns', measured once its cells have
+  // their boxes: the flow it stands in takes its run only then, so a table in
+  // a cell of a table of auto width counts in that cell's widths.
+  TElement::CalcBoxes(nullptr);
   if (DisplayOf(this) == D::dsNone) return;
   CalcMinMaxWidth();
-  if (THtLineBlock* run = FirstRun(); run && !SizeFlags.contains(SF::sfDefiniteWidth))
+  THtLineBlock* run = Parent() ? FirstRun() : nullptr;
+  if (run && !SizeFlags.contains(SF::sfDefiniteWidth))
     run->LogicalWidth = FMaxWidth + OuterDeltaX() + InnerDeltaX();
+  if (Flow && run) Flow->AddBlock(run);
 }
 
 void TTableElement::CalcMinMaxWidth() {
@@ -94,7 +99,8 @@ void TTableElement::CalcMinMaxWidth() {
   float widthPx = 0;
   if (!w.GetAuto() && !w.Relative()) {
     widthPx = w.ToPixels();
-    if (s->BoxSizing() == TBoxSizing::bsBorderbox) widthPx -= InnerDeltaX() + BorderLeft + BorderRight;
+    if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+      widthPx -= InnerDeltaX() + BorderLeft + BorderRight;
   }
   FMinWidth = Columns->TotalMinWidth() + sp;
   FMaxWidth = (fixedLayout && widthPx > 0 ? widthPx : Columns->TotalMaxWidth() + sp);
@@ -320,8 +326,7 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
     HeaderFit = false;
     PageLastRow = -1;
   }
-  if (PageLastRow < bodies - 1 || !PageRowsComplete)
-    MarkUnfinished(this, false);
+  if (PageLastRow < bodies - 1 || !PageRowsComplete) MarkUnfinished(this, false);
   return true;
 }
 
