@@ -23,6 +23,8 @@
 
 namespace ht {
 
+class THtMetaCanvasClass;
+
 enum class THtQuirksMode : uint8_t { qmAuto, qmDocType, qmQuirks };
 
 // The blended selection's outline of Rects (ordered by top, as the paint
@@ -651,8 +653,10 @@ class THtDocument : public TElement {
   // Its text refers to the fonts of Fonts (the drawing document's, which outlive
   // the picture); without them to the canvas class's shared fonts, or else to a
   // collection kept for the process (a picture's text never outlives its fonts).
+  // Recorder records it (the process's recording class when null).
   static void LoadSVGImage(THtImage* Image, const TBytes& Bytes, StringView Text,
-                           THtEngineConfig* Config = nullptr, THtFontCollection* Fonts = nullptr);
+                           THtEngineConfig* Config = nullptr, THtFontCollection* Fonts = nullptr,
+                           const THtMetaCanvasClass* Recorder = nullptr);
   String Title;
   String CurrentFile;
   int32_t PrintDPI = 96;

@@ -1,5 +1,7 @@
 // The document's image lookup and image cache.
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "canvas/caches.h"
 #include "canvas/canvas.h"
@@ -16,21 +18,43 @@ namespace ht {
 
 namespace {
 
-// The payload of a data URL: after the first ";" (the whole text without one);
-// "base64," skipped, or "...utf8," removed and the rest percent-decoded.
-String DataUrlPayload(StringView Url) {
-  const size_t semi = Url.find(u';');
-  StringView p = semi == StringView::npos ? Url : Url.substr(semi + 1);
-  if (p.size() > 8 && p.starts_with(u"bas")) return String(p.substr(7));
-  if (p.starts_with(u"ut")) {
-    const size_t at = p.find(u"utf8,");
-    return URLDecode(at == StringView::npos ? p : p.substr(at + 5));
+// The bytes a data URL carries (data:[TYPE][;PARAMETER...][;base64],DATA):
+// DATA decoded from base64 when the header ends in ";base64", else its
+// percent escapes decoded ("+" stays itself). Text without a comma is taken
+// as DATA of the older "data:TYPE;base64DATA" and "...utf8DATA" forms.
+TBytes DataUrlBytes(StringView Url) {
+  const size_t comma = Url.find(u',');
+  StringView header = comma == StringView::npos ? StringView{} : Url.substr(5, comma - 5);
+  StringView data = comma == StringView::npos ? Url.substr(5) : Url.substr(comma + 1);
+  bool base64 = header.size() >= 7 && SameTextAscii(header.substr(header.size() - 7), u";base64");
+  if (comma == StringView::npos) {
+    const size_t semi = Url.find(u';');
+    data = semi == StringView::npos ? Url : Url.substr(semi + 1);
+    base64 = data.size() > 8 && data.starts_with(u"bas");
+    if (base64) data = data.substr(7);
   }
-  return String(p);
+  if (base64) return Base64DecodetoBytes(data);
+  String text;
+  text.reserve(data.size());
+  for (const Char c : data) {
+    if (c == u'+')
+      text += u"%2B";
+    else
+      text += c;
+  }
+  const std::string utf8 = StringToUtf8(URLDecode(text));
+  return TBytes(utf8.begin(), utf8.end());
 }
 
-bool IsSvgText(StringView Text) {
-  return Text.starts_with(u"<svg") || Text.starts_with(u"<?xml");
+bool IsSvgBytes(const TBytes& Bytes) {
+  size_t i = 0;
+  while (i < Bytes.size() &&
+         (Bytes[i] == ' ' || Bytes[i] == '\n' || Bytes[i] == '\r' || Bytes[i] == '\t'))
+    ++i;
+  const auto at = [&](std::string_view W) {
+    return Bytes.size() - i >= W.size() && std::equal(W.begin(), W.end(), Bytes.begin() + i);
+  };
+  return at("<svg") || at("<?xml");
 }
 
 String NegativeKey(StringView Url) {
@@ -59,17 +83,18 @@ THtImage* THtDocument::GetImage(StringView Url, TElement* Element, bool SetURLOn
   }
   // 1. Data URLs, keyed by a checksum of their payload.
   if (Url.starts_with(u"data:")) {
-    const String payload = DataUrlPayload(Url);
-    const StringView pv(payload);
+    const StringView pv = Url.substr(5);
     const String key =
         IntToStr(int64_t(CalcStrCrc32(pv.substr(0, std::min<size_t>(pv.size(), 4096))))) +
         String(pv.substr(0, std::min<size_t>(pv.size(), 100)));
     if (THtImage* im = FImageCache->FindImage(key)) return im;
     std::unique_ptr<THtImage> im = NewImage();
-    if (IsSvgText(payload))
-      im->LoadFromString(payload);
+    TBytes bytes = DataUrlBytes(Url);
+    if (IsSvgBytes(bytes))
+      im->LoadFromString(Utf8ToString(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
     else
-      im->SetData(Base64DecodetoBytes(payload), false);
+      im->SetData(bytes, false);
     im->LoadState = 2;
     return CacheImage(key, std::move(im));
   }

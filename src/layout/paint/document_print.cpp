@@ -139,13 +139,15 @@ void THtDocument::HTMLtoPDFFile(StringView AHTML, StringView FileName,
 }
 
 void THtDocument::LoadSVGImage(THtImage* Image, const TBytes& Bytes, StringView Text,
-                               THtEngineConfig* Config, THtFontCollection* Fonts) {
+                               THtEngineConfig* Config, THtFontCollection* Fonts,
+                               const THtMetaCanvasClass* Recorder) {
   if (!Image) return;
   THtEngineConfig& config = Config ? *Config : MainEngineConfig();
-  THtDocument doc(&MetaCanvasClass(), false, &config);
+  const THtMetaCanvasClass& recorder = Recorder ? *Recorder : MetaCanvasClass();
+  THtDocument doc(&recorder, false, &config);
   // The recording keeps pointers to the fonts its text was measured with: a
   // collection of the temporary document's own would be freed with it.
-  if (!Fonts) Fonts = MetaCanvasClass().SharedFontCollection();
+  if (!Fonts) Fonts = recorder.SharedFontCollection();
   if (!Fonts) {
     static const std::unique_ptr<THtFontCollection> kept = MetaCanvasClass().CreateFontCollection();
     Fonts = kept.get();

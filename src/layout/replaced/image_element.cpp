@@ -6,6 +6,7 @@
 #include "canvas/canvas.h"
 #include "canvas/document_converter.h"
 #include "canvas/drawing_objects.h"
+#include "canvas/meta_canvas.h"
 #include "canvas/pixel_buffer.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/base64.h"
@@ -61,7 +62,14 @@ void RecordSvgPicture(THtDocument& D, THtImage& Image) {
   } leave;
   std::lock_guard<std::recursive_mutex> g(D.AnimationLock);
   if (Image.IsMeta) return;
-  THtDocument::LoadSVGImage(&Image, Image.GetBytes(), {}, &D.Config(), D.FontCollection());
+  // The picture measures as its document does: in a process without a default
+  // canvas class (a toolkit-free one drawing on Cairo) the process's recording
+  // class has nothing to measure with, and the document's print class records.
+  const THtMetaCanvasClass* recorder = nullptr;
+  if (!MetaCanvasClass().RefCanvas() && D.CanvasClass())
+    recorder = dynamic_cast<const THtMetaCanvasClass*>(D.CanvasClass()->PrintCanvasClass());
+  THtDocument::LoadSVGImage(&Image, Image.GetBytes(), {}, &D.Config(), D.FontCollection(),
+                            recorder);
 }
 
 }  // namespace
@@ -357,7 +365,8 @@ void TImageElement::DrawImage(const TRectF& Rect, const THtDrawInfo& DI) {
   if (!d || !s || !d->ShowImages) return;
   // An SVG picture the background loader brought is recorded once it is there:
   // LoadSource met it still empty, its format unknown.
-  if (HI && HI->Format == ifSVG && !HI->IsMeta && HI->LoadState.load() == 2) RecordSvgPicture(*d, *HI);
+  if (HI && HI->Format == ifSVG && !HI->IsMeta && HI->LoadState.load() == 2)
+    RecordSvgPicture(*d, *HI);
   if ((ContentWidth == 0 || ContentHeight == 0) && PictureReady() && !FSizeUpdated) {
     if (!OutOfFlowPositioned()) d->NeedRecalc = true;
     d->NeedRepaint = true;
