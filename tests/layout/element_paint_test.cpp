@@ -830,8 +830,8 @@ TEST(PaintCli, DocPaintSelectShowsTheBlendedSelectionInTheRolesColours) {
       "<body style=\"margin:0;width:200px\"><p id=a>three lines of text that wrap and then "
       "come to</p><p id=b>an end</p><p>after</p></body>");
   int status = 0;
-  const std::string main = httest::RunCommand(
-      httest::Htcli("doc-paint '" + page + "' 300 --select a b"), &status);
+  const std::string main =
+      httest::RunCommand(httest::Htcli("doc-paint '" + page + "' 300 --select a b"), &status);
   ASSERT_EQ(status, 0) << main;
   const std::string wx = httest::RunCommand(
       httest::Htcli("doc-paint '" + page + "' 300 --engine wx --select a b"), &status);
@@ -852,8 +852,8 @@ TEST(PaintCli, DocPaintSelectShowsTheBlendedSelectionInTheRolesColours) {
     if (m[i] == w[i]) continue;
     ++differing;
     // Only the selection's fill and outline differ, each only in its colour.
-    const bool fill = Has(m[i], "FillPath") && Has(m[i], "brush #40536da5") &&
-                      Has(w[i], "brush #403399ff");
+    const bool fill =
+        Has(m[i], "FillPath") && Has(m[i], "brush #40536da5") && Has(w[i], "brush #403399ff");
     const bool line =
         Has(m[i], "DrawPath") && Has(m[i], "pen #ff536da5") && Has(w[i], "pen #ff3399ff");
     EXPECT_TRUE(fill || line) << m[i] << "\n" << w[i];
