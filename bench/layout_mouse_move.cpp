@@ -4,7 +4,9 @@
 // and the restyle of what :hover reaches, cursor), beside litehtml's
 // on_mouse_over on the same page rendered with its container's synthetic
 // metrics. Both sides lay the page out once before the clock runs and take
-// the same points, in one round each, over the height both pages reach.
+// the same points, in one round each, over the height both pages reach. Our
+// side runs in both of the engine's roles (main and wxWidgets): one engine, so
+// the two take the same time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -84,7 +86,9 @@ struct TNullAdapter : THtScriptAdapter {
 };
 
 void BM_OnMouseMove(benchmark::State& State) {
-  THtDocument doc(&TestCanvasClass(), false, &htbench::HeadlessConfig());
+  const bool wx = State.range(0) != 0;
+  THtDocument doc(&TestCanvasClass(), false,
+                  wx ? &htbench::WxRoleConfig() : &htbench::HeadlessConfig());
   TNullAdapter adapter;
   doc.SetScriptAdapter(&adapter);
   doc.Parse(Utf8ToString(Page()));
@@ -107,8 +111,9 @@ void BM_OnMouseMove(benchmark::State& State) {
     }
   State.counters["height"] = double(doc.DocumentHeight);
   State.counters["hovered"] = double(hovered) / double(State.iterations());
+  State.SetLabel(wx ? "wx role" : "main role");
 }
-BENCHMARK(BM_OnMouseMove)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnMouseMove)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PeerLitehtmlOnMouseOver(benchmark::State& State) {
   htbench::TLitehtmlNullContainer container;

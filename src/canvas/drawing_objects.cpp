@@ -14,8 +14,8 @@ namespace ht {
 
 namespace {
 
-// An angle in degrees brought into [0, 360); angles that are no number turn to 0. Adding 360 in a loop
-// never ends for angles far from zero, where 360 is below the float's step.
+// An angle in degrees brought into [0, 360); angles that are no number turn to 0. Adding 360 in a
+// loop never ends for angles far from zero, where 360 is below the float's step.
 double AngleIn360(double a) {
   if (!std::isfinite(a)) return 0;
   a = std::fmod(a, 360.0);
@@ -172,6 +172,7 @@ std::unique_ptr<THtPen> THtPen::Clone() const {
   p->SetStyle(Style());
   p->SetDashOffset(DashOffset());
   p->SetMode(Mode());
+  p->SetAlignInset(AlignInset());
   if (!Dashes.empty()) p->SetDashes(DashesInPixels());
   return p;
 }
@@ -184,6 +185,7 @@ void THtPen::Assign(const THtPen& ASource) {
   SetStyle(ASource.Style());
   SetDashOffset(ASource.DashOffset());
   SetMode(ASource.Mode());
+  SetAlignInset(ASource.AlignInset());
   if (!ASource.Dashes.empty()) SetDashes(ASource.DashesInPixels());
 }
 
@@ -300,8 +302,7 @@ bool JPEGFrameHeader(const TBytes& B, size_t& At, bool* Adobe) {
       continue;
     }
     const size_t len = size_t(B[p + 2]) << 8 | B[p + 3];
-    if (Adobe && m == 0xEE && p + 9 <= n && std::memcmp(&B[p + 4], "Adobe", 5) == 0)
-      *Adobe = true;
+    if (Adobe && m == 0xEE && p + 9 <= n && std::memcmp(&B[p + 4], "Adobe", 5) == 0) *Adobe = true;
     // A frame header (SOFn; C4, C8 and CC are other markers).
     if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
       if (p + 9 > n) return false;

@@ -219,6 +219,7 @@ class THtMetaRectRec : public THtMetaCanvasRec {
   uint32_t BrushColor = 0;
   uint32_t PenColor = 0;
   float PenWidth = 0;
+  bool PenInset = false;  // the solid pen of PenColor and PenWidth strokes inside the rectangle
 };
 
 class THtMetaLinkRec : public THtMetaCanvasRec {

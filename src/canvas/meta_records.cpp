@@ -27,6 +27,7 @@ std::string PenText(const THtPen& p) {
   std::string s = "pen " + Hex(p.Color()) + " " + N(p.Width());
   if (p.Style() != THtPenStyle::hpsSolid) s += " style" + std::to_string(int(p.Style()));
   if (!p.Dashes.empty()) s += " dashed";
+  if (p.AlignInset()) s += " inset";
   return s;
 }
 
@@ -374,6 +375,7 @@ THtMetaRectRec::THtMetaRectRec(const THtCanvasClass* AFactory, float AX, float A
     } else {
       PenColor = APen->Color();
       PenWidth = APen->Width();
+      PenInset = APen->AlignInset();
     }
   }
 }
@@ -408,7 +410,11 @@ void THtMetaRectRec::Draw(THtCanvas& Canvas, float AOpacity) {
         Canvas.DrawRectangle(p, X, Y, w, h);
     };
     if (!Pen) {
-      stroke(Canvas.GetPen(ApplyOpacity(PenColor, AOpacity), PenWidth));
+      THtPen* p = Canvas.GetPen(ApplyOpacity(PenColor, AOpacity), PenWidth);
+      const bool inset = p->AlignInset();
+      p->SetAlignInset(PenInset);
+      stroke(p);
+      p->SetAlignInset(inset);
     } else if (match) {
       TFadedPen fade(*Pen, AOpacity);
       stroke(Pen.get());
@@ -425,7 +431,9 @@ std::string THtMetaRectRec::Describe() const {
       std::string(Rounded ? "RoundRect " : "Rect ") + N(X) + "," + N(Y) + " " + N(w) + "x" + N(h);
   if (Rounded) s += " r" + N(Rx) + "," + N(Ry);
   if (Fill) s += " fill " + (Brush ? BrushText(*Brush) : Hex(BrushColor));
-  if (Stroke) s += " stroke " + (Pen ? PenText(*Pen) : Hex(PenColor) + " " + N(PenWidth));
+  if (Stroke)
+    s += " stroke " +
+         (Pen ? PenText(*Pen) : Hex(PenColor) + " " + N(PenWidth) + (PenInset ? " inset" : ""));
   return s;
 }
 

@@ -1,6 +1,7 @@
 #include "canvas/test_canvas.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "canvas/box_blur.h"
 #include "canvas/memory_bitmap.h"
@@ -75,9 +76,17 @@ float THtTestCanvasClass::MeasureString(StringView s, THtFont* Font, const THtTe
   return w;
 }
 
+std::unique_ptr<THtPen> THtTestCanvasClass::CreatePen(uint32_t AColor, float AWidth) const {
+  return std::make_unique<THtTestPen>(AColor, AWidth);
+}
+
 void THtTestCanvas::DrawPath(THtPen* Pen, THtPath* Path) {
-  Log.push_back("DrawPath " + Hex(Pen ? Pen->Color() : 0) + " " + Num(Pen ? Pen->Width() : 0) +
-                " " + Bounds(Path));
+  static const char* const kStyles[] = {"", " dash", " dot", " dashdot", " dashdotdot", " clear"};
+  std::string line = "DrawPath " + Hex(Pen ? Pen->Color() : 0) + " " + Num(Pen ? Pen->Width() : 0) +
+                     " " + Bounds(Path);
+  if (Pen && size_t(Pen->Style()) < std::size(kStyles)) line += kStyles[size_t(Pen->Style())];
+  if (Pen && Pen->AlignInset()) line += " inset";
+  Log.push_back(std::move(line));
 }
 
 void THtTestCanvas::FillPath(THtBrush* Brush, THtPath* Path) {

@@ -11,7 +11,10 @@
 // The canvas draws nothing; it keeps a log of the drawing calls, one line each,
 // for tests that look at what was drawn:
 //   "FillPath #ff0000ff 0 0 10 5"          brush colour (ARGB hex), path bounds
-//   "DrawPath #ff000000 1 0 0 10 5"        pen colour, width, path bounds
+//   "DrawPath #ff000000 1 0 0 10 5"        pen colour, width, path bounds; then the pen's
+//                                          style when not solid ("dash", "dot", "dashdot",
+//                                          "dashdotdot", "clear") and "inset" for a pen that
+//                                          strokes inside the path
 //   "DrawString 'text' 0 0 100 20"         the drawn characters, the rectangle
 //   "DrawBitmap 124x124 0 0 124 124 -> -2 -2 122 122 1"  bitmap size, source, target, opacity
 //   "BlurRect 0 0 124 124 2"                the rectangle and radius
@@ -38,12 +41,30 @@ class THtTestFont : public THtFont {
   THtTestFont(THtFontCollection* AOwner, StringView AFamily, float AHeight, THtFontStyles AStyle);
 };
 
+// A pen that keeps whether it strokes inside the shape (the base pen forgets it),
+// so that what a border asked for can be read from the log and the records.
+class THtTestPen : public THtPen {
+ public:
+  using THtPen::THtPen;
+  bool AlignInset() const override { return FInset; }
+  void SetAlignInset(bool V) override { FInset = V; }
+
+ protected:
+  std::unique_ptr<THtPen> NewInstance(uint32_t AColor, float AWidth) const override {
+    return std::make_unique<THtTestPen>(AColor, AWidth);
+  }
+
+ private:
+  bool FInset = false;
+};
+
 class THtTestCanvasClass : public THtCanvasClass {
  public:
   String ClassName() const override { return u"THtTestCanvas"; }
   std::unique_ptr<THtCanvas> CreateCanvas() const override;
   std::unique_ptr<THtFont> CreateFont(THtFontCollection* AOwner, StringView AFamily, float AHeight,
                                       THtFontStyles AStyle) const override;
+  std::unique_ptr<THtPen> CreatePen(uint32_t AColor, float AWidth) const override;
   // Lists a fixed set: Arial, Arial Narrow, Times New Roman, Courier New, Segoe UI.
   void GetFonts(std::vector<String>& List) const override;
   float MeasureString(StringView s, THtFont* Font, const THtTextStyle& TextStyle, float Scale,

@@ -155,6 +155,27 @@ TEST(Canvas, SimpleShapes) {
                         "FillPath #ff0000ff 0 0 10 20", "DrawPath #ff000000 1 1 2 3 4"}));
 }
 
+// The test canvas's pens keep whether they stroke inside the shape; the log and a
+// clone show it, with a style other than solid.
+TEST(Canvas, TestPenKeepsItsStyleAndInsetAlignment) {
+  auto c = NewCanvas();
+  THtPen* p = c->GetPen(0xFF000000, 2);
+  p->SetAlignInset(true);
+  p->SetStyle(THtPenStyle::hpsDash);
+  c->DrawLine(p, 0, 0, 10, 0);
+  const std::unique_ptr<THtPen> copy = p->Clone();
+  EXPECT_TRUE(copy->AlignInset());
+  EXPECT_EQ(copy->Style(), THtPenStyle::hpsDash);
+  p->SetAlignInset(false);
+  p->SetStyle(THtPenStyle::hpsSolid);
+  c->DrawLine(p, 0, 0, 10, 0);
+  THtPen other;
+  other.Assign(*copy);  // the base pen has no inset alignment to keep
+  EXPECT_FALSE(other.AlignInset());
+  EXPECT_EQ(c->Log, (std::vector<std::string>{"DrawPath #ff000000 2 0 0 10 0 dash inset",
+                                              "DrawPath #ff000000 2 0 0 10 0"}));
+}
+
 TEST(Canvas, TextStyleReset) {
   THtTextStyle t;
   t.LetterSpacing = 3;

@@ -208,7 +208,7 @@ TEST_F(MetaCanvasTest, ReplayAtHalfOpacityRestoresColours) {
   ASSERT_EQ(spy.Log.size(), 4u);
   EXPECT_EQ(spy.Log[0], "FillPath #800000ff 0 0 10 10");
   EXPECT_EQ(spy.stops, (TCardinalArray{0x80FF0000, 0x40000000}));
-  EXPECT_EQ(spy.Log[2], "DrawPath #8000ff00 2 0 0 10 10");
+  EXPECT_EQ(spy.Log[2], "DrawPath #8000ff00 2 0 0 10 10 dash");  // the pen keeps its style
   EXPECT_EQ(spy.Log[3], "line " + std::to_string(0x8000FF00u) + " 1");
   const auto* rec = static_cast<THtMetaPathRec*>(m.Meta()->GetRec(0));
   EXPECT_EQ(rec->Brush->Color(), 0xFF0000FFu);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
@@ -18,9 +21,9 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/flow.h"
 #include "layout/document/style_objects.h"
+#include "layout/engine_roles.h"
 #include "layout/paint/paint_recorder.h"
 #include "test_util.h"
-#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -291,27 +294,56 @@ TEST_P(ElementPaintTest, BoxCases) {
     const char16_t* Page;
     const char* Record;
   } cases[] = {
-      {"one-pixel black border", u"<div style='width:100px;height:40px;border:1px solid #000'>"
-                                 u"</div>",
-       "Rect 0,0 102x42 stroke #ff000000 1"},
+      // One rectangle stroked inside the border box.
+      {"one-pixel black border",
+       u"<div style='width:100px;height:40px;border:1px solid #000'>"
+       u"</div>",
+       "Rect 0,0 102x42 stroke #ff000000 1 inset"},
       // W = round(260 / 3) = 87: the rules stand at W + 10 - 0.5 and 2W + 30 - 0.5.
-      {"three columns, first rule", u"<div style='width:300px;height:20px;column-count:3;"
-                                    u"column-gap:20px;column-rule:1px solid #000009'></div>",
+      {"three columns, first rule",
+       u"<div style='width:300px;height:20px;column-count:3;"
+       u"column-gap:20px;column-rule:1px solid #000009'></div>",
        "Line 96.5,0 96.5,20 pen #ff000009"},
-      {"three columns, second rule", u"<div style='width:300px;height:20px;column-count:3;"
-                                     u"column-gap:20px;column-rule:1px solid #000009'></div>",
+      {"three columns, second rule",
+       u"<div style='width:300px;height:20px;column-count:3;"
+       u"column-gap:20px;column-rule:1px solid #000009'></div>",
        "Line 203.5,0 203.5,20 pen #ff000009"},
       // The offset widens the outline by twice its length.
-      {"outline offset", u"<div style='margin:10px;width:50px;height:20px;outline:1px solid red;"
-                         u"outline-offset:5px'></div>",
+      {"outline offset",
+       u"<div style='margin:10px;width:50px;height:20px;outline:1px solid red;"
+       u"outline-offset:5px'></div>",
        "Rect 5,5 60x30 stroke"},
-      {"no outline offset", u"<div style='margin:10px;width:50px;height:20px;outline:1px solid "
-                            u"red'></div>",
+      {"no outline offset",
+       u"<div style='margin:10px;width:50px;height:20px;outline:1px solid "
+       u"red'></div>",
        "Rect 10,10 50x20 stroke"},
   };
   for (const Case& c : cases) {
     const auto l = PaintHtml(std::u16string(kBody) + c.Page);
     EXPECT_GE(Find(l, c.Record), 0) << c.Name << "\n" << Joined(l);
+  }
+}
+
+// Double, groove, ridge, inset and outset borders have no pen style of their
+// own: they keep the pen's, solid on a border of one style, dashed (dotted)
+// after a dashed (dotted) side.
+TEST_P(ElementPaintTest, BorderStylesWithoutAPenStyleKeepThePens) {
+  for (const char16_t* style : {u"double", u"groove", u"ridge", u"inset", u"outset"}) {
+    const std::string name = StringToUtf8(style);
+    auto l = PaintHtml(std::u16string(kBody) + u"<div style='width:100px;height:40px;border:1px " +
+                       style + u" #000'></div>");
+    EXPECT_EQ(CountOf(l, "Rect 0,0 102x42 stroke #ff000000 1 inset"), 1) << name << Joined(l);
+    EXPECT_EQ(CountOf(l, " style"), 0) << name << Joined(l);
+    for (const auto& [first, pen] :
+         {std::pair{u"dashed", "style1"}, std::pair{u"dotted", "style2"}}) {
+      l = PaintHtml(std::u16string(kBody) +
+                    u"<div style='width:100px;height:40px;border:1px solid #000;border-style:" +
+                    first + u" " + style + u"'></div>");
+      // All four sides, the right and left ones of the style without a pen style too.
+      EXPECT_EQ(CountOf(l, std::string("pen #ff000000 1 ") + pen), 4) << name << Joined(l);
+      EXPECT_GE(Find(l, std::string("Line 101.5,0.5 101.5,41.5 pen #ff000000 1 ") + pen), 0)
+          << name << Joined(l);
+    }
   }
 }
 
@@ -404,8 +436,10 @@ TEST_P(ElementPaintTest, BackgroundImagePaintsAtTheElementsOpacityOnce) {
   const std::u16string png =
       u"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
       u"M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
-  Load(std::u16string(kBody) + u"<div id='b' style='opacity:0.5;width:40px;height:20px;"
-                               u"background:url(" + png + u")'></div>");
+  Load(std::u16string(kBody) +
+       u"<div id='b' style='opacity:0.5;width:40px;height:20px;"
+       u"background:url(" +
+       png + u")'></div>");
   auto l = Paint();
   ASSERT_EQ(CountOf(l, "FillImage"), 1) << Joined(l);
   EXPECT_TRUE(Has(l[size_t(Find(l, "FillImage"))], "opacity 0.5 ")) << Joined(l);
@@ -452,22 +486,32 @@ TEST_P(ElementPaintTest, DashedOutlineStandsOutsideTheBorderBox) {
 }
 
 TEST_P(ElementPaintTest, OrderedListStartsAtItsStartAttribute) {
-  auto l =
-      PaintHtml(std::u16string(kFont) +
-                u"<ol start='4' style='list-style-type:lower-roman'><li>a</li><li>b</li></ol>");
-  EXPECT_GE(Find(l, "Text \"iv.\""), 0) << Joined(l);
-  EXPECT_GE(Find(l, "Text \"v.\""), 0) << Joined(l);
-  l = PaintHtml(std::u16string(kFont) + u"<ol start='x'><li>a</li></ol>");
-  EXPECT_GE(Find(l, "Text \"1.\""), 0) << Joined(l);
+  struct Case {
+    const char16_t* List;
+    std::vector<const char*> Markers;
+  } cases[] = {
+      {u"<ol start='4' style='list-style-type:lower-roman'><li>a</li><li>b</li></ol>",
+       {"Text \"iv.\"", "Text \"v.\""}},
+      {u"<ol start='x'><li>a</li></ol>", {"Text \"1.\""}},
+      {u"<ol start='3'><li>a</li></ol>", {"Text \"3.\""}},
+      // A right-to-left list puts the point before the number.
+      {u"<ol start='3' style='direction:rtl'><li>a</li></ol>", {"Text \".3\""}},
+      {u"<ol start='3' dir='rtl'><li>a</li><li>b</li></ol>", {"Text \".3\"", "Text \".4\""}},
+  };
+  for (const Case& c : cases) {
+    const auto l = PaintHtml(std::u16string(kFont) + c.List);
+    for (const char* m : c.Markers) EXPECT_GE(Find(l, m), 0) << m << "\n" << Joined(l);
+  }
 }
 
 // A marker inside the content box takes the first 20 pixels of the item's
 // first line: the shape and the number are drawn there, inside the box, and
 // the text follows them.
 TEST_P(ElementPaintTest, InsideMarkersStandInTheContentBox) {
-  auto l = PaintHtml(u"<style>body{margin:0;font:16px Arial}ul,ol{margin:0;padding:0;"
-                     u"list-style-position:inside}</style><ul style='list-style-type:square'>"
-                     u"<li>ab</li></ul><ol><li>ab</li></ol>");
+  auto l = PaintHtml(
+      u"<style>body{margin:0;font:16px Arial}ul,ol{margin:0;padding:0;"
+      u"list-style-position:inside}</style><ul style='list-style-type:square'>"
+      u"<li>ab</li></ul><ol><li>ab</li></ol>");
   EXPECT_GE(Find(l, "Rect 12,5.9 5x5 fill #ff000000"), 0) << Joined(l);
   EXPECT_GE(Find(l, "Text \"ab\" (20,0,36,16)"), 0) << Joined(l);
   EXPECT_GE(Find(l, "Text \"1.\" (4,16,20,32)"), 0) << Joined(l);
@@ -786,8 +830,8 @@ TEST(PaintCli, DocPaintSelectShowsTheBlendedSelectionInTheRolesColours) {
       "<body style=\"margin:0;width:200px\"><p id=a>three lines of text that wrap and then "
       "come to</p><p id=b>an end</p><p>after</p></body>");
   int status = 0;
-  const std::string main = httest::RunCommand(
-      httest::Htcli("doc-paint '" + page + "' 300 --select a b"), &status);
+  const std::string main =
+      httest::RunCommand(httest::Htcli("doc-paint '" + page + "' 300 --select a b"), &status);
   ASSERT_EQ(status, 0) << main;
   const std::string wx = httest::RunCommand(
       httest::Htcli("doc-paint '" + page + "' 300 --engine wx --select a b"), &status);
@@ -808,8 +852,8 @@ TEST(PaintCli, DocPaintSelectShowsTheBlendedSelectionInTheRolesColours) {
     if (m[i] == w[i]) continue;
     ++differing;
     // Only the selection's fill and outline differ, each only in its colour.
-    const bool fill = Has(m[i], "FillPath") && Has(m[i], "brush #40536da5") &&
-                      Has(w[i], "brush #403399ff");
+    const bool fill =
+        Has(m[i], "FillPath") && Has(m[i], "brush #40536da5") && Has(w[i], "brush #403399ff");
     const bool line =
         Has(m[i], "DrawPath") && Has(m[i], "pen #ff536da5") && Has(w[i], "pen #ff3399ff");
     EXPECT_TRUE(fill || line) << m[i] << "\n" << w[i];

@@ -21,10 +21,10 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/script_adapter.h"
 #include "layout/document/style_objects.h"
+#include "layout/engine_roles.h"
 #include "layout/forms/form_elements.h"
 #include "layout_test_page.h"
 #include "test_util.h"
-#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -250,9 +250,14 @@ TEST_P(FormTest, DefaultBoxSizingIsTheBrowsersPerControl) {
       u"<select id=f style='width:100px;height:30px'><option>x</select>"
       u"<input id=g type=submit style='width:100px'><input id=h type=checkbox "
       u"style='width:20px;height:20px'>");
-  for (const auto& [id, border] : std::vector<std::pair<const char16_t*, float>>{
-           {u"a", 114}, {u"b", 114}, {u"c", 114}, {u"d", 114}, {u"e", 100}, {u"f", 100},
-           {u"g", 100}, {u"h", 20}}) {
+  for (const auto& [id, border] : std::vector<std::pair<const char16_t*, float>>{{u"a", 114},
+                                                                                 {u"b", 114},
+                                                                                 {u"c", 114},
+                                                                                 {u"d", 114},
+                                                                                 {u"e", 100},
+                                                                                 {u"f", 100},
+                                                                                 {u"g", 100},
+                                                                                 {u"h", 20}}) {
     SCOPED_TRACE(U8(id));
     EXPECT_FLOAT_EQ(ById(id)->BorderRect().Width(), border);
   }
@@ -297,8 +302,8 @@ TEST_P(FormTest, WithoutWidgetsTheValuesArePainted) {
   Load(page);
   Paint();
   const std::string rec = LastPaint();
-  for (const char* want : {"Text \"Ivan\"", "Text \"Chosen\"", "Text \"Line one\"",
-                           "Text \"Line two\""})
+  for (const char* want :
+       {"Text \"Ivan\"", "Text \"Chosen\"", "Text \"Line one\"", "Text \"Line two\""})
     EXPECT_NE(rec.find(want), std::string::npos) << want << "\n" << rec;
   EXPECT_EQ(rec.find("Text \"First\""), std::string::npos) << rec;
   // The value starts at the content box's left, centred in its height.
@@ -371,7 +376,7 @@ TEST_P(FormTest, PrintedTextInput) {
   // The border box of a from y 1 (24 high inside its borders of 1, which count
   // as an inline-block's do), of b from y 0; each value 3/16 of the font size
   // (3.75) and one pixel below it.
-  for (const char* want : {"Anchor (2,1,154,27) \"a\"\nRect 2,1 152x26 stroke #ff808080 1\n"
+  for (const char* want : {"Anchor (2,1,154,27) \"a\"\nRect 2,1 152x26 stroke #ff808080 1 inset\n"
                            "Text \"Val\" (2,5.75,",
                            "Anchor (158,0,308,24) \"b\"\nText \"Two\" (158,4.75,"})
     EXPECT_NE(rec.find(want), std::string::npos) << want << "\n" << rec;

@@ -14,6 +14,10 @@
 // list what Chromium's elementsFromPoint lists, in order, except that table
 // rows are listed too (they are hit between their cells; the corpus names
 // them r1, r2 ...), where Chromium lists none.
+// The pointer moved over the same grid through the document's OnMouseMove
+// (`htcli doc-events`, a host view as wide as the case) hovers the element
+// Chromium's elementFromPoint finds, in both roles, with the same table
+// exception; the 2 px left out at every box edge are the tolerance.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,8 +27,8 @@
 #include <vector>
 
 #include "chromium_corpus.h"
-#include "test_util.h"
 #include "layout/engine_roles.h"
+#include "test_util.h"
 
 namespace {
 
@@ -117,6 +121,60 @@ TEST(HitOracle, ElementsFromPointAgreesWithChromium) {
     EXPECT_GT(compared, 20) << name;
     EXPECT_EQ(differ, 0) << name << ": " << differ << " of " << compared << " points differ"
                          << first;
+  }
+  std::filesystem::remove_all(corpus.Dir);
+}
+
+// "tag#id" (htcli's element names) as Chromium's script names the element: its id, else its tag.
+std::string ChromiumName(const std::string& Name) {
+  const size_t hash = Name.find('#');
+  return hash == std::string::npos || hash + 1 == Name.size() ? Name : Name.substr(hash + 1);
+}
+
+TEST(HitOracle, MouseMovesHoverWhatChromiumFinds) {
+  const httest::ChromiumCorpus corpus =
+      httest::RunChromiumCorpus("chromium_hits.py", "hit_corpus.txt");
+  ASSERT_EQ(corpus.Status, 0) << corpus.Output;
+  ASSERT_GE(corpus.Cases.size(), 8u);
+  for (const auto& [head, text] : corpus.Cases) {
+    const std::string name = head.substr(0, head.find(' '));
+    const std::string width = head.substr(head.find(' ') + 1);
+    const std::string steps = corpus.Dir + "/" + name + ".moves";
+    std::vector<std::string> theirs;
+    {
+      std::ofstream f(steps);
+      std::istringstream in(text);
+      for (std::string x, y, e; in >> x >> y >> e;) {
+        f << "move " << x << " " << y << "\n";
+        theirs.push_back(x + " " + y + " " + e);
+      }
+    }
+    for (const char* engine : {" --engine wx", ""}) {
+      int status = 0;
+      const std::string ours = httest::RunCommand(
+          httest::Htcli(std::string("doc-events") + engine + " --view " + width + "x600 '" +
+                        corpus.Dir + "/" + name + ".html' '" + steps + "'"),
+          &status);
+      ASSERT_EQ(status, 0) << name << engine;
+      std::istringstream a(ours);
+      size_t at = 0;
+      int differ = 0;
+      std::string first;
+      for (std::string line; std::getline(a, line);) {
+        if (line.rfind("hover ", 0) != 0) continue;
+        ASSERT_LT(at, theirs.size()) << name << engine << ": more moves than points";
+        const std::string& lb = theirs[at++];
+        const std::string ourName = ChromiumName(line.substr(6));
+        const std::string theirName = lb.substr(lb.rfind(' ') + 1);
+        if (ourName == theirName) continue;
+        if (theirName == "t" && (ourName.rfind("r", 0) == 0 || ourName == "body")) continue;
+        if (differ++ < 5) first += "\n  ours " + ourName + " / Chromium " + lb;
+      }
+      EXPECT_EQ(at, theirs.size()) << name << engine;
+      EXPECT_GT(at, 20u) << name;
+      EXPECT_EQ(differ, 0) << name << engine << ": " << differ << " of " << at << " points differ"
+                           << first;
+    }
   }
   std::filesystem::remove_all(corpus.Dir);
 }

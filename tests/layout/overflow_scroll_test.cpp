@@ -15,8 +15,9 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "test_util.h"
 #include "layout/engine_roles.h"
+#include "layout/paint/paint_recorder.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -151,7 +152,8 @@ TEST_P(OverflowScrollTest, BoundsOverTheBox) {
   // in the view port they move with the view (known difference: widget space).
   Doc->FDocOffsetY = -10;
   Doc->PaintScene();
-  EXPECT_EQ(Bar(s, true)->Bounds().Top, RoleDiffers(GetParam(), TRoleDifference::rdWidgetSpace) ? 20 : 30);
+  EXPECT_EQ(Bar(s, true)->Bounds().Top,
+            RoleDiffers(GetParam(), TRoleDifference::rdWidgetSpace) ? 20 : 30);
   // Unchanged bounds ask for nothing; new bounds of the vertical bar repaint.
   Doc->NeedRepaint = false;
   s->Overflow->Updatepos();
@@ -500,6 +502,33 @@ TEST_P(OverflowScrollTest, DocumentScrollPosition) {
   EXPECT_EQ(e->ScrollLeft(), 7);
   // The view offset does not move the content in the document's frame.
   EXPECT_FLOAT_EQ(Doc->Body()->Element(0)->GetRealTop(), 0);
+}
+
+// A scrolled box's content is drawn and hit where the scroll offset moved it:
+// its children's boxes on the surface move up by the offset, and the point that
+// showed the first child shows the second one.
+TEST_P(OverflowScrollTest, ScrolledContentIsDrawnAndHitWhereItMoved) {
+  Load(
+      u"<div id=b style=\"width:200px;height:100px;overflow:auto\"><div id=c1 "
+      u"style=\"height:50px\"></div><div id=c2 style=\"height:250px\"></div></div>");
+  const auto paint = [this] {
+    THtPaintRecorder rec;
+    THtCanvasScene sc;
+    sc.Init(TRect{0, 0, 400, 300}, nullptr);
+    rec.BeginScene(sc);
+    Doc->RawPaint(rec, sc);
+    rec.EndScene();
+  };
+  paint();
+  EXPECT_FLOAT_EQ(ById(u"c2")->GetBoundingClientRect().Top, 50);
+  EXPECT_EQ(Doc->HitTestPoint(10, 15, 0), ById(u"c1"));
+  ById(u"b")->SetScrollTop(40);
+  paint();
+  EXPECT_FLOAT_EQ(ById(u"c1")->GetBoundingClientRect().Top, -40);
+  EXPECT_FLOAT_EQ(ById(u"c2")->GetBoundingClientRect().Top, 10);
+  EXPECT_EQ(Doc->HitTestPoint(10, 15, 0), ById(u"c2"));
+  // The frames the layout gives the children agree with the surface.
+  EXPECT_FLOAT_EQ(ById(u"c2")->GetRealTop() + ById(u"c2")->OuterRect.Top, 10);
 }
 
 }  // namespace

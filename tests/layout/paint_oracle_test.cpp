@@ -15,10 +15,17 @@
 #include <string>
 
 #include "chromium_corpus.h"
-#include "test_util.h"
 #include "layout/engine_roles.h"
+#include "test_util.h"
 
 namespace {
+
+// Pixels a selected page may differ by from Chromium's beyond what the same page
+// without a selection differs by (the text's anti-aliasing): the blended
+// selection's outline (1 px around the selected lines, some 1,400 pixels here),
+// which Chromium does not draw, and the ends of the lines, where Chromium
+// highlights the line break too.
+constexpr long kSelectionBudget = 3500;
 
 TEST(PaintOracle, PicturesAgreeWithChromium) {
   const httest::ChromiumCorpus corpus =
@@ -67,6 +74,61 @@ TEST(PaintOracle, DocPngPaintsOnWhiteWithImagesBesideThePage) {
       "convert '" + dir + "/out.png' -format '%[pixel:p{5,5}] %[pixel:p{30,30}]' info:", &status);
   ASSERT_EQ(status, 0) << pixels;
   EXPECT_EQ(pixels, "srgba(255,0,0,1) srgba(255,255,255,1)");
+  std::filesystem::remove_all(dir);
+}
+
+// A selection from the first paragraph to the third, drawn by doc-png --select as
+// the blended selection, against Chromium's picture of the same page with the
+// same range selected and ::selection painting the role's fill colour under the
+// text: the two pictures differ in no more pixels (by more than 15 %) than the
+// text's anti-aliasing and the blended selection's outline, which Chromium does
+// not draw, account for. The main role fills in $40536DA5, the wx role in its
+// highlight ($3399FF in the headless binding) at the same alpha; without the
+// selection the picture is another.
+TEST(PaintOracle, SelectionAgreesWithChromium) {
+  std::string dir = httest::TempDir() + "doc_png_select_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string page = httest::DataPath("selection_page.html");
+  int status = 0;
+  const std::string plain = dir + "/plain.png", theirPlain = dir + "/their_plain.png";
+  httest::RunCommand(httest::Htcli("doc-png '" + page + "' 400 '" + plain + "' 240"), &status);
+  ASSERT_EQ(status, 0);
+  const auto chromium = [&](const std::string& Out, const char* Fill) {
+    int s = 0;
+    const std::string log = httest::RunCommand(
+        std::string(httest::Python()) + " '" + httest::DataPath("chromium_selection.py") + "' '" +
+            page + "' '" + Out + "' 400 240 a c '" + Fill + "' 2>&1",
+        &s);
+    EXPECT_EQ(s, 0) << log;
+    return s == 0;
+  };
+  const auto differing = [&](const std::string& A, const std::string& B) {
+    int s = 0;
+    const std::string ae =
+        httest::RunCommand("compare -metric AE -fuzz 15% '" + A + "' '" + B + "' null: 2>&1", &s);
+    EXPECT_NE(s, 2) << ae;
+    return std::strtol(ae.c_str(), nullptr, 10);
+  };
+  ASSERT_TRUE(chromium(theirPlain, "transparent"));
+  const long text = differing(theirPlain, plain);
+  struct Role {
+    const char* Engine;
+    const char* Fill;
+  } roles[] = {{"", "rgba(83,109,165,0.25)"}, {" --engine wx", "rgba(51,153,255,0.25)"}};
+  for (const Role& r : roles) {
+    const std::string theirs = dir + "/theirs.png", ours = dir + "/ours.png";
+    ASSERT_TRUE(chromium(theirs, r.Fill));
+    const std::string ourLog =
+        httest::RunCommand(httest::Htcli(std::string("doc-png") + r.Engine + " '" + page +
+                                         "' 400 '" + ours + "' 240 --select a c") +
+                               " 2>&1",
+                           &status);
+    ASSERT_EQ(status, 0) << ourLog;
+    // The selection shows: thousands of pixels of both pictures are tinted.
+    EXPECT_GT(differing(plain, ours), 5000) << r.Engine;
+    EXPECT_GT(differing(plain, theirs), 5000) << r.Engine;
+    EXPECT_LE(differing(theirs, ours), text + kSelectionBudget) << r.Engine << " text " << text;
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -36,30 +36,6 @@ bool Option(const htcli::Args& args, size_t& i, const char* name, std::string& v
   return true;
 }
 
-// Selects the text from the first text inside the element From to the end of
-// the last text inside the element To, drawn as the blended selection; false
-// when either has none.
-bool SelectBetween(THtDocument& Doc, const std::string& From, const std::string& To) {
-  TElement* a = Doc.GetElementbyId(Utf8ToString(From));
-  TElement* b = Doc.GetElementbyId(Utf8ToString(To));
-  if (!a || !b) return false;
-  TTextElement* start = nullptr;
-  const THtNode* past = a->Last()->NextNode();
-  for (THtNode* n = a; n != past && !start; n = n->NextNode())
-    start = dynamic_cast<TTextElement*>(n);
-  TTextElement* end = nullptr;
-  for (THtNode* n = b->Last(); n && !end && n != b; n = n->PreviousNode())
-    end = dynamic_cast<TTextElement*>(n);
-  if (!end) end = dynamic_cast<TTextElement*>(b);
-  if (!start || !end) return false;
-  Doc.BlendedSelection = true;
-  Doc.Selection.SetStartElement(start);
-  Doc.Selection.StartPos = 1;
-  Doc.Selection.SetEndElement(end);
-  Doc.Selection.EndPos = int32_t(end->Text.size()) + 1;
-  return true;
-}
-
 // The bytes of a picture the document names: a local file (relative to the
 // document's folder); nothing for any other address (no network).
 TBytes LocalPicture(THtDocument* Doc, StringView Url) {
@@ -141,14 +117,17 @@ HTCLI_NAMED_COMMAND(doc_images, "doc-images", "[--canvas test|qt] FILE",
   THtEngineConfig config{htcli::EngineBinding()};
   auto& binding = static_cast<THtHeadlessBinding&>(config.Binding());
   if (canvasName != "qt") UseTestCanvasClass();
-  const THtCanvasClass& canvas =
-      canvasName == "qt" ? htcli::StartQtCanvas() : static_cast<const THtCanvasClass&>(TestCanvasClass());
+  const THtCanvasClass& canvas = canvasName == "qt"
+                                     ? htcli::StartQtCanvas()
+                                     : static_cast<const THtCanvasClass&>(TestCanvasClass());
   try {
     const std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[first], config, canvas);
     int host = 0;  // the host window the document is shown in
     doc->Control = &host;
     doc->BackgroundImageLoading = true;
-    doc->OnGetImage = [](THtDocument* D, StringView Url, TElement*) { return LocalPicture(D, Url); };
+    doc->OnGetImage = [](THtDocument* D, StringView Url, TElement*) {
+      return LocalPicture(D, Url);
+    };
     doc->OnRepaint = [](THtDocument*) {};
     config.Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
     doc->CalcSize(800, 600);
@@ -248,7 +227,7 @@ HTCLI_NAMED_COMMAND(doc_paint, "doc-paint",
   doc.Parse(text, encoding, codepage);
   doc.SetDPI(dpi);
   doc.CalcSize(w, h);
-  if (!selectFrom.empty() && !SelectBetween(doc, selectFrom, selectTo)) {
+  if (!selectFrom.empty() && !htcli::SelectBetween(doc, selectFrom, selectTo)) {
     std::cerr << "doc-paint: --select needs the ids of two elements with text\n";
     return 1;
   }

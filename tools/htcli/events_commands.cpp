@@ -4,6 +4,9 @@
 // selected text at the end; in the wx role also the scroll bars' calls and
 // the cursors given to the host.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,7 +23,8 @@ namespace {
 
 using namespace ht;
 
-constexpr int32_t kViewWidth = 800, kViewHeight = 600;
+// The host view, 800 x 600 unless "--view WxH" says otherwise.
+int32_t gViewWidth = 800, gViewHeight = 600;
 
 const char* const kEventNames[] = {"mousedown", "mouseup",   "click",    "dblclick",
                                    "mousemove", "mouseover", "mouseout", "dragstart",
@@ -47,7 +51,7 @@ void Paint(THtDocument& Doc) {
   Doc.UpdateScrollBarPositions();
   THtPaintRecorder rec;
   THtCanvasScene sc;
-  sc.Init(TRect{0, 0, kViewWidth, kViewHeight}, nullptr);
+  sc.Init(TRect{0, 0, gViewWidth, gViewHeight}, nullptr);
   rec.BeginScene(sc);
   Doc.RawPaint(rec, sc);
   rec.EndScene();
@@ -75,13 +79,51 @@ std::string FrameworkCalls(THtDocument& Doc, THtHeadlessBinding& Binding, int32_
   return out;
 }
 
+std::string WholePx(float V) {
+  return std::to_string(int64_t(std::lround(double(V))));
+}
+
+// What a browser's script reads of the scroll box E: "client ID W H" (its padding box
+// less the shown bars), for each shown bar "vbar|hbar ID LEFT TOP RIGHT BOTTOM" (the
+// bar's bounds as the host was given them), and "rect ID LEFT TOP RIGHT BOTTOM" for E's
+// descendants with an id (their bounding client rectangles), all in whole pixels.
+std::string Measure(const TElement& E, const std::string& Id) {
+  const TRectF r = E.GetBoundingClientRect();
+  std::string out =
+      "client " + Id + " " +
+      WholePx(r.Width() - E.BorderLeft - E.BorderRight - float(E.VScrollBarWidth())) + " " +
+      WholePx(r.Height() - E.BorderTop - E.BorderBottom - float(E.HScrollBarHeight())) + "\n";
+  if (E.Overflow)
+    for (const TOverflowBar* bar : {&E.Overflow->VBar, &E.Overflow->HBar})
+      if (bar->Bar && bar->Bar->Visible()) {
+        const TRect b = bar->Bar->Bounds();
+        out += std::string(bar == &E.Overflow->VBar ? "vbar " : "hbar ") + Id + " " +
+               std::to_string(b.Left) + " " + std::to_string(b.Top) + " " +
+               std::to_string(b.Right) + " " + std::to_string(b.Bottom) + "\n";
+      }
+  const THtNode* past = E.Last()->NextNode();
+  for (const THtNode* n = E.NextNode(); n && n != past; n = n->NextNode()) {
+    const auto* c = dynamic_cast<const TElement*>(n);
+    if (!c || c->IsText() || c->GetAttribute(u"id").empty()) continue;
+    const TRectF cr = c->GetBoundingClientRect();
+    out += "rect " + StringToUtf8(c->GetAttribute(u"id")) + " " + WholePx(cr.Left) + " " +
+           WholePx(cr.Top) + " " + WholePx(cr.Right) + " " + WholePx(cr.Bottom) + "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 HTCLI_NAMED_COMMAND(
-    doc_events, "doc-events", "FILE STEPS",
-    "lay out and paint FILE (test canvas, 800 x 600, headless host) and feed the lines of the "
+    doc_events, "doc-events", "[--view WxH] FILE STEPS",
+    "lay out and paint FILE (test canvas, 800 x 600 or WxH, headless host) and feed the lines of "
+    "the "
     "file STEPS to the document's mouse entry points, in view-port pixels: \"down X Y [shift]\", "
-    "\"move X Y [left]\", \"up X Y\", \"wheel D X Y\". Per line: \"> LINE\", the events "
+    "\"move X Y [left]\", \"up X Y\", \"wheel D X Y\"; \"scroll ID TOP\" sets the element's "
+    "scrollTop and prints \"scrolltop ID VALUE\" as it reads back, \"measure ID\" prints "
+    "\"client ID W H\", the shown bars (\"vbar|hbar ID LEFT TOP RIGHT BOTTOM\") and the "
+    "bounding rectangles of the descendants with an id (\"rect ID LEFT TOP RIGHT BOTTOM\"). Per "
+    "line: \"> LINE\", the events "
     "dispatched (\"event TAG#ID NAME\"; \"code TAG#ID NAME TEXT\" for attribute code, "
     "\"onclick TAG#ID\" for the document's OnClick), then \"hover NAME\" and \"cursor NAME\"; "
     "at the end \"selection TEXT\". A bad line prints \"error: MESSAGE\". With --engine wx "
@@ -89,13 +131,26 @@ HTCLI_NAMED_COMMAND(
     "scroll bar's (\"bar TAG#ID v|h CALL\", CALL \"page PAGESIZE LARGECHANGE MAX\", "
     "\"position VALUE\", \"visible 0|1\" or \"bounds LEFT TOP RIGHT BOTTOM\") and a cursor "
     "given to the host (\"push NAME\")") {
-  if (args.size() != 2) return 2;
+  htcli::Args rest(args);
+  if (rest.size() == 4 && rest[0] == "--view") {
+    int w = 0, h = 0;
+    if (std::sscanf(rest[1].c_str(), "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 100000 ||
+        h > 100000) {
+      std::cerr << "doc-events: --view takes WxH, each from 1 to 100000\n";
+      return 2;
+    }
+    gViewWidth = w;
+    gViewHeight = h;
+    rest.erase(rest.begin(), rest.begin() + 2);
+  }
+  if (rest.size() != 2) return 2;
   auto owned = htcli::EngineBinding();
   auto& binding = static_cast<THtHeadlessBinding&>(*owned);
   THtEngineConfig config{std::move(owned)};
   const bool wx = htcli::EngineRoleWx();
   int32_t cursorCalls = 0;
-  std::unique_ptr<THtDocument> doc = htcli::LoadDocument(args[0], config);
+  UseTestCanvasClass();  // the paint recorder measures with the default canvas class
+  std::unique_ptr<THtDocument> doc = htcli::LoadDocument(rest[0], config);
   int hostStandIn = 0;
   TRecordingAdapter adapter;
   THtDocument& d = *doc;
@@ -107,9 +162,9 @@ HTCLI_NAMED_COMMAND(
       for (const char* name : kEventNames) e->AddEventListener(Utf8ToString(name), name);
   d.OnClick = [&adapter](TElement* E) { adapter.Out += "onclick " + htcli::ElementName(E) + "\n"; };
   d.OnRepaint = [](THtDocument* D) { Paint(*D); };
-  d.CalcSize(kViewWidth, kViewHeight);
+  d.CalcSize(gViewWidth, gViewHeight);
   Paint(d);
-  std::istringstream script(htcli::ReadFileBytes(args[1]));
+  std::istringstream script(htcli::ReadFileBytes(rest[1]));
   std::string line, out;
   if (wx) out += FrameworkCalls(d, binding, cursorCalls);
   while (std::getline(script, line)) {
@@ -119,6 +174,28 @@ HTCLI_NAMED_COMMAND(
     std::istringstream words(line);
     std::string op, mod;
     words >> op;
+    if (op == "scroll" || op == "measure") {
+      std::string id;
+      long top = 0;
+      words >> id;
+      if (op == "scroll") words >> top;
+      TElement* e = words ? d.GetElementbyId(Utf8ToString(id)) : nullptr;
+      if (!e) {
+        out += "error: expected " + op + (op == "scroll" ? " ID TOP" : " ID") +
+               " with the id of an element\n";
+        continue;
+      }
+      if (op == "scroll") {
+        e->SetScrollTop(int32_t(std::clamp(top, -1000000000L, 1000000000L)));
+        Paint(d);  // the host repaints the scrolled box
+        out += adapter.Out + "scrolltop " + id + " " + std::to_string(e->ScrollTop()) + "\n";
+        adapter.Out.clear();
+      } else {
+        out += Measure(*e, id);
+      }
+      if (wx) out += FrameworkCalls(d, binding, cursorCalls);
+      continue;
+    }
     long a = 0, b = 0, c = 0;
     const bool wheel = op == "wheel";
     words >> a >> b;

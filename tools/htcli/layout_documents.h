@@ -15,6 +15,7 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
+#include "layout/document/text_element.h"
 #include "math/math_html_element.h"
 #include "reports/report_elements.h"
 
@@ -72,6 +73,30 @@ inline std::unique_ptr<ht::THtDocument> LoadPagedDocument(const std::string& Pat
   std::unique_ptr<ht::THtDocument> doc = LoadDocument(Path, Config, Canvas, Reports);
   doc->GeneratePagesForPrint(0, 0, false, 0);
   return doc;
+}
+
+// Selects the text from the first text inside the element From to the end of
+// the last text inside the element To, drawn as the blended selection; false
+// when either has none.
+inline bool SelectBetween(ht::THtDocument& Doc, const std::string& From, const std::string& To) {
+  ht::TElement* a = Doc.GetElementbyId(ht::Utf8ToString(From));
+  ht::TElement* b = Doc.GetElementbyId(ht::Utf8ToString(To));
+  if (!a || !b) return false;
+  ht::TTextElement* start = nullptr;
+  const ht::THtNode* past = a->Last()->NextNode();
+  for (ht::THtNode* n = a; n != past && !start; n = n->NextNode())
+    start = dynamic_cast<ht::TTextElement*>(n);
+  ht::TTextElement* end = nullptr;
+  for (ht::THtNode* n = b->Last(); n && !end && n != b; n = n->PreviousNode())
+    end = dynamic_cast<ht::TTextElement*>(n);
+  if (!end) end = dynamic_cast<ht::TTextElement*>(b);
+  if (!start || !end) return false;
+  Doc.BlendedSelection = true;
+  Doc.Selection.SetStartElement(start);
+  Doc.Selection.StartPos = 1;
+  Doc.Selection.SetEndElement(end);
+  Doc.Selection.EndPos = int32_t(end->Text.size()) + 1;
+  return true;
 }
 
 // "tag#id" or "tag"; "#text" for a text run, "#document" for the document, "-"

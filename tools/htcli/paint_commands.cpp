@@ -1,6 +1,7 @@
 // A page painted by the Qt canvas with the installed fonts into a PNG, so that
 // people and outside tools can judge it from a file.
 #include <QFontInfo>
+#include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -72,15 +73,32 @@ bool PaintCairoPng(THtDocument& Doc, int W, int H, const std::string& Out) {
   return cairo_surface_write_to_png(c.Surface(), Out.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
+// Takes "--select ID1 ID2" out of Args wherever it stands; false when the ids are missing.
+bool TakeSelectOption(htcli::Args& Args, std::string& From, std::string& To) {
+  for (size_t i = 0; i < Args.size(); ++i) {
+    if (Args[i] != "--select") continue;
+    if (i + 2 >= Args.size()) return false;
+    From = Args[i + 1];
+    To = Args[i + 2];
+    Args.erase(Args.begin() + long(i), Args.begin() + long(i) + 3);
+    return true;
+  }
+  return true;
+}
+
 }  // namespace
 
-HTCLI_NAMED_COMMAND(doc_png, "doc-png", "[--canvas qt|cairo] FILE WIDTH OUT.png [HEIGHT]",
+HTCLI_NAMED_COMMAND(doc_png, "doc-png",
+                    "[--canvas qt|cairo] FILE WIDTH OUT.png [HEIGHT] [--select ID1 ID2]",
                     "lay out FILE in a view WIDTH pixels wide with the Qt canvas (--canvas "
                     "cairo: the Cairo canvas) and the installed fonts, paint it on a white "
                     "bitmap as high as the document (at most 16384 pixels) or HEIGHT pixels "
-                    "high, and write it as PNG") {
+                    "high, and write it as PNG (--select: with the text from the element ID1 "
+                    "to the element ID2 selected, drawn as the blended selection)") {
   bool cairo = false;
   htcli::Args rest(args);
+  std::string selectFrom, selectTo;
+  if (!TakeSelectOption(rest, selectFrom, selectTo)) return 2;
   if (!TakeCanvasOption("doc-png", rest, cairo)) return 2;
   if (rest.size() != 3 && rest.size() != 4) return 2;
   int w = 0, h = 0, fixedHeight = 0;
@@ -103,6 +121,14 @@ HTCLI_NAMED_COMMAND(doc_png, "doc-png", "[--canvas qt|cairo] FILE WIDTH OUT.png 
     // The page's own ground where it paints none is white, as a browser shows it
     // (the document's default clears the view to transparent).
     doc->DefaultBackgroundColor = 0xFFFFFFFFu;
+    if (!selectFrom.empty() && !htcli::SelectBetween(*doc, selectFrom, selectTo)) {
+      std::cerr << "doc-png: --select needs the ids of two elements with text\n";
+      return 1;
+    }
+    if (cairo && !selectFrom.empty()) {
+      std::cerr << "doc-png: --select paints with the Qt canvas only\n";
+      return 2;
+    }
     if (cairo) {
       if (!PaintCairoPng(*doc, w, h, rest[2])) {
         std::cerr << "cannot write " << rest[2] << "\n";
@@ -111,15 +137,23 @@ HTCLI_NAMED_COMMAND(doc_png, "doc-png", "[--canvas qt|cairo] FILE WIDTH OUT.png 
       return 0;
     }
     THtBitmapFMX bmp(w, h, false);
-    THtCanvasFMX c;
-    c.FontCollection = doc->FontCollection();
-    THtCanvasScene sc;
-    sc.Init(TRect{0, 0, w, h}, nullptr);
-    sc.Bitmap = &bmp;
-    c.BeginScene(sc);
-    c.FillRectangle(c.GetBrush(0xFFFFFFFFu), 0, 0, float(w), float(h));
-    doc->RawPaint(c, sc);
-    c.EndScene();
+    if (!selectFrom.empty()) {
+      // The blended selection is drawn over the tree by the document's own paint,
+      // as a view paints it on screen.
+      bmp.Bitmap.fill(Qt::white);
+      QPainter painter(&bmp.Bitmap);
+      doc->Draw(&painter, TRect{0, 0, w, h});
+    } else {
+      THtCanvasFMX c;
+      c.FontCollection = doc->FontCollection();
+      THtCanvasScene sc;
+      sc.Init(TRect{0, 0, w, h}, nullptr);
+      sc.Bitmap = &bmp;
+      c.BeginScene(sc);
+      c.FillRectangle(c.GetBrush(0xFFFFFFFFu), 0, 0, float(w), float(h));
+      doc->RawPaint(c, sc);
+      c.EndScene();
+    }
     if (!bmp.Bitmap.save(QString::fromStdString(rest[2]), "PNG")) {
       std::cerr << "cannot write " << rest[2] << "\n";
       return 1;

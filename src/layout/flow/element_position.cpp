@@ -59,8 +59,9 @@ float DeclaredSize(const TMeasure& M, float Base, TBoxSizing Sizing, float Inner
 
 // The origin of E's padding box in the frame E's own OuterRect is given in.
 TPointF PaddingOriginInFrame(const TElement* E) {
-  if (!E->Parent()) return TPointF{E->OuterRect.Left + E->MarginLeft + E->BorderLeft,
-                                   E->OuterRect.Top + E->MarginTop + E->BorderTop};
+  if (!E->Parent())
+    return TPointF{E->OuterRect.Left + E->MarginLeft + E->BorderLeft,
+                   E->OuterRect.Top + E->MarginTop + E->BorderTop};
   if (DisplayOf(E) == D::dsInline) {
     // An inline containing block: where its first run starts on its line.
     const THtLineBlock* run = E->FirstRun();
@@ -106,8 +107,7 @@ TPointF FrameOrigin(const TElement* E) {
       if (doc) {
         const TRect& m = doc->PageMargins;
         o.X -= float(m.Left);
-        o.Y += IsHeading(e) ? -float(m.Top)
-                            : float(doc->PageHeightPixels - m.Bottom - m.Top);
+        o.Y += IsHeading(e) ? -float(m.Top) : float(doc->PageHeightPixels - m.Bottom - m.Top);
         o.Y -= doc->FDocOffsetY;
       }
       return o;
@@ -130,10 +130,9 @@ TPointF FrameOrigin(const TElement* E) {
     } else {
       c = FlowContainer(e);
       if (!c) return o;
-      // (A table cell's content sits lower by its vertical alignment.)
+      // (A table cell's content sits lower by its vertical alignment; a scroll
+      // box's content by its scroll offsets.)
       c->ClientToParent(o.X, o.Y);
-      o.X -= float(c->OverflowOffsetX());
-      o.Y -= float(c->OverflowOffsetY());
     }
     e = c;
   }
@@ -163,9 +162,9 @@ TPointF ContainingBlockSize(const TElement* E, const THtDocument& Doc) {
     const THtLineBlock* b = c->LineBlocks.Count() > 1 ? c->LineBlocks.GetBlock(1) : a;
     if (!a) return TPointF{0, 0};
     const float w = b->Line == a->Line ? b->Left + b->XSize() - a->Left : a->XSize();
-    return TPointF{std::max(0.0f, w - c->MarginLeft - c->MarginRight - c->BorderLeft -
-                                      c->BorderRight),
-                   std::max(0.0f, a->YSize() - c->BorderTop - c->BorderBottom)};
+    return TPointF{
+        std::max(0.0f, w - c->MarginLeft - c->MarginRight - c->BorderLeft - c->BorderRight),
+        std::max(0.0f, a->YSize() - c->BorderTop - c->BorderBottom)};
   }
   const TRectF r = c->PaddingRect();
   return TPointF{std::max(0.0f, r.Right - r.Left - float(c->VScrollBarWidth())),
@@ -346,9 +345,9 @@ float TElement::GetSurfaceTop() const {
     case P::epFixed:
       return -doc->FDocOffsetY;
     case P::epRunning:
-      return IsHeading(this) ? -doc->FDocOffsetY - float(m.Top)
-                             : float(doc->PageHeightPixels - m.Bottom) - doc->FDocOffsetY -
-                                   float(m.Top);
+      return IsHeading(this)
+                 ? -doc->FDocOffsetY - float(m.Top)
+                 : float(doc->PageHeightPixels - m.Bottom) - doc->FDocOffsetY - float(m.Top);
     default:
       return GetRealTop();
   }

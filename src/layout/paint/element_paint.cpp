@@ -69,9 +69,11 @@ bool ViewSpan(THtCanvas& Surface, float& Top, float& Bottom) {
 // ---------------------------------------------------------------------------------
 // Offsets and view tests
 
+// A scroll box's content moves up and left by its scroll offsets, for drawing as
+// for hit testing.
 void TElement::ClientToParent(float& X, float& Y) const {
-  X += OuterRect.Left + LeftDelta();
-  Y += OuterRect.Top + TopDelta() + VDelta;
+  X += OuterRect.Left + LeftDelta() - float(OverflowOffsetX());
+  Y += OuterRect.Top + TopDelta() + VDelta - float(OverflowOffsetY());
 }
 
 void TElement::PositionOffset(THtDrawInfo& DI) {
@@ -401,7 +403,8 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   const bool paged = d->Paged;
   if (!Flags.contains(EF::efHasOutOfFlowElements) && s->Display() != D::dsTableRow &&
       s->Display() != D::dsTableRowGroup) {
-    const TRectF cr = OffsetRectF(flow->ContentRect, DI.CX + inner.Left, DI.CY + inner.Top);
+    const TRectF cr = OffsetRectF(flow->ContentRect, DI.CX + inner.Left - float(OverflowOffsetX()),
+                                  DI.CY + inner.Top - float(OverflowOffsetY()));
     if (cr.Right > cr.Left && cr.Bottom > cr.Top && !RectInView(cr)) {
       if (paged) flow->FirstNonPrintedBlock = flow->LastBlocktoPrint;
       return;
@@ -409,8 +412,8 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   }
   // The words of a flow that shows are checked once, before its marks are drawn.
   if (d->SpellChecking && !Flags.contains(EF::efSpellChecked)) ProcessSpellcheck();
-  flow->PenX = DI.CX + inner.Left;
-  flow->PenY = DI.CY + inner.Top + VDelta;
+  flow->PenX = DI.CX + inner.Left - float(OverflowOffsetX());
+  flow->PenY = DI.CY + inner.Top + VDelta - float(OverflowOffsetY());
   const THtCanvasFlags cf = d->CanvasClass()->GetFlags();
   const bool merges = cf.contains(THtCanvasFlag::hcfSupportsTextLayouts) ||
                       cf.contains(THtCanvasFlag::hcfSupportsSimpleLayouts);
