@@ -4,7 +4,6 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -450,33 +449,29 @@ namespace {
 
 // Glyph images at quarter pixels. Cairo 1.16 puts every glyph's image on a whole device pixel,
 // where the Qt canvas draws glyphs at their fractional positions, so text drawn glyph by glyph
-// would sit up to half a pixel off its place. Each face has four user fonts, one a quarter of
-// a pixel, which draw the face's unhinted outline moved right by their quarter: a glyph goes to
-// the whole pixel left of its position in the user font of the quarter that remains, and Cairo
-// keeps each user font's glyph images as it keeps the face's own.
-struct TPhaseFace {
-  cairo_font_face_t* Face;  // the face drawn (referenced)
-  double Quarter;           // device pixels the outline moves right: 0, 0.25, 0.5 or 0.75
-};
-const cairo_user_data_key_t kPhaseFaceKey{};
+// would sit up to half a pixel off its place. Each face has a user font whose glyph 4 g + q is
+// the face's glyph g, its unhinted outline moved right by q quarters of a device pixel: a glyph
+// goes to the whole pixel left of its position as the glyph of the quarter that remains, and
+// Cairo keeps the user font's glyph images as it keeps the face's own.
+const cairo_user_data_key_t kQuarterFaceKey{};
 
-cairo_status_t RenderPhaseGlyph(cairo_scaled_font_t* Scaled, unsigned long Glyph, cairo_t* Cr,
-                                cairo_text_extents_t*) {
-  const auto* p = static_cast<const TPhaseFace*>(
-      cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(Scaled), &kPhaseFaceKey));
-  if (!p) return CAIRO_STATUS_USER_FONT_ERROR;
+cairo_status_t RenderQuarterGlyph(cairo_scaled_font_t* Scaled, unsigned long Glyph, cairo_t* Cr,
+                                  cairo_text_extents_t*) {
+  auto* face = static_cast<cairo_font_face_t*>(
+      cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(Scaled), &kQuarterFaceKey));
+  if (!face) return CAIRO_STATUS_USER_FONT_ERROR;
   // Cr draws in the em square, its matrix the scaled font's: a device pixel is 1 / xx of it.
   cairo_matrix_t scale;
   cairo_scaled_font_get_scale_matrix(Scaled, &scale);
-  if (scale.xx <= 0) return CAIRO_STATUS_SUCCESS;
-  cairo_set_font_face(Cr, p->Face);
+  if (!(scale.xx > 0)) return CAIRO_STATUS_SUCCESS;
+  cairo_set_font_face(Cr, face);
   cairo_set_font_size(Cr, 1);
   cairo_font_options_t* o = cairo_font_options_create();
   cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
   cairo_set_font_options(Cr, o);
   cairo_font_options_destroy(o);
-  const cairo_glyph_t g{Glyph, p->Quarter / scale.xx, 0};
+  const cairo_glyph_t g{Glyph >> 2, double(Glyph & 3) / 4 / scale.xx, 0};
   cairo_glyph_path(Cr, &g, 1);
   cairo_fill(Cr);
   return cairo_status(Cr);
@@ -491,74 +486,65 @@ bool HasColourGlyphs(cairo_scaled_font_t* Scaled) {
   return colour;
 }
 
-// The four user fonts of a scaled font's face, made on first use and kept for the process
-// (Cairo's caches of scaled fonts and glyph images are keyed by face; each user font holds the
-// face, so no other face takes its address); none for a face of colour glyphs, which stay on
-// whole pixels.
-struct TPhaseFaces {
-  std::array<cairo_font_face_t*, 4> Faces{};
-  bool Colour = false;
-};
-TPhaseFaces PhaseFaces(cairo_scaled_font_t* Scaled) {
+// The user font of a scaled font's face, made on first use and kept for the process (Cairo's
+// caches of scaled fonts and glyph images are keyed by face; the user font holds the face, so no
+// other face takes its address); null for a face of colour glyphs, which stay on whole pixels.
+cairo_font_face_t* QuarterFace(cairo_scaled_font_t* Scaled) {
   cairo_font_face_t* face = cairo_scaled_font_get_font_face(Scaled);
   static std::mutex lock;
-  static std::unordered_map<cairo_font_face_t*, TPhaseFaces> faces;
+  static std::unordered_map<cairo_font_face_t*, cairo_font_face_t*> faces;
   std::lock_guard<std::mutex> guard(lock);
-  auto [it, added] = faces.try_emplace(face);
-  TPhaseFaces& e = it->second;
-  if (added) {
-    e.Colour = HasColourGlyphs(Scaled);
-    for (int q = 0; q < 4; ++q) {
-      cairo_font_face_t* f = cairo_user_font_face_create();
-      cairo_user_font_face_set_render_glyph_func(f, RenderPhaseGlyph);
-      auto* p = new TPhaseFace{cairo_font_face_reference(face), q / 4.0};
-      cairo_font_face_set_user_data(f, &kPhaseFaceKey, p, [](void* P) {
-        auto* phase = static_cast<TPhaseFace*>(P);
-        cairo_font_face_destroy(phase->Face);
-        delete phase;
-      });
-      e.Faces[size_t(q)] = f;
-    }
+  auto [it, added] = faces.try_emplace(face, nullptr);
+  if (added && !HasColourGlyphs(Scaled)) {
+    cairo_font_face_t* f = cairo_user_font_face_create();
+    cairo_user_font_face_set_render_glyph_func(f, RenderQuarterGlyph);
+    cairo_font_face_set_user_data(
+        f, &kQuarterFaceKey, cairo_font_face_reference(face),
+        [](void* P) { cairo_font_face_destroy(static_cast<cairo_font_face_t*>(P)); });
+    it->second = f;
   }
-  return e;
+  return it->second;
 }
 
 // Shows the glyphs of Scaled (positions in user space) each at its quarter of a device pixel,
-// for a matrix without turns; other matrices, and colour glyphs, draw them as Cairo places them.
+// for a matrix without turns, through the quarter font of Quarters (made anew for another
+// scale); other matrices, and colour glyphs, draw them as Cairo places them.
 void ShowGlyphsAtQuarters(cairo_t* Cr, cairo_scaled_font_t* Scaled,
-                          const std::vector<cairo_glyph_t>& Glyphs) {
+                          const std::vector<cairo_glyph_t>& Glyphs, TCairoQuarterFonts& Quarters) {
   cairo_matrix_t m;
   cairo_get_matrix(Cr, &m);
-  const TPhaseFaces phases = m.yx != 0 || m.xy != 0 || !(m.xx > 0) || !(m.yy > 0)
-                                 ? TPhaseFaces{{}, true}
-                                 : PhaseFaces(Scaled);
-  if (phases.Colour) {
+  const bool turned = m.yx != 0 || m.xy != 0 || !(m.xx > 0) || !(m.yy > 0);
+  if (!turned && (Quarters.XX != m.xx || Quarters.YY != m.yy)) {
+    Quarters.XX = m.xx;
+    Quarters.YY = m.yy;
+    Quarters.Font.reset();
+    if (cairo_font_face_t* face = QuarterFace(Scaled)) {
+      cairo_matrix_t fm, ctm = m;
+      ctm.x0 = ctm.y0 = 0;
+      cairo_scaled_font_get_font_matrix(Scaled, &fm);
+      cairo_font_options_t* o = cairo_font_options_create();
+      cairo_scaled_font_get_font_options(Scaled, o);
+      Quarters.Font.reset(cairo_scaled_font_create(face, &fm, &ctm, o));
+      cairo_font_options_destroy(o);
+    }
+  }
+  if (turned || !Quarters.Font) {
     cairo_set_scaled_font(Cr, Scaled);
     cairo_show_glyphs(Cr, Glyphs.data(), int(Glyphs.size()));
     return;
   }
-  thread_local std::array<std::vector<cairo_glyph_t>, 4> parts;
-  for (auto& part : parts) part.clear();
+  thread_local std::vector<cairo_glyph_t> placed;
+  placed.clear();
   for (const cairo_glyph_t& g : Glyphs) {
     const double device = m.xx * g.x + m.x0;
-    if (!std::isfinite(device) || std::fabs(device) > 1e9) continue;
+    if (!std::isfinite(device) || std::fabs(device) > 1e9 || g.index > (~0ul >> 2)) continue;
     double whole = std::floor(device);
     const int q = std::clamp(int(std::lround((device - whole) * 4)), 0, 4);
     if (q == 4) whole += 1;
-    parts[size_t(q % 4)].push_back({g.index, (whole - m.x0) / m.xx, g.y});
+    placed.push_back({g.index * 4 + unsigned(q % 4), (whole - m.x0) / m.xx, g.y});
   }
-  cairo_matrix_t fm;
-  cairo_scaled_font_get_font_matrix(Scaled, &fm);
-  cairo_font_options_t* o = cairo_font_options_create();
-  cairo_scaled_font_get_font_options(Scaled, o);
-  for (size_t q = 0; q < 4; ++q) {
-    if (parts[q].empty()) continue;
-    cairo_set_font_face(Cr, phases.Faces[q]);
-    cairo_set_font_matrix(Cr, &fm);
-    cairo_set_font_options(Cr, o);
-    cairo_show_glyphs(Cr, parts[q].data(), int(parts[q].size()));
-  }
-  cairo_font_options_destroy(o);
+  cairo_set_scaled_font(Cr, Quarters.Font.get());
+  cairo_show_glyphs(Cr, placed.data(), int(placed.size()));
 }
 
 }  // namespace
@@ -596,8 +582,10 @@ void ShowCairoLayout(cairo_t* Cr, PangoLayout* Layout) {
       cairo_move_to(Cr, x0 + pango_units_to_double(logical.x), baseline);
       pango_cairo_show_glyph_string(Cr, run->item->analysis.font, run->glyphs);
     } else if (!glyphs.empty()) {
+      TCairoQuarterFonts quarters;
       ShowGlyphsAtQuarters(
-          Cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font)), glyphs);
+          Cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font)), glyphs,
+          quarters);
     }
   } while (pango_layout_iter_next_run(iter));
   pango_layout_iter_free(iter);
@@ -1066,8 +1054,9 @@ void THtCanvasCairo::DrawString(StringView s, const TRectF& R, THtFont* Font,
                         (c & 0xFF) / 255.0, (c >> 24) / 255.0 * TextStyle.Opacity);
   // The baseline lies the font's ascent below the top.
   const double baseline = R.Top + f->Ascent;
+  TCairoQuarterFonts* quarters = nullptr;
   const std::vector<cairo_glyph_t>* shaped =
-      TextStyle.RTL || TextStyle.LetterSpacing != 0 ? nullptr : SimpleGlyphs(*f, text);
+      TextStyle.RTL || TextStyle.LetterSpacing != 0 ? nullptr : SimpleGlyphs(*f, text, quarters);
   if (shaped) {
     // Simple text: the glyphs HarfBuzz placed, as Pango would draw the one run it makes.
     thread_local std::vector<cairo_glyph_t> glyphs;
@@ -1076,8 +1065,9 @@ void THtCanvasCairo::DrawString(StringView s, const TRectF& R, THtFont* Font,
       g.x += R.Left;
       g.y += baseline;
     }
-    ShowGlyphsAtQuarters(
-        FCr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(f->PangoFontObject())), glyphs);
+    ShowGlyphsAtQuarters(FCr,
+                         pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(f->PangoFontObject())),
+                         glyphs, *quarters);
   } else {
     const TCairoPtr<PangoLayout> layout =
         CairoTextLayout(*f, text, TextStyle.LetterSpacing, TextStyle.RTL);
@@ -1108,7 +1098,8 @@ void THtCanvasCairo::DrawString(StringView s, const TRectF& R, THtFont* Font,
 }
 
 const std::vector<cairo_glyph_t>* THtCanvasCairo::SimpleGlyphs(const THtFontCairo& Font,
-                                                               StringView Text) {
+                                                               StringView Text,
+                                                               TCairoQuarterFonts*& Quarters) {
   PangoFont* pf = Font.PangoFontObject();
   if (!pf) return nullptr;
   // Bounded: fonts come and go, and a document scrolled through once leaves strings seen once.
@@ -1119,6 +1110,7 @@ const std::vector<cairo_glyph_t>* THtCanvasCairo::SimpleGlyphs(const THtFontCair
   }
   TShapedFont& font = FShaped[pf];
   if (!font.Font) font.Font.reset(PANGO_FONT(g_object_ref(pf)));
+  Quarters = &font.Quarters;
   const String key(Text);
   auto it = font.Runs.find(key);
   if (it == font.Runs.end()) {

@@ -41,9 +41,18 @@ struct TCairoDeleter {
   void operator()(PangoLayout* P) const { g_object_unref(P); }
   void operator()(PangoContext* P) const { g_object_unref(P); }
   void operator()(PangoFont* P) const { g_object_unref(P); }
+  void operator()(cairo_scaled_font_t* P) const { cairo_scaled_font_destroy(P); }
 };
 template <class T>
 using TCairoPtr = std::unique_ptr<T, TCairoDeleter>;
+
+// The scaled font that draws a face's glyph g as glyph 4 g + q, q quarters of a device pixel
+// right of where Cairo puts it (ShowCairoLayout), made for one matrix's scale; none for a face
+// of colour glyphs.
+struct TCairoQuarterFonts {
+  TCairoPtr<cairo_scaled_font_t> Font;
+  double XX = 0, YY = 0;  // the scale it was made for (0: not made)
+};
 
 class THtBrushCairo : public THtBrush {
  public:
@@ -208,13 +217,16 @@ class THtCanvasCairo : public THtCanvas {
   void Fill(THtBrush* Brush);
   // The glyphs of simple text in the font (left to right, from the run's start on its
   // baseline), shaped once and kept for the next frames; null for text Pango must lay out.
-  const std::vector<cairo_glyph_t>* SimpleGlyphs(const THtFontCairo& Font, StringView Text);
+  // Quarters: the font's scaled fonts of the quarters of a pixel, kept with its glyphs.
+  const std::vector<cairo_glyph_t>* SimpleGlyphs(const THtFontCairo& Font, StringView Text,
+                                                 TCairoQuarterFonts*& Quarters);
 
   // Text shaped before, per Pango font (held, so no other font takes its address): the
   // glyphs of each string, none for a string that is not simple.
   struct TShapedFont {
     TCairoPtr<PangoFont> Font;
     std::unordered_map<String, std::vector<cairo_glyph_t>> Runs;
+    TCairoQuarterFonts Quarters;
   };
   std::unordered_map<PangoFont*, TShapedFont> FShaped;
   size_t FShapedCount = 0;
