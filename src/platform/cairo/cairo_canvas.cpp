@@ -491,10 +491,11 @@ bool HasColourGlyphs(cairo_scaled_font_t* Scaled) {
 // other face takes its address); null for a face of colour glyphs, which stay on whole pixels.
 cairo_font_face_t* QuarterFace(cairo_scaled_font_t* Scaled) {
   cairo_font_face_t* face = cairo_scaled_font_get_font_face(Scaled);
+  // Never destroyed: Cairo and Pango keep their fonts to the end of the process too.
   static std::mutex lock;
-  static std::unordered_map<cairo_font_face_t*, cairo_font_face_t*> faces;
+  static auto* faces = new std::unordered_map<cairo_font_face_t*, cairo_font_face_t*>;
   std::lock_guard<std::mutex> guard(lock);
-  auto [it, added] = faces.try_emplace(face, nullptr);
+  auto [it, added] = faces->try_emplace(face, nullptr);
   if (added && !HasColourGlyphs(Scaled)) {
     cairo_font_face_t* f = cairo_user_font_face_create();
     cairo_user_font_face_set_render_glyph_func(f, RenderQuarterGlyph);
