@@ -36,10 +36,10 @@ struct TMeasure {
 TMeasure Measure(const char* Canvas, const std::string& Family, const std::string& Px,
                  const std::string& Text) {
   int rc = 0;
-  const std::string out = RunCommand(
-      Htcli(std::string("text-width --canvas ") + Canvas + " " + Quote(Family) + " " + Px + " " +
-            Quote(Text)) + " 2>/dev/null",
-      &rc);
+  const std::string out = RunCommand(Htcli(std::string("text-width --canvas ") + Canvas + " " +
+                                           Quote(Family) + " " + Px + " " + Quote(Text)) +
+                                         " 2>/dev/null",
+                                     &rc);
   TMeasure m;
   if (rc == 0) std::istringstream(out) >> m.Width >> m.Ascent >> m.Descent;
   return m;
@@ -52,10 +52,11 @@ double PangoViewWidth(const std::string& Family, const std::string& Px, const st
   char size[32];
   snprintf(size, sizeof size, "%g", std::stod(Px) * 0.75);
   int rc = 0;
-  RunCommand("pango-view -q --dpi=96 --hinting=none --hint-metrics=off --subpixel-positions "
-             "--margin=0 --font=" + Quote(Family + " " + size) + " -o " + png + " --text " +
-             Quote(Text) + " 2>/dev/null",
-             &rc);
+  RunCommand(
+      "pango-view -q --dpi=96 --hinting=none --hint-metrics=off --subpixel-positions "
+      "--margin=0 --font=" +
+          Quote(Family + " " + size) + " -o " + png + " --text " + Quote(Text) + " 2>/dev/null",
+      &rc);
   if (rc != 0) return -1;
   return std::stod(RunCommand("identify -format %w " + png));
 }
@@ -119,36 +120,62 @@ TEST(CairoCanvasOracle, BothCanvasesDrawTheSameFace) {
   }
 }
 
-// The pixels ImageMagick counts as differing by more than 10 %, and the picture's size.
+// The corpus both canvases paint in the wx role (and in the main role), every page at one size
+// (kSide x kSide): pages of shapes only, where the boxes agree exactly and ImageMagick's "compare
+// -metric AE -fuzz 10%" finds at most half a percent of the pixels differing, and pages of text,
+// where every box agrees within a pixel and "compare -metric RMSE" gives a normalised error of at
+// most 0.05. Known differences between the two canvases, and the pages where they show:
+// - Glyph images: the Cairo canvas draws each glyph at the quarter of a pixel nearest its
+//   position (Cairo 1.16 itself puts glyph images on whole pixels), the Qt canvas at its own
+//   fractions, each with its own rasterizer: the ink and the lines agree, the glyphs' edges
+//   differ by a little, most of the error of every text page.
+// - The Qt canvas's advances are whole 64ths of a pixel, the Cairo canvas's exact: Liberation
+//   Mono's digit at 13 px is 7.797 px on Qt and 7.801 on Cairo, so "34.50" is 38.98 px against
+//   39.01, on either side of 39, and the table column it sizes (table_text) takes a whole pixel
+//   more on Cairo, which the other columns give up: that page's boxes agree within 1.5 pixels.
+// - "DejaVu Sans Condensed", a family of condensed faces only, is drawn condensed on Cairo (as
+//   pango-view draws it), while the Qt canvas asks for a normal stretch and Qt widens the
+//   condensed face to it (text_styles' last line: 89.4 px against 102.7): that page's error
+//   may reach 0.06.
+// - Neither canvas draws what the engine leaves out (clip: rect(), repeating gradients, the
+//   ellipse radii of rounded_borders): the pages still compare the rest.
+constexpr int kSide = 400;
+
+struct TCorpusPage {
+  const char* Name;
+  bool Text;     // text page (RMSE, boxes within BoxTolerance) or shapes only
+  double Limit;  // the largest normalised RMSE of a text page, the share of differing pixels else
+  double BoxTolerance;  // pixels (0: the boxes are the same text)
+};
+
+const TCorpusPage kCorpus[] = {
+    {"borders", false, 0.005, 0},         {"borders_3d", false, 0.005, 0},
+    {"rounded_borders", false, 0.005, 0}, {"backgrounds", false, 0.005, 0},
+    {"gradients", false, 0.005, 0},       {"shadows", false, 0.005, 0},
+    {"shadows_cards", false, 0.005, 0},   {"transforms", false, 0.005, 0},
+    {"transforms_more", false, 0.005, 0}, {"clips", false, 0.005, 0},
+    {"pictures", false, 0.005, 0},        {"opacity_outlines", false, 0.005, 0},
+    {"table_grid", false, 0.005, 0},      {"text", true, 0.05, 1},
+    {"text_cyrillic", true, 0.05, 1},     {"text_arabic", true, 0.05, 1},
+    {"text_styles", true, 0.06, 1},       {"lists", true, 0.05, 1},
+    {"table_text", true, 0.05, 1.5},      {"product_card", true, 0.05, 1},
+};
+
+// The pixels ImageMagick counts as differing by more than 10 %.
 long DifferingPixels(const std::string& A, const std::string& B) {
-  const std::string out =
-      RunCommand("compare -metric AE -fuzz 10% " + A + " " + B + " null: 2>&1");
+  const std::string out = RunCommand("compare -metric AE -fuzz 10% " + A + " " + B + " null: 2>&1");
   return std::stol(out);
 }
 
-TEST(CairoCanvasOracle, ShapesPaintAsOnTheQtCanvas) {
-  if (!Have("compare")) GTEST_SKIP() << "ImageMagick missing";
-  for (const char* name : {"borders", "backgrounds", "transforms", "shadows"}) {
-    SCOPED_TRACE(name);
-    const std::string html = std::string(HT_TEST_DATA) + "/" + name + ".html";
-    const std::string qt = httest::TempDir() + name + "_qt.png";
-    const std::string cairo = httest::TempDir() + name + "_cairo.png";
-    int rc = 0;
-    RunCommand(Htcli("doc-png --canvas qt " + html + " 320 " + qt + " 320"), &rc);
-    ASSERT_EQ(rc, 0);
-    RunCommand(Htcli("doc-png --canvas cairo " + html + " 320 " + cairo + " 320"), &rc);
-    ASSERT_EQ(rc, 0);
-    // At most half a percent of the picture differs.
-    EXPECT_LE(DifferingPixels(qt, cairo), 320 * 320 / 200);
-    // The boxes are exactly the same.
-    const std::string qtBoxes = RunCommand(Htcli("doc-boxes --canvas qt " + html + " 320"), &rc);
-    ASSERT_EQ(rc, 0);
-    const std::string cairoBoxes =
-        RunCommand(Htcli("doc-boxes --canvas cairo " + html + " 320"), &rc);
-    ASSERT_EQ(rc, 0);
-    EXPECT_FALSE(cairoBoxes.empty());
-    EXPECT_EQ(cairoBoxes, qtBoxes);
+// The normalised error "compare -metric RMSE" writes in brackets after the error.
+double NormalisedRmse(const std::string& A, const std::string& B) {
+  const std::string out = RunCommand("compare -metric RMSE " + A + " " + B + " null: 2>&1");
+  const size_t open = out.find('(');
+  if (open == std::string::npos) {
+    ADD_FAILURE() << out;
+    return 1;
   }
+  return std::stod(out.substr(open + 1));
 }
 
 // Each line's id and its four numbers.
@@ -164,6 +191,62 @@ std::vector<std::pair<std::string, std::vector<double>>> Boxes(const std::string
     boxes.push_back(b);
   }
   return boxes;
+}
+
+TEST(CairoCanvasOracle, TheCorpusPaintsAndLaysOutAsOnTheQtCanvas) {
+  if (!Have("compare")) GTEST_SKIP() << "ImageMagick missing";
+  const std::string side = std::to_string(kSide);
+  // The wx role, and the main role beside it.
+  for (const char* role : {"wx", "main"})
+    for (const TCorpusPage& page : kCorpus) {
+      SCOPED_TRACE(std::string(page.Name) + " (" + role + ")");
+      const std::string html = std::string(HT_TEST_DATA) + "/" + page.Name + ".html";
+      std::string png[2], boxes[2];
+      const char* canvases[2] = {"qt", "cairo"};
+      for (int i = 0; i < 2; ++i) {
+        png[i] = httest::TempDir() + page.Name + "_" + role + "_" + canvases[i] + ".png";
+        const std::string options =
+            std::string("--canvas ") + canvases[i] + " " + html + " " + side;
+        int rc = 0;
+        RunCommand(Htcli("doc-png " + options + " " + png[i] + " " + side + " --engine " + role),
+                   &rc);
+        ASSERT_EQ(rc, 0);
+        boxes[i] = RunCommand(Htcli("doc-boxes " + options + " --engine " + role), &rc);
+        ASSERT_EQ(rc, 0);
+      }
+      const auto qt = Boxes(boxes[0]), cairo = Boxes(boxes[1]);
+      ASSERT_GE(qt.size(), 3u);
+      if (page.Text) {
+        EXPECT_LE(NormalisedRmse(png[0], png[1]), page.Limit);
+      } else {
+        EXPECT_LE(DifferingPixels(png[0], png[1]), long(page.Limit * kSide * kSide));
+      }
+      if (page.BoxTolerance == 0) {
+        EXPECT_EQ(boxes[1], boxes[0]);
+        continue;
+      }
+      ASSERT_EQ(cairo.size(), qt.size());
+      for (size_t i = 0; i < qt.size(); ++i) {
+        EXPECT_EQ(cairo[i].first, qt[i].first);
+        ASSERT_EQ(cairo[i].second.size(), 4u);
+        ASSERT_EQ(qt[i].second.size(), 4u);
+        for (size_t k = 0; k < 4; ++k)
+          EXPECT_NEAR(cairo[i].second[k], qt[i].second[k], page.BoxTolerance) << cairo[i].first;
+      }
+    }
+}
+
+// Every page of the data folder is in the corpus above.
+TEST(CairoCanvasOracle, TheCorpusHoldsEveryPage) {
+  size_t pages = 0;
+  for (const auto& e : std::filesystem::directory_iterator(HT_TEST_DATA))
+    if (e.path().extension() == ".html") {
+      ++pages;
+      bool listed = false;
+      for (const TCorpusPage& page : kCorpus) listed |= e.path().stem() == page.Name;
+      EXPECT_TRUE(listed) << e.path();
+    }
+  EXPECT_EQ(pages, std::size(kCorpus));
 }
 
 // A document's own font (an @font-face file of a family nobody has installed, made with
@@ -185,7 +268,8 @@ TEST(CairoCanvasOracle, DocumentFontsDrawAsOnTheQtCanvas) {
   const std::string html = dir + "embedded.html";
   {
     std::ofstream out(html);
-    out << "<html><head><style>@font-face { font-family: Embedded; src: url(embedded.ttf) format(\"truetype\") }"
+    out << "<html><head><style>@font-face { font-family: Embedded; src: url(embedded.ttf) "
+           "format(\"truetype\") }"
            " span { font-size: 20px; white-space: pre; display: inline-block }</style></head>"
            "<body><span id=e style=\"font-family: Embedded, serif\">Hamburgefonstiv 123</span>"
            "<br><span id=f style=\"font-family: serif\">Hamburgefonstiv 123</span></body></html>";
@@ -193,9 +277,9 @@ TEST(CairoCanvasOracle, DocumentFontsDrawAsOnTheQtCanvas) {
   const std::string tmp = dir + "tmp";
   std::filesystem::create_directories(tmp);
   const auto boxes = [&](const char* Canvas) {
-    return Boxes(RunCommand("TMPDIR=" + tmp + " " +
-                            Htcli(std::string("doc-boxes --canvas ") + Canvas + " " + html +
-                                  " 800")));
+    return Boxes(
+        RunCommand("TMPDIR=" + tmp + " " +
+                   Htcli(std::string("doc-boxes --canvas ") + Canvas + " " + html + " 800")));
   };
   const auto cairo = boxes("cairo"), qt = boxes("qt");
   ASSERT_EQ(cairo.size(), 2u);
@@ -211,33 +295,6 @@ TEST(CairoCanvasOracle, DocumentFontsDrawAsOnTheQtCanvas) {
   for (const auto& e : std::filesystem::directory_iterator(tmp, ec))
     if (e.path().filename().string().starts_with("quorvine-fonts-"))
       ADD_FAILURE() << "left behind: " << e.path();
-}
-
-TEST(CairoCanvasOracle, TextPaintsAndLaysOutAsOnTheQtCanvas) {
-  if (!Have("compare")) GTEST_SKIP() << "ImageMagick missing";
-  const std::string html = std::string(HT_TEST_DATA) + "/text.html";
-  const std::string qt = httest::TempDir() + "text_qt.png";
-  const std::string cairo = httest::TempDir() + "text_cairo.png";
-  int rc = 0;
-  RunCommand(Htcli("doc-png --canvas qt " + html + " 320 " + qt + " 320"), &rc);
-  ASSERT_EQ(rc, 0);
-  RunCommand(Htcli("doc-png --canvas cairo " + html + " 320 " + cairo + " 320"), &rc);
-  ASSERT_EQ(rc, 0);
-  // "compare -metric RMSE" writes the error and, in brackets, the normalised one.
-  const std::string out = RunCommand("compare -metric RMSE " + qt + " " + cairo + " null: 2>&1");
-  const size_t open = out.find('(');
-  ASSERT_NE(open, std::string::npos) << out;
-  EXPECT_LE(std::stod(out.substr(open + 1)), 0.05) << out;
-  const auto qtBoxes = Boxes(RunCommand(Htcli("doc-boxes --canvas qt " + html + " 320")));
-  const auto cairoBoxes = Boxes(RunCommand(Htcli("doc-boxes --canvas cairo " + html + " 320")));
-  ASSERT_EQ(cairoBoxes.size(), 3u);
-  ASSERT_EQ(cairoBoxes.size(), qtBoxes.size());
-  for (size_t i = 0; i < qtBoxes.size(); ++i) {
-    EXPECT_EQ(cairoBoxes[i].first, qtBoxes[i].first);
-    ASSERT_EQ(cairoBoxes[i].second.size(), 4u);
-    for (size_t k = 0; k < 4; ++k)
-      EXPECT_NEAR(cairoBoxes[i].second[k], qtBoxes[i].second[k], 1.0) << cairoBoxes[i].first;
-  }
 }
 
 TEST(CairoCanvasOracle, TheCanvasOptionTakesOnlyKnownCanvases) {

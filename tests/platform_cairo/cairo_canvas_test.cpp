@@ -111,7 +111,7 @@ TEST(CairoCanvas, DrawsIntoTheScenesBitmapAndBlursIt) {
   auto* surface = static_cast<cairo_surface_t*>(bmp->Canvas());
   EXPECT_EQ(PixelAt(surface, 0, 0), 0u);  // the bitmap scene starts transparent
   const uint32_t edge = PixelAt(surface, 8, 15);
-  EXPECT_GT(edge >> 24, 0u);    // the blur spread the square
+  EXPECT_GT(edge >> 24, 0u);  // the blur spread the square
   EXPECT_LT(edge >> 24, 255u);
   const uint32_t centre = PixelAt(surface, 15, 15);
   EXPECT_GT(centre >> 24, edge >> 24);
@@ -301,7 +301,7 @@ TEST(CairoCanvas, DrawsCheckBoxesRadiosAndButtonsItself) {
     s.Canvas.EndScene();
     cairo_surface_t* out = s.Canvas.Surface();
     EXPECT_EQ(PixelAt(out, 1, 6), c.Frame);
-    EXPECT_EQ(PixelAt(out, 0, 6), 0u);   // the frame lies inside the rectangle
+    EXPECT_EQ(PixelAt(out, 0, 6), 0u);  // the frame lies inside the rectangle
     EXPECT_EQ(PixelAt(out, 6, 1), c.Frame);
     EXPECT_EQ(Alpha(out, 6, 7) > 128, c.Tick);  // the tick's corner at (6, 8)
   }
@@ -309,7 +309,7 @@ TEST(CairoCanvas, DrawsCheckBoxesRadiosAndButtonsItself) {
   radio.Canvas.DrawRadio({0, 0, 13, 13}, 96, true, false, false, false);
   radio.Canvas.EndScene();
   EXPECT_EQ(PixelAt(radio.Canvas.Surface(), 5, 5), 0xFF000000u);  // the dot (3, 3, 4, 4)
-  EXPECT_EQ(Alpha(radio.Canvas.Surface(), 11, 11), 0u);  // the circle is 10 wide
+  EXPECT_EQ(Alpha(radio.Canvas.Surface(), 11, 11), 0u);           // the circle is 10 wide
   EXPECT_GT(Alpha(radio.Canvas.Surface(), 5, 0), 0u);
   Scene unchecked(13, 13);
   unchecked.Canvas.DrawRadio({0, 0, 13, 13}, 96, false, false, false, false);
@@ -387,7 +387,8 @@ TEST(CairoCanvas, DrawsDecorationLinesInTheirStyles) {
     EXPECT_GE(ink, c.MinInk);
     EXPECT_LE(ink, c.MaxInk);
     int rows = 0;
-    for (int r = 0; r < 40; ++r) rows += Alpha(out, 50, r) > 64 && (r == 0 || Alpha(out, 50, r - 1) <= 64);
+    for (int r = 0; r < 40; ++r)
+      rows += Alpha(out, 50, r) > 64 && (r == 0 || Alpha(out, 50, r - 1) <= 64);
     EXPECT_EQ(rows, c.Rows);
   }
   // Struck-out text is struck through the middle of the small letters, in the text's colour.
@@ -498,7 +499,7 @@ static std::vector<uint32_t> TextPixels(THtFont* Font, StringView Text, bool ByL
     cairo_set_source_rgba(c.Context(), 0, 0, 0, 1);
     cairo_move_to(c.Context(), 4,
                   4 + f->Ascent - pango_units_to_double(pango_layout_get_baseline(l.get())));
-    pango_cairo_show_layout(c.Context(), l.get());
+    ShowCairoLayout(c.Context(), l.get());
   } else {
     c.DrawString(Text, TRectF{4, 4, 156, 36}, Font, st, 1, -1);
   }
@@ -545,4 +546,119 @@ TEST(CairoCanvas, DrawsSimpleTextAsItsPangoLayout) {
   const std::vector<uint32_t> restyled = draw(f.get());
   EXPECT_NE(restyled, regular);
   EXPECT_EQ(restyled, draw(bold.get()));
+}
+
+namespace {
+
+// The horizontal centre of the ink of a transparent scene's pixels (alpha-weighted).
+double InkCentre(cairo_surface_t* S) {
+  double sum = 0, weighted = 0;
+  for (int y = 0; y < cairo_image_surface_get_height(S); ++y)
+    for (int x = 0; x < cairo_image_surface_get_width(S); ++x) {
+      const double a = double(PixelAt(S, x, y) >> 24);
+      sum += a;
+      weighted += a * (x + 0.5);
+    }
+  return sum > 0 ? weighted / sum : -1;
+}
+
+// Text drawn from X on a transparent 100 x 30 scene: by DrawString, or (Outline) as the filled
+// outlines of its layout's glyphs, which sit exactly where their positions put them.
+double TextCentre(THtFont* Font, StringView Text, float X, bool Outline, float LetterSpacing = 0) {
+  Scene s(100, 30);
+  THtCanvasCairo& c = s.Canvas;
+  THtTextStyle st;
+  st.Color = 0xFF000000u;
+  st.LetterSpacing = LetterSpacing;
+  if (Outline) {
+    auto* f = static_cast<THtFontCairo*>(Font);
+    const TCairoPtr<PangoLayout> l = CairoTextLayout(*f, Text, LetterSpacing);
+    cairo_set_source_rgba(c.Context(), 0, 0, 0, 1);
+    cairo_move_to(c.Context(), X,
+                  4 + f->Ascent - pango_units_to_double(pango_layout_get_baseline(l.get())));
+    pango_cairo_layout_path(c.Context(), l.get());
+    cairo_fill(c.Context());
+  } else {
+    c.DrawString(Text, TRectF{X, 4, 100, 30}, Font, st, 1, -1);
+  }
+  c.EndScene();
+  return InkCentre(c.Surface());
+}
+
+}  // namespace
+
+// Glyphs sit at their fractional positions to a quarter of a pixel, as on the Qt canvas, not
+// on the whole pixels Cairo 1.16 puts glyph images on: text drawn from x = 4.25, 4.5 or 4.75 has
+// its ink within a sixth of a pixel of its exact outline's (a whole-pixel glyph would be half a
+// pixel off at 4.5) and about half a pixel right of the same text from 4, whether the glyphs come
+// from the kept runs or from a Pango layout (letter spacing).
+TEST(CairoCanvas, GlyphsSitAtTheirQuarterOfAPixel) {
+  TFontFixture fx;
+  const std::unique_ptr<THtFont> f = fx.Font(16);
+  for (const float spacing : {0.0f, 1.5f})
+    for (const char16_t* text : {u"l", u"Hil", u"Привет"}) {
+      SCOPED_TRACE(StringToUtf8(String(text)) + " spacing " + std::to_string(spacing));
+      double at[5];
+      for (int i = 0; i < 5; ++i) {
+        const float x = 4 + 0.25f * float(i);
+        at[i] = TextCentre(f.get(), text, x, false, spacing);
+        ASSERT_GT(at[i], 0);
+        EXPECT_NEAR(at[i], TextCentre(f.get(), text, x, true, spacing), 1.0 / 6) << x;
+      }
+      // Whole-pixel glyphs would move 0 or 1 from 4 to 4.5.
+      EXPECT_GT(at[2] - at[0], 0.3);
+      EXPECT_LT(at[2] - at[0], 0.7);
+      EXPECT_NEAR(at[4] - at[0], 1.0, 0.01);
+    }
+}
+
+// Without antialiasing an edge at half a pixel goes to the next pixel, as on the Qt canvas and
+// in browsers: a box from 10.5 to 20.5 fills pixels 11 to 20, both for a fill and a pen's
+// stroke; other edges keep their pixels.
+TEST(CairoCanvas, AliasedEdgesAtHalfPixelsGoToTheNextPixel) {
+  struct TCase {
+    float Top, Height;
+    int First, Last;  // the rows filled
+  };
+  const TCase cases[] = {{10.5f, 10, 11, 20},
+                         {10, 10, 10, 19},
+                         {10.25f, 10, 10, 19},
+                         {10.75f, 10, 11, 20},
+                         {9.5f, 1, 10, 10}};
+  for (const TCase& k : cases)
+    for (const bool stroke : {false, true}) {
+      SCOPED_TRACE(std::to_string(k.Top) + (stroke ? " stroke" : " fill"));
+      Scene s(30, 30);
+      THtCanvasCairo& c = s.Canvas;
+      c.SetSmoothingMode(false);
+      if (stroke) {
+        THtPen* pen = c.GetPen(0xFF000000u, k.Height);
+        c.DrawLine(pen, 5, k.Top + k.Height / 2, 25, k.Top + k.Height / 2);
+      } else {
+        c.FillRectangle(c.GetBrush(0xFF000000u), 5, k.Top, 20, k.Height);
+      }
+      c.EndScene();
+      for (int y = 0; y < 30; ++y)
+        EXPECT_EQ(PixelAt(c.Surface(), 15, y) >> 24, y >= k.First && y <= k.Last ? 255u : 0u)
+            << "row " << y;
+    }
+}
+
+// A rounded rectangle's stroke lies inside the rectangle, as a plain one's does: a 4-pixel pen
+// on the box 10..50 x 10..40 inks the rows 10 to 13 at the middle of the top side and nothing
+// above them, and nothing left of column 10; radii larger than half the box make a pill.
+TEST(CairoCanvas, RoundedRectangleStrokesStayInsideTheBox) {
+  for (const float radius : {8.0f, 100.0f}) {
+    SCOPED_TRACE(radius);
+    Scene s(60, 50);
+    THtCanvasCairo& c = s.Canvas;
+    THtPen* pen = c.GetPen(0xFF000000u, 4);
+    c.RoundRect(pen, TRectF{10, 10, 50, 40}, radius, radius);
+    c.EndScene();
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(PixelAt(c.Surface(), 30, y) >> 24, 0u) << y;
+    for (int y = 10; y < 14; ++y) EXPECT_GE(PixelAt(c.Surface(), 30, y) >> 24, 200u) << y;
+    EXPECT_EQ(PixelAt(c.Surface(), 30, 15) >> 24, 0u);
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(PixelAt(c.Surface(), x, 25) >> 24, 0u) << x;
+    EXPECT_GE(PixelAt(c.Surface(), 11, 25) >> 24, 200u);
+  }
 }

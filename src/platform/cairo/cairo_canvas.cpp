@@ -1,9 +1,12 @@
 #include "platform/cairo/cairo_canvas.h"
 
+#include <cairo-ft.h>
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 #include "canvas/box_blur.h"
 #include "canvas/font_families.h"
@@ -111,15 +114,16 @@ TCairoPtr<cairo_pattern_t> THtBrushCairo::Pattern(const TRectF& B) const {
   const size_t n = std::min(GradientPositions.size(), GradientColors.size());
   if (Kind == THtBrushKind::hbSolid || Kind == THtBrushKind::hbImage || n == 0) {
     const uint32_t c = FColor;
-    return TCairoPtr<cairo_pattern_t>(cairo_pattern_create_rgba(
-        ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
-        (c >> 24) / 255.0));
+    return TCairoPtr<cairo_pattern_t>(
+        cairo_pattern_create_rgba(((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                                  (c & 0xFF) / 255.0, (c >> 24) / 255.0));
   }
   if (Kind == THtBrushKind::hbRadial) {
     // The colours in reverse order and the offsets counted from the outer circle
     // in, as the radial gradient's stops are given.
     TCairoPtr<cairo_pattern_t> p(cairo_pattern_create_radial(FX, FY, 0, FX, FY, Radius));
-    for (size_t i = 0; i < n; ++i) AddStop(p.get(), 1 - GradientPositions[i], GradientColors[n - 1 - i]);
+    for (size_t i = 0; i < n; ++i)
+      AddStop(p.get(), 1 - GradientPositions[i], GradientColors[n - 1 - i]);
     if (Matrix.Flags != THtMatrixFlag::mfIdentity) {
       // A pattern's matrix maps user space to pattern space: the inverse.
       cairo_matrix_t m = CairoMatrix(Matrix);
@@ -144,9 +148,9 @@ TCairoPtr<cairo_pattern_t> THtBrushCairo::Pattern(const TRectF& B) const {
     ex = sx + std::sin(rad);
     ey = sy + std::cos(rad);
   }
-  TCairoPtr<cairo_pattern_t> p(cairo_pattern_create_linear(
-      B.Left + sx * B.Width(), B.Top + sy * B.Height(), B.Left + ex * B.Width(),
-      B.Top + ey * B.Height()));
+  TCairoPtr<cairo_pattern_t> p(
+      cairo_pattern_create_linear(B.Left + sx * B.Width(), B.Top + sy * B.Height(),
+                                  B.Left + ex * B.Width(), B.Top + ey * B.Height()));
   for (size_t i = 0; i < n; ++i) AddStop(p.get(), GradientPositions[i], GradientColors[i]);
   return p;
 }
@@ -174,9 +178,9 @@ void THtFontCairo::Resolve() {
   pango_font_description_set_family(d, StringToUtf8(Resolution.Family).c_str());
   pango_font_description_set_absolute_size(d, std::max(FHeight, 0.01f) * PANGO_SCALE);
   pango_font_description_set_weight(d, PangoWeight(StyledWeight(Resolution, FStyle)));
-  pango_font_description_set_style(
-      d, Resolution.Italic || FStyle.contains(THtFontStyle::hfsItalic) ? PANGO_STYLE_ITALIC
-                                                                       : PANGO_STYLE_NORMAL);
+  pango_font_description_set_style(d, Resolution.Italic || FStyle.contains(THtFontStyle::hfsItalic)
+                                          ? PANGO_STYLE_ITALIC
+                                          : PANGO_STYLE_NORMAL);
   pango_font_description_set_stretch(
       d, Resolution.Stretch <= 75 ? PANGO_STRETCH_CONDENSED : PANGO_STRETCH_NORMAL);
 
@@ -317,8 +321,8 @@ void THtImageCairo::Decode() {
 
 void SetCairoPath(cairo_t* Cr, const THtPath& Path) {
   cairo_new_path(Cr);
-  cairo_set_fill_rule(Cr, Path.FillModeWinding() ? CAIRO_FILL_RULE_WINDING
-                                                 : CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_fill_rule(Cr,
+                      Path.FillModeWinding() ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
   const THtCustomPath* cp = Path.CustomPath();
   if (!cp) return;
   bool newFigure = true;
@@ -443,6 +447,153 @@ void THtCanvasCairoClass::GetFonts(std::vector<String>& List) const {
 
 namespace {
 
+// Glyph images at quarter pixels. Cairo 1.16 puts every glyph's image on a whole device pixel,
+// where the Qt canvas draws glyphs at their fractional positions, so text drawn glyph by glyph
+// would sit up to half a pixel off its place. Each face has a user font whose glyph 4 g + q is
+// the face's glyph g, its unhinted outline moved right by q quarters of a device pixel: a glyph
+// goes to the whole pixel left of its position as the glyph of the quarter that remains, and
+// Cairo keeps the user font's glyph images as it keeps the face's own.
+const cairo_user_data_key_t kQuarterFaceKey{};
+
+cairo_status_t RenderQuarterGlyph(cairo_scaled_font_t* Scaled, unsigned long Glyph, cairo_t* Cr,
+                                  cairo_text_extents_t*) {
+  auto* face = static_cast<cairo_font_face_t*>(
+      cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(Scaled), &kQuarterFaceKey));
+  if (!face) return CAIRO_STATUS_USER_FONT_ERROR;
+  // Cr draws in the em square, its matrix the scaled font's: a device pixel is 1 / xx of it.
+  cairo_matrix_t scale;
+  cairo_scaled_font_get_scale_matrix(Scaled, &scale);
+  if (!(scale.xx > 0)) return CAIRO_STATUS_SUCCESS;
+  cairo_set_font_face(Cr, face);
+  cairo_set_font_size(Cr, 1);
+  cairo_font_options_t* o = cairo_font_options_create();
+  cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(Cr, o);
+  cairo_font_options_destroy(o);
+  const cairo_glyph_t g{Glyph >> 2, double(Glyph & 3) / 4 / scale.xx, 0};
+  cairo_glyph_path(Cr, &g, 1);
+  cairo_fill(Cr);
+  return cairo_status(Cr);
+}
+
+// A face of colour glyphs (emoji pictures) or of bitmaps, which have no outline to move.
+bool HasColourGlyphs(cairo_scaled_font_t* Scaled) {
+  if (cairo_scaled_font_get_type(Scaled) != CAIRO_FONT_TYPE_FT) return true;
+  FT_Face face = cairo_ft_scaled_font_lock_face(Scaled);
+  const bool colour = !face || FT_HAS_COLOR(face) || !FT_IS_SCALABLE(face);
+  if (face) cairo_ft_scaled_font_unlock_face(Scaled);
+  return colour;
+}
+
+// The user font of a scaled font's face, made on first use and kept for the process (Cairo's
+// caches of scaled fonts and glyph images are keyed by face; the user font holds the face, so no
+// other face takes its address); null for a face of colour glyphs, which stay on whole pixels.
+cairo_font_face_t* QuarterFace(cairo_scaled_font_t* Scaled) {
+  cairo_font_face_t* face = cairo_scaled_font_get_font_face(Scaled);
+  // Never destroyed: Cairo and Pango keep their fonts to the end of the process too.
+  static std::mutex lock;
+  static auto* faces = new std::unordered_map<cairo_font_face_t*, cairo_font_face_t*>;
+  std::lock_guard<std::mutex> guard(lock);
+  auto [it, added] = faces->try_emplace(face, nullptr);
+  if (added && !HasColourGlyphs(Scaled)) {
+    cairo_font_face_t* f = cairo_user_font_face_create();
+    cairo_user_font_face_set_render_glyph_func(f, RenderQuarterGlyph);
+    cairo_font_face_set_user_data(
+        f, &kQuarterFaceKey, cairo_font_face_reference(face),
+        [](void* P) { cairo_font_face_destroy(static_cast<cairo_font_face_t*>(P)); });
+    it->second = f;
+  }
+  return it->second;
+}
+
+// Shows the glyphs of Scaled (positions in user space) each at its quarter of a device pixel,
+// for a matrix without turns, through the quarter font of Quarters (made anew for another
+// scale); other matrices, and colour glyphs, draw them as Cairo places them.
+void ShowGlyphsAtQuarters(cairo_t* Cr, cairo_scaled_font_t* Scaled,
+                          const std::vector<cairo_glyph_t>& Glyphs, TCairoQuarterFonts& Quarters) {
+  cairo_matrix_t m;
+  cairo_get_matrix(Cr, &m);
+  const bool turned = m.yx != 0 || m.xy != 0 || !(m.xx > 0) || !(m.yy > 0);
+  if (!turned && (Quarters.XX != m.xx || Quarters.YY != m.yy)) {
+    Quarters.XX = m.xx;
+    Quarters.YY = m.yy;
+    Quarters.Font.reset();
+    if (cairo_font_face_t* face = QuarterFace(Scaled)) {
+      cairo_matrix_t fm, ctm = m;
+      ctm.x0 = ctm.y0 = 0;
+      cairo_scaled_font_get_font_matrix(Scaled, &fm);
+      cairo_font_options_t* o = cairo_font_options_create();
+      cairo_scaled_font_get_font_options(Scaled, o);
+      Quarters.Font.reset(cairo_scaled_font_create(face, &fm, &ctm, o));
+      cairo_font_options_destroy(o);
+    }
+  }
+  if (turned || !Quarters.Font) {
+    cairo_set_scaled_font(Cr, Scaled);
+    cairo_show_glyphs(Cr, Glyphs.data(), int(Glyphs.size()));
+    return;
+  }
+  thread_local std::vector<cairo_glyph_t> placed;
+  placed.clear();
+  for (const cairo_glyph_t& g : Glyphs) {
+    const double device = m.xx * g.x + m.x0;
+    if (!std::isfinite(device) || std::fabs(device) > 1e9 || g.index > (~0ul >> 2)) continue;
+    double whole = std::floor(device);
+    const int q = std::clamp(int(std::lround((device - whole) * 4)), 0, 4);
+    if (q == 4) whole += 1;
+    placed.push_back({g.index * 4 + unsigned(q % 4), (whole - m.x0) / m.xx, g.y});
+  }
+  cairo_set_scaled_font(Cr, Quarters.Font.get());
+  cairo_show_glyphs(Cr, placed.data(), int(placed.size()));
+}
+
+}  // namespace
+
+void ShowCairoLayout(cairo_t* Cr, PangoLayout* Layout) {
+  cairo_matrix_t m;
+  cairo_get_matrix(Cr, &m);
+  if (m.yx != 0 || m.xy != 0) {
+    pango_cairo_show_layout(Cr, Layout);
+    return;
+  }
+  double x0 = 0, y0 = 0;
+  cairo_get_current_point(Cr, &x0, &y0);
+  PangoLayoutIter* iter = pango_layout_get_iter(Layout);
+  thread_local std::vector<cairo_glyph_t> glyphs;
+  do {
+    PangoGlyphItem* run = pango_layout_iter_get_run_readonly(iter);
+    if (!run || !run->item->analysis.font) continue;
+    PangoRectangle logical;
+    pango_layout_iter_get_run_extents(iter, nullptr, &logical);
+    const double baseline = y0 + pango_units_to_double(pango_layout_iter_get_baseline(iter));
+    double x = x0 + pango_units_to_double(logical.x);
+    const PangoGlyphString* gs = run->glyphs;
+    bool own = true;
+    glyphs.clear();
+    for (int i = 0; i < gs->num_glyphs; ++i) {
+      const PangoGlyphInfo& gi = gs->glyphs[i];
+      if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) own = false;
+      if (gi.glyph != PANGO_GLYPH_EMPTY && !(gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+        glyphs.push_back({gi.glyph, x + pango_units_to_double(gi.geometry.x_offset),
+                          baseline + pango_units_to_double(gi.geometry.y_offset)});
+      x += pango_units_to_double(gi.geometry.width);
+    }
+    if (!own) {
+      cairo_move_to(Cr, x0 + pango_units_to_double(logical.x), baseline);
+      pango_cairo_show_glyph_string(Cr, run->item->analysis.font, run->glyphs);
+    } else if (!glyphs.empty()) {
+      TCairoQuarterFonts quarters;
+      ShowGlyphsAtQuarters(
+          Cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font)), glyphs,
+          quarters);
+    }
+  } while (pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
+}
+
+namespace {
+
 // Text the font alone draws, left to right, shaped by HarfBuzz on the font Pango chose, as a
 // Pango layout of one run shapes it (kerning and ligatures on, unhinted, unrounded) without the
 // layout's itemizing: the thread's buffer of its glyphs, with positions in Pango units. Null
@@ -461,7 +612,7 @@ hb_buffer_t* ShapeSimpleText(const THtFontCairo& Font, StringView Text) {
     if (!hb_font_get_nominal_glyph(hb, c == 0xA0 ? u' ' : c, &glyph)) return nullptr;
   }
   thread_local std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> buffer(hb_buffer_create(),
-                                                                          hb_buffer_destroy);
+                                                                           hb_buffer_destroy);
   hb_buffer_t* b = buffer.get();
   hb_buffer_clear_contents(b);
   for (size_t i = 0; i < Text.size(); ++i)
@@ -488,9 +639,8 @@ bool ShapedWidth(const THtFontCairo& Font, StringView Text, float& Width) {
 
 }  // namespace
 
-float THtCanvasCairoClass::MeasureString(StringView s, THtFont* Font,
-                                         const THtTextStyle& TextStyle, float,
-                                         int32_t AFirstChar, int32_t ALength) const {
+float THtCanvasCairoClass::MeasureString(StringView s, THtFont* Font, const THtTextStyle& TextStyle,
+                                         float, int32_t AFirstChar, int32_t ALength) const {
   auto* f = dynamic_cast<THtFontCairo*>(Font);
   if (!f || !ResolveRange(s, AFirstChar, ALength)) return 0;
   const float spacing = float(ALength) * TextStyle.LetterSpacing;
@@ -588,7 +738,8 @@ void THtCanvasCairo::BeginScene(const THtCanvasScene& AScene) {
   const cairo_matrix_t initial = CairoMatrix(InitialMatrix);
   cairo_set_matrix(FCr, &initial);
   if (!Scene.UpdateRects->empty())
-    for (const TRect& r : *Scene.UpdateRects) cairo_rectangle(FCr, r.Left, r.Top, r.Width(), r.Height());
+    for (const TRect& r : *Scene.UpdateRects)
+      cairo_rectangle(FCr, r.Left, r.Top, r.Width(), r.Height());
   else
     cairo_rectangle(FCr, Scene.ClipRect.Left, Scene.ClipRect.Top, Scene.ClipRect.Width(),
                     Scene.ClipRect.Height());
@@ -678,8 +829,8 @@ void THtCanvasCairo::Clear(uint32_t AColor) {
   if (FOwnCr && AColor == 0) return;
   cairo_save(FCr);
   cairo_identity_matrix(FCr);
-  cairo_set_operator(FCr, FOwnCr || (AColor >> 24) == 0xFF ? CAIRO_OPERATOR_SOURCE
-                                                            : CAIRO_OPERATOR_OVER);
+  cairo_set_operator(
+      FCr, FOwnCr || (AColor >> 24) == 0xFF ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
   SetColor(FCr, AColor);
   cairo_paint(FCr);
   cairo_restore(FCr);
@@ -688,7 +839,33 @@ void THtCanvasCairo::Clear(uint32_t AColor) {
 // ---------------------------------------------------------------------------
 // Drawing
 
+// Without antialiasing Cairo takes a pixel whose centre lies on a shape's top or left edge, so
+// an edge at a half pixel (a box at y = 101.5) starts a pixel above where the Qt canvas and
+// browsers start it. The current path moves by a 256th of a device pixel down and right
+// before an aliased fill or stroke, which puts such edges on the next pixel as they round
+// there, and moves no other edge off its pixel.
+void THtCanvasCairo::NudgeAliasedPath() {
+  if (cairo_get_antialias(FCr) != CAIRO_ANTIALIAS_NONE) return;
+  cairo_matrix_t m;
+  cairo_get_matrix(FCr, &m);
+  cairo_identity_matrix(FCr);
+  cairo_path_t* path = cairo_copy_path(FCr);
+  if (path->status == CAIRO_STATUS_SUCCESS) {
+    constexpr double kNudge = 1.0 / 256;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length)
+      for (int k = 1; k < path->data[i].header.length; ++k) {
+        path->data[i + k].point.x += kNudge;
+        path->data[i + k].point.y += kNudge;
+      }
+    cairo_new_path(FCr);
+    cairo_append_path(FCr, path);
+  }
+  cairo_path_destroy(path);
+  cairo_set_matrix(FCr, &m);
+}
+
 void THtCanvasCairo::Stroke(THtPen* Pen) {
+  NudgeAliasedPath();
   SetColor(FCr, Pen->Color());
   cairo_set_line_width(FCr, Pen->Width());
   cairo_set_line_join(FCr, Pen->LineJoin() == THtLineJoin::ljRound   ? CAIRO_LINE_JOIN_ROUND
@@ -725,6 +902,7 @@ void THtCanvasCairo::Stroke(THtPen* Pen) {
 }
 
 void THtCanvasCairo::Fill(THtBrush* Brush) {
+  NudgeAliasedPath();
   auto* b = dynamic_cast<THtBrushCairo*>(Brush);
   const size_t stops = b ? std::min(b->GradientPositions.size(), b->GradientColors.size()) : 0;
   if (!b || stops == 0 || b->Kind == THtBrushKind::hbSolid || b->Kind == THtBrushKind::hbImage) {
@@ -790,6 +968,24 @@ void THtCanvasCairo::DrawRectangle(THtPen* Pen, float X, float Y, float w, float
   cairo_new_path(FCr);
   cairo_rectangle(FCr, X + pw / 2, Y + pw / 2, w - pw, h - pw);
   Stroke(Pen);
+}
+
+void THtCanvasCairo::RoundRect(THtPen* Pen, const TRectF& R, float RadiusX, float RadiusY) {
+  if (!FCr || !Pen || Pen->Style() == THtPenStyle::hpsClear) return;
+  // As a rectangle's, the stroke lies inside: centred on the edge inset by half the width,
+  // the radii at most half the box.
+  const float pw = Pen->Width();
+  const TRectF inner{R.Left + pw / 2, R.Top + pw / 2, R.Right - pw / 2, R.Bottom - pw / 2};
+  const float rx =
+      std::clamp(std::min(RadiusX, R.Width() / 2), 0.0f, std::max(inner.Width() / 2, 0.0f));
+  const float ry =
+      std::clamp(std::min(RadiusY, R.Height() / 2), 0.0f, std::max(inner.Height() / 2, 0.0f));
+  const std::unique_ptr<THtPath> p = NewPath(false);
+  if (rx <= 0 || ry <= 0)
+    p->AddRectangle(inner.Left, inner.Top, inner.Width(), inner.Height());
+  else
+    p->AddRoundRect(inner, rx, ry);
+  DrawPath(Pen, p.get());
 }
 
 void THtCanvasCairo::DrawBitmap(THtBitmap* B, const TRectF& DestR, const TRect& SrcR,
@@ -859,8 +1055,9 @@ void THtCanvasCairo::DrawString(StringView s, const TRectF& R, THtFont* Font,
                         (c & 0xFF) / 255.0, (c >> 24) / 255.0 * TextStyle.Opacity);
   // The baseline lies the font's ascent below the top.
   const double baseline = R.Top + f->Ascent;
+  TCairoQuarterFonts* quarters = nullptr;
   const std::vector<cairo_glyph_t>* shaped =
-      TextStyle.RTL || TextStyle.LetterSpacing != 0 ? nullptr : SimpleGlyphs(*f, text);
+      TextStyle.RTL || TextStyle.LetterSpacing != 0 ? nullptr : SimpleGlyphs(*f, text, quarters);
   if (shaped) {
     // Simple text: the glyphs HarfBuzz placed, as Pango would draw the one run it makes.
     thread_local std::vector<cairo_glyph_t> glyphs;
@@ -869,9 +1066,9 @@ void THtCanvasCairo::DrawString(StringView s, const TRectF& R, THtFont* Font,
       g.x += R.Left;
       g.y += baseline;
     }
-    cairo_set_scaled_font(FCr,
-                          pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(f->PangoFontObject())));
-    cairo_show_glyphs(FCr, glyphs.data(), int(glyphs.size()));
+    ShowGlyphsAtQuarters(FCr,
+                         pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(f->PangoFontObject())),
+                         glyphs, *quarters);
   } else {
     const TCairoPtr<PangoLayout> layout =
         CairoTextLayout(*f, text, TextStyle.LetterSpacing, TextStyle.RTL);
@@ -884,7 +1081,7 @@ void THtCanvasCairo::DrawString(StringView s, const TRectF& R, THtFont* Font,
     }
     cairo_move_to(FCr, x,
                   baseline - pango_units_to_double(pango_layout_get_baseline(layout.get())));
-    pango_cairo_show_layout(FCr, layout.get());
+    ShowCairoLayout(FCr, layout.get());
   }
   const THtFontStyles st = f->Style();
   if (st.contains(THtFontStyle::hfsUnderline)) {
@@ -902,7 +1099,8 @@ void THtCanvasCairo::DrawString(StringView s, const TRectF& R, THtFont* Font,
 }
 
 const std::vector<cairo_glyph_t>* THtCanvasCairo::SimpleGlyphs(const THtFontCairo& Font,
-                                                               StringView Text) {
+                                                               StringView Text,
+                                                               TCairoQuarterFonts*& Quarters) {
   PangoFont* pf = Font.PangoFontObject();
   if (!pf) return nullptr;
   // Bounded: fonts come and go, and a document scrolled through once leaves strings seen once.
@@ -913,6 +1111,7 @@ const std::vector<cairo_glyph_t>* THtCanvasCairo::SimpleGlyphs(const THtFontCair
   }
   TShapedFont& font = FShaped[pf];
   if (!font.Font) font.Font.reset(PANGO_FONT(g_object_ref(pf)));
+  Quarters = &font.Quarters;
   const String key(Text);
   auto it = font.Runs.find(key);
   if (it == font.Runs.end()) {

@@ -5,9 +5,9 @@
 // THtBitmapCairo), onto the cairo_t the host gives (THtCanvasScene::Canvas, a
 // cairo_t*, as a toolkit's paint event has it) or into the canvas's own ARGB32
 // image surface, as large as the view port, which Surface() answers after the
-// scene. Bitmaps and the own surface start transparent. Cairo's matrix is kept equal to InitialMatrix x FCurrentMatrix, and
-// every SaveState is one cairo_save, undone by RestoreState (or by EndScene for
-// the states a scene leaves open).
+// scene. Bitmaps and the own surface start transparent. Cairo's matrix is kept equal to
+// InitialMatrix x FCurrentMatrix, and every SaveState is one cairo_save, undone by RestoreState (or
+// by EndScene for the states a scene leaves open).
 //
 // Text is measured and drawn through Pango layouts at 96 dpi with sizes in
 // pixels, without hinting, with unhinted metrics and unrounded glyph positions
@@ -41,9 +41,18 @@ struct TCairoDeleter {
   void operator()(PangoLayout* P) const { g_object_unref(P); }
   void operator()(PangoContext* P) const { g_object_unref(P); }
   void operator()(PangoFont* P) const { g_object_unref(P); }
+  void operator()(cairo_scaled_font_t* P) const { cairo_scaled_font_destroy(P); }
 };
 template <class T>
 using TCairoPtr = std::unique_ptr<T, TCairoDeleter>;
+
+// The scaled font that draws a face's glyph g as glyph 4 g + q, q quarters of a device pixel
+// right of where Cairo puts it (ShowCairoLayout), made for one matrix's scale; none for a face
+// of colour glyphs.
+struct TCairoQuarterFonts {
+  TCairoPtr<cairo_scaled_font_t> Font;
+  double XX = 0, YY = 0;  // the scale it was made for (0: not made)
+};
 
 class THtBrushCairo : public THtBrush {
  public:
@@ -58,9 +67,9 @@ class THtBrushCairo : public THtBrush {
   }
 };
 
-// A font of the family ResolveFontFamily answers, loaded by Pango over fontconfig. Ascent and Descent are the face's,
-// rounded to whole pixels, and LineHeight their sum with the rounded line gap,
-// as on the Qt canvas.
+// A font of the family ResolveFontFamily answers, loaded by Pango over fontconfig. Ascent and
+// Descent are the face's, rounded to whole pixels, and LineHeight their sum with the rounded line
+// gap, as on the Qt canvas.
 class THtFontCairo : public THtFont {
  public:
   THtFontCairo(THtFontCollection* AOwner, StringView AFamily, float AHeight, THtFontStyles AStyle);
@@ -175,6 +184,8 @@ class THtCanvasCairo : public THtCanvas {
   void DrawRectangle(THtPen* Pen, float X, float Y, float w, float h) override;
   using THtCanvas::DrawRectangle;
   using THtCanvas::FillRectangle;
+  // The stroke lies inside R, as a rectangle's does.
+  void RoundRect(THtPen* Pen, const TRectF& R, float RadiusX, float RadiusY) override;
   void DrawBitmap(THtBitmap* B, const TRectF& DestR, const TRect& SrcR, float Opacity) override;
   void DrawImage(THtImage* Image, const TRectF& R, float Opacity) override;
   // Blurs the pixels of the scene's image surface under R with the box blur.
@@ -199,17 +210,23 @@ class THtCanvasCairo : public THtCanvas {
   void ApplyMatrix();
   // A decoration line from X1 to X2 at Y in the text style's decoration style and colour.
   void DrawDecoration(float X1, float X2, float Y, float Width, const THtTextStyle& TextStyle);
+  // Moves the current path a 256th of a pixel down and right when drawing without
+  // antialiasing, so edges at half pixels round to the pixel the Qt canvas takes.
+  void NudgeAliasedPath();
   void Stroke(THtPen* Pen);
   void Fill(THtBrush* Brush);
   // The glyphs of simple text in the font (left to right, from the run's start on its
   // baseline), shaped once and kept for the next frames; null for text Pango must lay out.
-  const std::vector<cairo_glyph_t>* SimpleGlyphs(const THtFontCairo& Font, StringView Text);
+  // Quarters: the font's scaled fonts of the quarters of a pixel, kept with its glyphs.
+  const std::vector<cairo_glyph_t>* SimpleGlyphs(const THtFontCairo& Font, StringView Text,
+                                                 TCairoQuarterFonts*& Quarters);
 
   // Text shaped before, per Pango font (held, so no other font takes its address): the
   // glyphs of each string, none for a string that is not simple.
   struct TShapedFont {
     TCairoPtr<PangoFont> Font;
     std::unordered_map<String, std::vector<cairo_glyph_t>> Runs;
+    TCairoQuarterFonts Quarters;
   };
   std::unordered_map<PangoFont*, TShapedFont> FShaped;
   size_t FShapedCount = 0;
@@ -227,5 +244,11 @@ class THtCanvasCairo : public THtCanvas {
 // right to left for RTL, else left to right (never guessed from the text).
 TCairoPtr<PangoLayout> CairoTextLayout(const THtFontCairo& Font, StringView Text,
                                        float LetterSpacing, bool RTL = false);
+
+// Draws the layout with its top left at the current point of Cr as the canvas draws text: every
+// glyph at the quarter of a device pixel nearest its position (Cairo alone puts glyph images on
+// whole pixels) under a matrix without turns; the boxes Pango draws for characters no font has,
+// and colour glyphs, as Pango draws them.
+void ShowCairoLayout(cairo_t* Cr, PangoLayout* Layout);
 
 }  // namespace ht
