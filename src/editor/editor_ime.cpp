@@ -269,6 +269,10 @@ void THtIMEAdapter::MapChange() {
   if (e > p)
     for (int32_t k = F; k < n; ++k)
       if (TextAttrs[size_t(k)].Length > 0 && from(k) <= e - 1 && e - 1 < to(k)) L = k;
+  // A template expression shows other text than it holds: the input method
+  // never rewrites it (the line is taken anew at the next event).
+  for (int32_t k = F; k <= L; ++k)
+    if (element(k)->UpTo(u"xtemplate") && (k == F || TextAttrs[size_t(k)].Length > 0)) return;
   // New text takes a run of its own where typing would start one: outside
   // the marks of added text while changes are tracked, and where a format
   // chosen at the caret differs from the caret's run. Removed text outside

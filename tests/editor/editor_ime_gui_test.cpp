@@ -357,6 +357,18 @@ TEST_F(ImeFixture, TrackedAndFormattedCompositionTable) {
   }
 }
 
+// A template expression on the line is shown, not rewritten: text composed
+// beside it goes into the run at the caret.
+TEST_F(ImeFixture, TemplateExpressionsOnTheLineStay) {
+  Load("<p>ab |<xtemplate>{{order}}</xtemplate> cd</p>");
+  Send({"", "x"});
+  Send({"X", ""});
+  EXPECT_EQ(BodyHtml(), "<p>ab X<xtemplate>{{order}}</xtemplate> cd</p>");
+  // A replacement reaching into the expression leaves it as it is.
+  Send({"", "", 0, 3});
+  EXPECT_NE(BodyHtml().find("<xtemplate>{{order}}</xtemplate>"), std::string::npos) << BodyHtml();
+}
+
 // The marks a composition writes carry the author and time typing writes and
 // are listed by the change report.
 TEST_F(ImeFixture, TrackedCompositionIsReported) {

@@ -206,9 +206,12 @@ TEST_F(TemplatesFixture, ModeChangesRelayTheExpression) {
     EXPECT_EQ(StringToUtf8(t->VisibleText()), shown);
     EXPECT_EQ(StringToUtf8(Doc().GetInnerText()).find(shown) != std::string::npos, true);
   }
-  // Without a template store answering (an unknown name) the expression shows.
+  // An unknown name shows the expression, until the store holds it.
   Load("<p><xtemplate>{{nobody}}</xtemplate></p>");
   EXPECT_EQ(StringToUtf8(TextOf("{{nobody}}")->VisibleText()), "{{nobody}}");
+  Ed->Templates->RegisterVariable(THtXMLNode::Create(u"<nobody caption=\"No one\"/>"));
+  Ed->Refresh(true);
+  EXPECT_EQ(StringToUtf8(TextOf("{{nobody}}")->VisibleText()), "nobody");
 }
 
 }  // namespace

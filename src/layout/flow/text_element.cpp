@@ -437,6 +437,9 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
       TextPrepared = false;
     }
   }
+  // A template expression shows what the callback answers now: the variables
+  // or the way they are shown may have changed since it was laid out.
+  if (IsTemplateParam()) TextPrepared = false;
   if (!TextPrepared) PrepareText();
   if (forced) {
     Flags.include(TElementFlag::efLineBreak);
