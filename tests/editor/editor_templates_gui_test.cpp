@@ -1,7 +1,9 @@
 // Template variables: the store, the display of template expressions by mode,
 // the variable and function menus.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QInputMethodQueryEvent>
 #include <QMenu>
 
@@ -22,6 +24,9 @@ constexpr const char16_t* kVars =
 struct TemplatesFixture : EditorFixture {
   void SetUp() override {
     EditorFixture::SetUp();
+    RegisterVars();
+  }
+  void RegisterVars() {
     THtTemplateStorage& t = *Ed->Templates;
     std::unique_ptr<THtXMLNode> x = THtXMLNode::Create(kVars);
     while (x->Count() > 0) {
@@ -212,6 +217,36 @@ TEST_F(TemplatesFixture, ModeChangesRelayTheExpression) {
   Ed->Templates->RegisterVariable(THtXMLNode::Create(u"<nobody caption=\"No one\"/>"));
   Ed->Refresh(true);
   EXPECT_EQ(StringToUtf8(TextOf("{{nobody}}")->VisibleText()), "nobody");
+}
+
+// What a person sees: on the screen canvas the expression is drawn as the
+// mode's text, the longer text reaching further right.
+TEST_F(TemplatesFixture, TheScreenShowsTheModesText) {
+  MakeEditor(false);
+  RegisterVars();
+  Ed->show();
+  QApplication::processEvents();
+  Load("<p><xtemplate>{{order.number}}</xtemplate></p>");
+  const auto rightmostInk = [&](THtTemplateMode Mode) {
+    Ed->SetTemplateMode(Mode);
+    QApplication::processEvents();
+    const QImage shot = Ed->viewport()->grab().toImage();
+    if (const QByteArray dir = qgetenv("HT_SHOT_DIR"); !dir.isEmpty())
+      shot.save(QString::fromUtf8(dir) + u"/template_"_qs + QString::number(int(Mode)) +
+                u".png"_qs);
+    int right = -1;
+    for (int y = 0; y < 60 && y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, y)) < 128) right = std::max(right, x);
+    return right;
+  };
+  const int value = rightmostInk(THtTemplateMode::htmValue);
+  const int name = rightmostInk(THtTemplateMode::htmName);
+  EXPECT_GT(value, 0);
+  EXPECT_GT(name, value + 20);
+  // The caret behind the field stands behind the drawn text.
+  Ed->CarettoElement(TextOf("{{order.number}}"), 1000, true, false);
+  EXPECT_NEAR(Ed->Caret.X, float(name), 12.0f);
 }
 
 }  // namespace
