@@ -8,6 +8,7 @@
 #include "core/base/str_utils.h"
 #include "core/base/text_direction.h"
 #include "css/element_style.h"
+#include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -77,7 +78,7 @@ Char THtmlEditor::CharAtCursor() const {
       return s.empty() ? Char(u' ') : s[0];
     }
   }
-  const StringView c = t->Content();
+  const StringView c = t->ShownText();
   if (Caret.CurrentChar >= 1 && size_t(Caret.CurrentChar) <= c.size())
     return c[size_t(Caret.CurrentChar) - 1];
   return Caret.CurrentChar > 0 ? Char(u' ') : Char(0);
@@ -166,7 +167,7 @@ bool THtmlEditor::CarettoElement(TElement* E, int32_t CharPos, bool UpdateUserX,
       CharPos = std::min(CharPos, std::max(std::max(1, t->FirstChar()), t->LastChar() + 1));
       // Never between the halves of a pair nor between a letter and its
       // Arabic mark (the mark goes with the letter before it).
-      const StringView c = t->Content();
+      const StringView c = t->ShownText();
       if (CharPos >= 2 && CharPos <= t->LastChar() && size_t(CharPos) <= c.size()) {
         if (IsHighSurrogate(c[size_t(CharPos) - 2]) || IsArabicMark(c[size_t(CharPos) - 1]))
           CharPos += Caret.CurrentChar < CharPos ? 1 : -1;
@@ -342,7 +343,7 @@ void THtmlEditor::SetAbsoluteCaretPosition(int32_t Value) {
   if (e->IsText() && !IsLineBreakElement(e)) {
     // The index stays within the run: a run whose first visible character is
     // not known (not laid out yet, or emptied) would otherwise take index 0.
-    const int32_t len = int32_t(e->Content().size());
+    const int32_t len = int32_t(ShownChars(e).size());
     const int32_t first = std::clamp(e->FirstChar(), 1, len + 1);
     Caret.CurrentChar =
         std::clamp(Value + e->FirstChar() - e->AbsoluteLinePosition(), first, len + 1);

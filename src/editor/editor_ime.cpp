@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "core/html/html_encode.h"
 #include "editor/editor_nodes.h"
 #include "editor/html_editor.h"
 #include "editor/ime_adapter.h"
@@ -27,11 +28,19 @@ int32_t Len(const String& S) {
   return int32_t(S.size());
 }
 
+// The mark of added text E lies in, or null.
+TElement* AddedMarkOf(TElement* E) {
+  for (TElement* p = E; p; p = p->Parent())
+    if (!p->Tag().empty() && p->HasClass(u"_added")) return p;
+  return nullptr;
+}
+
 // The element a composition's undo state keeps: the block of the caret's line;
 // the body when a selection goes first (the caret may end up anywhere then).
 TElement* CompositionScope(THtmlEditor& Ed) {
   TDocSelection* sel = Ed.Selection();
-  if ((sel && !sel->Empty()) || !Ed.Current()) return Ed.Doc()->Body() ? Ed.Doc()->Body() : Ed.Doc();
+  if ((sel && !sel->Empty()) || !Ed.Current())
+    return Ed.Doc()->Body() ? Ed.Doc()->Body() : Ed.Doc();
   TElement* top = FlowContainer(Ed.Current());
   return top ? top : Ed.Doc();
 }
@@ -78,15 +87,20 @@ void THtIMEAdapter::CaptureLine(bool SelectionAsText) {
     if (lineBreak && !EditorText.empty()) break;
     if (r->E != last) {
       last = r->E;
+      // A tracked deletion stays on the line for review but is no text the
+      // input method composes with.
+      if (r->E->IsText() && !lineBreak && THtmlEditor::InsideDeleted(r->E)) continue;
       if (r->E->IsText()) {
         auto* t = static_cast<TTextElement*>(r->E);
         const String v = lineBreak ? String() : t->VisibleText();
         TextAttrs.push_back({Len(EditorText) + 1, Len(v), t});
         if (t == cur) {
           caretSeen = true;
-          EditorCaret.X = Len(EditorText) +
-                          (lineBreak ? 0 : std::clamp(t->VisibleCharIndex(FEditor.Caret.CurrentChar) - 1,
-                                                      0, Len(v)));
+          EditorCaret.X =
+              Len(EditorText) +
+              (lineBreak
+                   ? 0
+                   : std::clamp(t->VisibleCharIndex(FEditor.Caret.CurrentChar) - 1, 0, Len(v)));
         }
         EditorText += v;
       } else if (r->E == cur) {
@@ -184,6 +198,8 @@ void THtIMEAdapter::MapChange() {
     if (!t) return;
     FEditor.DocChanged(t->Parent(), THtEditorOperation::eopOther, true);
     t->SetAndPrepareContent(I);
+    if (!IsBlankText(I)) FEditor.TrackInsertion(t);
+    FEditor.ApplyPendingFormat(t);
     FEditor.RelayoutAround(t);
     FEditor.SetCurrent(t);
     FEditor.Caret.CurrentChar = 1;
@@ -191,12 +207,15 @@ void THtIMEAdapter::MapChange() {
     CaretFromIME();
     return;
   }
-  // An empty line while a format is pending: the caret's run takes the text
-  // and the format.
-  if (cur->IsText() && T.empty() && !IsLineBreakRun(cur) && !FEditor.TextStyle.Same(cur)) {
+  // An empty line while a format is pending, or while changes are tracked:
+  // the caret's run takes the text (marked as added) and the format.
+  const bool trackedHere = FEditor.TrackChanges && !THtmlEditor::InsideAdded(cur);
+  if (cur->IsText() && T.empty() && !IsLineBreakRun(cur) &&
+      (!FEditor.TextStyle.Same(cur) || (trackedHere && !IsBlankText(I)))) {
     FEditor.DocChanged(cur->Parent(), THtEditorOperation::eopOther, true);
     auto* t = static_cast<TTextElement*>(cur);
     t->SetAndPrepareContent(I);
+    if (!IsBlankText(I)) FEditor.TrackInsertion(t);
     FEditor.ApplyPendingFormat(t);
     FEditor.RelayoutAround(FEditor.Current());
     CaptureLine();
@@ -231,10 +250,47 @@ void THtIMEAdapter::MapChange() {
     for (int32_t k = n - 1; k >= 0 && F < 0; --k)
       if (TextAttrs[size_t(k)].Length > 0 && to(k) <= p) F = k;
   if (F < 0) F = 0;
+  // Under track changes an insertion at the edge of the author's own mark
+  // joins it, as typing on in it does.
+  const auto element = [&](int32_t k) { return TextAttrs[size_t(k)].Element; };
+  if (FEditor.TrackChanges && e == p && !inserted.empty() &&
+      !THtmlEditor::InsideAdded(element(F))) {
+    const String own = u"<b>" + HTMLEncode(FEditor.Author) + u"</b> ";
+    for (const int32_t k : {F - 1, F + 1}) {
+      if (k < 0 || k >= n || !IsTextRun(element(k)) || from(k) > p || p > to(k)) continue;
+      TElement* mark = AddedMarkOf(element(k));
+      if (mark && mark->GetAttribute(u"title").starts_with(own)) {
+        F = k;
+        break;
+      }
+    }
+  }
   int32_t L = F;
   if (e > p)
     for (int32_t k = F; k < n; ++k)
       if (TextAttrs[size_t(k)].Length > 0 && from(k) <= e - 1 && e - 1 < to(k)) L = k;
+  // A template expression shows other text than it holds: the input method
+  // never rewrites it (the line is taken anew at the next event).
+  for (int32_t k = F; k <= L; ++k)
+    if (element(k)->UpTo(u"xtemplate") && (k == F || TextAttrs[size_t(k)].Length > 0)) return;
+  // New text takes a run of its own where typing would start one: outside
+  // the marks of added text while changes are tracked, and where a format
+  // chosen at the caret differs from the caret's run. Removed text outside
+  // those marks is marked deleted instead of going.
+  {
+    TElement* at = element(F);
+    bool trackedRemoval = false;
+    if (FEditor.TrackChanges && e > p)
+      for (int32_t k = F; k <= L; ++k)
+        if (TextAttrs[size_t(k)].Length > 0 && !THtmlEditor::InsideAdded(element(k)))
+          trackedRemoval = true;
+    const bool tracked = FEditor.TrackChanges && !THtmlEditor::InsideAdded(at);
+    const bool styled = at == cur && !FEditor.TextStyle.Same(cur);
+    if (IsTextRun(at) && (trackedRemoval || ((tracked || styled) && !inserted.empty()))) {
+      MapIntoNewRun(F, L, p, e, inserted);
+      return;
+    }
+  }
   const auto textOf = [&](int32_t k) {
     return T.substr(std::min(size_t(lt), size_t(from(k))),
                     size_t(std::max(0, std::min(lt, to(k)) - from(k))));
@@ -255,21 +311,7 @@ void THtIMEAdapter::MapChange() {
       static_cast<TTextElement*>(first)->SetAndPrepareContent(newText);
     }
   }
-  // The runs the change swallowed go, with inline elements they leave empty.
-  const auto removeRun = [&](TElement* E) {
-    FEditor.DocChanged(E->Parent(), THtEditorOperation::eopOther, true);
-    THtNode* parent = E->Parent();
-    FEditor.RemoveTextElement(static_cast<TTextElement*>(E));
-    while (parent && parent->Parent() && THtmlEditor::IsEmptyInline(parent) &&
-           !parent->Tag().empty() &&
-           DisplayOf(static_cast<TElement*>(parent)) == TDisplayStyle::dsInline) {
-      THtNode* up = parent->Parent();
-      if (FEditor.Current() && FEditor.Current()->HasAsParent(static_cast<TElement*>(parent)))
-        break;
-      up->DeleteChild(parent);
-      parent = up;
-    }
-  };
+  const auto removeRun = [&](TElement* E) { RemoveRun(E); };
   std::vector<TElement*> gone;
   if (newText.empty() && !IsLineBreakRun(first)) gone.push_back(first);
   for (int32_t k = F + 1; k <= L; ++k) gone.push_back(TextAttrs[size_t(k)].Element);
@@ -285,6 +327,89 @@ void THtIMEAdapter::MapChange() {
   if (!FEditor.Current() && survivor) FEditor.SetCurrent(survivor);
   FEditor.viewport()->update();
   if (!FEditor.Current()) return;
+  KeepCaretInRange();
+  CaptureLine();
+  CaretFromIME();
+  KeepCaretInRange();
+}
+
+void THtIMEAdapter::RemoveRun(TElement* E) {
+  // The run goes, with the inline elements it leaves empty.
+  FEditor.DocChanged(E->Parent(), THtEditorOperation::eopOther, true);
+  THtNode* parent = E->Parent();
+  FEditor.RemoveTextElement(static_cast<TTextElement*>(E));
+  while (parent && parent->Parent() && THtmlEditor::IsEmptyInline(parent) &&
+         !parent->Tag().empty() &&
+         DisplayOf(static_cast<TElement*>(parent)) == TDisplayStyle::dsInline) {
+    THtNode* up = parent->Parent();
+    if (FEditor.Current() && FEditor.Current()->HasAsParent(static_cast<TElement*>(parent))) break;
+    up->DeleteChild(parent);
+    parent = up;
+  }
+}
+
+void THtIMEAdapter::MapIntoNewRun(int32_t F, int32_t L, int32_t P, int32_t E,
+                                  const String& Inserted) {
+  THtmlEditor& ed = FEditor;
+  const auto from = [&](int32_t k) { return TextAttrs[size_t(k)].Start - 1; };
+  const auto to = [&](int32_t k) { return from(k) + TextAttrs[size_t(k)].Length; };
+  auto* first = static_cast<TTextElement*>(TextAttrs[size_t(F)].Element);
+  TElement* scope = FlowContainer(first);
+  ed.DocChanged(scope ? scope : first->Parent(), THtEditorOperation::eopOther, true);
+  // A removed piece: marked deleted outside added text under track changes,
+  // else gone. The return is what stands in its place (null when it went).
+  std::vector<TElement*> gone;
+  const auto removePiece = [&](TElement* Piece) -> TElement* {
+    if (ed.TrackChanges && !THtmlEditor::InsideAdded(Piece)) {
+      ed.TrackDeletion(Piece);
+      return Piece->Parent();
+    }
+    gone.push_back(Piece);
+    return nullptr;
+  };
+  // The later entries first: the head of each up to the end of the range.
+  for (int32_t k = L; k > F; --k) {
+    auto* x = static_cast<TTextElement*>(TextAttrs[size_t(k)].Element);
+    const int32_t b = std::min(E, to(k)) - from(k);
+    if (b <= 0 || !IsTextRun(x)) continue;
+    TElement *piece = x, *rest = nullptr;
+    if (b < TextAttrs[size_t(k)].Length) ed.SplitTextAt(x, x->CharIndex(b + 1), piece, rest);
+    if (piece) removePiece(piece);
+  }
+  // The first entry: split where the change starts and, with text removed
+  // from it, where that ends.
+  const int32_t a = P - from(F), b = std::max(a, std::min(E, to(F)) - from(F));
+  const int32_t ca = first->CharIndex(a + 1), cb = first->CharIndex(b + 1);
+  TElement *after = nullptr, *before = nullptr;
+  ed.SplitTextAt(first, ca, after, before);
+  if (b > a && before) {
+    TElement *mid = nullptr, *rest = nullptr;
+    ed.SplitTextAt(static_cast<TTextElement*>(before), before == first ? cb : cb - ca + 1, mid,
+                   rest);
+    if (mid) {
+      if (TElement* mark = removePiece(mid)) after = mark;
+      before = rest;
+    }
+  }
+  TTextElement* run = nullptr;
+  if (!Inserted.empty()) {
+    run = ed.AddTextElement(before, before ? nullptr : after, u"");
+    if (run) {
+      run->SetAndPrepareContent(Inserted);
+      ed.TrackInsertion(run);
+      ed.ApplyPendingFormat(run);
+      ed.SetCurrent(run);
+      ed.Caret.CurrentChar = 1;
+    }
+  }
+  TextAttrs.clear();
+  for (TElement* x : gone) RemoveRun(x);
+  TElement* here = run ? run : ed.Current();
+  if (!here) here = before ? before : after;
+  if (!ed.Current() && here) ed.SetCurrent(here);
+  ed.RelayoutAround(here);
+  ed.viewport()->update();
+  if (!ed.Current()) return;
   KeepCaretInRange();
   CaptureLine();
   CaretFromIME();
@@ -324,10 +449,9 @@ void THtIMEAdapter::BeginGroup() {
   // Over a selection a step of its own; else typing, which compositions in
   // the same run after it join as typed keys do.
   TDocSelection* sel = FEditor.Selection();
-  FEditor.DocChanged(CompositionScope(FEditor),
-                     sel && !sel->Empty() ? THtEditorOperation::eopOther
-                                          : THtEditorOperation::eopTyping,
-                     true);
+  FEditor.DocChanged(
+      CompositionScope(FEditor),
+      sel && !sel->Empty() ? THtEditorOperation::eopOther : THtEditorOperation::eopTyping, true);
   FGroup = true;
 }
 
@@ -357,7 +481,8 @@ void THtIMEAdapter::Notify() {
   FEditor.FImeProcessing = false;
   FEditor.SetDisableHistory(history);
   KeepCaretInRange();
-  if (unselected && FEditor.Selection() && !FEditor.Selection()->Empty()) FEditor.Selection()->Clear();
+  if (unselected && FEditor.Selection() && !FEditor.Selection()->Empty())
+    FEditor.Selection()->Clear();
 }
 
 void THtIMEAdapter::Compose(StringView Commit, StringView Preedit, int32_t PreeditCursor,
@@ -530,7 +655,8 @@ void THtmlEditor::PaintPreedit(QPainter& P) {
   if (!FImeAdapter || !FImeAdapter->Composing() || !Doc()) return;
   THtIMEAdapter& ime = *FImeAdapter;
   const float s = Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor() : 1.0f;
-  const float ox = float(RoundHalfEven(double(OffsetX) / s)), oy = float(RoundHalfEven(double(OffsetY) / s));
+  const float ox = float(RoundHalfEven(double(OffsetX) / s)),
+              oy = float(RoundHalfEven(double(OffsetY) / s));
   // Each composed character gets its stretch of the line under it, so that a
   // composition wrapped over two lines is underlined on both.
   const int32_t first = ime.PreeditStart(), count = int32_t(ime.MarkedText.size());
@@ -565,7 +691,8 @@ void THtmlEditor::VKStateChanged(bool Visible, const QRect& KeyboardRect) {
   VirtualKeyboardOffset = std::max(0, height() - top);
   UpdateContentBounds();
   // The caret below the keyboard's top comes back into view.
-  const float s = Doc() && Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor() : 1.0f;
+  const float s =
+      Doc() && Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor() : 1.0f;
   if (!fCurrent || Caret.Y + float(Caret.Height) <= float(top - viewport()->y()) / s) return;
   const TPointF p = fCurrent->CharPoint(Caret.CurrentChar, LineEndFlag);
   if (p.X < 0) return;
@@ -590,7 +717,8 @@ int32_t THtmlEditor::ViewToDocument(int32_t V) const {
 }
 
 float THtmlEditor::ViewToDocument(float V) const {
-  const float s = Doc() && Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor() : 1.0f;
+  const float s =
+      Doc() && Doc()->Surface().ScaleFactor() > 0 ? Doc()->Surface().ScaleFactor() : 1.0f;
   return float(std::lround(V / s));
 }
 

@@ -80,9 +80,8 @@ THtmlEditor::THtmlEditor(QWidget* Parent, THtEngineConfig* Config) : THtPanel(Pa
   connect(fBlinkTimer, &QTimer::timeout, this, [this] { BlinkCaret(); });
   FImeAdapter = std::make_unique<THtIMEAdapter>(*this);
   if (QInputMethod* im = QGuiApplication::inputMethod())
-    connect(im, &QInputMethod::keyboardRectangleChanged, this, [this, im] {
-      VKStateChanged(im->isVisible(), im->keyboardRectangle().toRect());
-    });
+    connect(im, &QInputMethod::keyboardRectangleChanged, this,
+            [this, im] { VKStateChanged(im->isVisible(), im->keyboardRectangle().toRect()); });
 }
 
 THtmlEditor::~THtmlEditor() {
@@ -138,9 +137,15 @@ void THtmlEditor::SetSpellChecking(bool Value) {
 
 void THtmlEditor::SetTemplateMode(THtTemplateMode Value) {
   fTemplateMode = Value;
+  // The template expressions are laid out anew with the mode's text.
+  if (THtDocument* d = Doc()) {
+    for (TElement* e = d; e; e = e->NextElement())
+      if (e->IsText() && static_cast<TTextElement*>(e)->IsTemplateParam())
+        static_cast<TTextElement*>(e)->TextPrepared = false;
+    d->ResetCache();
+  }
   Refresh(true);
 }
-
 
 void THtmlEditor::SetReadOnly(bool Value) {
   if (Value == fReadOnly) return;
@@ -167,6 +172,7 @@ void THtmlEditor::CreateDocument() {
   d.EnableSelection = !HasOption(THtEditorOption::eoSelectionDisabled);
   d.SpellChecking = fSpellChecking;
   d.OnSpellCheck = [this](TElement* E, StringView W) { return CheckSpelling(E, W); };
+  d.OnGetTemplateParam = [this](TElement* E, StringView P) { return DoGetParam(E, P); };
   d.ShowPageBreaks = true;
   d.AddColMarks = HasOption(THtEditorOption::eoAddColMarks);
   d.AddRowMarks = HasOption(THtEditorOption::eoAddRowMarks);

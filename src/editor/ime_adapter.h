@@ -91,6 +91,12 @@ class THtIMEAdapter {
  private:
   // Writes IMEText into the entries of the line (no selection, no line feed).
   void MapChange();
+  // The change of the visible range [P, E) of the entries F .. L into
+  // Inserted, the new text in a run of its own (marked added under track
+  // changes, in the format pending at the caret).
+  void MapIntoNewRun(int32_t F, int32_t L, int32_t P, int32_t E, const String& Inserted);
+  // Removes a run and the inline elements it leaves empty.
+  void RemoveRun(TElement* E);
   // Starts the composition's undo group: one state for what it changes.
   void BeginGroup();
   void EndGroup();

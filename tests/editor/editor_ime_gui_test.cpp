@@ -10,7 +10,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <functional>
 #include <memory>
+#include <regex>
 
 #include "editor/ime_adapter.h"
 #include "editor_fixture.h"
@@ -32,19 +34,19 @@ std::unique_ptr<QInputMethodEvent> Event(const Step& S) {
   if (!S.Preedit.isEmpty()) {
     QTextCharFormat f;
     f.setFontUnderline(true);
-    attrs << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, int(S.Preedit.size()), f);
+    attrs << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, int(S.Preedit.size()),
+                                          f);
     attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(S.Preedit.size()), 1);
   }
-  if (S.CaretTo >= 0) attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Selection, S.CaretTo, 0);
+  if (S.CaretTo >= 0)
+    attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Selection, S.CaretTo, 0);
   auto e = std::make_unique<QInputMethodEvent>(S.Preedit, attrs);
   if (!S.Commit.isEmpty() || S.From || S.Length) e->setCommitString(S.Commit, S.From, S.Length);
   return e;
 }
 
 struct ImeFixture : EditorFixture {
-  void Send(const Step& S) {
-    QCoreApplication::sendEvent(Ed.get(), Event(S).get());
-  }
+  void Send(const Step& S) { QCoreApplication::sendEvent(Ed.get(), Event(S).get()); }
   QVariant Value(Qt::InputMethodQuery Q) {
     QInputMethodQueryEvent q(Q);
     QCoreApplication::sendEvent(Ed.get(), &q);
@@ -66,25 +68,35 @@ TEST_F(ImeFixture, CompositionTable) {
     std::vector<Step> Steps;
     const char* Want;
   } cases[] = {
-      {"preedit then commit into an empty paragraph", "<p>|&nbsp;</p>",
-       {{"", "にほ"}, {"日本", ""}}, "<p>日本|</p>"},
-      {"a commit inside a word rewrites only its run", "<p><b>one</b> tw|o <i>three</i></p>",
-       {{"", "x"}, {"X", ""}}, "<p><b>one</b> twX|o <i>three</i></p>"},
-      {"deleting all of one element removes it", "<p>ab<b>cd|</b>ef</p>",
-       {{"", "", -2, 2}}, "<p>ab|ef</p>"},
+      {"preedit then commit into an empty paragraph",
+       "<p>|&nbsp;</p>",
+       {{"", "にほ"}, {"日本", ""}},
+       "<p>日本|</p>"},
+      {"a commit inside a word rewrites only its run",
+       "<p><b>one</b> tw|o <i>three</i></p>",
+       {{"", "x"}, {"X", ""}},
+       "<p><b>one</b> twX|o <i>three</i></p>"},
+      {"deleting all of one element removes it",
+       "<p>ab<b>cd|</b>ef</p>",
+       {{"", "", -2, 2}},
+       "<p>ab|ef</p>"},
       {"a line feed makes a paragraph", "<p>ab|cd</p>", {{"\n", ""}}, "<p>ab</p><p>|cd</p>"},
-      {"text around a line feed stays", "<p>ab|cd</p>", {{"x\ny", ""}},
-       "<p>abx</p><p>y|cd</p>"},
-      {"a caret-only change leaves the text", "<p>ab|cd</p>", {{"", "", 0, 0, 3}},
-       "<p>abc|d</p>"},
-      {"a replacement before the caret", "<p>kan|ji</p>", {{"漢", "", -3, 3}},
-       "<p>漢|ji</p>"},
-      {"a preedit replaced by the next one", "<p>a|b</p>",
-       {{"", "k"}, {"", "ka"}, {"", "か"}, {"カ", ""}}, "<p>aカ|b</p>"},
-      {"a replacement takes a whole surrogate pair", "<p>a\xF0\x9F\x98\x80|b</p>",
-       {{"x", "", -1, 1}}, "<p>ax|b</p>"},
-      {"nothing goes between the halves of a pair", "<p>a\xF0\x9F\x98\x80" "b|</p>",
-       {{"x", "", -2, 1}}, "<p>ax|b</p>"},
+      {"text around a line feed stays", "<p>ab|cd</p>", {{"x\ny", ""}}, "<p>abx</p><p>y|cd</p>"},
+      {"a caret-only change leaves the text", "<p>ab|cd</p>", {{"", "", 0, 0, 3}}, "<p>abc|d</p>"},
+      {"a replacement before the caret", "<p>kan|ji</p>", {{"漢", "", -3, 3}}, "<p>漢|ji</p>"},
+      {"a preedit replaced by the next one",
+       "<p>a|b</p>",
+       {{"", "k"}, {"", "ka"}, {"", "か"}, {"カ", ""}},
+       "<p>aカ|b</p>"},
+      {"a replacement takes a whole surrogate pair",
+       "<p>a\xF0\x9F\x98\x80|b</p>",
+       {{"x", "", -1, 1}},
+       "<p>ax|b</p>"},
+      {"nothing goes between the halves of a pair",
+       "<p>a\xF0\x9F\x98\x80"
+       "b|</p>",
+       {{"x", "", -2, 1}},
+       "<p>ax|b</p>"},
       {"an abandoned preedit goes", "<p>a|b</p>", {{"", "k"}, {"", ""}}, "<p>a|b</p>"},
   };
   for (const Case& c : cases) {
@@ -178,10 +190,8 @@ TEST_F(ImeFixture, QueriesDescribeTheCaretsLine) {
     const char* Text;
     int Cursor;
   } cases[] = {
-      {"<p>one</p><p>tw|o</p>", "two", 2},
-      {"<p>a<br>b|c<br>d</p>", "bc", 1},
-      {"<p>|&nbsp;</p>", "", 0},
-      {"<p><b>x</b>y|z</p>", "xyz", 2},
+      {"<p>one</p><p>tw|o</p>", "two", 2}, {"<p>a<br>b|c<br>d</p>", "bc", 1},
+      {"<p>|&nbsp;</p>", "", 0},           {"<p><b>x</b>y|z</p>", "xyz", 2},
       {"<p>a[b]|c</p>", "abc", 2},
   };
   for (const Case& c : cases) {
@@ -260,6 +270,132 @@ TEST_F(ImeFixture, KeyboardIsIgnoredWithoutFocus) {
   Load("<p>a|</p>");
   Ed->VKStateChanged(true, QRect(0, 300, 800, 300));
   EXPECT_EQ(Ed->VirtualKeyboardOffset, 0);
+}
+
+// Every mark's title as "T" (they carry the time of the change).
+std::string Untimed(const std::string& Html) {
+  return std::regex_replace(Html, std::regex("title=\"[^\"]*\""), "title=\"T\"");
+}
+
+// Composed text under track changes is marked as added as typed text is, and
+// text the input method replaces is marked deleted; a format chosen at the
+// caret goes to the composed text alone.
+TEST_F(ImeFixture, TrackedAndFormattedCompositionTable) {
+  const std::string ann = "title=\"&lt;b&gt;Ann&lt;/b&gt; 1/2/2026 10:00:00\"";
+  const std::string bob = "title=\"&lt;b&gt;Bob&lt;/b&gt; 1/2/2026 10:00:00\"";
+  struct Case {
+    const char* Name;
+    std::string Html;
+    std::vector<Step> Steps;
+    const char* Want;
+    bool Track = true;
+    std::function<void(THtmlEditor&)> Before = nullptr;
+  } cases[] = {
+      {"composed inside a word",
+       "<p>ab|cd</p>",
+       {{"", "にほ"}, {"日本", ""}},
+       "<p>ab<span class=\"_added\" title=\"T\">日本|</span>cd</p>"},
+      {"composed into an empty paragraph",
+       "<p>|&nbsp;</p>",
+       {{"", "に"}, {"日", ""}},
+       "<p><span class=\"_added\" title=\"T\">日|</span></p>"},
+      {"composed at the end of the author's mark",
+       "<p>a<span class=\"_added\" " + ann + ">b|</span>c</p>",
+       {{"", "x"}, {"X", ""}},
+       "<p>a<span class=\"_added\" title=\"T\">bX|</span>c</p>"},
+      {"composed just after the author's mark",
+       "<p>a<span class=\"_added\" " + ann + ">b</span>|c</p>",
+       {{"X", ""}},
+       "<p>a<span class=\"_added\" title=\"T\">bX|</span>c</p>"},
+      {"another author's mark is not joined",
+       "<p>a<span class=\"_added\" " + bob + ">b</span>|c</p>",
+       {{"X", ""}},
+       "<p>a<span class=\"_added\" title=\"T\">b</span><span class=\"_added\" "
+       "title=\"T\">X|</span>c</p>"},
+      {"replaced text is marked deleted",
+       "<p>kan|ji</p>",
+       {{"漢", "", -3, 3}},
+       "<p><span class=\"_deleted\" title=\"T\">kan</span><span class=\"_added\" "
+       "title=\"T\">漢|</span>ji</p>"},
+      {"a replacement inside added text removes it",
+       "<p><span class=\"_added\" " + ann + ">kan|</span>ji</p>",
+       {{"漢", "", -3, 3}},
+       "<p><span class=\"_added\" title=\"T\">漢|</span>ji</p>"},
+      {"an abandoned preedit leaves no mark", "<p>a|b</p>", {{"", "k"}, {"", ""}}, "<p>a|b</p>"},
+      {"a pending bold takes the composed text",
+       "<p>ab|cd</p>",
+       {{"", "x"}, {"", "xy"}, {"XY", ""}},
+       "<p>ab<b>XY|</b>cd</p>",
+       false,
+       [](THtmlEditor& e) { e.TextStyle.fBold = true; }},
+      {"a pending italic and track changes",
+       "<p>ab|cd</p>",
+       {{"X", ""}},
+       "<p>ab<span class=\"_added\" title=\"T\"><i>X|</i></span>cd</p>",
+       true,
+       [](THtmlEditor& e) { e.TextStyle.fItalic = true; }},
+      {"a pending bold at a run's end",
+       "<p>ab|</p>",
+       {{"", "x"}, {"X", ""}},
+       "<p>ab<b>X|</b></p>",
+       false,
+       [](THtmlEditor& e) { e.TextStyle.fBold = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Ed->TrackChanges = c.Track;
+    Ed->Author = u"Ann";
+    Load(c.Html);
+    if (c.Before) c.Before(*Ed);
+    for (const Step& s : c.Steps) Send(s);
+    EXPECT_EQ(Untimed(Marked()), c.Want);
+    // The composition is one step back.
+    std::string plain = c.Html;
+    plain.erase(plain.find('|'), 1);
+    Ed->Undo();
+    EXPECT_EQ(Untimed(BodyHtml()), Untimed(plain));
+  }
+}
+
+// A template expression on the line is shown, not rewritten: text composed
+// beside it goes into the run at the caret.
+TEST_F(ImeFixture, TemplateExpressionsOnTheLineStay) {
+  Load("<p>ab |<xtemplate>{{order}}</xtemplate> cd</p>");
+  Send({"", "x"});
+  Send({"X", ""});
+  EXPECT_EQ(BodyHtml(), "<p>ab X<xtemplate>{{order}}</xtemplate> cd</p>");
+  // A replacement reaching into the expression leaves it as it is.
+  Send({"", "", 0, 3});
+  EXPECT_NE(BodyHtml().find("<xtemplate>{{order}}</xtemplate>"), std::string::npos) << BodyHtml();
+}
+
+// The marks a composition writes carry the author and time typing writes and
+// are listed by the change report.
+TEST_F(ImeFixture, TrackedCompositionIsReported) {
+  Ed->TrackChanges = true;
+  Ed->Author = u"<i>";
+  Load("<p>ab|cd</p>");
+  Send({"", "に"});
+  Send({"日本", ""});
+  const std::string report = StringToUtf8(Ed->ChangesReport());
+  const std::regex shape(
+      "<body><a href=\"#\" class=\"added\" pos=\"2\"><span class=\"author\"><b>&lt;i&gt;</b> [^<]+"
+      "</span><br><i class=\"fa fa-pencil-square-o\"></i> <span "
+      "class=\"content\">日本</span></a></body>");
+  EXPECT_TRUE(std::regex_match(report, shape)) << report;
+  // The composed text reads on as the input method sees it.
+  EXPECT_EQ(Query(Qt::ImSurroundingText).toStdString(), "ab日本cd");
+  EXPECT_EQ(CursorQuery(), 4);
+  // A deletion stays on the line for review, out of the input method's text.
+  Load("<p>kan|ji</p>");
+  Send({"漢", "", -3, 3});
+  EXPECT_EQ(Query(Qt::ImSurroundingText).toStdString(), "漢ji");
+  EXPECT_EQ(CursorQuery(), 1);
+  Send({"", "k"});
+  Send({"字", ""});
+  EXPECT_EQ(Untimed(Marked()),
+            "<p><span class=\"_deleted\" title=\"T\">kan</span><span class=\"_added\" "
+            "title=\"T\">漢字|</span>ji</p>");
 }
 
 }  // namespace

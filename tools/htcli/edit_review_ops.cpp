@@ -14,6 +14,7 @@
 #include "editor/template_storage.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
+#include "layout/document/text_element.h"
 #include "platform/qt/qt_strings.h"
 
 namespace htcli {
@@ -22,12 +23,13 @@ using namespace ht;
 
 namespace {
 
+// Each template expression and the text its runs are laid out with.
 void TemplateLines(THtmlEditor& Ed, std::string& Out) {
   for (TElement* e = Ed.Doc(); e; e = e->NextElement())
-    if (e->Tag() == u"xtemplate") {
-      const String expr = e->GetInnerText();
-      Out += "template: " + EscapeLine(expr, false) + " => " +
-             EscapeLine(Ed.DoGetParam(e, expr), false) + "\n";
+    if (e->IsText() && static_cast<TTextElement*>(e)->IsTemplateParam()) {
+      auto* t = static_cast<TTextElement*>(e);
+      Out += "template: " + EscapeLine(String(t->Content().View()), false) + " => " +
+             EscapeLine(t->VisibleText(), false) + "\n";
     }
 }
 
@@ -45,7 +47,8 @@ bool ReviewOp(THtmlEditor& Ed, const String& Op, std::string& Out) {
   } else if (op == u"accept-all") {
     Ed.ApplyAllChanges();
   } else if (op == u"vars") {
-    std::unique_ptr<THtXMLNode> x = THtXMLNode::Create(Utf8ToString(ReadFileBytes(StringToUtf8(arg))));
+    std::unique_ptr<THtXMLNode> x =
+        THtXMLNode::Create(Utf8ToString(ReadFileBytes(StringToUtf8(arg))));
     THtTemplateStorage& t = *Ed.Templates;
     t.Clear();
     while (x->Count() > 0) {
@@ -55,7 +58,8 @@ bool ReviewOp(THtmlEditor& Ed, const String& Op, std::string& Out) {
     }
     QMenu menu;
     t.CreateMenu(&menu);
-    for (const QAction* a : menu.actions()) Out += "menu: " + EscapeLine(FromQString(a->text()), false) + "\n";
+    for (const QAction* a : menu.actions())
+      Out += "menu: " + EscapeLine(FromQString(a->text()), false) + "\n";
     Ed.Refresh(true);
     TemplateLines(Ed, Out);
   } else if (op == u"template-mode") {

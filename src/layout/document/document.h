@@ -279,6 +279,11 @@ class THtDocument : public TElement {
   THtTouchMarkerTracking TouchMarkerTracking = THtTouchMarkerTracking::tmNone;
   // Whether Word (the text of a word starting at Sender) is spelt right.
   std::function<bool(TElement* Sender, StringView Word)> OnSpellCheck;
+  // The text shown for a template expression: a text run inside an
+  // "xtemplate" element keeps the expression as its content and is laid out,
+  // measured, selected and read (VisibleText, GetInnerText) as what this
+  // answers; nothing set, or an empty answer, shows the expression itself.
+  std::function<String(TElement* Element, StringView Param)> OnGetTemplateParam;
   // A painted piece of the selection (kept in order of lines, for the blended
   // selection outline).
   void AddSelectionRect(const TRectF& R);

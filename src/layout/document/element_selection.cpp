@@ -89,8 +89,9 @@ String TTextElement::SelectedHTMLText() const {
   if (!d) return String();
   const StringView text = Content();
   int32_t from = 1, to = 0;
-  if (!SelectedRange(int32_t(text.size()), from, to)) return String();
-  if (d->Selection.FullSelected(this)) return String(text);
+  if (!SelectedRange(int32_t(ShownText().size()), from, to)) return String();
+  // A template expression goes whole, however much of what it shows is selected.
+  if (d->Selection.FullSelected(this) || ShowsParam) return String(text);
   from = std::max(from, 1);
   to = std::min(to, int32_t(text.size()));
   if (to < from) return String();

@@ -6,6 +6,7 @@
 #include "layout/document/element.h"
 #include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/document/text_element.h"
 
 namespace ht {
 
@@ -33,10 +34,16 @@ bool OutOfFlow(const TElement& E) {
          p == TElementPosition::epRunning || s->Float() != TFloat::fNone;
 }
 
-// The character at the 1-based content index I of the block's element; 0 outside.
+// The characters a run of E counts in: the shown text of a text element
+// (a template expression shows other text than its content).
+StringView RunChars(const TElement* E) {
+  return E->IsText() ? static_cast<const TTextElement*>(E)->ShownText() : E->Content().View();
+}
+
+// The character at the 1-based index I of the block's element; 0 outside.
 Char CharAt(const THtLineBlock& B, int32_t I) {
   if (!B.E || I <= 0) return 0;
-  const StringView c = B.E->Content();
+  const StringView c = RunChars(B.E);
   return size_t(I) <= c.size() ? c[size_t(I) - 1] : 0;
 }
 
@@ -115,7 +122,7 @@ int32_t THtLineBlock::VisibleLength() const {
 
 String THtLineBlock::Text() const {
   if (!E || Start <= 0 || Count <= 0) return {};
-  const StringView c = E->Content();
+  const StringView c = RunChars(E);
   if (size_t(Start) > c.size()) return {};
   return String(c.substr(size_t(Start) - 1, size_t(Count)));
 }

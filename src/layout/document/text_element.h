@@ -36,6 +36,12 @@ class TTextElement : public TElement {
   // --- text and runs
   // A forced line break ("br", or marked efLineBreak).
   bool IsForcedBreak() const;
+  // The run's content is a template expression: its parent is "xtemplate".
+  bool IsTemplateParam() const { return Parent() && Parent()->Tag() == u"xtemplate"; }
+  // The characters the runs, the caret and the selection count in: the text
+  // a template expression is shown with (what the document's template
+  // callback answered when the text was laid out), else the content.
+  StringView ShownText() const { return ShowsParam ? StringView(Text) : Content().View(); }
   void SetContent(StringView Value) override;
   // Content typed by an editor: under white-space other than pre and pre-wrap,
   // spaces that collapsing would swallow become no-break spaces (a leading one
@@ -43,7 +49,8 @@ class TTextElement : public TElement {
   // each pair of spaces).
   void SetAndPrepareContent(StringView S);
   // "\r\n" for a forced line break, else the visible text once laid out (the
-  // content before); under white-space normal line feeds become spaces.
+  // content before, or the text a template expression shows); under
+  // white-space normal line feeds become spaces.
   String GetInnerText() override;
   String GetRawInnerText() override;
   bool HasCustomWriters() const noexcept override { return true; }
@@ -108,8 +115,11 @@ class TTextElement : public TElement {
   // leaves nothing for the second part.
   THtLineBlock* SplitBlockAtChar(THtLineBlock* LB, int32_t CharPos);
 
-  // The laid-out text: the content after text-transform.
+  // The laid-out text: the content (or the text a template expression shows)
+  // after text-transform.
   String Text;
+  // Text holds what the template callback answered for the content.
+  bool ShowsParam = false;
   std::unique_ptr<THtTextRuns> TextRuns;
   int32_t FirstRunIndex = 0, LastRunIndex = -1;
   // --- drawing and selection
@@ -164,6 +174,9 @@ class TTextElement : public TElement {
 
  private:
   void PrepareText();
+  // The text the document's template callback shows for a template
+  // expression; empty when there is none to ask or it answers nothing.
+  String TemplateText() const;
   void MeasureRuns();
   void MeasureSpaces();
   void CreateBlocks(TFlow* Flow);

@@ -43,6 +43,14 @@ bool TTextElement::IsForcedBreak() const {
 void TTextElement::SetContent(StringView Value) {
   TElement::SetContent(Value);
   TextPrepared = false;
+  ShowsParam = false;
+}
+
+String TTextElement::TemplateText() const {
+  if (!IsTemplateParam()) return String();
+  const THtDocument* d = Document();
+  if (!d || !d->OnGetTemplateParam) return String();
+  return d->OnGetTemplateParam(const_cast<TTextElement*>(this), Content().View());
 }
 
 // --- characters over the runs
@@ -56,7 +64,7 @@ int32_t TTextElement::FirstChar() const {
 int32_t TTextElement::LastChar() const {
   if (!TextRuns) return int32_t(Content().size());
   const THtLineBlock* b = LastRun();
-  return b ? std::min(b->Start + b->Count - 1, int32_t(Content().size())) : 0;
+  return b ? std::min(b->Start + b->Count - 1, int32_t(ShownText().size())) : 0;
 }
 
 int32_t TTextElement::FirstVisibleChar() const {
@@ -67,7 +75,7 @@ int32_t TTextElement::FirstVisibleChar() const {
 
 int32_t TTextElement::LastVisibleChar() const {
   const THtLineBlock* b = LastVisibleRun();
-  return b ? std::min(b->Start + b->Count - 1, int32_t(Content().size())) : 0;
+  return b ? std::min(b->Start + b->Count - 1, int32_t(ShownText().size())) : 0;
 }
 
 THtLineBlock* TTextElement::LastRun() const {
@@ -168,8 +176,14 @@ int32_t TTextElement::AbsolutePositionDelta() const {
 
 String TTextElement::GetInnerText() {
   if (IsForcedBreak()) return u"\r\n";
-  if (!TextPrepared) return TElement::GetInnerText();
-  String s = VisibleText();
+  String s;
+  if (TextPrepared) {
+    s = VisibleText();
+  } else if (String shown = TemplateText(); !shown.empty()) {
+    s = std::move(shown);
+  } else {
+    return TElement::GetInnerText();
+  }
   const TBaseElementStyle* st = RunStyle(this);
   if (!st || st->WhiteSpace == WS::wsNormal)
     for (Char& c : s)
@@ -179,8 +193,9 @@ String TTextElement::GetInnerText() {
 
 String TTextElement::GetRawInnerText() {
   if (IsForcedBreak()) return u"\r\n";
-  if (!TextPrepared) return TElement::GetRawInnerText();
-  return VisibleText();
+  if (TextPrepared) return VisibleText();
+  if (String shown = TemplateText(); !shown.empty()) return shown;
+  return TElement::GetRawInnerText();
 }
 
 void TTextElement::FastInnerHTML(TFastString& FS) {
@@ -246,18 +261,25 @@ void TTextElement::MeasureRuns() {
   for (int32_t i = 0; i < TextRuns->Count(); ++i) {
     THtTextRun* r = TextRuns->GetRun(i);
     if (r->Flags.contains(F::trfSpace)) continue;
-    r->LogicalWidth = (!Font || Font->Size() == 0 || !cc)
-                          ? 0
-                          : cc->MeasureString(Text, Font, TextStyle, FontScale(), r->Start, r->Count);
+    r->LogicalWidth =
+        (!Font || Font->Size() == 0 || !cc)
+            ? 0
+            : cc->MeasureString(Text, Font, TextStyle, FontScale(), r->Start, r->Count);
   }
   TextRuns->FontScale = FontScale();
 }
 
 void TTextElement::PrepareText() {
-  Text = String(Content());
+  // A template expression is laid out as the text it shows; the content
+  // keeps the expression.
+  Text = TemplateText();
+  ShowsParam = !Text.empty();
+  if (!ShowsParam) Text = String(Content());
   if (const TBaseElementStyle* s = RunStyle(this)) {
-    if (s->TextTransform() == TCSSTextTransform::cttLowerCase) Text = UnicodeLower(Text);
-    else if (s->TextTransform() == TCSSTextTransform::cttUpperCase) Text = UnicodeUpper(Text);
+    if (s->TextTransform() == TCSSTextTransform::cttLowerCase)
+      Text = UnicodeLower(Text);
+    else if (s->TextTransform() == TCSSTextTransform::cttUpperCase)
+      Text = UnicodeUpper(Text);
   }
   TextPrepared = true;
   if (!TextRuns) TextRuns = std::make_unique<THtTextRuns>();
@@ -329,10 +351,10 @@ void TTextElement::CreateBlocks(TFlow* Flow) {
     for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
       const THtTextRun* r = TextRuns->GetRun(i);
       const bool lineBreak = r->Flags.contains(F::trfLineBreak);
-      if (r->Flags.contains(F::trfHidden) &&
-          !(lineBreak && (w == WS::wsPre || w == WS::wsPreWrap)))
+      if (r->Flags.contains(F::trfHidden) && !(lineBreak && (w == WS::wsPre || w == WS::wsPreWrap)))
         continue;
-      THtLineBlock* b = k < LineBlocks.Count() ? LineBlocks.GetBlock(k) : LineBlocks.CreateBlock(this);
+      THtLineBlock* b =
+          k < LineBlocks.Count() ? LineBlocks.GetBlock(k) : LineBlocks.CreateBlock(this);
       ++k;
       b->LogicalWidth = r->LogicalWidth;
       b->Start = r->Start;
@@ -415,6 +437,9 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
       TextPrepared = false;
     }
   }
+  // A template expression shows what the callback answers now: the variables
+  // or the way they are shown may have changed since it was laid out.
+  if (IsTemplateParam()) TextPrepared = false;
   if (!TextPrepared) PrepareText();
   if (forced) {
     Flags.include(TElementFlag::efLineBreak);
