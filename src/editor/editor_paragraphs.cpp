@@ -179,9 +179,9 @@ void THtmlEditor::RelayoutSiblings(TElement* Block, bool Inserted, bool Changed)
   d->ResetCache();
   if (d->IndexesStale) d->RecalcIndexes();
   d->CalcStyle();
-  const bool local =
-      Block && Block->Parent() && !Block->HasParentTag(u"table") &&
-      (Inserted ? d->RelayoutInsertedBlock(Block, Changed) : d->RelayoutRemovedBlocks(Block, Changed));
+  const bool local = Block && Block->Parent() && !Block->HasParentTag(u"table") &&
+                     (Inserted ? d->RelayoutInsertedBlock(Block, Changed)
+                               : d->RelayoutRemovedBlocks(Block, Changed));
   if (!local) d->CalcSize(TRect{0, 0, viewport()->width(), viewport()->height()});
 }
 

@@ -34,7 +34,8 @@ struct KeysCase {
 
 TEST_F(EditorFixture, KeysLayOutAsTheWholeDocument) {
   const auto nested = [](int i) {
-    if (i % 20 == 0) return "<div style=\"padding:3px;border:1px solid;margin:6px\">" + Paragraph(i);
+    if (i % 20 == 0)
+      return "<div style=\"padding:3px;border:1px solid;margin:6px\">" + Paragraph(i);
     if (i % 20 == 19) return Paragraph(i) + "<ul><li>an item</li><li>another</li></ul></div>";
     return Paragraph(i);
   };
@@ -44,8 +45,9 @@ TEST_F(EditorFixture, KeysLayOutAsTheWholeDocument) {
            Paragraph(i);
   };
   const auto table = [](int i) {
-    return i == 110 ? "<table border=1><tr><td>a cell</td><td>" + Paragraph(i) + "</td></tr></table>"
-                    : Paragraph(i);
+    return i == 110
+               ? "<table border=1><tr><td>a cell</td><td>" + Paragraph(i) + "</td></tr></table>"
+               : Paragraph(i);
   };
   const KeysCase cases[] = {
       {"typing", Paragraph, 1, 10, 0, 0, 0, 0},
@@ -104,8 +106,8 @@ TEST_F(EditorFixture, KeysLayOutAsTheWholeDocument) {
       const std::string mine = BoxDump(Doc());
       Ed->Refresh(false);
       const std::string whole = BoxDump(Doc());
-      ASSERT_TRUE(mine == whole) << "key " << k << " (" << key << "): "
-                                 << FirstDifference(mine, whole);
+      ASSERT_TRUE(mine == whole) << "key " << k << " (" << key
+                                 << "): " << FirstDifference(mine, whole);
     }
   }
 }

@@ -73,10 +73,10 @@ TEST_P(BlockRelayoutTest, EveryBoxIsTheWholeLayoutsOrTheEngineDeclines) {
        u"<p>x</p><p id=t>",
        u"</p><p>y</p></div><p>z</p></div>" + paras, true},
       {"a list item", u"", u"<ul><li>a</li><li id=t>", u"</li><li>c</li></ul>" + paras, true},
-      {"text and an inline block after it in the container", u"",
-       u"<div><p id=t>",
+      {"text and an inline block after it in the container", u"", u"<div><p id=t>",
        u"</p>tail <b>text</b> <span style=\"display:inline-block;width:40px;height:30px\">"
-       u"</span> and more</div>" + paras,
+       u"</span> and more</div>" +
+           paras,
        true},
       {"a box of fixed height whose content reaches below the document's", u"",
        u"<div style=\"height:10px\"><p>1</p><p>2</p><p>3</p><p>4</p><p>5</p><p>6</p><p>7</p>"
@@ -87,12 +87,12 @@ TEST_P(BlockRelayoutTest, EveryBoxIsTheWholeLayoutsOrTheEngineDeclines) {
        u"<div style=\"float:left;width:60px;height:90px\"></div><p id=t>", u"</p>" + paras, false},
       {"a positioned box", u"", u"<p id=t>",
        u"</p><div style=\"position:absolute;bottom:0\">x</div>" + paras, false},
-      {"a percentage height", u"", u"<p id=t>",
-       u"</p><div style=\"height:50%\">x</div>" + paras, false},
+      {"a percentage height", u"", u"<p id=t>", u"</p><div style=\"height:50%\">x</div>" + paras,
+       false},
       {"in a table cell", u"", u"<table><tr><td><p id=t>", u"</p></td></tr></table>" + paras,
        false},
-      {"in a flex container", u"", u"<div style=\"display:flex\"><p id=t>",
-       u"</p></div>" + paras, false},
+      {"in a flex container", u"", u"<div style=\"display:flex\"><p id=t>", u"</p></div>" + paras,
+       false},
       {"a container of declared height", u"", u"<div style=\"height:300px\"><p id=t>",
        u"</p></div>" + paras, false},
       {"a scrolling container", u"", u"<div style=\"overflow:auto\"><p id=t>",
@@ -101,9 +101,8 @@ TEST_P(BlockRelayoutTest, EveryBoxIsTheWholeLayoutsOrTheEngineDeclines) {
   };
   for (const RelayoutCase& c : cases) {
     // (The last two keep the height: the first line grows, then shrinks.)
-    for (const auto& [from, to] :
-         {std::pair{kShort, kLong}, std::pair{kLong, kShort}, std::pair{kShort, kOther},
-          std::pair{kOther, u"a few"}}) {
+    for (const auto& [from, to] : {std::pair{kShort, kLong}, std::pair{kLong, kShort},
+                                   std::pair{kShort, kOther}, std::pair{kOther, u"a few"}}) {
       SCOPED_TRACE(std::string(c.Name) + ": " + httest::U8(from) + " -> " + httest::U8(to));
       std::unique_ptr<THtDocument> d = Layout(Page(c.Doctype, c.Head, from, c.Tail), c.Paged);
       TElement* t = ElementById(*d, u"t");
@@ -134,9 +133,9 @@ TEST_P(BlockRelayoutTest, EveryBoxIsTheWholeLayoutsOrTheEngineDeclines) {
 // (Enter at the end or inside of a paragraph, Backspace or Delete joining two).
 struct SiblingEdit {
   const char* Name;
-  const char16_t* Was;       // the text of "t" before
-  const char16_t* Now;       // after
-  const char16_t* Other;     // the block after "t" (its opening tag and text), put in or taken out
+  const char16_t* Was;    // the text of "t" before
+  const char16_t* Now;    // after
+  const char16_t* Other;  // the block after "t" (its opening tag and text), put in or taken out
   bool Insert;
 };
 
@@ -164,8 +163,7 @@ TEST_P(BlockRelayoutTest, InsertedAndRemovedBlocksAreTheWholeLayoutsOrTheEngineD
   };
   const Where places[] = {
       {"paragraphs in the body", u"", u"<p>before</p><p id=t>", u"</p>" + paras, true, true},
-      {"standards mode", u"<!DOCTYPE html>", u"<p>before</p><p id=t>", u"</p>" + paras, true,
-       true},
+      {"standards mode", u"<!DOCTYPE html>", u"<p>before</p><p id=t>", u"</p>" + paras, true, true},
       {"the first child (changed: no block above it)", u"", u"<p id=t>", u"</p>" + paras, true,
        false},
       {"the last child", u"", u"<p>before</p><p id=t>", u"</p>", false, false},

@@ -18,6 +18,14 @@
 //   - a container with a declared height, min-height or max-height;
 //   - a block whose width, top or content width changed, or which was or is
 //     empty (its margins may collapse through it).
+//
+// Blocks put in or taken out between two sibling blocks of such a flow (Enter,
+// a join) go the same way: the blocks between are laid out and placed below
+// the block above, the block below is placed again under them (its margins
+// collapse with theirs now), and the lines after it move by the difference.
+// Besides the cases above, the whole layout stays the caller's at a flow's
+// first or last line (the container's own margins may take the child's), and
+// where text or inline boxes stand beside the blocks.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -186,7 +194,8 @@ bool SettleAfter(THtDocument& Doc, TElement* First, TElement* Last, TElement* Fr
     else
       break;
   bool holder = false;
-  for (const TElement* a = First->Parent(); a; a = a->Parent()) holder = holder || a->Index == Doc.ExtentBox;
+  for (const TElement* a = First->Parent(); a; a = a->Parent())
+    holder = holder || a->Index == Doc.ExtentBox;
   const bool after = Doc.ExtentBox > last->Index;
   bool inside = grown >= 0 && uniform && !Doc.IndexesStale && Doc.ExtentRight == rootWidth &&
                 Doc.ExtentBox >= 0 && (holder || after);
@@ -215,7 +224,6 @@ bool SettleAfter(THtDocument& Doc, TElement* First, TElement* Last, TElement* Fr
   return true;
 }
 
-
 }  // namespace
 
 bool THtDocument::RelayoutBlock(TElement* Block) {
@@ -223,13 +231,13 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
       Flags.contains(EF::efHasOutOfFlowElements) || !Block->SelfFlow)
     return false;
   if (!OneOf(DisplayOf(Block), {D::dsBlock, D::dsListItem}) || !PlainStyle(Block) ||
-      IsFlexItem(Block) || HasFloats(Block) ||
-      Block->Flags.contains(EF::efHasOutOfFlowElements))
+      IsFlexItem(Block) || HasFloats(Block) || Block->Flags.contains(EF::efHasOutOfFlowElements))
     return false;
   // Every container up to the root moves its lines and grows.
   for (TElement* e = Block; e->Parent(); e = e->Parent()) {
     TElement* up = e->Parent();
-    if (FlowContainer(e) != up || !GrowsWithContent(up) || BlockLine(*up->SelfFlow, e->FirstRun()) < 0)
+    if (FlowContainer(e) != up || !GrowsWithContent(up) ||
+        BlockLine(*up->SelfFlow, e->FirstRun()) < 0)
       return false;
   }
   const TRectF was = Block->OuterRect;
@@ -253,9 +261,8 @@ namespace {
 
 // A block a local layout may place in its container's flow.
 bool PlainBlock(const TElement* E) {
-  return E && !E->IsText() && OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem}) &&
-         PlainStyle(E) && !IsFlexItem(E) && !HasFloats(E) &&
-         !E->Flags.contains(EF::efHasOutOfFlowElements);
+  return E && !E->IsText() && OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem}) && PlainStyle(E) &&
+         !IsFlexItem(E) && !HasFloats(E) && !E->Flags.contains(EF::efHasOutOfFlowElements);
 }
 
 // The content rectangle of Flow again from its runs, as the line pass gathers it.
