@@ -17,6 +17,11 @@
 // Backspace and Delete take away characters typed before the timing (the
 // caret at their end, or before them), Enter opens a new paragraph at the end
 // of the middle one; QTextEdit gets the same keys at the same place.
+//
+// Joins: Enter splits the middle paragraph in two, then Backspace at the start
+// of the second half joins them again (Enter, Left and Delete at the end of
+// the first half for Delete), so that every round starts from the same
+// document; the figure is the pair (the triple).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -208,6 +213,45 @@ BENCHMARK(BM_EnterKey)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 
+// The caret inside the middle paragraph's last text, before its last word.
+void CaretIntoMiddle(THtmlEditor& Ed, int64_t Paragraphs) {
+  CaretToMiddle(Ed, Paragraphs);
+  Ed.CarettoElement(Ed.Current(), Ed.Caret.CurrentChar - 6, true, false);
+}
+
+void BM_EnterBackspaceJoin(benchmark::State& State) {
+  Editor e(State.range(0), true);
+  CaretIntoMiddle(*e.Ed, State.range(0));
+  for (auto _ : State) {
+    SendKey(*e.Ed, Qt::Key_Return, QString());
+    SendKey(*e.Ed, Qt::Key_Backspace, QString());
+  }
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_EnterBackspaceJoin)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_EnterDeleteJoin(benchmark::State& State) {
+  Editor e(State.range(0), true);
+  CaretIntoMiddle(*e.Ed, State.range(0));
+  for (auto _ : State) {
+    SendKey(*e.Ed, Qt::Key_Return, QString());
+    SendKey(*e.Ed, Qt::Key_Left, QString());
+    SendKey(*e.Ed, Qt::Key_Delete, QString());
+  }
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_EnterDeleteJoin)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_QTextEditKeystroke(benchmark::State& State) {
   htbench::StartQtWidgetsApp();
   QTextEdit edit;
@@ -281,6 +325,51 @@ BENCHMARK(BM_QTextEditBackspaceKey)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QTextEditDeleteKey)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+// QTextEdit's side of the joins: the same keys at the same place.
+void QTextEditJoin(benchmark::State& State, bool WithDelete) {
+  htbench::StartQtWidgetsApp();
+  QTextEdit edit;
+  edit.resize(800, 600);
+  edit.setHtml(QString::fromStdU16String(Editor::Html(State.range(0))));
+  QTextCursor c(edit.document()->findBlockByNumber(int(State.range(0) / 2)));
+  c.movePosition(QTextCursor::EndOfBlock);
+  c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, 6);
+  edit.setTextCursor(c);
+  QAbstractTextDocumentLayout* layout = edit.document()->documentLayout();
+  const auto key = [&](int Code, const char* Text) {
+    QKeyEvent e(QEvent::KeyPress, Code, Qt::NoModifier, Text);
+    QApplication::sendEvent(&edit, &e);
+    benchmark::DoNotOptimize(layout->blockBoundingRect(edit.textCursor().block()));
+  };
+  for (auto _ : State) {
+    key(Qt::Key_Return, "\r");
+    if (WithDelete) {
+      key(Qt::Key_Left, "");
+      key(Qt::Key_Delete, "");
+    } else {
+      key(Qt::Key_Backspace, "");
+    }
+  }
+  State.SetComplexityN(State.range(0));
+}
+void BM_QTextEditEnterBackspaceJoin(benchmark::State& State) {
+  QTextEditJoin(State, false);
+}
+void BM_QTextEditEnterDeleteJoin(benchmark::State& State) {
+  QTextEditJoin(State, true);
+}
+BENCHMARK(BM_QTextEditEnterBackspaceJoin)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QTextEditEnterDeleteJoin)
     ->RangeMultiplier(10)
     ->Range(10, 10000)
     ->Iterations(200)

@@ -109,8 +109,11 @@ void THtmlEditor::SetCurrent(TElement* Value) {
     b = b->Parent();
   if (b == DesignerElement) return;
   if (d) {
-    for (TElement* e = d; e; e = e->NextElement())
-      e->Flags.exclude(TElementFlag::efDesignerSelected);
+    // The highlight is on the last block the caret was in or on a selected
+    // picture (the editor forgets either when it is freed): no walk of the
+    // document for it on every move to another block.
+    for (TElement* e : {DesignerElement, fSelectedImage})
+      if (e) e->Flags.exclude(TElementFlag::efDesignerSelected);
     if (b != d && b != d->Body()) {
       if (HasOption(THtEditorOption::eoCaretVisible))
         b->Flags.include(TElementFlag::efDesignerSelected);

@@ -720,11 +720,24 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
     }
     TElement* outer = join == N ? nullptr : join->Parent();
     TElement* stop = N->Parent();
+    // Two sibling blocks joined: the first holds the second's content and the
+    // second goes (unless it keeps content its new place refuses).
+    TElement* eb = BlockOf(E);
+    TElement* afterN = N->Next();
+    const bool siblings = !outer && eb && eb->Next() == N && afterN;
     MergeBlockInto(join, at->Parent(), at, false);
     while (outer && outer != stop && outer != d->Body() && outer->Count() == 0 && outer->Parent()) {
       TElement* up = outer->Parent();
       up->DeleteChild(outer);
       outer = up;
+    }
+    if (siblings && eb->Parent() && eb->Next() == afterN) {
+      RelayoutSiblings(eb, false, true);
+      SetModified(true);
+      UpdateCaret();
+      Notify(AfterChange);
+      viewport()->update();
+      return;
     }
     RelayoutDocument();
     finish();

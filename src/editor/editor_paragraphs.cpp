@@ -165,8 +165,24 @@ bool THtmlEditor::SplitBlock(StringView Tag, TElement* E, TElement*& Block, TEle
     }
   }
   SetModified(true);
-  RelayoutDocument();
+  if (isBody)
+    RelayoutDocument();
+  else
+    RelayoutSiblings(NewBlock, true, true);
   return true;
+}
+
+void THtmlEditor::RelayoutSiblings(TElement* Block, bool Inserted, bool Changed) {
+  THtDocument* d = Doc();
+  if (!d) return;
+  // Only the styles the edit touched are computed again.
+  d->ResetCache();
+  if (d->IndexesStale) d->RecalcIndexes();
+  d->CalcStyle();
+  const bool local = Block && Block->Parent() && !Block->HasParentTag(u"table") &&
+                     (Inserted ? d->RelayoutInsertedBlock(Block, Changed)
+                               : d->RelayoutRemovedBlocks(Block, Changed));
+  if (!local) d->CalcSize(TRect{0, 0, viewport()->width(), viewport()->height()});
 }
 
 void THtmlEditor::SplitBlocktoRoot(TTextElement* T, int32_t CharPos) {
@@ -388,7 +404,8 @@ TElement* THtmlEditor::SplitBlockAtCursor(bool AddHistory) {
         TElement* T = Insert(P, nullptr, d->CreateTextNode(u"\u00A0"));
         if (PreserveStyleOnNewBlock && !B->GetAttribute(u"style").empty())
           P->SetAttribute(u"style", B->GetAttribute(u"style"));
-        if (B->Tag() == u"li" && IsBlankBlock(B)) RemoveElement(B);
+        const bool blankItem = B->Tag() == u"li" && IsBlankBlock(B);
+        if (blankItem) RemoveElement(B);
         if (PreserveStyleOnNewBlock) {
           std::vector<TElement*> chain;
           for (TElement* p = fCurrent ? fCurrent->Parent() : nullptr; p && p != B; p = p->Parent())
@@ -400,7 +417,10 @@ TElement* THtmlEditor::SplitBlockAtCursor(bool AddHistory) {
             W->AppendChild(inner);
           }
         }
-        RelayoutDocument();
+        if (blankItem)
+          RelayoutDocument();
+        else
+          RelayoutSiblings(P, true, false);
         SetCurrent(T);
         Caret.CurrentChar = 1;
         // (Laid out above: the refresh repaints and places the caret.)
@@ -423,7 +443,12 @@ TElement* THtmlEditor::SplitBlockAtCursor(bool AddHistory) {
     }
   }
   // (SplitBlock laid the split out; a placeholder added since needs it again.)
-  if (placeholder) RelayoutDocument();
+  if (placeholder) {
+    if (Block && NewBlock && NewBlock->Parent() == Block->Parent() && Block->Next() == NewBlock)
+      RelayoutSiblings(NewBlock, true, true);
+    else
+      RelayoutDocument();
+  }
   SetModified(true);
   CarettoStartof(NewBlock);
   UpdateCaret();

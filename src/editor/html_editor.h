@@ -428,6 +428,12 @@ class THtmlEditor : public THtPanel {
   void SplitTextAt(TTextElement* E, int32_t CharPos, TElement*& Left, TElement*& Right);
   void ApplyPendingFormat(TElement* E);
   void RelayoutAround(TElement* E);
+  // After Enter or a block join: Block was put in after its previous sibling
+  // (Inserted) or the block after it was taken out, the previous sibling
+  // (Inserted) or Block itself changed with it when Changed; the blocks
+  // around the change are laid out on their own where the engine can, else
+  // the whole document.
+  void RelayoutSiblings(TElement* Block, bool Inserted, bool Changed);
   void TrackInsertion(TElement* E);
   static bool InsideAdded(const TElement* E);
   static bool InsideDeleted(const TElement* E);

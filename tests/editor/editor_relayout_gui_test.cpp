@@ -1,5 +1,6 @@
 // Keys lay out only what they change: after every key of a random sequence
-// (letters and spaces, Backspace, Delete, Enter, the caret moved up and down)
+// (letters and spaces, Backspace, Delete, Enter, the caret moved up and down;
+// Enter opening paragraphs and Backspace and Delete joining them)
 // in a 200-paragraph document, every box, line and run equals the whole layout
 // of the same document.
 #include <QApplication>
@@ -33,7 +34,8 @@ struct KeysCase {
 
 TEST_F(EditorFixture, KeysLayOutAsTheWholeDocument) {
   const auto nested = [](int i) {
-    if (i % 20 == 0) return "<div style=\"padding:3px;border:1px solid;margin:6px\">" + Paragraph(i);
+    if (i % 20 == 0)
+      return "<div style=\"padding:3px;border:1px solid;margin:6px\">" + Paragraph(i);
     if (i % 20 == 19) return Paragraph(i) + "<ul><li>an item</li><li>another</li></ul></div>";
     return Paragraph(i);
   };
@@ -43,8 +45,9 @@ TEST_F(EditorFixture, KeysLayOutAsTheWholeDocument) {
            Paragraph(i);
   };
   const auto table = [](int i) {
-    return i == 110 ? "<table border=1><tr><td>a cell</td><td>" + Paragraph(i) + "</td></tr></table>"
-                    : Paragraph(i);
+    return i == 110
+               ? "<table border=1><tr><td>a cell</td><td>" + Paragraph(i) + "</td></tr></table>"
+               : Paragraph(i);
   };
   const KeysCase cases[] = {
       {"typing", Paragraph, 1, 10, 0, 0, 0, 0},
@@ -53,6 +56,11 @@ TEST_F(EditorFixture, KeysLayOutAsTheWholeDocument) {
       {"nested boxes and lists", nested, 4, 10, 2, 2, 1, 1},
       {"a float at the top (the whole layout)", floated, 5, 10, 2, 2, 1, 0},
       {"a table after the caret", table, 6, 10, 2, 2, 1, 0},
+      // Enter opens a paragraph (the caret at its start), Backspace there joins
+      // it to the one above, Delete at a paragraph's end joins the next.
+      {"Enter and joins", Paragraph, 7, 3, 3, 3, 4, 1},
+      {"Enter and joins in nested boxes and lists", nested, 8, 3, 3, 3, 4, 1},
+      {"Enter and joins with a float at the top", floated, 9, 3, 3, 3, 4, 0},
   };
   for (const KeysCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -98,8 +106,8 @@ TEST_F(EditorFixture, KeysLayOutAsTheWholeDocument) {
       const std::string mine = BoxDump(Doc());
       Ed->Refresh(false);
       const std::string whole = BoxDump(Doc());
-      ASSERT_TRUE(mine == whole) << "key " << k << " (" << key << "): "
-                                 << FirstDifference(mine, whole);
+      ASSERT_TRUE(mine == whole) << "key " << k << " (" << key
+                                 << "): " << FirstDifference(mine, whole);
     }
   }
 }

@@ -243,6 +243,16 @@ class THtDocument : public TElement {
   // it grown, each placed as a whole layout would place it. False when the
   // change may reach further (the whole layout is then the caller's to do).
   bool RelayoutBlock(TElement* Block);
+  // The same for blocks put in or taken out between two laid out siblings of
+  // a block flow: Block was inserted after its previous sibling block (with
+  // PreviousChanged, that sibling changed inside too), or the blocks after
+  // Previous up to its next sibling block were removed. The blocks in between
+  // are laid out, the block after them placed again below them and the later
+  // ones moved by the difference; false where RelayoutBlock declines, or when
+  // the change is not strictly between two blocks of the flow (the first or
+  // the last line, text beside the blocks).
+  bool RelayoutInsertedBlock(TElement* Block, bool PreviousChanged = false);
+  bool RelayoutRemovedBlocks(TElement* Previous, bool PreviousChanged = false);
   // CalcSize of the scene's view port; the cached picture is stale afterwards.
   void Recalc();
   void Refresh();

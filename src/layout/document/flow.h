@@ -111,6 +111,10 @@ class TFlow {
   bool IsLineStart() const { return FirstBlock == nullptr; }
   void UpdateContentRect(const TRectF& R);
   void ShiftLine(int32_t Index, float dx, float dy);
+  // Places the block run Run on line Index again, below line Index - 1, as the
+  // line pass places it (its margins collapsed with the block above, the block
+  // laid out); the pen and the current line stay.
+  void PlaceBlockAgain(int32_t Index, THtLineBlock* Run);
   // The owner's child nearest to x on Line (nil beyond 10000 pixels).
   TElement* GetLineElement(int32_t ALine, float x) const;
 

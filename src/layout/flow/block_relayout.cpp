@@ -18,8 +18,17 @@
 //   - a container with a declared height, min-height or max-height;
 //   - a block whose width, top or content width changed, or which was or is
 //     empty (its margins may collapse through it).
+//
+// Blocks put in or taken out between two sibling blocks of such a flow (Enter,
+// a join) go the same way: the blocks between are laid out and placed below
+// the block above, the block below is placed again under them (its margins
+// collapse with theirs now), and the lines after it move by the difference.
+// Besides the cases above, the whole layout stays the caller's at a flow's
+// first or last line (the container's own margins may take the child's), and
+// where text or inline boxes stand beside the blocks.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "css/element_style.h"
 #include "css/float_map.h"
@@ -131,52 +140,30 @@ int64_t ChainReachBox(const TElement* E, float Reach) {
   return d ? d->Index : -1;
 }
 
-}  // namespace
-
-bool THtDocument::RelayoutBlock(TElement* Block) {
-  if (!Block || Block == this || !Block->Parent() || Paged || Calculating || PercentHeights ||
-      Flags.contains(EF::efHasOutOfFlowElements) || !Block->SelfFlow)
-    return false;
-  if (!OneOf(DisplayOf(Block), {D::dsBlock, D::dsListItem}) || !PlainStyle(Block) ||
-      IsFlexItem(Block) || HasFloats(Block) ||
-      Block->Flags.contains(EF::efHasOutOfFlowElements))
-    return false;
-  // Every container up to the root moves its lines and grows.
-  for (TElement* e = Block; e->Parent(); e = e->Parent()) {
-    TElement* up = e->Parent();
-    if (FlowContainer(e) != up || !GrowsWithContent(up) || BlockLine(*up->SelfFlow, e->FirstRun()) < 0)
-      return false;
-  }
-  const TRectF was = Block->OuterRect;
-  const float wasInner = Block->InnerHeight;
-  const float innerW = Block->InnerWidth;
-  if (was.Bottom - was.Top <= 0 || wasInner <= 0) return false;
-  std::lock_guard<std::recursive_mutex> g(LayoutLock);
-  Block->CalcBoxes(nullptr);
-  Block->InnerWidth = innerW;
-  Block->BeforeCalcLayout();
-  Block->CalcLayout();
-  const TRectF now = Block->OuterRect;
-  if (now.Left != was.Left || now.Top != was.Top || now.Right != was.Right ||
-      Block->MinContentWidth() > Block->InnerWidth || Block->InnerHeight <= 0 || PercentHeights ||
-      HasFloats(Block) || Block->Flags.contains(EF::efHasOutOfFlowElements))
-    return false;
-  LayoutChanged();
-  NeedRepaint = true;
-  float dy = now.Bottom - was.Bottom;
+// What follows the layout of the blocks First to Last (siblings, in order)
+// when the lines after them move by Dy: each flow up the tree from the one
+// holding From moves the lines after its box by the growth and grows (the
+// first has its lines placed already when Placed), then the document's extent
+// is measured again.
+bool SettleAfter(THtDocument& Doc, TElement* First, TElement* Last, TElement* From, float Dy,
+                 bool Placed) {
+  Doc.LayoutChanged();
+  Doc.NeedRepaint = true;
+  float dy = Dy;
   const float grown = dy;
   bool uniform = true;  // every box on the way grew by the block's growth
   // (Up to the root also where a box's height stays: the root's content height
   // leaves out how far a quirks-mode body stretches past its content.)
-  for (TElement* e = Block; e->Parent(); e = e->Parent()) {
+  for (TElement* e = From; e->Parent(); e = e->Parent()) {
     TElement* up = e->Parent();
     TFlow& flow = *up->SelfFlow;
-    if (dy == 0 && up->Parent()) continue;
-    if (dy != 0 && !ShiftLinesAfter(flow, e->FirstRun()->Line, dy)) return false;
+    const bool placed = Placed && e == From;
+    if (dy == 0 && up->Parent() && !placed) continue;
+    if (dy != 0 && !placed && !ShiftLinesAfter(flow, e->FirstRun()->Line, dy)) return false;
     const float oldBottom = up->OuterRect.Bottom;
     float content = flow.ContentBottom;
-    if (!up->Parent() && Body() != up)
-      content = std::max(0.0f, content - QuirksStretchExcess(Body()));
+    if (!up->Parent() && Doc.Body() != up)
+      content = std::max(0.0f, content - QuirksStretchExcess(Doc.Body()));
     up->ContentHeight = content;
     up->InnerHeight = content;
     // (A quirks-mode body's stretch stays: it follows the root's stretch and the
@@ -197,24 +184,26 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
   // moved down with everything after the block), no box before the block
   // reaches further now, nor one after: the extent is theirs or a box's in
   // the block (the measure walks every box).
-  const int32_t oldWidth = DocumentWidth, oldHeight = DocumentHeight;
-  const float rootWidth = OuterRect.Right - OuterRect.Left;
-  float right = rootWidth, bottom = ChainReach(Block);
-  const TElement* last = Block;
+  const int32_t oldWidth = Doc.DocumentWidth, oldHeight = Doc.DocumentHeight;
+  const float rootWidth = Doc.OuterRect.Right - Doc.OuterRect.Left;
+  float right = rootWidth, bottom = ChainReach(First);
+  const TElement* last = Last;
   while (last->Count() > 0)
     if (const auto* l = dynamic_cast<const TElement*>(last->Last()))
       last = l;
     else
       break;
   bool holder = false;
-  for (const TElement* a = Block->Parent(); a; a = a->Parent()) holder = holder || a->Index == ExtentBox;
-  const bool after = ExtentBox > last->Index;
-  bool inside = grown >= 0 && uniform && !IndexesStale && ExtentRight == rootWidth &&
-                ExtentBox >= 0 && (holder || after);
-  if (inside && after) bottom = std::max(bottom, ExtentBottom + grown);
-  int64_t box = ExtentBox;
-  for (THtNode* n = Block; inside && n; n = n->NextNode()) {
-    if (n != Block && !n->HasAsParent(Block)) break;
+  for (const TElement* a = First->Parent(); a; a = a->Parent())
+    holder = holder || a->Index == Doc.ExtentBox;
+  const bool after = Doc.ExtentBox > last->Index;
+  bool inside = grown >= 0 && uniform && !Doc.IndexesStale && Doc.ExtentRight == rootWidth &&
+                Doc.ExtentBox >= 0 && (holder || after);
+  if (inside && after) bottom = std::max(bottom, Doc.ExtentBottom + grown);
+  int64_t box = Doc.ExtentBox;
+  bool done = false;
+  for (THtNode* n = First; inside && n && !done; n = n->NextNode()) {
+    done = n == last;
     const auto* e = dynamic_cast<const TElement*>(n);
     if (!e || e->IsText() || !Displayed(e)) continue;
     const TRectF b = DocumentBorderBox(e);
@@ -224,15 +213,221 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
       box = e->Index;
     }
   }
-  if (inside && holder && box == ExtentBox) box = ChainReachBox(Block, bottom);
+  if (inside && holder && box == Doc.ExtentBox) box = ChainReachBox(First, bottom);
   if (!inside) {
-    bottom = ContentHeight;
-    MeasureDocumentExtent(*this, right, bottom, &box);
+    bottom = Doc.ContentHeight;
+    MeasureDocumentExtent(Doc, right, bottom, &box);
   }
-  SetExtent(right, bottom);
-  ExtentBox = box;
-  SizeSettled(oldWidth, oldHeight);
+  Doc.SetExtent(right, bottom);
+  Doc.ExtentBox = box;
+  Doc.SizeSettled(oldWidth, oldHeight);
   return true;
+}
+
+}  // namespace
+
+bool THtDocument::RelayoutBlock(TElement* Block) {
+  if (!Block || Block == this || !Block->Parent() || Paged || Calculating || PercentHeights ||
+      Flags.contains(EF::efHasOutOfFlowElements) || !Block->SelfFlow)
+    return false;
+  if (!OneOf(DisplayOf(Block), {D::dsBlock, D::dsListItem}) || !PlainStyle(Block) ||
+      IsFlexItem(Block) || HasFloats(Block) || Block->Flags.contains(EF::efHasOutOfFlowElements))
+    return false;
+  // Every container up to the root moves its lines and grows.
+  for (TElement* e = Block; e->Parent(); e = e->Parent()) {
+    TElement* up = e->Parent();
+    if (FlowContainer(e) != up || !GrowsWithContent(up) ||
+        BlockLine(*up->SelfFlow, e->FirstRun()) < 0)
+      return false;
+  }
+  const TRectF was = Block->OuterRect;
+  const float wasInner = Block->InnerHeight;
+  const float innerW = Block->InnerWidth;
+  if (was.Bottom - was.Top <= 0 || wasInner <= 0) return false;
+  std::lock_guard<std::recursive_mutex> g(LayoutLock);
+  Block->CalcBoxes(nullptr);
+  Block->InnerWidth = innerW;
+  Block->BeforeCalcLayout();
+  Block->CalcLayout();
+  const TRectF now = Block->OuterRect;
+  if (now.Left != was.Left || now.Top != was.Top || now.Right != was.Right ||
+      Block->MinContentWidth() > Block->InnerWidth || Block->InnerHeight <= 0 || PercentHeights ||
+      HasFloats(Block) || Block->Flags.contains(EF::efHasOutOfFlowElements))
+    return false;
+  return SettleAfter(*this, Block, Block, Block, now.Bottom - was.Bottom, false);
+}
+
+namespace {
+
+// A block a local layout may place in its container's flow.
+bool PlainBlock(const TElement* E) {
+  return E && !E->IsText() && OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem}) && PlainStyle(E) &&
+         !IsFlexItem(E) && !HasFloats(E) && !E->Flags.contains(EF::efHasOutOfFlowElements);
+}
+
+// The content rectangle of Flow again from its runs, as the line pass gathers it.
+void GatherContentRect(TFlow& Flow) {
+  TRectF r{std::min(400000.0f, float(Flow.TextIndent)), 400000, -400000, -400000};
+  const auto add = [&](const THtLineBlock* B) {
+    const TRectF b = B->R();
+    r.Left = std::min(r.Left, std::trunc(b.Left));
+    r.Top = std::min(r.Top, std::trunc(b.Top));
+    r.Right = std::max(r.Right, std::ceil(b.Right));
+    r.Bottom = std::max(r.Bottom, b.Bottom);
+  };
+  for (size_t j = 0; j < Flow.Lines.size(); ++j) {
+    const THtLineInfo& l = Flow.Lines[j];
+    if (l.IsBlock) {
+      if (l.FirstBox) add(l.FirstBox);
+      continue;
+    }
+    for (const THtLineBlock* b = l.FirstBox; b && b->Line == int32_t(j); b = b->NextBlock()) {
+      if (b->InFlow() && !b->IsHidden()) add(b);
+      if (b == Flow.LastBlock) break;
+    }
+  }
+  Flow.ContentRect = r;
+}
+
+// The blocks after Above up to Below, its next sibling block (both laid out,
+// in one block flow), are laid out and placed below Above whatever lines the
+// flow held between the two; Below is placed again under them and the lines
+// after it move by the difference.
+bool RelayoutBetween(THtDocument& Doc, TElement* Above, TElement* Below) {
+  if (!Above || !Below || Doc.Paged || Doc.Calculating || Doc.PercentHeights ||
+      Doc.Flags.contains(EF::efHasOutOfFlowElements))
+    return false;
+  TElement* up = Above->Parent();
+  if (!up || Below->Parent() != up || !PlainBlock(Above) || !PlainBlock(Below) ||
+      FlowContainer(Below) != up)
+    return false;
+  std::vector<TElement*> blocks;
+  for (TElement* e = Above->Next(); e != Below; e = e->Next())
+    if (!e || !PlainBlock(e) || FlowContainer(e) != up)
+      return false;
+    else
+      blocks.push_back(e);
+  for (TElement* e = Above; e->Parent(); e = e->Parent()) {
+    TElement* c = e->Parent();
+    if (FlowContainer(e) != c || !GrowsWithContent(c) || BlockLine(*c->SelfFlow, e->FirstRun()) < 0)
+      return false;
+  }
+  TFlow& flow = *up->SelfFlow;
+  THtLineBlock* aboveRun = Above->FirstRun();
+  THtLineBlock* belowRun = Below->FirstRun();
+  const int32_t ia = BlockLine(flow, aboveRun);
+  const int32_t ib = BlockLine(flow, belowRun);
+  // (Below is not the last line: the last block's margin may leave the
+  // container, which the pass settles at its end.)
+  if (ia < 0 || ib <= ia || ib + 1 >= flow.LineCount() || Above->InnerHeight <= 0 ||
+      Below->InnerHeight <= 0)
+    return false;
+  // The lines between held blocks (of blocks taken out, or laid out again).
+  bool widest = false;
+  for (int32_t j = ia + 1; j < ib; ++j) {
+    const THtLineInfo& l = flow.Lines[size_t(j)];
+    if (!l.IsBlock) return false;
+    widest = widest || l.Width + l.LeftOffset + l.RightOffset >= flow.ContentWidth;
+  }
+  const float oldBottom = flow.ContentBottom;
+  const float belowWas = flow.Lines[size_t(ib)].Y + flow.Lines[size_t(ib)].Height;
+  if (oldBottom < belowWas - 0.01f) return false;
+  std::lock_guard<std::recursive_mutex> g(Doc.LayoutLock);
+  for (TElement* b : blocks) {
+    const bool placed = b->FirstRun() != nullptr;
+    const float innerW = b->InnerWidth;
+    b->CalcBoxes(nullptr);
+    if (placed) b->InnerWidth = innerW;
+    b->BeforeCalcLayout();
+    if (!b->FirstRun()) return false;
+  }
+  Below->BeforeCalcLayout();
+  // The chain: Above's run, the blocks' runs, Below's run.
+  THtLineBlock* prev = aboveRun;
+  for (TElement* b : blocks) {
+    THtLineBlock* run = b->FirstRun();
+    run->RemoveFromFlow();
+    prev->SetNextBlock(run);
+    prev = run;
+  }
+  prev->SetNextBlock(belowRun);
+  // Their lines, then Below's.
+  const int32_t k = int32_t(blocks.size());
+  const int32_t shift = ia + 1 + k - ib;  // how far the later lines' numbers move
+  flow.Lines.erase(flow.Lines.begin() + ia + 1, flow.Lines.begin() + ib);
+  flow.Lines.insert(flow.Lines.begin() + ia + 1, size_t(k), THtLineInfo{});
+  for (int32_t j = 0; j < k; ++j) flow.PlaceBlockAgain(ia + 1 + j, blocks[size_t(j)]->FirstRun());
+  const int32_t nb = ia + 1 + k;
+  flow.PlaceBlockAgain(nb, belowRun);
+  for (TElement* b : blocks)
+    if (b->InnerHeight <= 0 || b->MinContentWidth() > b->InnerWidth || !PlainBlock(b) ||
+        b->OuterRect.Left != Above->OuterRect.Left || b->OuterRect.Right != Above->OuterRect.Right)
+      return false;
+  if (Doc.PercentHeights || !PlainBlock(Below) || Below->InnerHeight <= 0) return false;
+  const float dy = flow.Lines[size_t(nb)].Y + flow.Lines[size_t(nb)].Height - belowWas;
+  // The lines and runs after Below.
+  for (size_t j = size_t(nb) + 1; j < flow.Lines.size(); ++j) flow.Lines[j].Y += dy;
+  for (THtLineBlock* b = belowRun->NextBlock(); b; b = b->NextBlock()) {
+    b->Line += shift;
+    if (dy != 0) {
+      b->Top += dy;
+      if (!b->IsText() && !b->IsInlineMarker() && b->E && b->E->FirstRun() == b)
+        b->E->OffsetRects(0, dy);
+    }
+    if (b == flow.LastBlock) break;
+  }
+  flow.Line += shift;
+  flow.PenY += dy;
+  flow.ContentBottom = oldBottom + dy;
+  for (int32_t j = 0; j <= nb; ++j) {
+    const THtLineInfo& l = flow.Lines[size_t(j)];
+    if (l.Y + l.Height + l.BottomMargin > flow.ContentBottom + 0.01f) return false;
+  }
+  if (widest) {
+    // A removed line was the widest: another must be as wide.
+    bool kept = false;
+    for (const THtLineInfo& l : flow.Lines)
+      kept = kept || l.Width + l.LeftOffset + l.RightOffset >= flow.ContentWidth;
+    if (!kept) return false;
+  }
+  GatherContentRect(flow);
+  return SettleAfter(Doc, blocks.empty() ? Below : blocks.front(), Below, Below, dy, true);
+}
+
+}  // namespace
+
+void TFlow::PlaceBlockAgain(int32_t Index, THtLineBlock* Run) {
+  const int32_t line = Line;
+  const float penX = PenX, penY = PenY;
+  Line = Index;
+  const THtLineInfo& above = Lines[size_t(Index) - 1];
+  // Where the pass's next line starts after the one above.
+  PenY = above.Y + above.Height + above.BottomMargin;
+  PenX = 0;
+  THtLineInfo& l = Lines[size_t(Index)];
+  l = THtLineInfo{};
+  l.Y = PenY;
+  l.Align = above.Align;
+  l.FirstBox = Run;
+  l.IsBlock = true;
+  THtLineSize size;
+  CalcCurrentLine(Run, Run, size, LineWidthAt(false, 0), 0, false, false);
+  Line = line;
+  PenX = penX;
+  PenY = penY;
+}
+
+bool THtDocument::RelayoutInsertedBlock(TElement* Block, bool PreviousChanged) {
+  if (!Block || Block->IsText() || !Block->Parent()) return false;
+  TElement* above = Block->Previous();
+  if (PreviousChanged && above) above = above->Previous();
+  return RelayoutBetween(*this, above, Block->Next());
+}
+
+bool THtDocument::RelayoutRemovedBlocks(TElement* Previous, bool PreviousChanged) {
+  if (!Previous || Previous->IsText() || !Previous->Parent()) return false;
+  return RelayoutBetween(*this, PreviousChanged ? Previous->Previous() : Previous,
+                         Previous->Next());
 }
 
 }  // namespace ht
