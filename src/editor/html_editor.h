@@ -721,10 +721,33 @@ class THtmlEditor : public THtPanel {
   // cannot hold them. The first node inserted (the body for an empty
   // document), or null; "Document is not created" without a document.
   TElement* AddHTMLAtCursor(StringView HTML);
-  // The clipboard's RTF (converted), else its HTML, else its text, cleaned and
-  // inserted at the caret: PastefromClipboard, with the key commands above.
+  // The style blocks' contents of pasted HTML, one after the other.
+  static String PastedStyles(StringView HTML);
+  // CSS of pasted style blocks added to the document's rules: to its "style"
+  // element when it has one, else to a new one before the body when the
+  // schema allows it there; styles are calculated again.
+  void EmbedPastedStyles(StringView CSS);
+  // Replacement markup for the bytes of a pasted office metafile picture
+  // (wmf or emf, gzipped as wmz and emz): the image converter's SVG, empty
+  // without a converter or when it has none to give.
+  static String OfficeMetafileHTML(const TBytes& Bytes);
+  // The clipboard's picture in this order, cleaned and inserted at the caret:
+  // a metafile (through the image converter, unless RTF is there too), a
+  // picture, RTF (converted), HTML, text: PastefromClipboard, with the key
+  // commands above.
   // The clipboard's text only.
   void PasteTextfromClipboard();
+  // The clipboard's picture at the caret as an embedded img (the platform's
+  // picture as PNG, else the raw JPEG, PNG or GIF data), after the two
+  // picture events; nothing without a picture or when a handler took it.
+  void PasteImageFromClipboard();
+  // The clipboard's metafile converted to SVG by the image converter and
+  // inserted; false (nothing changed) without a converter, a metafile or a
+  // result.
+  bool PasteMetafile();
+  // The platform's clipboard picture (a bitmap) encoded as PNG; empty when
+  // there is none.
+  static TBytes ClipboardPNGImage();
   // Leading + Trailing at the caret, the caret after Leading.
   void InsertPlainText(StringView Leading, StringView Trailing);
   // Moves the caret out of Node, which is about to leave the tree, and drops
