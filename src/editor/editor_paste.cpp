@@ -169,11 +169,13 @@ String THtmlEditor::MakeInertHTML(StringView HTML) {
     if (THtAttributes* a = n->Attributes()) {
       for (int32_t i = a->Count() - 1; i >= 0; --i) {
         const String name = UnicodeLower(a->GetName(i));
+        // xlink:href and the like: the local name counts.
+        const String local = name.substr(name.find_last_of(u':') + 1);
         if (StrStartsWith(name, u"on")) {
           a->ClearAttr(a->GetName(i));
           changed = true;
-        } else if ((name == u"href" || name == u"src" || name == u"action" ||
-                    name == u"background") &&
+        } else if ((local == u"href" || local == u"src" || local == u"action" ||
+                    local == u"background") &&
                    ScriptUrl(a->GetValue(i).View())) {
           a->SetValue(i, u"#");
           changed = true;
@@ -216,6 +218,25 @@ void THtmlEditor::PrepareClipboardHTML(String& HTML) {
     if (const size_t e = HTML.find(kEnd); e != String::npos) HTML.resize(e);
     if (StrStartsWith(HTML, u"\r\n")) HTML.erase(0, 2);
     if (StrEndsWith(HTML, u"\r\n")) HTML.resize(HTML.size() - 2);
+  }
+  // A whole page (LibreOffice puts one on the clipboard, without markers)
+  // gives its body's content: a head, and html and body tags, have no place
+  // inside the document's body. A page's meta and title elements go too.
+  if (AsciiLower(HTML).find(u"<body") != String::npos) {
+    THtmlNode root;
+    root.Parse(HTML);
+    if (auto* body = static_cast<THtmlNode*>(root.FindNode(u"body"))) {
+      for (THtNode* n = body->NextNode(); n && n->HasAsParent(body);) {
+        if (n->Tag() == u"meta" || n->Tag() == u"title") {
+          THtNode* next = n->Last()->NextNode();
+          n->Parent()->DeleteChild(n);
+          n = next;
+          continue;
+        }
+        n = n->NextNode();
+      }
+      HTML = body->GetInnerHTML();
+    }
   }
   // 4. Relative pictures resolved against the base, or embedded.
   const bool embed = HasOption(THtEditorOption::eoEmbedPastedImages);
