@@ -259,6 +259,47 @@ TEST_F(EditorFixture, OfficePicturesBecomePictures) {
   }
 }
 
+TEST_F(EditorFixture, WholePagesAndNamespacedAddresses) {
+  const struct {
+    const char* Html;
+    const char* Expected;
+  } cases[] = {
+      // A page without markers: its body's content, without meta and title.
+      {"<!DOCTYPE html><html><head><meta charset=utf-8><title>t</title>"
+       "<style>p{}</style></head><body lang=en><p>a</p><meta name=x><p>b</p></body></html>",
+       "<p>a</p><p>b</p>"},
+      {"<meta charset='utf-8'><p>web</p>", "<meta charset='utf-8'><p>web</p>"},
+      {"<svg><a xlink:href=\"javascript:alert(1)\">x</a></svg>",
+       "<svg><a xlink:href=\"#\">x</a></svg>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Html);
+    String h = Utf8ToString(c.Html);
+    Ed->PrepareClipboardHTML(h);
+    EXPECT_EQ(U8(h), c.Expected);
+  }
+}
+
+// A paragraph takes no block a browser would close it at: the paste splits it
+// (one block's content continues the paragraph, as for a pasted paragraph).
+TEST_F(EditorFixture, BlocksAParagraphCannotHoldSplitIt) {
+  const struct {
+    const char16_t* Fragment;
+    const char* Expected;
+  } cases[] = {
+      {u"<div>X</div>", "<p>abX</p><p>cd</p>"},
+      {u"<section><p>X</p></section>", "<p>ab</p><p>X</p><p>cd</p>"},
+      {u"<details>X</details>", "<p>abX</p><p>cd</p>"},
+      {u"<div>X</div><div>Y</div>", "<p>ab</p><div>X</div><div>Y</div><p>cd</p>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Fragment));
+    Load("<p>ab|cd</p>");
+    Ed->AddHTMLAtCursor(c.Fragment);
+    EXPECT_EQ(BodyHtml(), c.Expected);
+  }
+}
+
 void TypeKeys(THtmlEditor& Ed, std::u16string_view Keys) {
   for (char16_t k : Keys) Ed.AddChar(k);
 }
