@@ -702,15 +702,18 @@ class THtmlEditor : public THtPanel {
   std::function<void(THtmlEditor* Sender, TBytes& ClipboardImage, bool& Handled)>
       OnPrepareClipboardImageEx;
   // Cleans HTML from the clipboard (an "HTML Format" block or a bare
-  // fragment): the fragment between its markers, pictures resolved against the
-  // source address (or embedded with eoEmbedPastedImages), bare table rows put
-  // into a table, formatting cleared with eoClearPastedFormatting, and made
-  // inert (MakeInertHTML); then OnPrepareClipboardText.
+  // fragment): style blocks added to the document with eoEmbedPastedStyles,
+  // the fragment between its markers (a whole page gives its body's content),
+  // pictures resolved against the source address (or embedded with
+  // eoEmbedPastedImages), office pictures (v:imagedata) made img elements,
+  // bare table rows put into a table, formatting cleared with
+  // eoClearPastedFormatting, and made inert (MakeInertHTML); then
+  // OnPrepareClipboardText.
   void PrepareClipboardHTML(String& HTML);
   // The HTML without script, iframe, frame, object, embed and control
   // elements, "on..." attributes, and with "#" for javascript: and vbscript:
-  // addresses in href, src, action and background. Unchanged HTML comes back
-  // as it was.
+  // addresses in href, src, action and background (whatever their prefix, as
+  // xlink:href). Unchanged HTML comes back as it was.
   static String MakeInertHTML(StringView HTML);
   // A pasted picture to embed: fetched through the panel's image fetch for
   // http and https addresses only, at most 16 MiB; empty otherwise.
@@ -731,10 +734,9 @@ class THtmlEditor : public THtPanel {
   // (wmf or emf, gzipped as wmz and emz): the image converter's SVG, empty
   // without a converter or when it has none to give.
   static String OfficeMetafileHTML(const TBytes& Bytes);
-  // The clipboard's picture in this order, cleaned and inserted at the caret:
-  // a metafile (through the image converter, unless RTF is there too), a
-  // picture, RTF (converted), HTML, text: PastefromClipboard, with the key
-  // commands above.
+  // PastefromClipboard (with the key commands above) takes the first of: a
+  // metafile (through the image converter, unless RTF is there too), a
+  // picture, RTF (converted), HTML, text; cleaned and inserted at the caret.
   // The clipboard's text only.
   void PasteTextfromClipboard();
   // The clipboard's picture at the caret as an embedded img (the platform's
