@@ -1,4 +1,5 @@
 // Inserting an HTML fragment at the caret, and the paste commands that feed it.
+#include "canvas/document_converter.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_encode.h"
 #include "core/html/html_node.h"
@@ -273,7 +274,8 @@ TElement* THtmlEditor::AddHTMLAtCursor(StringView HTML) {
     if (a.PlainText()) {
       DocChanged(fCurrent->Parent(), THtEditorOperation::eopOther, true);
       String text;
-      for (int32_t i = 0; i < a.Root()->Count(); ++i) text += a.Root()->GetNode(i)->Content().View();
+      for (int32_t i = 0; i < a.Root()->Count(); ++i)
+        text += a.Root()->GetNode(i)->Content().View();
       InsertPlainText(text, u"");
       RelayoutDocument();
     } else if (a.HasBlocks()) {
@@ -312,8 +314,8 @@ void THtmlEditor::PasteTextfromClipboard() {
   if (!fCurrent) return;
   String text = HTMLEncode(THtClipboard::GetText());
   const TBaseElementStyle* st = RunStyle(fCurrent);
-  const bool pre = st && (st->WhiteSpace == TWhiteSpace::wsPre ||
-                          st->WhiteSpace == TWhiteSpace::wsPreWrap);
+  const bool pre =
+      st && (st->WhiteSpace == TWhiteSpace::wsPre || st->WhiteSpace == TWhiteSpace::wsPreWrap);
   if (!pre) PlainTextToHTML(text, Options());
   if (OnPrepareClipboardText) OnPrepareClipboardText(text);
   if (!text.empty()) AddHTMLAtCursor(text);
@@ -323,8 +325,19 @@ void THtmlEditor::PastefromClipboard() {
   if (GetReadOnly()) return;
   if (!fCurrent) CaretEnd();
   if (!fCurrent) return;
-  // RTF before HTML and pictures: word processors offer all three, and the
-  // RTF carries the most.
+  // A metafile or a picture first, unless RTF is there too: word processors
+  // offer a picture of the text beside its RTF, which carries the most.
+  if (THtClipboard::HasEMF() && !THtClipboard::HasRTF() && THtDocumentConverter::ImageConverter() &&
+      PasteMetafile())
+    return;
+  if (THtClipboard::HasImage()) {
+    try {
+      PasteImageFromClipboard();
+      return;
+    } catch (const std::exception&) {
+      // A picture that cannot be pasted: the next format is tried.
+    }
+  }
   if (THtClipboard::HasRTF()) {
     String html = editrtf::RTFtoHTML(StringView(THtClipboard::GetRTF()));
     PrepareClipboardHTML(html);

@@ -1,12 +1,22 @@
 // Cleaning HTML that comes from the clipboard before it is inserted.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #include <initializer_list>
+#include <memory>
+#include <sstream>
 
+#include "canvas/document_converter.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/base64.h"
 #include "core/html/html_node.h"
+#include "core/io/zip.h"
 #include "core/nodes/attributes.h"
+#include "core/system/clipboard.h"
 #include "editor/editor_schema.h"
 #include "editor/html_editor.h"
+#include "layout/document/document.h"
+#include "layout/document/element.h"
 
 namespace ht {
 
@@ -34,7 +44,115 @@ bool ScriptUrl(StringView Value) {
   return StrStartsWith(v, u"javascript:") || StrStartsWith(v, u"vbscript:");
 }
 
+// The width and height declarations of a VML shape's style.
+String ShapeSize(StringView Style) {
+  String out;
+  size_t from = 0;
+  while (from < Style.size()) {
+    size_t end = Style.find(u';', from);
+    if (end == StringView::npos) end = Style.size();
+    const StringView decl = Style.substr(from, end - from);
+    const size_t colon = decl.find(u':');
+    if (colon != StringView::npos) {
+      const String name = AsciiLower(Trim(decl.substr(0, colon)));
+      if (name == u"width" || name == u"height")
+        out += name + u": " + Trim(decl.substr(colon + 1)) + u"; ";
+    }
+    from = end + 1;
+  }
+  if (!out.empty()) out.resize(out.size() - 1);
+  return out;
+}
+
 }  // namespace
+
+String THtmlEditor::PastedStyles(StringView HTML) {
+  String css;
+  for (size_t at = HTML.find(u"<style"); at != StringView::npos;
+       at = HTML.find(u"<style", at + 6)) {
+    const size_t open = HTML.find(u'>', at);
+    if (open == StringView::npos) break;
+    const size_t close = HTML.find(u"</style>", open);
+    css += String(
+        HTML.substr(open + 1, close == StringView::npos ? StringView::npos : close - open - 1));
+    if (close == StringView::npos) break;
+    at = close;
+  }
+  return css;
+}
+
+void THtmlEditor::EmbedPastedStyles(StringView CSS) {
+  THtDocument* d = Doc();
+  if (!d || Trim(CSS).empty()) return;
+  d->ParseStyles(CSS);
+  if (auto* style = static_cast<TElement*>(d->FindNode(u"style"))) {
+    // Its text is its content or its one text child.
+    THtNode* text =
+        style->Count() == 1 && style->GetNode(0)->Tag().empty() ? style->GetNode(0) : style;
+    text->SetContent(text->Content().ToString() + String(CSS));
+  } else if (TElement* body = d->Body();
+             body && body->Parent() && AllowsTag(body->Parent(), u"style")) {
+    std::unique_ptr<TElement> made = d->CreateElement(u"style");
+    made->SetTag(u"style");
+    made->SetContent(CSS);
+    body->Parent()->InsertBefore(body, made.release());
+  }
+  d->RecalcStyles();
+  RelayoutDocument();
+}
+
+String THtmlEditor::OfficeMetafileHTML(const TBytes& Bytes) {
+  static constexpr int64_t kMaxMetafile = int64_t(16) << 20;
+  auto converter = THtDocumentConverter::ImageConverter();
+  if (!converter || Bytes.empty()) return {};
+  TBytes pict = Bytes;
+  if (pict.size() > 2 && pict[0] == 0x1F && pict[1] == 0x8B) {
+    // wmz and emz are gzipped.
+    auto in = std::make_unique<std::istringstream>(
+        std::string(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+    TFixedZDecompressionStream z(std::move(in), 16 + 15);
+    z.SetMaxSize(kMaxMetafile);
+    pict.assign(size_t(kMaxMetafile) + 1, 0);
+    const int64_t got = z.Read(pict.data(), int64_t(pict.size()));
+    if (got <= 0 || got > kMaxMetafile) return {};
+    pict.resize(size_t(got));
+  }
+  return converter->EMFtoSVG(nullptr, pict, 0, 0, u"", false);
+}
+
+TBytes THtmlEditor::ClipboardPNGImage() {
+  const TBytes bmp = THtClipboard::GetBitmap();
+  if (bmp.empty()) return {};
+  QImage image;
+  if (!image.loadFromData(bmp.data(), int(bmp.size()), "BMP")) return {};
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
+  return TBytes(png.begin(), png.end());
+}
+
+void THtmlEditor::PasteImageFromClipboard() {
+  if (!THtClipboard::HasImage()) return;
+  TBytes data = ClipboardPNGImage();
+  if (data.empty()) data = THtClipboard::GetImage();
+  if (data.empty()) return;
+  bool handled = false;
+  if (OnPrepareClipboardImageEx) OnPrepareClipboardImageEx(this, data, handled);
+  if (handled) return;
+  if (OnPrepareClipboardImage) OnPrepareClipboardImage(this, data);
+  AddImageAtCursor(data, u"", u"", u"");
+}
+
+bool THtmlEditor::PasteMetafile() {
+  auto converter = THtDocumentConverter::ImageConverter();
+  if (!converter) return false;
+  TBytes emf = THtClipboard::GetEMF();
+  if (emf.empty()) return false;
+  const String svg = converter->EMFtoSVG(nullptr, emf, 0, 0, u"", false);
+  if (svg.empty()) return false;
+  AddHTMLAtCursor(svg);
+  return true;
+}
 
 String THtmlEditor::MakeInertHTML(StringView HTML) {
   THtmlNode root;
@@ -51,11 +169,13 @@ String THtmlEditor::MakeInertHTML(StringView HTML) {
     if (THtAttributes* a = n->Attributes()) {
       for (int32_t i = a->Count() - 1; i >= 0; --i) {
         const String name = UnicodeLower(a->GetName(i));
+        // xlink:href and the like: the local name counts.
+        const String local = name.substr(name.find_last_of(u':') + 1);
         if (StrStartsWith(name, u"on")) {
           a->ClearAttr(a->GetName(i));
           changed = true;
-        } else if ((name == u"href" || name == u"src" || name == u"action" ||
-                    name == u"background") &&
+        } else if ((local == u"href" || local == u"src" || local == u"action" ||
+                    local == u"background") &&
                    ScriptUrl(a->GetValue(i).View())) {
           a->SetValue(i, u"#");
           changed = true;
@@ -87,6 +207,9 @@ void THtmlEditor::PrepareClipboardHTML(String& HTML) {
     const size_t sep = base.find_last_of(u"/\\");
     if (sep != String::npos && sep + 1 < base.size()) base.resize(sep + 1);
   }
+  // 2. Style blocks: their rules join the document's with eoEmbedPastedStyles.
+  if (HasOption(THtEditorOption::eoEmbedPastedStyles) && HTML.find(u"<style") != String::npos)
+    EmbedPastedStyles(PastedStyles(HTML));
   // 3. The fragment between the markers.
   static constexpr StringView kStart = u"<!--StartFragment-->", kEnd = u"<!--EndFragment-->";
   const size_t marker = HTML.find(kStart);
@@ -96,24 +219,92 @@ void THtmlEditor::PrepareClipboardHTML(String& HTML) {
     if (StrStartsWith(HTML, u"\r\n")) HTML.erase(0, 2);
     if (StrEndsWith(HTML, u"\r\n")) HTML.resize(HTML.size() - 2);
   }
+  // A whole page (LibreOffice puts one on the clipboard, without markers)
+  // gives its body's content: a head, and html and body tags, have no place
+  // inside the document's body. A page's meta and title elements go too.
+  if (AsciiLower(HTML).find(u"<body") != String::npos) {
+    THtmlNode root;
+    root.Parse(HTML);
+    if (auto* body = static_cast<THtmlNode*>(root.FindNode(u"body"))) {
+      for (THtNode* n = body->NextNode(); n && n->HasAsParent(body);) {
+        if (n->Tag() == u"meta" || n->Tag() == u"title") {
+          THtNode* next = n->Last()->NextNode();
+          n->Parent()->DeleteChild(n);
+          n = next;
+          continue;
+        }
+        n = n->NextNode();
+      }
+      HTML = body->GetInnerHTML();
+    }
+  }
   // 4. Relative pictures resolved against the base, or embedded.
   const bool embed = HasOption(THtEditorOption::eoEmbedPastedImages);
+  // The picture's source made absolute, or its bytes embedded.
+  auto resolve = [&](THtNode* N) {
+    const String src = N->GetAttribute(u"src");
+    if (embed) {
+      if (src.find(u"data:") != String::npos) return;
+      TBytes bytes = FetchPastedImage(src);
+      if (bytes.empty()) return;
+      if (OnPrepareClipboardImage) OnPrepareClipboardImage(this, bytes);
+      N->SetAttribute(u"src", u"data:image/bitmap;base64," + BytesToBase64(bytes));
+    } else if (!base.empty() && !StrStartsWith(src, u"data:") && src.find(u":/") == String::npos) {
+      N->SetAttribute(u"src", base + (StrStartsWith(src, u"/") ? src : u"/" + src));
+    }
+  };
   if ((!base.empty() || embed) &&
       (HTML.find(u"<img ") != String::npos || HTML.find(u"<IMG ") != String::npos)) {
     THtmlNode root;
     root.Parse(HTML);
-    for (THtNode* n = &root; n; n = n->NextNode()) {
-      if (!SameTag(n->Tag(), u"img")) continue;
-      const String src = n->GetAttribute(u"src");
-      if (embed) {
-        if (src.find(u"data:") != String::npos) continue;
-        TBytes bytes = FetchPastedImage(src);
-        if (bytes.empty()) continue;
-        if (OnPrepareClipboardImage) OnPrepareClipboardImage(this, bytes);
-        n->SetAttribute(u"src", u"data:image/bitmap;base64," + BytesToBase64(bytes));
-      } else if (!StrStartsWith(src, u"data:") && src.find(u":/") == String::npos) {
-        n->SetAttribute(u"src", base + (StrStartsWith(src, u"/") ? src : u"/" + src));
+    for (THtNode* n = &root; n; n = n->NextNode())
+      if (SameTag(n->Tag(), u"img")) resolve(n);
+    HTML = Serialised(root);
+  }
+  // 5. Office pictures (v:imagedata of VML shapes) become plain pictures: a
+  // view draws no VML. A metafile one goes through the converter when one is
+  // registered; otherwise it stays a picture of its address.
+  if (HTML.find(u"<v:imagedata ") != String::npos) {
+    THtmlNode root;
+    root.Parse(HTML);
+    for (THtNode* n = &root; n;) {
+      if (n->Tag() != u"v:imagedata") {
+        n = n->NextNode();
+        continue;
       }
+      auto* pic = static_cast<THtmlNode*>(n);
+      const String src = pic->GetAttribute(u"src");
+      if (embed && src.find(u"data:") == String::npos) {
+        const String low = AsciiLower(src);
+        if (StrEndsWith(low, u"wmz") || StrEndsWith(low, u"emz")) {
+          String replacement;
+          try {
+            replacement = OfficeMetafileHTML(FetchPastedImage(src));
+          } catch (const std::exception&) {
+            // A metafile that cannot be converted stays a picture of its address.
+          }
+          if (!replacement.empty()) {
+            THtNode* next = pic->Last()->NextNode();
+            pic->SetOuterHTML(replacement);
+            n = next;
+            continue;
+          }
+        }
+      }
+      // A picture of the source, its title as text, the shape's size as its own.
+      if (pic->Count()) pic->MoveChildrentoParent(false);
+      const String title = pic->GetAttribute(u"o:title");
+      const String size = pic->Parent() && pic->Parent()->Tag() == u"v:shape"
+                              ? ShapeSize(pic->Parent()->GetAttribute(u"style"))
+                              : String();
+      if (THtAttributes* a = pic->Attributes())
+        for (int32_t i = a->Count() - 1; i >= 0; --i)
+          if (a->GetName(i) != u"src") a->ClearAttr(a->GetName(i));
+      pic->SetTag(u"img");
+      if (!title.empty()) pic->SetAttribute(u"alt", title);
+      if (!size.empty()) pic->SetAttribute(u"style", size);
+      resolve(pic);
+      n = n->NextNode();
     }
     HTML = Serialised(root);
   }

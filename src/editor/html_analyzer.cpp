@@ -32,12 +32,14 @@ void Unwrap(THtNode* Node) {
 }  // namespace
 
 bool IsBlockTag(StringView Tag) {
-  return TagIn(Tag, {u"div",    u"p",        u"li",     u"ul",    u"ol",         u"html",
-                     u"address", u"blockquote", u"body", u"dd",    u"dl",         u"dt",
-                     u"fieldset", u"form",    u"frame",  u"frameset", u"h1",      u"h2",
-                     u"h3",     u"h4",       u"h5",     u"h6",    u"noframes",   u"center",
-                     u"dir",    u"hr",       u"menu",   u"pre",   u"td",         u"th",
-                     u"tr",     u"table",    u"thead",  u"tbody", u"tfoot",      u"caption"});
+  return TagIn(
+      Tag, {u"div", u"p", u"li", u"ul", u"ol", u"html", u"address", u"blockquote", u"body", u"dd",
+            u"dl", u"dt", u"fieldset", u"form", u"frame", u"frameset", u"h1", u"h2", u"h3", u"h4",
+            u"h5", u"h6", u"noframes", u"center", u"dir", u"hr", u"menu", u"pre", u"td", u"th",
+            u"tr", u"table", u"thead", u"tbody", u"tfoot", u"caption",
+            // Newer blocks: inside a paragraph they would end it when read back.
+            u"article", u"aside", u"details", u"dialog", u"figcaption", u"figure", u"footer",
+            u"header", u"hgroup", u"main", u"nav", u"section", u"summary"});
 }
 
 THtmlAnalyzer::THtmlAnalyzer(StringView HTML) : fNode(std::make_unique<THtmlNode>()) {
@@ -75,7 +77,9 @@ THtmlNode* THtmlAnalyzer::FirstNode() const {
   return fNode->GetNode(0);
 }
 
-THtNode* THtmlAnalyzer::FindNode(StringView Tag) const { return fNode->FindNode(Tag); }
+THtNode* THtmlAnalyzer::FindNode(StringView Tag) const {
+  return fNode->FindNode(Tag);
+}
 
 bool THtmlAnalyzer::HasRootTag(StringView Tag) const {
   for (int32_t i = 0; i < fNode->Count(); ++i)
@@ -153,7 +157,8 @@ String THtmlAnalyzer::TrailingText() const {
 }
 
 void THtmlAnalyzer::DeleteLeadingText() {
-  while (fNode->Count() > 0 && fNode->GetNode(0)->Tag().empty()) fNode->DeleteChild(fNode->GetNode(0));
+  while (fNode->Count() > 0 && fNode->GetNode(0)->Tag().empty())
+    fNode->DeleteChild(fNode->GetNode(0));
 }
 
 void THtmlAnalyzer::DeleteTrailingText() {
@@ -183,13 +188,28 @@ void THtmlAnalyzer::CheckListItems() {
   }
 }
 
+namespace {
+
+// The elements whose start tag ends an open paragraph in an HTML parser.
+bool ClosesParagraph(const String& Tag) {
+  return TagIn(Tag, {u"address",  u"article",    u"aside",  u"blockquote", u"center",  u"details",
+                     u"dialog",   u"dir",        u"div",    u"dl",         u"dd",      u"dt",
+                     u"fieldset", u"figcaption", u"figure", u"footer",     u"form",    u"header",
+                     u"hgroup",   u"hr",         u"li",     u"listing",    u"main",    u"menu",
+                     u"nav",      u"ol",         u"p",      u"pre",        u"section", u"summary",
+                     u"table",    u"ul",         u"xmp"}) ||
+         IsHeading(Tag);
+}
+
+}  // namespace
+
 bool THtmlAnalyzer::NeedsBlockSplit(const THtNode* E) const {
   const THtNode* b = E;
   while (b && !IsBlockTag(b->Tag())) b = b->Parent();
   if (!b) return false;
   const String& bt = b->Tag();
-  if (TagIn(bt, {u"html", u"body", u"td", u"th", u"table", u"dl", u"dd", u"blockquote", u"ul",
-                 u"ol"}))
+  if (TagIn(bt,
+            {u"html", u"body", u"td", u"th", u"table", u"dl", u"dd", u"blockquote", u"ul", u"ol"}))
     return false;
   const bool para = IsHeading(bt) || bt == u"p";
   const bool paraOrItem = para || bt == u"li";
@@ -199,6 +219,9 @@ bool THtmlAnalyzer::NeedsBlockSplit(const THtNode* E) const {
     const String& t = n->Tag();
     if (paraOrItem && (IsHeading(t) || t == u"p" || t == u"li" || t == u"table")) return true;
     if (para && TagIn(t, {u"ol", u"ul", u"dl", u"blockquote"})) return true;
+    // A paragraph holds no block a browser closes it at: left inside, the saved
+    // document would read back as another tree.
+    if (bt == u"p" && ClosesParagraph(t)) return true;
     if (IsBlockTag(t)) {
       // Past the block: its next sibling, or the next sibling of an ancestor.
       const THtNode* x = n;

@@ -16,7 +16,8 @@ namespace ht {
 class THtNode;
 class THtmlNode;
 
-// One of the 36 block tags (exact, case-sensitive).
+// One of the block tags (exact, case-sensitive): the 36 of HTML 4 and the
+// newer ones a paragraph cannot hold.
 bool IsBlockTag(StringView Tag);
 
 class THtmlAnalyzer {

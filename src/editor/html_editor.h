@@ -708,15 +708,18 @@ class THtmlEditor : public THtPanel {
   std::function<void(THtmlEditor* Sender, TBytes& ClipboardImage, bool& Handled)>
       OnPrepareClipboardImageEx;
   // Cleans HTML from the clipboard (an "HTML Format" block or a bare
-  // fragment): the fragment between its markers, pictures resolved against the
-  // source address (or embedded with eoEmbedPastedImages), bare table rows put
-  // into a table, formatting cleared with eoClearPastedFormatting, and made
-  // inert (MakeInertHTML); then OnPrepareClipboardText.
+  // fragment): style blocks added to the document with eoEmbedPastedStyles,
+  // the fragment between its markers (a whole page gives its body's content),
+  // pictures resolved against the source address (or embedded with
+  // eoEmbedPastedImages), office pictures (v:imagedata) made img elements,
+  // bare table rows put into a table, formatting cleared with
+  // eoClearPastedFormatting, and made inert (MakeInertHTML); then
+  // OnPrepareClipboardText.
   void PrepareClipboardHTML(String& HTML);
   // The HTML without script, iframe, frame, object, embed and control
   // elements, "on..." attributes, and with "#" for javascript: and vbscript:
-  // addresses in href, src, action and background. Unchanged HTML comes back
-  // as it was.
+  // addresses in href, src, action and background (whatever their prefix, as
+  // xlink:href). Unchanged HTML comes back as it was.
   static String MakeInertHTML(StringView HTML);
   // A pasted picture to embed: fetched through the panel's image fetch for
   // http and https addresses only, at most 16 MiB; empty otherwise.
@@ -727,10 +730,32 @@ class THtmlEditor : public THtPanel {
   // cannot hold them. The first node inserted (the body for an empty
   // document), or null; "Document is not created" without a document.
   TElement* AddHTMLAtCursor(StringView HTML);
-  // The clipboard's RTF (converted), else its HTML, else its text, cleaned and
-  // inserted at the caret: PastefromClipboard, with the key commands above.
+  // The style blocks' contents of pasted HTML, one after the other.
+  static String PastedStyles(StringView HTML);
+  // CSS of pasted style blocks added to the document's rules: to its "style"
+  // element when it has one, else to a new one before the body when the
+  // schema allows it there; styles are calculated again.
+  void EmbedPastedStyles(StringView CSS);
+  // Replacement markup for the bytes of a pasted office metafile picture
+  // (wmf or emf, gzipped as wmz and emz): the image converter's SVG, empty
+  // without a converter or when it has none to give.
+  static String OfficeMetafileHTML(const TBytes& Bytes);
+  // PastefromClipboard (with the key commands above) takes the first of: a
+  // metafile (through the image converter, unless RTF is there too), a
+  // picture, RTF (converted), HTML, text; cleaned and inserted at the caret.
   // The clipboard's text only.
   void PasteTextfromClipboard();
+  // The clipboard's picture at the caret as an embedded img (the platform's
+  // picture as PNG, else the raw JPEG, PNG or GIF data), after the two
+  // picture events; nothing without a picture or when a handler took it.
+  void PasteImageFromClipboard();
+  // The clipboard's metafile converted to SVG by the image converter and
+  // inserted; false (nothing changed) without a converter, a metafile or a
+  // result.
+  bool PasteMetafile();
+  // The platform's clipboard picture (a bitmap) encoded as PNG; empty when
+  // there is none.
+  static TBytes ClipboardPNGImage();
   // Leading + Trailing at the caret, the caret after Leading.
   void InsertPlainText(StringView Leading, StringView Trailing);
   // Moves the caret out of Node, which is about to leave the tree, and drops

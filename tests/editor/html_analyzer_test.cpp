@@ -9,7 +9,9 @@
 namespace ht {
 namespace {
 
-std::string U8(StringView S) { return StringToUtf8(S); }
+std::string U8(StringView S) {
+  return StringToUtf8(S);
+}
 
 TEST(HtmlAnalyzer, ShapeOfFragments) {
   const struct {
@@ -95,8 +97,12 @@ TEST(HtmlAnalyzer, NeedsBlockSplit) {
       {u"<ul><li id=c>x</li></ul>", u"<ol><li>a</li></ol>", false},
       {u"<ul><li id=c>x</li></ul>", u"<p>a</p>", true},
       {u"<div id=c>x</div>", u"<p>a</p>", false},
-      // A paragraph inside a division is found below the division.
-      {u"<p id=c>x</p>", u"<div><p>a</p></div>", false},
+      // A paragraph takes no division, nor any block a parser closes it at.
+      {u"<p id=c>x</p>", u"<div><p>a</p></div>", true},
+      {u"<p id=c>x</p>", u"<details>a</details>", true},
+      {u"<p id=c>x</p>", u"<pre>a</pre>", true},
+      {u"<h1 id=c>x</h1>", u"<div>a</div>", false},
+      {u"<ul><li id=c>x</li></ul>", u"<div>a</div>", false},
       {u"<p id=c>x</p>", u"<span><p>a</p></span>", true},
   };
   for (const auto& c : cases) {

@@ -29,6 +29,7 @@
 #include "layout/document/text_element.h"
 #include "layout/tables/table_element.h"
 #include "office/rtf/editrtf_parser.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_layout_binding.h"
 
 namespace {
@@ -41,7 +42,10 @@ QApplication& App() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
+    auto* a = new QApplication(argc, argv);
+    // copy, cut and paste reach the platform's clipboard.
+    InstallQtClipboard();
+    return a;
   }();
   return *app;
 }
