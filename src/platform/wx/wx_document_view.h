@@ -82,6 +82,10 @@ class THtWxDocumentView : public wxWindow {
   std::function<bool(THtWxDocumentView& Sender, const std::string& Path)> OnNavigate;
   // A script or layout failed (default: the message on stderr).
   std::function<void(THtWxDocumentView& Sender, const std::string& Message)> OnError;
+  // Reads a local resource file the page names (pictures: on the loader thread,
+  // so it must not touch the view). Assign before loading; empty: the file's
+  // bytes, up to 256 MB.
+  std::function<TBytes(const std::string& Path)> ReadResource;
   // Counts of the view's own work, for tests.
   int32_t LayoutCount = 0;
   int32_t PaintEvents = 0;
