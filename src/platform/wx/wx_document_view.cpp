@@ -347,6 +347,21 @@ void THtWxDocumentView::OnPaint(wxPaintEvent&) {
   }
 }
 
+bool THtWxDocumentView::DrawTo(wxDC& DC) {
+  if (GetClientSize() != FLaidOutSize) LayoutDocument();
+  auto* cr = DC.GetImpl() ? static_cast<cairo_t*>(DC.GetImpl()->GetCairoContext()) : nullptr;
+  const wxSize c = ViewSize();
+  if (!cr || !FDoc || c.x <= 0 || c.y <= 0) return false;
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, c.x, c.y);
+  cairo_clip(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  PaintDocument(cr, c);
+  cairo_restore(cr);
+  return true;
+}
+
 bool THtWxDocumentView::SavePicture(const std::string& File) const {
   return FPicture && cairo_surface_write_to_png(FPicture, File.c_str()) == CAIRO_STATUS_SUCCESS;
 }

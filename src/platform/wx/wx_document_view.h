@@ -26,6 +26,7 @@
 
 #include <wx/window.h>
 
+class wxDC;
 class wxScrollBar;
 class wxScrollEvent;
 
@@ -69,6 +70,10 @@ class THtWxDocumentView : public wxWindow {
   cairo_surface_t* Picture() const { return FPicture; }
   // Paint through a picture of the view's own, which Picture() answers.
   bool KeepPicture = false;
+  // Paints the view port as the paint event does (laid out first when the
+  // client size changed) into another context, such as a memory DC's bitmap;
+  // the window itself is not painted. False when DC has no Cairo context.
+  bool DrawTo(wxDC& DC);
   // Writes Picture() as PNG; false without one or when the file cannot be written.
   bool SavePicture(const std::string& File) const;
 
