@@ -181,27 +181,29 @@ wxSize PngSize(const std::string& File) {
 
 TEST(WxViewer, ShotEqualsHtcliDocPngAtTheSameSizeAndScroll) {
   const std::string dir = wxtest::TempDir();
-  for (const int scroll : {0, 200}) {
-    SCOPED_TRACE(scroll);
-    const std::string shot = dir + "/shot" + std::to_string(scroll) + ".png";
-    ASSERT_EQ(
-        wxtest::Run(std::string(HT_HTVIEW) + " " + Quote(kData + "/boxes.html") +
-                    " --size 800x600 --scroll 0," + std::to_string(scroll) + " --shot " + shot),
-        0);
-    const wxSize s = PngSize(shot);
-    ASSERT_GT(s.x, 700);
-    ASSERT_EQ(s.y, 600);
-    const std::string full = dir + "/full" + std::to_string(scroll) + ".png";
-    ASSERT_EQ(wxtest::Run(std::string(HT_HTCLI) + " doc-png --engine wx --canvas cairo " +
-                          Quote(kData + "/boxes.html") + " " + std::to_string(s.x) + " " + full),
-              0);
-    const std::string crop = dir + "/crop" + std::to_string(scroll) + ".png";
-    ASSERT_EQ(wxtest::Run("convert " + full + " -crop " + std::to_string(s.x) + "x600+0+" +
-                          std::to_string(scroll) + " +repage " + crop),
-              0);
-    const std::string ae = Output("compare -metric AE " + shot + " " + crop + " null: 2>&1");
-    EXPECT_EQ(ae, "0") << ae;
-  }
+  for (const std::string fixture : {"boxes", "nested_boxes"})
+    for (const int scroll : {0, 200}) {
+      SCOPED_TRACE(fixture + " " + std::to_string(scroll));
+      const std::string page = kData + "/" + fixture + ".html";
+      const std::string shot = dir + "/" + fixture + std::to_string(scroll) + ".png";
+      ASSERT_EQ(
+          wxtest::Run(std::string(HT_HTVIEW) + " " + Quote(page) + " --size 800x600 --scroll 0," +
+                      std::to_string(scroll) + " --shot " + shot),
+          0);
+      const wxSize s = PngSize(shot);
+      ASSERT_GT(s.x, 700);
+      ASSERT_EQ(s.y, 600);
+      const std::string full = dir + "/" + fixture + "full" + std::to_string(scroll) + ".png";
+      ASSERT_EQ(wxtest::Run(std::string(HT_HTCLI) + " doc-png --engine wx --canvas cairo " +
+                            Quote(page) + " " + std::to_string(s.x) + " " + full),
+                0);
+      const std::string crop = dir + "/" + fixture + "crop" + std::to_string(scroll) + ".png";
+      ASSERT_EQ(wxtest::Run("convert " + full + " -crop " + std::to_string(s.x) + "x600+0+" +
+                            std::to_string(scroll) + " +repage " + crop),
+                0);
+      const std::string ae = Output("compare -metric AE " + shot + " " + crop + " null: 2>&1");
+      EXPECT_EQ(ae, "0") << ae;
+    }
 }
 
 // One PNG's pixels as 0xRRGGBB.
