@@ -568,3 +568,36 @@ TEST_F(WxViewGui, ClosingWithPicturesQueuedAndATransitionRunning) {
 
 }  // namespace
 }  // namespace ht
+
+namespace ht {
+namespace {
+
+// A transition the clock runs on its thread is shown frame by frame: the view's
+// timer turns the clock's flag into paints while the box grows.
+TEST_F(WxViewGui, ARunningTransitionKeepsPainting) {
+  const std::string dir = wxtest::TempDir();
+  {
+    std::ofstream page(dir + "/grow.html");
+    page << "<html><body style='margin:0'><div id=grow style='height:20px;width:10px;"
+            "background:#c00000;transition:width 1s linear'></div></body></html>";
+  }
+  Open(dir + "/grow.html", 500, 200);
+  THtDocument* d = View->Document();
+  TElement* grow = d->GetElementbyId(u"grow");
+  ASSERT_NE(grow, nullptr);
+  grow->SetAttribute(u"style",
+                     u"height:20px;width:400px;background:#c00000;"
+                     u"transition:width 1s linear");
+  grow->StyleChanged(false);
+  View->Refresh(false);
+  const int before = View->PaintEvents;
+  RunFor(500);
+  EXPECT_GE(View->PaintEvents - before, 5);
+  const float half = grow->BorderRect().Width();
+  EXPECT_GT(half, 30);
+  EXPECT_LT(half, 390);
+  ASSERT_TRUE(RunUntil([&] { return grow->BorderRect().Width() >= 399; }, 3000));
+}
+
+}  // namespace
+}  // namespace ht
