@@ -139,7 +139,10 @@ void TImageElement::LoadSource() {
   const bool urlOnly =
       d->CanvasClass() && d->CanvasClass()->GetFlags().contains(THtCanvasFlag::hcfSupportsImageRef);
   HI = d->GetImage(FUrl, this, urlOnly);
-  if (HI && HI->Format == ifSVG && !HI->IsMeta) RecordSvgPicture(*d, *HI);
+  // A picture still loading (state 1) is the loader thread's: DrawImage records
+  // an SVG once it is there.
+  if (HI && HI->LoadState.load() != 1 && HI->Format == ifSVG && !HI->IsMeta)
+    RecordSvgPicture(*d, *HI);
   if (!HI) {
     FUrl.clear();
   } else if (Embedded()) {
@@ -365,7 +368,8 @@ void TImageElement::DrawImage(const TRectF& Rect, const THtDrawInfo& DI) {
   if (!d || !s || !d->ShowImages) return;
   // An SVG picture the background loader brought is recorded once it is there:
   // LoadSource met it still empty, its format unknown.
-  if (HI && HI->Format == ifSVG && !HI->IsMeta && HI->LoadState.load() == 2)
+  // LoadState first: the loader thread writes the format before it sets state 2.
+  if (HI && HI->LoadState.load() == 2 && HI->Format == ifSVG && !HI->IsMeta)
     RecordSvgPicture(*d, *HI);
   if ((ContentWidth == 0 || ContentHeight == 0) && PictureReady() && !FSizeUpdated) {
     if (!OutOfFlowPositioned()) d->NeedRecalc = true;

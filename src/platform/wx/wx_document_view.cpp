@@ -51,13 +51,17 @@ std::filesystem::path LocalPath(StringView Url, const std::filesystem::path& Fol
 
 }  // namespace
 
-// A timer that turns a NeedRepaint set on another thread (the animation clock)
-// into a Refresh on the GUI thread.
+// A timer that turns a NeedRepaint the animation clock set on its thread into a
+// Refresh on the GUI thread. Only a document on the clock (or showing animated
+// pictures) is looked at: the loader's deliveries post a repaint of their own,
+// and answering their flag as well would paint each picture twice.
 class TWxRepaintTimer : public wxTimer {
  public:
   explicit TWxRepaintTimer(THtWxDocumentView& View) : FView(View) {}
   void Notify() override {
-    if (THtDocument* d = FView.Document(); d && d->NeedRepaint) FView.Refresh(false);
+    THtDocument* d = FView.Document();
+    if (d && d->NeedRepaint && (d->SubscribedtoAnimation || d->HasAnimatedImages))
+      FView.Refresh(false);
   }
 
  private:
@@ -124,12 +128,14 @@ void THtWxDocumentView::NewDocument(const std::string& BaseFile) {
   d.Control = this;
   d.DefaultBackgroundColor = 0xFFFFFFFFu;
   d.BackgroundImageLoading = true;
-  // Runs on the loader thread: reads a local file, nothing else.
-  d.OnGetImage = [folder](THtDocument*, StringView Url, TElement*) -> TBytes {
+  // Runs on the loader thread: holds copies only, never the view.
+  d.OnGetImage = [folder, reader = ReadResource](THtDocument*, StringView Url,
+                                                 TElement*) -> TBytes {
     const std::filesystem::path p = LocalPath(Url, folder);
     std::error_code e;
     if (p.empty() || !std::filesystem::is_regular_file(p, e)) return {};
     try {
+      if (reader) return reader(p.string());
       const std::string raw = LoadFileToRaw(Utf8ToString(p.string()), kMaxFileBytes + 1);
       if (raw.size() > kMaxFileBytes) return {};
       return TBytes(raw.begin(), raw.end());
@@ -323,13 +329,37 @@ void THtWxDocumentView::OnPaint(wxPaintEvent&) {
     PaintDocument(cr, c);
     cairo_restore(cr);
   }
-  const bool complete = !FDoc->NeedRecalc && !FDoc->NeedRepaint && FDoc->AllImagesLoaded();
+  // A paint that left work (a picture sized on first use asks for a layout or
+  // another paint) is followed by one more.
+  const bool left = FDoc->NeedRecalc || FDoc->NeedRepaint;
+  const bool complete = !left && FDoc->AllImagesLoaded();
+  if (left) {
+    const std::shared_ptr<bool> alive = FAlive;
+    CallAfter([this, alive] {
+      if (*alive && FDoc && (FDoc->NeedRecalc || FDoc->NeedRepaint)) Refresh(false);
+    });
+  }
   if (OnPainted) {
     const std::shared_ptr<bool> alive = FAlive;
     CallAfter([this, alive, complete] {
       if (*alive && OnPainted) OnPainted(*this, complete);
     });
   }
+}
+
+bool THtWxDocumentView::DrawTo(wxDC& DC) {
+  if (GetClientSize() != FLaidOutSize) LayoutDocument();
+  auto* cr = DC.GetImpl() ? static_cast<cairo_t*>(DC.GetImpl()->GetCairoContext()) : nullptr;
+  const wxSize c = ViewSize();
+  if (!cr || !FDoc || c.x <= 0 || c.y <= 0) return false;
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, c.x, c.y);
+  cairo_clip(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  PaintDocument(cr, c);
+  cairo_restore(cr);
+  return true;
 }
 
 bool THtWxDocumentView::SavePicture(const std::string& File) const {

@@ -26,6 +26,7 @@
 
 #include <wx/window.h>
 
+class wxDC;
 class wxScrollBar;
 class wxScrollEvent;
 
@@ -69,6 +70,10 @@ class THtWxDocumentView : public wxWindow {
   cairo_surface_t* Picture() const { return FPicture; }
   // Paint through a picture of the view's own, which Picture() answers.
   bool KeepPicture = false;
+  // Paints the view port as the paint event does (laid out first when the
+  // client size changed) into another context, such as a memory DC's bitmap;
+  // the window itself is not painted. False when DC has no Cairo context.
+  bool DrawTo(wxDC& DC);
   // Writes Picture() as PNG; false without one or when the file cannot be written.
   bool SavePicture(const std::string& File) const;
 
@@ -82,6 +87,10 @@ class THtWxDocumentView : public wxWindow {
   std::function<bool(THtWxDocumentView& Sender, const std::string& Path)> OnNavigate;
   // A script or layout failed (default: the message on stderr).
   std::function<void(THtWxDocumentView& Sender, const std::string& Message)> OnError;
+  // Reads a local resource file the page names (pictures: on the loader thread,
+  // so it must not touch the view). Assign before loading; empty: the file's
+  // bytes, up to 256 MB.
+  std::function<TBytes(const std::string& Path)> ReadResource;
   // Counts of the view's own work, for tests.
   int32_t LayoutCount = 0;
   int32_t PaintEvents = 0;
