@@ -145,6 +145,9 @@ bool TElement::MouseMove(float X, float Y, uint32_t State, bool Outside, const T
       const float cx = std::round(p.X), cy = std::round(p.Y);
       THtDrawInfo cd = di;
       ClientToParent(cd.CX, cd.CY);
+      // A scroll box's content sits up and left by its scroll offsets.
+      cd.CX -= float(OverflowOffsetX());
+      cd.CY -= float(OverflowOffsetY());
       std::vector<int32_t> layers;
       if (IsStackingContext() && !ZIndexes.empty()) {
         layers.assign(ZIndexes.rbegin(), ZIndexes.rend());
@@ -305,6 +308,8 @@ void TElement::CollectElementsAt(float X, float Y, int32_t MinZ, bool Outside,
   UntransformPoint(p);
   THtDrawInfo cd = di;
   ClientToParent(cd.CX, cd.CY);
+  cd.CX -= float(OverflowOffsetX());
+  cd.CY -= float(OverflowOffsetY());
   for (int32_t i = Count() - 1; i >= 0; --i) {
     auto* c = dynamic_cast<TElement*>(GetNode(i));
     if (c && c->Flags.contains(EF::efVisible) && c->Flags.contains(EF::efDrawn))

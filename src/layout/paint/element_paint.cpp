@@ -401,7 +401,8 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   const bool paged = d->Paged;
   if (!Flags.contains(EF::efHasOutOfFlowElements) && s->Display() != D::dsTableRow &&
       s->Display() != D::dsTableRowGroup) {
-    const TRectF cr = OffsetRectF(flow->ContentRect, DI.CX + inner.Left, DI.CY + inner.Top);
+    const TRectF cr = OffsetRectF(flow->ContentRect, DI.CX + inner.Left - float(OverflowOffsetX()),
+                                  DI.CY + inner.Top - float(OverflowOffsetY()));
     if (cr.Right > cr.Left && cr.Bottom > cr.Top && !RectInView(cr)) {
       if (paged) flow->FirstNonPrintedBlock = flow->LastBlocktoPrint;
       return;
@@ -409,13 +410,17 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   }
   // The words of a flow that shows are checked once, before its marks are drawn.
   if (d->SpellChecking && !Flags.contains(EF::efSpellChecked)) ProcessSpellcheck();
-  flow->PenX = DI.CX + inner.Left;
-  flow->PenY = DI.CY + inner.Top + VDelta;
+  // A scroll box's content moves up and left by its scroll offsets.
+  const float scrollX = float(OverflowOffsetX()), scrollY = float(OverflowOffsetY());
+  flow->PenX = DI.CX + inner.Left - scrollX;
+  flow->PenY = DI.CY + inner.Top + VDelta - scrollY;
   const THtCanvasFlags cf = d->CanvasClass()->GetFlags();
   const bool merges = cf.contains(THtCanvasFlag::hcfSupportsTextLayouts) ||
                       cf.contains(THtCanvasFlag::hcfSupportsSimpleLayouts);
   THtDrawInfo di = DI;
   ClientToParent(di.CX, di.CY);
+  di.CX -= scrollX;
+  di.CY -= scrollY;
   THtTextRunFlags mask{F::trfText};
   const THtLineBlock* first = flow->FirstBlock;
   const TBaseElementStyle* firstStyle = first && first->E ? RunStyle(first->E) : nullptr;
