@@ -9,8 +9,8 @@
 #include "canvas/test_canvas.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
-#include "test_util.h"
 #include "layout/engine_roles.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -160,9 +160,7 @@ TEST_P(DocumentPaintTest, BlendedSelectionOutline) {
        "M20 0h80 v20 h100 v20 h-200 v-20 h20 z"},
       // Overlapping lines (by less than half their height): the outline steps
       // in at the upper line's bottom and goes up to the lower line's top.
-      {"overlapping lines",
-       {{0, 0, 100, 12}, {0, 10, 60, 22}},
-       "M0 0h100 v12 h-40 v10 h-60 z"},
+      {"overlapping lines", {{0, 0, 100, 12}, {0, 10, 60, 22}}, "M0 0h100 v12 h-40 v10 h-60 z"},
       {"one rectangle", {{5, 5, 25, 15}}, "M5 5h20 v10 h-20 z"},
   };
   for (const Case& c : cases) {
@@ -170,9 +168,11 @@ TEST_P(DocumentPaintTest, BlendedSelectionOutline) {
     const std::string path = std::string("\"") + c.Outline + "\"";
     // One fill and one outline, both of the one path.
     EXPECT_NE(rec.find("FillPath " + path + " brush " + fill + "\n"), std::string::npos)
-        << c.Name << "\n" << rec;
+        << c.Name << "\n"
+        << rec;
     EXPECT_NE(rec.find("DrawPath " + path + " pen " + line + " 1\n"), std::string::npos)
-        << c.Name << "\n" << rec;
+        << c.Name << "\n"
+        << rec;
     EXPECT_EQ(Count(rec, "FillPath "), 1) << c.Name;
     EXPECT_EQ(Count(rec, "DrawPath "), 1) << c.Name;
   }

@@ -494,7 +494,7 @@ TEST_P(HostedFormsTest, WidgetFontsTakeWholePointsAndListsTheirFontHeight) {
     float Px, Scale;
     int32_t Points, ItemHeight;
   } cases[] = {
-      {13, 1, 10, 13}, {16, 1, 12, 16}, {11, 1, 8, 11},
+      {13, 1, 10, 13}, {16, 1, 12, 16},    {11, 1, 8, 11},
       {15, 1, 11, 15}, {16, 1.5f, 18, 24}, {13, 1.5f, 15, 20},
   };
   for (const auto& c : cases) {
@@ -504,11 +504,16 @@ TEST_P(HostedFormsTest, WidgetFontsTakeWholePointsAndListsTheirFontHeight) {
     Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
     Doc->Control = &HostWindow;
     Doc->Surface().SetScaleFactor(c.Scale);
-    Doc->Parse(LayoutTestPage(u"<textarea id=t style='" + style + u"'>m</textarea>"
-                              u"<select id=l size=3 style='" + style +
+    Doc->Parse(LayoutTestPage(u"<textarea id=t style='" + style +
+                              u"'>m</textarea>"
+                              u"<select id=l size=3 style='" +
+                              style +
                               u"'><option>a<option>b</select>"
-                              u"<select id=c style='" + style + u"'><option>a</select>"
-                              u"<input id=i style='" + style + u"'>"));
+                              u"<select id=c style='" +
+                              style +
+                              u"'><option>a</select>"
+                              u"<input id=i style='" +
+                              style + u"'>"));
     Doc->CalcSize(600, 400);
     Paint();
     THtRecordingControl* memo = Rec(As<TTextAreaElement>(u"t")->Control());

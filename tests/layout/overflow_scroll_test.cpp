@@ -16,8 +16,8 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "test_util.h"
 #include "layout/engine_roles.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -152,7 +152,8 @@ TEST_P(OverflowScrollTest, BoundsOverTheBox) {
   // in the view port they move with the view (known difference: widget space).
   Doc->FDocOffsetY = -10;
   Doc->PaintScene();
-  EXPECT_EQ(Bar(s, true)->Bounds().Top, RoleDiffers(GetParam(), TRoleDifference::rdWidgetSpace) ? 20 : 30);
+  EXPECT_EQ(Bar(s, true)->Bounds().Top,
+            RoleDiffers(GetParam(), TRoleDifference::rdWidgetSpace) ? 20 : 30);
   // Unchanged bounds ask for nothing; new bounds of the vertical bar repaint.
   Doc->NeedRepaint = false;
   s->Overflow->Updatepos();

@@ -61,7 +61,8 @@ std::u16string StripedPage() {
       "onscroll='x'>" +
       rows +
       "</div>"
-      "<p style='margin:20px 30px'><a id=go href='#x' style='cursor:pointer;display:inline-block'>a link</a></p>"
+      "<p style='margin:20px 30px'><a id=go href='#x' "
+      "style='cursor:pointer;display:inline-block'>a link</a></p>"
       "<div id=pane style='margin-left:30px;width:150px;height:60px;overflow:auto;"
       "resize:horizontal;background:#ccc'>pane</div>"
       "</body></html>");

@@ -112,9 +112,9 @@ class TWxListBox : public wxVListBox {
       if (!FCanvas) FCanvas = std::make_unique<THtCanvasCairo>();
       const wxSize client = GetClientSize();
       THtCanvasScene scene;
-      scene.Init(TRect{0, 0, std::max(client.x, R.GetRight() + 1),
-                       std::max(client.y, R.GetBottom() + 1)},
-                 cr);
+      scene.Init(
+          TRect{0, 0, std::max(client.x, R.GetRight() + 1), std::max(client.y, R.GetBottom() + 1)},
+          cr);
       FCanvas->BeginScene(scene);
       try {
         draw(int32_t(N), *FCanvas,
