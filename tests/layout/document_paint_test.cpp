@@ -9,8 +9,8 @@
 #include "canvas/test_canvas.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
-#include "test_util.h"
 #include "layout/engine_roles.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -160,9 +160,7 @@ TEST_P(DocumentPaintTest, BlendedSelectionOutline) {
        "M20 0h80 v20 h100 v20 h-200 v-20 h20 z"},
       // Overlapping lines (by less than half their height): the outline steps
       // in at the upper line's bottom and goes up to the lower line's top.
-      {"overlapping lines",
-       {{0, 0, 100, 12}, {0, 10, 60, 22}},
-       "M0 0h100 v12 h-40 v10 h-60 z"},
+      {"overlapping lines", {{0, 0, 100, 12}, {0, 10, 60, 22}}, "M0 0h100 v12 h-40 v10 h-60 z"},
       {"one rectangle", {{5, 5, 25, 15}}, "M5 5h20 v10 h-20 z"},
   };
   for (const Case& c : cases) {
@@ -170,9 +168,11 @@ TEST_P(DocumentPaintTest, BlendedSelectionOutline) {
     const std::string path = std::string("\"") + c.Outline + "\"";
     // One fill and one outline, both of the one path.
     EXPECT_NE(rec.find("FillPath " + path + " brush " + fill + "\n"), std::string::npos)
-        << c.Name << "\n" << rec;
+        << c.Name << "\n"
+        << rec;
     EXPECT_NE(rec.find("DrawPath " + path + " pen " + line + " 1\n"), std::string::npos)
-        << c.Name << "\n" << rec;
+        << c.Name << "\n"
+        << rec;
     EXPECT_EQ(Count(rec, "FillPath "), 1) << c.Name;
     EXPECT_EQ(Count(rec, "DrawPath "), 1) << c.Name;
   }
@@ -278,6 +278,92 @@ TEST_P(DocumentPaintTest, AsBitmapHasTheDestinationSizeAndScalesTheDpi) {
   EXPECT_EQ(d->DPI(), 192);
   EXPECT_EQ(d->Surface().DPI, 192);
   EXPECT_EQ(d->PaintCount, 1);
+}
+
+// A test canvas that keeps its clip in device pixels and notes each fill where
+// it lands on the device, clipped.
+class TDeviceFillCanvas : public THtTestCanvas {
+ public:
+  TDeviceFillCanvas() : THtTestCanvas(&TestCanvasClass()) {}
+  struct TFill {
+    uint32_t Color;
+    TRectF R;
+  };
+  std::vector<TFill> Fills;
+  void BeginScene(const THtCanvasScene& AScene) override {
+    THtTestCanvas::BeginScene(AScene);
+    FClip = RectToRectF(AScene.ClipRect);
+    FClips.clear();
+  }
+  void SaveState() override {
+    THtTestCanvas::SaveState();
+    FClips.push_back(FClip);
+  }
+  void RestoreState() override {
+    THtTestCanvas::RestoreState();
+    if (!FClips.empty()) {
+      FClip = FClips.back();
+      FClips.pop_back();
+    }
+  }
+  void IntersectClip(const TRectF& R) override { FClip = Intersect(FClip, Device(R)); }
+  void FillPath(THtBrush* Brush, THtPath* Path) override {
+    THtTestCanvas::FillPath(Brush, Path);
+    TRectF b;
+    if (Path) Path->GetBounds(b, nullptr);
+    const TRectF r = Intersect(FClip, Device(b));
+    if (r.Right > r.Left && r.Bottom > r.Top) Fills.push_back({Brush ? Brush->Color() : 0, r});
+  }
+
+ private:
+  TRectF Device(const TRectF& R) { return CurrentMatrix()->TransformRect(R); }
+  static TRectF Intersect(const TRectF& A, const TRectF& B) {
+    return TRectF{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+                  std::min(A.Bottom, B.Bottom)};
+  }
+  TRectF FClip;
+  std::vector<TRectF> FClips;
+};
+
+TEST_P(DocumentPaintTest, RawPaintClearsOnlyItsViewPortWhereverItSits) {
+  // A scene painted into a larger canvas (an item of a list): the default
+  // background fills the view port, at its place, and nothing else.
+  const uint32_t back = 0xFF123456u;
+  struct Case {
+    const char* Name;
+    TRect ViewPort;
+  } cases[] = {
+      {"at the origin", TRect{0, 0, 120, 30}},
+      {"down the canvas", TRect{0, 60, 120, 90}},
+      {"right and down", TRect{40, 25, 160, 45}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto d = NewDoc(TestCanvasClass());
+    d->DefaultBackgroundColor = back;
+    d->DoubleBuffered = false;  // a back buffer would take the clear
+    d->CalcSize(c.ViewPort.Width(), c.ViewPort.Height());
+    TDeviceFillCanvas canvas;
+    THtCanvasScene all;
+    all.Init(TRect{0, 0, 200, 100}, nullptr);
+    canvas.BeginScene(all);
+    THtCanvasScene item;
+    item.Init(c.ViewPort, nullptr);
+    d->RawPaint(canvas, item);
+    canvas.EndScene();
+    int clears = 0;
+    for (const auto& f : canvas.Fills) {
+      if (f.Color != back) continue;
+      ++clears;
+      EXPECT_FLOAT_EQ(f.R.Left, float(c.ViewPort.Left));
+      EXPECT_FLOAT_EQ(f.R.Top, float(c.ViewPort.Top));
+      EXPECT_FLOAT_EQ(f.R.Right, float(c.ViewPort.Right));
+      EXPECT_FLOAT_EQ(f.R.Bottom, float(c.ViewPort.Bottom));
+    }
+    std::string log;
+    for (const std::string& l : canvas.Log) log += l + "\n";
+    EXPECT_EQ(clears, 1) << log;
+  }
 }
 
 TEST_P(DocumentPaintTest, EmptyViewPortPaintsNothing) {

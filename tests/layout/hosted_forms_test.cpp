@@ -483,6 +483,81 @@ TEST_P(HostedFormsTest, TextAreaMemos) {
 }
 
 // ---------------------------------------------------------------------------------
+// Fonts in whole points, list item heights
+
+TEST_P(HostedFormsTest, WidgetFontsTakeWholePointsAndListsTheirFontHeight) {
+  // Round(Scale(px x 72 / 96)) points for a framework of device points (the
+  // wx role); a list's unmeasured items are as high as the font of those
+  // points. The main role sizes widget fonts in pixels and sets neither.
+  const bool points = RoleDiffers(GetParam(), TRoleDifference::rdWidgetSpace);
+  const struct {
+    float Px, Scale;
+    int32_t Points, ItemHeight;
+  } cases[] = {
+      {13, 1, 10, 13}, {16, 1, 12, 16},    {11, 1, 8, 11},
+      {15, 1, 11, 15}, {16, 1.5f, 18, 24}, {13, 1.5f, 15, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Px) + " px at " + std::to_string(c.Scale));
+    const std::string px = std::to_string(int(c.Px)) + "px";
+    const String style = Utf8ToString("font-size:" + px);
+    Doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    Doc->Control = &HostWindow;
+    Doc->Surface().SetScaleFactor(c.Scale);
+    Doc->Parse(LayoutTestPage(u"<textarea id=t style='" + style +
+                              u"'>m</textarea>"
+                              u"<select id=l size=3 style='" +
+                              style +
+                              u"'><option>a<option>b</select>"
+                              u"<select id=c style='" +
+                              style +
+                              u"'><option>a</select>"
+                              u"<input id=i style='" +
+                              style + u"'>"));
+    Doc->CalcSize(600, 400);
+    Paint();
+    THtRecordingControl* memo = Rec(As<TTextAreaElement>(u"t")->Control());
+    THtRecordingControl* list = SelectControl(u"l");
+    THtRecordingControl* combo = SelectControl(u"c");
+    THtRecordingControl* edit = InputControl(u"i");
+    ASSERT_TRUE(memo && list && combo && edit);
+    for (THtRecordingControl* w : {memo, list, combo, edit})
+      EXPECT_EQ(w->FontPoints(), points ? c.Points : 0) << U8(w->Kind);
+    EXPECT_EQ(list->ItemHeight(), points ? c.ItemHeight : 0);
+    EXPECT_EQ(combo->ItemHeight(), 0);
+    // Every position update sets it again; the same height measures nothing anew.
+    const int32_t changes = list->ItemHeightChanges;
+    EXPECT_EQ(changes, points ? 1 : 0);
+    list->MeasureItems();
+    Doc->NeedRepaint = true;
+    Paint();
+    EXPECT_EQ(list->ItemHeightChanges, changes);
+    EXPECT_EQ(list->ItemHeights.size(), 2u);
+  }
+}
+
+TEST_P(HostedFormsTest, ANewFontGivesTheListNewPointsAndItemHeight) {
+  Load(u"<select id=l size=3 style='font-size:16px'><option>a<option>b</select>");
+  Paint();
+  THtRecordingControl* list = SelectControl(u"l");
+  ASSERT_NE(list, nullptr);
+  const bool points = RoleDiffers(GetParam(), TRoleDifference::rdWidgetSpace);
+  EXPECT_EQ(list->ItemHeight(), points ? 16 : 0);
+  As<TSelectElement>(u"l")->SetAttribute(u"style", u"font-size:20px");
+  Paint();
+  EXPECT_EQ(list->FontPoints(), points ? 15 : 0);
+  EXPECT_EQ(list->ItemHeight(), points ? 20 : 0);
+  EXPECT_EQ(list->ItemHeightChanges, points ? 2 : 0);
+  // An item the engine leaves unmeasured takes the list's item height.
+  const auto measure = list->OnMeasureItem;
+  list->OnMeasureItem = [measure](int32_t I) { return I == 1 ? 0 : measure(I); };
+  list->MeasureItems();
+  ASSERT_EQ(list->ItemHeights.size(), 2u);
+  EXPECT_GT(list->ItemHeights[0], 0);
+  EXPECT_EQ(list->ItemHeights[1], points ? 20 : 0);
+}
+
+// ---------------------------------------------------------------------------------
 // Placement
 
 TEST_P(HostedFormsTest, WidgetsSitOverTheirContentBoxes) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -369,6 +370,51 @@ struct RemovingAdapter : THtScriptAdapter {
   }
   void AddScript(StringView, StringView) override {}
 };
+
+TEST_P(OverflowScrollTest, ScrolledContentPaintsAndHitsUpByTheOffset) {
+  // Rows of 30 px in a 100 px box: scrolled by 40, the second row starts 10 px
+  // above the box and is the one under its top.
+  Load(
+      u"<div id=s style=\"width:100px;height:100px;overflow:auto\">"
+      u"<div id=r0 style=\"height:30px;background:#ff0000\"></div>"
+      u"<div id=r1 style=\"height:30px;background:#00ff00\"></div>"
+      u"<div id=r2 style=\"height:300px;background:#0000ff\"></div></div>");
+  TElement* s = ById(u"s");
+  auto& canvas = static_cast<THtTestCanvas&>(Doc->Surface());
+  // The top and bottom of the first fill of that colour in the last paint.
+  const auto rowTop = [&](const std::string& Colour, float& Top, float& Bottom) {
+    const std::string head = "FillPath " + Colour + " ";
+    for (const std::string& l : canvas.Log)
+      if (l.rfind(head, 0) == 0) {
+        float left = 0, right = 0;
+        std::sscanf(l.c_str() + head.size(), "%f %f %f %f", &left, &Top, &right, &Bottom);
+        return true;
+      }
+    return false;
+  };
+  const struct {
+    int32_t ScrollTop;
+    const char* Fill;
+    float Top, Bottom;
+    const char* UnderTop;
+  } cases[] = {{0, "#ff00ff00", 30, 60, "r0"},
+               {40, "#ff00ff00", -10, 20, "r1"},
+               {70, "#ff0000ff", -10, 290, "r2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ScrollTop);
+    s->SetScrollTop(c.ScrollTop);
+    ASSERT_EQ(s->ScrollTop(), c.ScrollTop);
+    canvas.Log.clear();
+    Doc->Draw(&HostStandIn, TRect{0, 0, 400, 300});
+    float top = 0, bottom = 0;
+    ASSERT_TRUE(rowTop(c.Fill, top, bottom));
+    EXPECT_FLOAT_EQ(top, c.Top);
+    EXPECT_FLOAT_EQ(bottom, c.Bottom);
+    Doc->OnMouseMove(10, 5, 0);
+    ASSERT_NE(Doc->HoverElement, nullptr);
+    EXPECT_EQ(U8(Doc->HoverElement->GetAttribute(u"id")), c.UnderTop);
+  }
+}
 
 TEST_P(OverflowScrollTest, AScrollHandlerMayRemoveItsBox) {
   Load(

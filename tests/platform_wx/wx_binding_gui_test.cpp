@@ -275,6 +275,33 @@ TEST_F(WxBindingGui, ClosingTheDocumentFreesTheFoundEditOnceByItsOwner) {
   EXPECT_FALSE(found);
 }
 
+TEST_F(WxBindingGui, ClosingTheFrameUnderALiveDocumentLeavesItSafe) {
+  // The frame goes first, with the widgets, the found edit and the bars in it;
+  // the document lets go of what is gone, paints, scrolls and closes safely.
+  Load(kFormPage);
+  ASSERT_NE(VerticalBar(), nullptr);
+  wxWeakRef<wxTextCtrl> found = Found;
+  Frame->Close(true);
+  Frame = nullptr;
+  Host = nullptr;
+  RunFor(150);
+  EXPECT_FALSE(found);
+  // The host is gone: its document paints nowhere now (and never into the
+  // context of the last paint, which its host freed).
+  Doc->Control = nullptr;
+  Doc->OnRepaint = [](THtDocument*) {};
+  TElement* box = Doc->GetElementbyId(u"box");
+  ASSERT_NE(box, nullptr);
+  box->SetScrollTop(50);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
+  cairo_t* cr = cairo_create(s);
+  Doc->Draw(cr, TRect{0, 0, 300, 300}, TRect{0, 0, 300, 300}, 0, 0, 0);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  Doc.reset();
+  RunFor(50);
+}
+
 // --- cursors, colours, posts
 
 TEST(WxBinding, HighlightIsTheSystemHighlight) {

@@ -36,46 +36,7 @@ using wxtest::RunFor;
 using wxtest::RunUntil;
 using wxtest::Xdo;
 
-// The pixels of a screen rectangle, taken from the display with ImageMagick.
-class TShot {
- public:
-  TShot(const std::string& File, const wxRect& R) {
-    const std::string geo = std::to_string(R.width) + "x" + std::to_string(R.height) + "+" +
-                            std::to_string(R.x) + "+" + std::to_string(R.y);
-    if (wxtest::Run("import -window root -crop " + geo + " +repage " + File) == 0)
-      FSurface = cairo_image_surface_create_from_png(File.c_str());
-  }
-  ~TShot() {
-    if (FSurface) cairo_surface_destroy(FSurface);
-  }
-  bool Ok() const { return FSurface && cairo_surface_status(FSurface) == CAIRO_STATUS_SUCCESS; }
-  // The colour at (X, Y) as $RRGGBB.
-  uint32_t At(int X, int Y) const {
-    const unsigned char* d = cairo_image_surface_get_data(FSurface);
-    const int stride = cairo_image_surface_get_stride(FSurface);
-    return *reinterpret_cast<const uint32_t*>(d + Y * stride + X * 4) & 0xFFFFFFu;
-  }
-  // Pixels of R in the colour $RRGGBB.
-  int Count(const wxRect& R, uint32_t Rgb) const {
-    int n = 0;
-    for (int y = R.y; y < R.GetBottom(); ++y)
-      for (int x = R.x; x < R.GetRight(); ++x) n += At(x, y) == Rgb;
-    return n;
-  }
-  // Pixels of R darker than half grey.
-  int Dark(const wxRect& R) const {
-    int n = 0;
-    for (int y = R.y; y < R.GetBottom(); ++y)
-      for (int x = R.x; x < R.GetRight(); ++x) {
-        const uint32_t c = At(x, y);
-        n += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) < 3 * 128;
-      }
-    return n;
-  }
-
- private:
-  cairo_surface_t* FSurface = nullptr;
-};
+using wxtest::TShot;
 
 class WxListGui : public testing::Test {
  protected:

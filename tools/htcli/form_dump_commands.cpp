@@ -87,7 +87,12 @@ int HostedDump(const std::string& Path, int32_t Width) {
     if (!e || e->IsText() || e->GetAttribute(u"id").empty()) continue;
     const std::string id = StringToUtf8(e->GetAttribute(u"id"));
     if (IHtHostedControl* c = HostedControl(n)) {
-      out += "control " + id + " " + Box(c->Bounds()) + "\n";
+      out += "control " + id + " " + Box(c->Bounds());
+      // The whole points a framework of device points was given, and a list's
+      // default item height.
+      if (c->FontPoints() > 0) out += " points " + std::to_string(c->FontPoints());
+      if (c->ItemHeight() > 0) out += " item-height " + std::to_string(c->ItemHeight());
+      out += "\n";
       continue;
     }
     if (auto* in = dynamic_cast<TInputElement*>(n); in && in->InputType != TInputType::itText) {
@@ -101,17 +106,20 @@ int HostedDump(const std::string& Path, int32_t Width) {
 
 }  // namespace
 
-HTCLI_NAMED_COMMAND(form_dump, "form-dump", "[--host WIDTH] FILE",
-                    "lay out FILE (test canvas, no host window) in a view 800 x 600 pixels; per "
-                    "form control (input, select, textarea) in document order one line: tag, "
-                    "kind (text, check, radio, button; select: combo or list), name, value, "
-                    "checked (inputs) or the selected option's index and text (selects), "
-                    "disabled, and the border box from the page's top left in CSS pixels; texts "
-                    "quoted with \\uXXXX escapes; with --host WIDTH: the page shown in a host "
-                    "window WIDTH pixels wide on recording controls, painted once, and per "
-                    "element with an id \"control ID LEFT TOP WIDTH HEIGHT\" (a hosted "
-                    "control's bounds in device pixels) or \"drawn ID ...\" (the border box of a "
-                    "check box, radio or button the engine draws)") {
+HTCLI_NAMED_COMMAND(
+    form_dump, "form-dump", "[--host WIDTH] FILE",
+    "lay out FILE (test canvas, no host window) in a view 800 x 600 pixels; per "
+    "form control (input, select, textarea) in document order one line: tag, "
+    "kind (text, check, radio, button; select: combo or list), name, value, "
+    "checked (inputs) or the selected option's index and text (selects), "
+    "disabled, and the border box from the page's top left in CSS pixels; texts "
+    "quoted with \\uXXXX escapes; with --host WIDTH: the page shown in a host "
+    "window WIDTH pixels wide on recording controls, painted once, and per "
+    "element with an id \"control ID LEFT TOP WIDTH HEIGHT\" (a hosted "
+    "control's bounds in device pixels, then \"points N\" when the control was given "
+    "whole font points and \"item-height N\" for a list's default item height) "
+    "or \"drawn ID ...\" (the border box of a "
+    "check box, radio or button the engine draws)") {
   if (args.size() == 3 && args[0] == "--host") {
     char* end = nullptr;
     const long w = std::strtol(args[1].c_str(), &end, 10);

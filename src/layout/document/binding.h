@@ -197,6 +197,11 @@ class IHtHostedControl {
   // OnDrawItem), each of its own height.
   virtual void SetOwnerDraw(bool Value) { (void)Value; }
   virtual bool OwnerDraw() const { return false; }
+  // Such a list's default item height in device pixels: the height of an item
+  // the engine does not measure (0: the widget's own). A new value measures
+  // the items again; the same one changes nothing.
+  virtual void SetItemHeight(int32_t Value) { (void)Value; }
+  virtual int32_t ItemHeight() const { return 0; }
 
   // --- notifications (the framework's thread). A handler may free the control
   // (an event handler may remove its element): call a copy and touch nothing

@@ -234,10 +234,20 @@ void THtRecordingControl::MouseMove(float X, float Y) {
 }
 
 void THtRecordingControl::MeasureItems() {
-  ItemHeights.assign(Items.size(), 0);
+  ItemHeights.assign(Items.size(), FItemHeight);
   const auto measure = OnMeasureItem;
   if (!measure) return;
-  for (size_t i = 0; i < Items.size(); ++i) ItemHeights[i] = measure(int32_t(i));
+  for (size_t i = 0; i < Items.size(); ++i) {
+    const int32_t h = measure(int32_t(i));
+    if (h > 0) ItemHeights[i] = h;
+  }
+}
+
+void THtRecordingControl::SetItemHeight(int32_t Value) {
+  if (Value <= 0 || Value == FItemHeight) return;
+  FItemHeight = Value;
+  ++ItemHeightChanges;
+  ItemHeights.clear();
 }
 
 void THtRecordingControl::DrawItems(THtCanvas& Canvas) {

@@ -73,6 +73,8 @@ class THtRecordingControl : public IHtHostedControl {
   void SetDateKind(THtDateKind Value) override { DateKind = Value; }
   void SetOwnerDraw(bool Value) override { FOwnerDraw = Value; }
   bool OwnerDraw() const override { return FOwnerDraw; }
+  void SetItemHeight(int32_t Value) override;
+  int32_t ItemHeight() const override { return FItemHeight; }
 
   // --- the user
   void Type(StringView Value);
@@ -83,9 +85,9 @@ class THtRecordingControl : public IHtHostedControl {
   void Exit();
   void KeyDown(uint16_t Key, uint32_t Shift);
   void MouseMove(float X, float Y);
-  // An owner-drawn list measures its items (ItemHeights) and draws them one
-  // under the other onto Canvas, from the client area's top left, the selected
-  // ones selected.
+  // An owner-drawn list measures its items (ItemHeights; an item measured at
+  // 0 or less takes ItemHeight) and draws them one under the other onto
+  // Canvas, from the client area's top left, the selected ones selected.
   void MeasureItems();
   void DrawItems(THtCanvas& Canvas);
 
@@ -126,6 +128,8 @@ class THtRecordingControl : public IHtHostedControl {
   std::vector<int32_t> ItemHeights;
   // SetBounds calls that changed the bounds.
   int32_t Moves = 0;
+  // Times the items were measured again for a new item height.
+  int32_t ItemHeightChanges = 0;
 
  private:
   static void Fire(const std::function<void()>& F) {
@@ -136,6 +140,7 @@ class THtRecordingControl : public IHtHostedControl {
   TRectF FBounds{0, 0, 100, 21};
   bool FVisible = true, FEnabled = true, FFocused = false, FBorder = true, FOwnerDraw = false;
   int32_t FFontPoints = 0;
+  int32_t FItemHeight = 0;
   uint32_t FColor = kNoControlColor;
   double FNumber = 0, FDateTime = 0;
   int32_t FItemIndex = -1;

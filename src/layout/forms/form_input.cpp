@@ -255,12 +255,8 @@ void TInputElement::UpdateControlStyle() {
   const TBaseElementStyle* s = BaseStyle();
   const THtDocument* d = Document();
   if (!s || !d) return;
-  if (d->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsViewportDevice) {
-    // A framework that sizes fonts in points of the device.
-    const double pt = double(d->Surface().Scale(FormFontSize(this) * 72.0f / 96.0f));
-    const int32_t points = std::isfinite(pt) && pt < 1e5 ? RoundPx(pt) : 0;
-    if (points > 0 && FControl->FontPoints() != points) FControl->SetFontPoints(points);
-  }
+  // A framework that sizes fonts in points of the device.
+  SyncWidgetPoints(this, *FControl);
   // The background shows in the widget's own colour.
   if (s->BackgroundPresent()) {
     const uint32_t bg = s->BackgroundColor() | 0xFF000000u;

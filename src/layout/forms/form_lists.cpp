@@ -256,12 +256,15 @@ void TSelectElement::CreateControl() {
     c->OnChange = [this] { SelectChanged(); };
     SyncWidgetFont(this, *c);
     c->SetScale(d->Surface().ScaleFactor());
+    SyncWidgetPoints(this, *c);
     TRectF b = WidgetBoundsOver(this, float(d->Surface().Scale(FormFontSize(this) + 4)));
     b.Right = b.Left + LimitedWidth();
     c->SetBounds(b);
     FControl = std::move(c);
     FillControlItems();
     if (d->AfterControlCreated) d->AfterControlCreated(this, FControl.get());
+  } else {
+    SyncWidgetPoints(this, *FControl);
   }
   ContentHeight = float(RoundPx(double(WidgetHeightInDocument(this, *FControl)) + 2));
 }
@@ -386,6 +389,11 @@ void TSelectElement::UpdateControlPositions(bool Shown) {
   if (LineBlocks.Count() == 0) return;
   const float scale = d->Surface().ScaleFactor();
   FControl->SetScale(scale);
+  SyncWidgetPoints(this, *FControl);
+  // A list's unmeasured items are as high as its font: the absolute height of
+  // the points it has.
+  if (const int32_t points = WidgetFontPoints(this); points > 0 && !IsComboBox)
+    FControl->SetItemHeight(RoundPx(double(points) * 96.0 / 72.0));
   if (d->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsViewportDevice) {
     // In viewport device pixels: the content box's top left through the
     // element's frame.
@@ -531,6 +539,8 @@ void TTextAreaElement::CreateMemo() {
   c->SetScrollBars(!s || s->OverflowY() != TElementOverflow::eoHidden);
   const float fs = FormFontSize(this), scale = ScaleOf(this);
   c->SetScale(scale);
+  // Whole points, as the framework takes them.
+  SyncWidgetPoints(this, *c);
   const float w = float(RoundPx(double(fs) * (ColsAttr > 0 ? ColsAttr : 20) * 0.5));
   const float h = fs * float(RowsAttr > 0 ? RowsAttr : 2);
   TRectF b = WidgetBoundsOver(this, h * scale);
@@ -597,6 +607,7 @@ void TTextAreaElement::UpdateControlPositions(bool Shown) {
   if (LineBlocks.Count() == 0) return;
   const float scale = d->Surface().ScaleFactor();
   FControl->SetScale(scale);
+  SyncWidgetPoints(this, *FControl);
   if (d->Config().Binding().Traits().WidgetSpace == THtWidgetSpace::wsViewportDevice) {
     // In viewport device pixels, from the content origin of the current scene.
     const float x = float(DeviceLeft()), y = float(DeviceTop());

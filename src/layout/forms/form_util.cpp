@@ -32,6 +32,21 @@ void SyncWidgetFont(TElement* E, IHtHostedControl& C) {
             fs.contains(THtFontStyle::hfsItalic));
 }
 
+int32_t WidgetFontPoints(const TElement* E) {
+  const THtDocument* d = E ? E->Document() : nullptr;
+  if (!d || d->Config().Binding().Traits().WidgetSpace != THtWidgetSpace::wsViewportDevice)
+    return 0;
+  const double pt = double(FormFontSize(E)) * 72.0 / 96.0 * double(d->Surface().ScaleFactor());
+  if (!std::isfinite(pt) || pt >= 1e5) return 0;
+  const int32_t points = d->Surface().Scale(FormFontSize(E) * 72.0f / 96.0f);
+  return points > 0 ? points : 0;
+}
+
+void SyncWidgetPoints(const TElement* E, IHtHostedControl& C) {
+  const int32_t points = WidgetFontPoints(E);
+  if (points > 0 && C.HasFont() && C.FontPoints() != points) C.SetFontPoints(points);
+}
+
 TRectF WidgetBoundsOver(const TElement* E, float Height) {
   const THtDocument* d = E->Document();
   if (!d) return TRectF{};

@@ -20,6 +20,14 @@ float FormFontSize(const TElement* E);
 // where they differ from what it was given last.
 void SyncWidgetFont(TElement* E, IHtHostedControl& C);
 
+// The whole point size of the element's font for a framework that sizes fonts
+// in device points (the viewport-device widget space): Round(Scale(px x 72 /
+// 96)); 0 in any other widget space, or when it is out of range.
+int32_t WidgetFontPoints(const TElement* E);
+
+// Gives the widget those points where it has others (nothing when they are 0).
+void SyncWidgetPoints(const TElement* E, IHtHostedControl& C);
+
 // The device-pixel bounds of a widget over the element's content box, as wide
 // as the content box and Height high: the host's content coordinates for a
 // binding that places widgets there (the view's scroll offset taken out), the

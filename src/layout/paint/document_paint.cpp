@@ -392,18 +392,6 @@ void THtDocument::RawPaint(THtCanvas& ASurface, const THtCanvasScene& AScene) {
   if (w <= 0 || h <= 0) return;
   FSelectionRects.clear();
   const float scale = ASurface.ScaleFactor() > 0 ? ASurface.ScaleFactor() : 1.0f;
-  if (!DoubleBuffered && !Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground) &&
-      !BodyClearsView()) {
-    ASurface.SaveState();
-    struct TRestore {
-      THtCanvas& S;
-      ~TRestore() { S.RestoreState(); }
-    } restore{ASurface};
-    ASurface.IntersectClip(TRectF{-FDocOffsetX, -FDocOffsetY,
-                                  -FDocOffsetX + float(vp.Width()) / scale,
-                                  -FDocOffsetY + float(vp.Height()) / scale});
-    ASurface.Clear(DefaultBackgroundColor);
-  }
   ASurface.SaveState();
   THtMatrixData m;
   m.Translate(float(vp.Left), float(vp.Top));
@@ -420,6 +408,11 @@ void THtDocument::RawPaint(THtCanvas& ASurface, const THtCanvasScene& AScene) {
       S.RestoreState();
     }
   } restoreClip{ASurface, oldClip};
+  // The background clears the view only: a scene placed away from the
+  // canvas's origin (one item of a list) leaves the rest of the canvas alone.
+  if (!DoubleBuffered && !Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground) &&
+      !BodyClearsView())
+    ASurface.Clear(DefaultBackgroundColor);
   DrawTree(ASurface);
 }
 

@@ -53,6 +53,8 @@ class TWxListBox : public wxVListBox {
   // The control whose callbacks measure and draw; cleared when it lets go.
   IHtHostedControl* Control = nullptr;
   bool OwnerDrawn = false;
+  // The height of an item the engine does not measure (0: one line of the font).
+  int32_t ItemHeight = 0;
 
   // Measures every item again (after the items, the width or the font changed).
   void Remeasure() {
@@ -93,7 +95,7 @@ class TWxListBox : public wxVListBox {
         std::fprintf(stderr, "list item: %s\n", e.what());
       }
     }
-    return GetCharHeight() + 2;
+    return ItemHeight > 0 ? ItemHeight : GetCharHeight() + 2;
   }
 
  private:
@@ -102,18 +104,22 @@ class TWxListBox : public wxVListBox {
     if (!cr) return;
     if (R.width <= 0 || R.height <= 0) return;
     const std::function<void(int32_t, THtCanvas&, const TRectF&, bool)> draw = Control->OnDrawItem;
-    // Each item is a scene of its own, its origin at the item's top left: the
-    // item document clears its whole view port before it draws, and the list
-    // clips every item to its row.
+    // One scene over the client area, the item drawn at its place in it: the
+    // item document clears its own view port only, and the list clips every
+    // item to its row.
     cairo_save(cr);
-    cairo_translate(cr, R.x, R.y);
     try {
       if (!FCanvas) FCanvas = std::make_unique<THtCanvasCairo>();
+      const wxSize client = GetClientSize();
       THtCanvasScene scene;
-      scene.Init(TRect{0, 0, R.width, R.height}, cr);
+      scene.Init(
+          TRect{0, 0, std::max(client.x, R.GetRight() + 1), std::max(client.y, R.GetBottom() + 1)},
+          cr);
       FCanvas->BeginScene(scene);
       try {
-        draw(int32_t(N), *FCanvas, TRectF{0, 0, float(R.width), float(R.height)}, IsSelected(N));
+        draw(int32_t(N), *FCanvas,
+             TRectF{float(R.x), float(R.y), float(R.x + R.width), float(R.y + R.height)},
+             IsSelected(N));
       } catch (...) {
         FCanvas->EndScene();
         throw;
@@ -209,6 +215,7 @@ class TWxHostedControl : public IHtHostedControl {
         auto* l = new TWxListBox(host, FMulti ? wxLB_MULTIPLE : 0);
         l->Control = this;
         l->OwnerDrawn = FOwnerDraw;
+        l->ItemHeight = FItemHeight;
         w = l;
         break;
       }
@@ -409,13 +416,19 @@ class TWxHostedControl : public IHtHostedControl {
     FHasFont = true;
     ApplyFont();
   }
+  // Whole points only: a fractional size (from pixels) answers 0, so that the
+  // engine's whole points go in.
   int32_t FontPoints() const override {
     wxWindow* w = Widget();
-    return w ? w->GetFont().GetPointSize() : 0;
+    if (!w) return 0;
+    const double pt = w->GetFont().GetFractionalPointSize();
+    return pt > 0 && pt < 1e5 && pt == std::floor(pt) ? int32_t(pt) : 0;
   }
   void SetFontPoints(int32_t Value) override {
+    if (Value <= 0) return;
+    FPoints = Value;
     wxWindow* w = Widget();
-    if (!w || Value <= 0) return;
+    if (!w) return;
     wxFont f = w->GetFont();
     f.SetPointSize(Value);
     w->SetFont(f);
@@ -679,6 +692,15 @@ class TWxHostedControl : public IHtHostedControl {
     }
   }
   bool OwnerDraw() const override { return FKind == TKind::List && FOwnerDraw; }
+  void SetItemHeight(int32_t Value) override {
+    if (FKind != TKind::List || Value <= 0 || Value == FItemHeight) return;
+    FItemHeight = Value;
+    if (auto* l = dynamic_cast<TWxListBox*>(Widget())) {
+      l->ItemHeight = Value;
+      if (l->OwnerDrawn) l->Remeasure();
+    }
+  }
+  int32_t ItemHeight() const override { return FItemHeight; }
 
   // --- properties of a registered class
   std::vector<String> PropertyNames() const override {
@@ -743,7 +765,9 @@ class TWxHostedControl : public IHtHostedControl {
   void ApplyFont() {
     wxWindow* w = Widget();
     if (!w || !(FSizePx > 0)) return;
-    wxFontInfo info(double(FSizePx) * 0.75 * double(FScale));
+    // The engine's whole points once it gave them (it gives them again when
+    // the scale changes); until then the pixels in device points.
+    wxFontInfo info(FPoints > 0 ? double(FPoints) : double(FSizePx) * 0.75 * double(FScale));
     if (!FFamily.empty()) info.FaceName(ToWx(FFamily));
     info.Bold(FBold).Italic(FItalic);
     w->SetFont(wxFont(info));
@@ -777,6 +801,7 @@ class TWxHostedControl : public IHtHostedControl {
   String FFamily;
   float FSizePx = 0, FScale = 1;
   bool FBold = false, FItalic = false, FHasFont = false;
+  int32_t FPoints = 0, FItemHeight = 0;
 };
 
 wxWindow* FindByName(wxWindow* W, const wxString& Name, wxWindow* Skip) {
