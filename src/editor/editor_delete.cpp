@@ -42,12 +42,12 @@ bool IsComment(const THtNode* N) {
   return N && !N->Tag().empty() && N->Tag()[0] == u'!';
 }
 
-// Block-level for the join tests.
+// Block-level for the join tests. Pictures and other inline-blocks stand in a
+// line as words do: they go with the text a join brings up.
 bool IsBlockLevel(const TElement* E) {
   return E && !E->IsText() &&
-         OneOf(DisplayOf(E),
-               {D::dsBlock, D::dsInlineBlock, D::dsTable, D::dsTableRow, D::dsTableRowGroup,
-                D::dsTableCell, D::dsListItem, D::dsFlex, D::dsInlineTable});
+         OneOf(DisplayOf(E), {D::dsBlock, D::dsTable, D::dsTableRow, D::dsTableRowGroup,
+                              D::dsTableCell, D::dsListItem, D::dsFlex, D::dsInlineTable});
 }
 
 bool IsBlockDisplay(const TElement* E) {
@@ -371,7 +371,9 @@ void THtmlEditor::MergeBlockInto(THtNode* BlockNode, TElement* Parent, TElement*
         After = c;
       }
     }
-    if (kept > 0) {
+    // What did not move (refused, or blocks a paragraph takes none of) keeps
+    // its block.
+    if (kept > 0 || Block->Count() > 0) {
       SetModified(true);
       if (Recalc) RelayoutDocument();
       return;

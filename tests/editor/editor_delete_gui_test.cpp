@@ -59,6 +59,16 @@ TEST_F(EditorFixture, DeleteAndBackspaceTable) {
       {"a table after the paragraph goes whole",
        "<p>ab|</p><table><tbody><tr><td>x</td></tr></tbody></table><p>z</p>", Op::Delete,
        "<p>ab|</p><p>z</p>"},
+      // A picture comes up with the text it stands in (the block went whole, with
+      // the picture and the text after it, before).
+      {"a join brings a picture up", "<p>ab|</p><div><img src=\"x\">c</div><p>z</p>", Op::Delete,
+       "<p>ab|<img src=\"x\"/>c</p><p>z</p>"},
+      {"a picture after the text comes up too", "<p>ab|</p><p>c<img src=\"x\"></p>", Op::Delete,
+       "<p>ab|c<img src=\"x\"/></p>"},
+      {"Backspace joins a picture", "<p>ab</p><p>|cd<img src=\"x\"></p>", Op::Backspace,
+       "<p>ab|cd<img src=\"x\"/></p>"},
+      {"a block the paragraph takes none of stays", "<p>ab|</p><div>c<p>d</p></div>", Op::Delete,
+       "<p>ab|c</p><div><p>d</p></div>"},
       {"a line break goes", "<p>ab|<br>cd</p>", Op::Delete, "<p>ab|cd</p>"},
       {"a rule goes", "<p>ab|</p><hr><p>cd</p>", Op::Delete, "<p>ab|</p><p>cd</p>"},
       {"a character inside the run", "<p>a|bc</p>", Op::Delete, "<p>a|c</p>"},

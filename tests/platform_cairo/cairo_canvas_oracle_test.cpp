@@ -133,10 +133,8 @@ TEST(CairoCanvasOracle, BothCanvasesDrawTheSameFace) {
 //   Mono's digit at 13 px is 7.797 px on Qt and 7.801 on Cairo, so "34.50" is 38.98 px against
 //   39.01, on either side of 39, and the table column it sizes (table_text) takes a whole pixel
 //   more on Cairo, which the other columns give up: that page's boxes agree within 1.5 pixels.
-// - "DejaVu Sans Condensed", a family of condensed faces only, is drawn condensed on Cairo (as
-//   pango-view draws it), while the Qt canvas asks for a normal stretch and Qt widens the
-//   condensed face to it (text_styles' last line: 89.4 px against 102.7): that page's error
-//   may reach 0.06.
+// - text_styles ends with small print at 11 px, where the glyphs' edges weigh most: its error
+//   may reach 0.055.
 // - Neither canvas draws what the engine leaves out (clip: rect(), repeating gradients, the
 //   ellipse radii of rounded_borders): the pages still compare the rest.
 constexpr int kSide = 400;
@@ -157,7 +155,7 @@ const TCorpusPage kCorpus[] = {
     {"pictures", false, 0.005, 0},        {"opacity_outlines", false, 0.005, 0},
     {"table_grid", false, 0.005, 0},      {"text", true, 0.05, 1},
     {"text_cyrillic", true, 0.05, 1},     {"text_arabic", true, 0.05, 1},
-    {"text_styles", true, 0.06, 1},       {"lists", true, 0.05, 1},
+    {"text_styles", true, 0.055, 1},      {"lists", true, 0.05, 1},
     {"table_text", true, 0.05, 1.5},      {"product_card", true, 0.05, 1},
 };
 

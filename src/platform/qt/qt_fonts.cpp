@@ -141,7 +141,9 @@ void THtFontFMX::ApplyStyle() {
   f.setPointSizeF(whole * 72.0 / 96.0);
   f.setWeight(QFont::Weight(StyledWeight(Resolution, FStyle)));
   f.setItalic(Resolution.Italic || FStyle.contains(THtFontStyle::hfsItalic));
-  f.setStretch(Resolution.Stretch);
+  // A normal stretch leaves the face's own: a family whose faces are all
+  // condensed ("DejaVu Sans Condensed") would otherwise be widened by Qt.
+  f.setStretch(Resolution.Stretch == 100 ? int(QFont::AnyStretch) : Resolution.Stretch);
   f.setUnderline(false);  // the canvas draws the underline
   f.setStrikeOut(FStyle.contains(THtFontStyle::hfsStrikeOut));
   f.setKerning(true);
@@ -158,7 +160,9 @@ bool FaceVerticalMetrics(const QFont& F, THtFaceVerticalMetrics& M) {
   if (!raw.isValid()) return false;
   const QByteArray head = raw.fontTable("head"), hhea = raw.fontTable("hhea"),
                    os2 = raw.fontTable("OS/2");
-  const auto view = [](const QByteArray& T) { return std::string_view(T.data(), size_t(T.size())); };
+  const auto view = [](const QByteArray& T) {
+    return std::string_view(T.data(), size_t(T.size()));
+  };
   return ReadFaceVerticalMetrics(view(head), view(hhea), view(os2), M);
 }
 
@@ -196,8 +200,8 @@ void THtFontFMX::CalcMetrics() {
   Fixed = QFontInfo(Font).fixedPitch();
 }
 
-void THtFontFMX::TextLineMetrics(StringView s, int32_t AFirstChar, int32_t ALength,
-                                 float& AAscent, float& ALineHeight) const {
+void THtFontFMX::TextLineMetrics(StringView s, int32_t AFirstChar, int32_t ALength, float& AAscent,
+                                 float& ALineHeight) const {
   AAscent = Ascent;
   ALineHeight = LineHeight;
   if (AFirstChar < 1 || ALength <= 0 || size_t(AFirstChar - 1) >= s.size()) return;
