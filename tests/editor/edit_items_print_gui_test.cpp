@@ -3,10 +3,9 @@
 // selection of its own panel's editor, whatever element of it was clicked.
 #include <QTest>
 
+#include "clipboard_fixture.h"
 #include "controls/preview_service.h"
 #include "editor/edit_items_print.h"
-#include "editor_fixture.h"
-#include "memory_clipboard.h"
 
 namespace httest {
 namespace {
@@ -31,19 +30,16 @@ class RecordingPreview : public IHtPreview {
   }
 };
 
-struct PrintCopy : EditorFixture {
+struct PrintCopy : MemoryClipboardFixture {
   std::shared_ptr<IHtPreview> SavedService;
-  std::shared_ptr<MemoryClipboard> Clip = std::make_shared<MemoryClipboard>();
   void SetUp() override {
-    EditorFixture::SetUp();
+    MemoryClipboardFixture::SetUp();
     SavedService = PreviewService();
     PreviewService() = nullptr;
-    THtClipboard::SetBackend(Clip);
   }
   void TearDown() override {
     PreviewService() = SavedService;
-    THtClipboard::SetBackend(nullptr);
-    EditorFixture::TearDown();
+    MemoryClipboardFixture::TearDown();
   }
   // The element of the panel's document with that id, or null.
   static TElement* Find(THtEditContextPanel& P, StringView Id) {

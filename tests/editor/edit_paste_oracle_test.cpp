@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "clipboard_fixture.h"
 #include "core/system/clipboard.h"
-#include "editor_fixture.h"
 #include "html5lib_check.h"
-#include "memory_clipboard.h"
 #include "test_util.h"
 
 namespace httest {
@@ -109,16 +108,7 @@ const Fixture kFixtures[] = {
     {"word_markup", "paste/word_clip.html", "text/html", ""},
 };
 
-struct PasteOracle : EditorFixture {
-  std::shared_ptr<MemoryClipboard> Clip = std::make_shared<MemoryClipboard>();
-  void SetUp() override {
-    EditorFixture::SetUp();
-    THtClipboard::SetBackend(Clip);
-  }
-  void TearDown() override {
-    THtClipboard::SetBackend(nullptr);
-    EditorFixture::TearDown();
-  }
+struct PasteOracle : MemoryClipboardFixture {
   // Pastes Bytes under Format into an empty paragraph; the cleaned fragment
   // the paste inserted comes back in Fragment.
   void Paste(const std::string& Format, const std::string& Bytes, std::string& Fragment) {

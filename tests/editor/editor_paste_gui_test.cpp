@@ -4,9 +4,8 @@
 #include <fstream>
 #include <map>
 
+#include "clipboard_fixture.h"
 #include "core/system/clipboard.h"
-#include "editor_fixture.h"
-#include "memory_clipboard.h"
 #include "test_util.h"
 
 namespace httest {
@@ -14,16 +13,7 @@ namespace {
 
 using namespace ht;
 
-struct ClipboardFixture : EditorFixture {
-  std::shared_ptr<MemoryClipboard> Clip = std::make_shared<MemoryClipboard>();
-  void SetUp() override {
-    EditorFixture::SetUp();
-    THtClipboard::SetBackend(Clip);
-  }
-  void TearDown() override {
-    THtClipboard::SetBackend(nullptr);
-    EditorFixture::TearDown();
-  }
+struct ClipboardFixture : MemoryClipboardFixture {
   std::string Formats() {
     std::string s;
     for (const auto& [k, v] : Clip->Items) s += (s.empty() ? "" : " ") + k;
@@ -128,8 +118,8 @@ TEST(PlainTextToHTML, Conversions) {
 
 TEST_F(EditorFixture, PrepareClipboardHTML) {
   using O = THtEditorOption;
-  const std::string block = THtClipboard::BuildHTMLFormat(
-      u"<tr ><td>1</td></tr>", u"https://h/p/a.html");
+  const std::string block =
+      THtClipboard::BuildHTMLFormat(u"<tr ><td>1</td></tr>", u"https://h/p/a.html");
   const struct {
     std::string Html;
     THtEditorOptions Options;
@@ -140,7 +130,8 @@ TEST_F(EditorFixture, PrepareClipboardHTML) {
        "<!--EndFragment-->\r\n</table></body></html>",
        {},
        "<table border=1 class=t><tr ><td>1</td></tr></table>"},
-      {StringToUtf8(Utf8ToString(block)), {},
+      {StringToUtf8(Utf8ToString(block)),
+       {},
        "<table style=\"border-collapse: collapse\"><tr ><td>1</td></tr></table>"},
       {"SourceURL:https://h/p/a.html\r\n<!--StartFragment--><img src=\"img.png\">"
        "<!--EndFragment-->",
@@ -190,9 +181,10 @@ TEST_F(EditorFixture, EditSchema) {
   EXPECT_TRUE(Ed->AllowsTag(ById("p"), u"b"));
   EXPECT_FALSE(Ed->AllowsTag(ById("p"), u"img"));
   // A schema that fails keeps the one installed.
-  EXPECT_ANY_THROW(Ed->SetEditSchema(u"<xs:schema><xs:element name=\"p\"><xs:complexType>"
-                                     u"<xs:choice maxOccurs=\"x\"/></xs:complexType>"
-                                     u"</xs:element></xs:schema>"));
+  EXPECT_ANY_THROW(
+      Ed->SetEditSchema(u"<xs:schema><xs:element name=\"p\"><xs:complexType>"
+                        u"<xs:choice maxOccurs=\"x\"/></xs:complexType>"
+                        u"</xs:element></xs:schema>"));
   EXPECT_ANY_THROW(Ed->SetEditSchema(u"not a schema"));
   EXPECT_FALSE(Ed->AllowsTag(ById("p"), u"img"));
 }
@@ -214,21 +206,45 @@ TEST_F(EditorFixture, AddHTMLAtCursorTable) {
     THtEditorOptions Options;
     const char* Expected;
   } cases[] = {
-      {"two paragraphs: the first joins", "<p>ab|cd</p>", u"<p>X</p><p>Y</p>", {},
+      {"two paragraphs: the first joins",
+       "<p>ab|cd</p>",
+       u"<p>X</p><p>Y</p>",
+       {},
        "<p>abX</p><p>Y</p><p>cd</p>"},
-      {"two paragraphs, no join", "<p>ab|cd</p>", u"<p>X</p><p>Y</p>",
-       {O::eoDisableBlockJoinOnPaste}, "<p>ab</p><p>X</p><p>Y</p><p>cd</p>"},
-      {"one paragraph splits after its text", "<p>ab|cd</p>", u"<p>X</p>", {},
+      {"two paragraphs, no join",
+       "<p>ab|cd</p>",
+       u"<p>X</p><p>Y</p>",
+       {O::eoDisableBlockJoinOnPaste},
+       "<p>ab</p><p>X</p><p>Y</p><p>cd</p>"},
+      {"one paragraph splits after its text",
+       "<p>ab|cd</p>",
+       u"<p>X</p>",
+       {},
        "<p>abX</p><p>cd</p>"},
-      {"one paragraph whole, no join", "<p>ab|cd</p>", u"<p>X</p>",
-       {O::eoDisableBlockJoinOnPaste}, "<p>ab</p><p>X</p><p>cd</p>"},
-      {"in a cell nothing splits", "<table><tbody><tr><td>ab|cd</td></tr></tbody></table>",
-       u"<p>X</p>", {}, "<table><tbody><tr><td>ab<p>X</p>cd</td></tr></tbody></table>"},
-      {"in a quotation nothing splits", "<blockquote>ab|cd</blockquote>", u"<p>X</p>", {},
+      {"one paragraph whole, no join",
+       "<p>ab|cd</p>",
+       u"<p>X</p>",
+       {O::eoDisableBlockJoinOnPaste},
+       "<p>ab</p><p>X</p><p>cd</p>"},
+      {"in a cell nothing splits",
+       "<table><tbody><tr><td>ab|cd</td></tr></tbody></table>",
+       u"<p>X</p>",
+       {},
+       "<table><tbody><tr><td>ab<p>X</p>cd</td></tr></tbody></table>"},
+      {"in a quotation nothing splits",
+       "<blockquote>ab|cd</blockquote>",
+       u"<p>X</p>",
+       {},
        "<blockquote>ab<p>X</p>cd</blockquote>"},
-      {"loose items get a list", "<p>ab|cd</p>", u"<li>a</li><li>b</li>", {},
+      {"loose items get a list",
+       "<p>ab|cd</p>",
+       u"<li>a</li><li>b</li>",
+       {},
        "<p>ab</p><ul><li>a</li><li>b</li></ul><p>cd</p>"},
-      {"one b keeps its wrapper", "<p><b>ab|cd</b></p>", u"<b>X</b>", {},
+      {"one b keeps its wrapper",
+       "<p><b>ab|cd</b></p>",
+       u"<b>X</b>",
+       {},
        "<p><b>ab<b>X</b>cd</b></p>"},
       {"b and text lose it", "<p><b>ab|cd</b></p>", u"<b>X</b>y", {}, "<p><b>abXycd</b></p>"},
       {"plain text", "<p>ab|cd</p>", u"x\u00A0 y", {}, "<p>abx&nbsp; ycd</p>"},

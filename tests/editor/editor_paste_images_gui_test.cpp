@@ -6,11 +6,10 @@
 #include <QTest>
 
 #include "canvas/document_converter.h"
+#include "clipboard_fixture.h"
 #include "core/encoding/base64.h"
 #include "core/system/clipboard.h"
 #include "css/element_style.h"
-#include "editor_fixture.h"
-#include "memory_clipboard.h"
 #include "test_util.h"
 
 namespace httest {
@@ -42,20 +41,17 @@ struct FakeMetafileConverter : IHtImageConverter {
   }
 };
 
-struct PasteFixture : EditorFixture {
-  std::shared_ptr<MemoryClipboard> Clip = std::make_shared<MemoryClipboard>();
+struct PasteFixture : MemoryClipboardFixture {
   std::shared_ptr<IHtImageConverter> SavedConverter;
   void SetUp() override {
-    EditorFixture::SetUp();
-    THtClipboard::SetBackend(Clip);
+    MemoryClipboardFixture::SetUp();
     SavedConverter = THtDocumentConverter::ImageConverter();
     THtDocumentConverter::UnRegisterImageConverter();
   }
   void TearDown() override {
     THtDocumentConverter::UnRegisterImageConverter();
     if (SavedConverter) THtDocumentConverter::RegisterImageConverter(SavedConverter);
-    THtClipboard::SetBackend(nullptr);
-    EditorFixture::TearDown();
+    MemoryClipboardFixture::TearDown();
   }
 };
 

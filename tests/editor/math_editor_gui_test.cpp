@@ -6,13 +6,12 @@
 // button and the formula editor over a "math" element.
 #include <QTest>
 
+#include "clipboard_fixture.h"
 #include "controls/edit_context.h"
 #include "core/system/clipboard.h"
-#include "editor/math_editor.h"
 #include "editor/equation_items.h"
+#include "editor/math_editor.h"
 #include "editor/math_items.h"
-#include "editor_fixture.h"
-#include "memory_clipboard.h"
 #include "math/math_element.h"
 #include "math/math_html_element.h"
 
@@ -21,14 +20,12 @@ namespace {
 
 using namespace ht;
 
-struct MathEditorTest : EditorFixture {
+struct MathEditorTest : MemoryClipboardFixture {
   std::unique_ptr<QWidget> Host;
   THtMathEditor* Math = nullptr;
-  std::shared_ptr<MemoryClipboard> Clip = std::make_shared<MemoryClipboard>();
 
   void SetUp() override {
-    EditorFixture::SetUp();
-    THtClipboard::SetBackend(Clip);
+    MemoryClipboardFixture::SetUp();
     Host = std::make_unique<QWidget>();
     Host->resize(600, 300);
     Math = new THtMathEditor(Host.get(), Config.get());
@@ -37,8 +34,7 @@ struct MathEditorTest : EditorFixture {
   }
   void TearDown() override {
     Host.reset();
-    THtClipboard::SetBackend(nullptr);
-    EditorFixture::TearDown();
+    MemoryClipboardFixture::TearDown();
   }
   void Set(const char* MathML) { Math->SetMathML(Utf8ToString(MathML)); }
   std::string Text() { return StringToUtf8(Math->MathML()); }
