@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,35 +86,76 @@ struct TNullAdapter : THtScriptAdapter {
   void AddScript(StringView, StringView) override {}
 };
 
+// The page laid out and painted once (only what was drawn is hit), in the
+// main role or the wxWidgets role.
+std::unique_ptr<THtDocument> MoveDocument(bool Wx, TNullAdapter& Adapter) {
+  auto doc = std::make_unique<THtDocument>(
+      &TestCanvasClass(), false, Wx ? &htbench::WxRoleConfig() : &htbench::HeadlessConfig());
+  doc->SetScriptAdapter(&Adapter);
+  doc->Parse(Utf8ToString(Page()));
+  doc->CalcSize(kViewWidth, 100000);
+  THtPaintRecorder rec;
+  THtCanvasScene sc;
+  sc.Init(TRect{0, 0, kViewWidth, doc->DocumentHeight + 1}, nullptr);
+  rec.BeginScene(sc);
+  doc->RawPaint(rec, sc);
+  rec.EndScene();
+  return doc;
+}
+
+// The moves over Doc; the number of moves that found an element to hover.
+int64_t MoveOver(THtDocument& Doc, const std::vector<std::pair<int, int>>& Points) {
+  int64_t hovered = 0;
+  for (const auto& [x, y] : Points) {
+    Doc.OnMouseMove(x, y, 0);
+    hovered += Doc.HoverElement != nullptr;
+  }
+  return hovered;
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_OnMouseMove(benchmark::State& State) {
   const bool wx = State.range(0) != 0;
-  THtDocument doc(&TestCanvasClass(), false,
-                  wx ? &htbench::WxRoleConfig() : &htbench::HeadlessConfig());
   TNullAdapter adapter;
-  doc.SetScriptAdapter(&adapter);
-  doc.Parse(Utf8ToString(Page()));
-  doc.CalcSize(kViewWidth, 100000);
-  {
-    // Only what was drawn is hit: the whole page is painted once.
-    THtPaintRecorder rec;
-    THtCanvasScene sc;
-    sc.Init(TRect{0, 0, kViewWidth, doc.DocumentHeight + 1}, nullptr);
-    rec.BeginScene(sc);
-    doc.RawPaint(rec, sc);
-    rec.EndScene();
-  }
+  std::unique_ptr<THtDocument> doc = MoveDocument(wx, adapter);
   const std::vector<std::pair<int, int>> points = Points();
   int64_t hovered = 0;
-  for (auto _ : State)
-    for (const auto& [x, y] : points) {
-      doc.OnMouseMove(x, y, 0);
-      hovered += doc.HoverElement != nullptr;
-    }
-  State.counters["height"] = double(doc.DocumentHeight);
+  for (auto _ : State) hovered += MoveOver(*doc, points);
+  State.counters["height"] = double(doc->DocumentHeight);
   State.counters["hovered"] = double(hovered) / double(State.iterations());
   State.SetLabel(wx ? "wx role" : "main role");
 }
 BENCHMARK(BM_OnMouseMove)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The two roles' rounds interleaved main, wx, wx, main (a fresh document each),
+// so that whatever grows over the process's life weighs on both alike: the
+// CPU seconds of each role's rounds and their ratio (one engine: 1).
+void BM_OnMouseMoveRolesInterleaved(benchmark::State& State) {
+  const std::vector<std::pair<int, int>> points = Points();
+  double cpu[2] = {0, 0};
+  int64_t hovered[2] = {0, 0};
+  int round = 0;
+  for (auto _ : State)
+    for (const bool wx : {false, true, true, false}) {
+      TNullAdapter adapter;
+      std::unique_ptr<THtDocument> doc = MoveDocument(wx, adapter);
+      const double t0 = ThreadCpuSeconds();
+      hovered[wx] += MoveOver(*doc, points);
+      const double t = ThreadCpuSeconds() - t0;
+      cpu[wx] += t;
+      State.counters["round" + std::to_string(round++) + "_s"] = t;
+    }
+  State.counters["main_s"] = cpu[0];
+  State.counters["wx_s"] = cpu[1];
+  State.counters["wx_over_main"] = cpu[0] > 0 ? cpu[1] / cpu[0] : 0;
+  State.counters["same_hovers"] = hovered[0] == hovered[1] ? 1 : 0;
+}
+BENCHMARK(BM_OnMouseMoveRolesInterleaved)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PeerLitehtmlOnMouseOver(benchmark::State& State) {
   htbench::TLitehtmlNullContainer container;
