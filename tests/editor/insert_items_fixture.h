@@ -9,7 +9,7 @@
 
 #include "controls/dialog_service.h"
 #include "controls/edit_context.h"
-#include "editor_fixture.h"
+#include "panel_fixture.h"
 
 namespace httest {
 
@@ -38,30 +38,7 @@ struct TInsertDialogs : ht::THtDialogService {
   }
 };
 
-struct InsertItems : EditorFixture {
-  std::unique_ptr<ht::THtEditContextPanel> Panel;
-  TInsertDialogs* Dialogs = nullptr;
-
-  void SetUp() override {
-    EditorFixture::SetUp();
-    auto d = std::make_unique<TInsertDialogs>();
-    Dialogs = d.get();
-    ht::SetDialogService(std::move(d));
-  }
-  void TearDown() override {
-    Panel.reset();
-    ht::SetDialogService(nullptr);
-    EditorFixture::TearDown();
-  }
-  // A floating panel of the one item class.
-  template <class T>
-  T& Shown() {
-    Panel =
-        std::make_unique<ht::THtEditContextPanel>(ht::QtEditorRef(Ed.get()), nullptr, Config.get());
-    Panel->Add(T::Class());
-    Panel->Show(100, 100, nullptr);
-    return *static_cast<T*>(Panel->GetItem(0));
-  }
+struct InsertItems : PanelFixture<TInsertDialogs> {
   // A click on the item's button (directly when the state hides it).
   void Click(ht::THtEditContextItem& I) {
     for (ht::TElement* e = Panel->Document(); e; e = e->NextElement())

@@ -10,7 +10,7 @@
 #include "controls/dialog_service.h"
 #include "controls/edit_context.h"
 #include "core/base/str_utils.h"
-#include "editor_fixture.h"
+#include "panel_fixture.h"
 
 namespace httest {
 
@@ -29,30 +29,7 @@ struct TPanelDialogs : ht::THtDialogService {
   bool OpenFile(ht::StringView, ht::StringView, ht::String&) override { return false; }
 };
 
-struct PanelItems : EditorFixture {
-  std::unique_ptr<ht::THtEditContextPanel> Panel;
-  TPanelDialogs* Dialogs = nullptr;
-
-  void SetUp() override {
-    EditorFixture::SetUp();
-    auto d = std::make_unique<TPanelDialogs>();
-    Dialogs = d.get();
-    ht::SetDialogService(std::move(d));
-  }
-  void TearDown() override {
-    Panel.reset();
-    ht::SetDialogService(nullptr);
-    EditorFixture::TearDown();
-  }
-  // A floating toolbar of the one item class; the item.
-  template <class T>
-  T& Shown() {
-    Panel =
-        std::make_unique<ht::THtEditContextPanel>(ht::QtEditorRef(Ed.get()), nullptr, Config.get());
-    Panel->Add(T::Class());
-    Panel->Show(100, 100, nullptr);
-    return *static_cast<T*>(Panel->GetItem(0));
-  }
+struct PanelItems : PanelFixture<TPanelDialogs> {
   static ht::TElement* InDoc(ht::THtDocument* D, ht::StringView Id) {
     for (ht::TElement* e = D; e; e = e->NextElement())
       if (e->GetAttribute(u"id") == Id) return e;
