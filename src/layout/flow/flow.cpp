@@ -1347,9 +1347,13 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
     }
     const bool floated = IsFloatRun(b);
     if (b->IsText() || (!floated && !Has(b, F::trfBlock) && b->InFlow())) {
-      if (RTL)
+      if (RTL) {
         b->Left = b->Left + PenX - Width(b) + Offset;
-      else
+        // A collapsed space at the line's end (its width negative) lies inside
+        // the line's start edge, as it does at the right end of a line left to
+        // right, not beyond it.
+        if (b->LogicalWidth < 0) b->Left += 2 * Width(b);
+      } else
         b->Left += Offset;
       if (!b->IsText() && !b->IsInlineMarker() && b->E) b->E->PositionElement(b);
     } else if (!floated && !b->InFlow()) {
