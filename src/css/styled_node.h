@@ -333,9 +333,10 @@ class TStyledHTMLNode : public THtmlNode {
   std::unique_ptr<TBlockFloats> FFloatMap;
   TClassesArray FClassHashes;
   String FVirtualSelfStyle;
+  // Runs ParseAttribute over the attributes in list order.
+  void ApplyAttributesAsCSS();
 
  private:
-  void ApplyAttributesAsCSS();
   // Snapshots and drops the declarations before the own sheet changes.
   void ForgetDeclarations();
 };

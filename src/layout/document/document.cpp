@@ -360,6 +360,9 @@ void THtDocument::NormalizeStructure() {
     CopyAttributesFrom(html);
     SetTag(u"html");
     TagType = THTMLTokenType::htIdent;
+    // The copied attributes take effect as the element's own did ("dir",
+    // "bgcolor" and the other presentational ones).
+    ApplyAttributesAsCSS();
     const int32_t at = ChildNodeList()->IndexOf(html);
     int32_t i = at;
     while (html->Count() > 0) InsertAt(++i, html->Element(0));

@@ -149,7 +149,16 @@ void ShareAutoMargins(TElement* E, float Rest) {
     // margin box of a box narrower than its line.
     const TElement* c = FlowContainer(E);
     const TBaseElementStyle* cs = c ? c->BaseStyle() : nullptr;
-    if (!cs || (cs->TextAlign() != THAlign::thXCenter && c->Tag() != u"center")) return;
+    if (!cs) return;
+    if (cs->TextAlign() != THAlign::thXCenter && c->Tag() != u"center") {
+      // Over-constrained in a right-to-left container: the left margin gives
+      // way, so the box stands at the right (and overflows to the left).
+      const float extra = Rest - E->MarginLeft - E->MarginRight;
+      if (cs->CalculatedDirection != TCSSDirection::cdRTL || extra == 0) return;
+      E->MarginLeft += extra;
+      E->MarkMarginsUsed();
+      return;
+    }
     const float shift = std::max(0.0f, (Rest - E->MarginLeft - E->MarginRight) / 2);
     if (shift <= 0) return;
     E->MarginLeft += shift;
