@@ -44,6 +44,53 @@ size_t SideIndex(size_t Count, int Side) {
   }
 }
 
+bool StartsWithVar(const TCSSValue& V) {
+  return !V.Tokens.empty() && V.Tokens[0].Is(T::ctFunction) && SameTextAscii(V.Tokens[0].Name, u"var");
+}
+
+bool HasVar(const TCSSTokens& Tokens) {
+  for (const TCSSToken& t : Tokens)
+    if (t.Is(T::ctFunction) && SameTextAscii(t.Name, u"var")) return true;
+  return false;
+}
+
+// The components of a box shorthand with each var() reference replaced by the
+// tokens it stands for (white space left out), for shorthands such as
+// "0 var(--gap)".
+TCSSTokens SubstitutedComponents(TBaseElementStyle* Self, const TCSSTokens& In) {
+  TCSSTokens out;
+  for (size_t i = 0; i < In.size(); ++i) {
+    const TCSSToken& t = In[i];
+    if (!(t.Is(T::ctFunction) && SameTextAscii(t.Name, u"var"))) {
+      if (!t.Is(T::ctSpace)) out.push_back(t);
+      continue;
+    }
+    size_t end = i + 1;
+    for (int32_t depth = 0; end < In.size(); ++end) {
+      if (In[end].Name == u"(") ++depth;
+      if (In[end].Name == u")" && --depth <= 0) break;
+    }
+    TCSSTokens reference(In.begin() + std::ptrdiff_t(i),
+                         In.begin() + std::ptrdiff_t(std::min(end + 1, In.size())));
+    TCSSTokenSequence seq(&reference);
+    Self->ResolveVariable(seq);
+    if (seq.T && seq.FPTokens != &reference)
+      for (int32_t k = seq.Index; k < int32_t(seq.FPTokens->size()); ++k)
+        if (!(*seq.FPTokens)[size_t(k)].Is(T::ctSpace)) out.push_back((*seq.FPTokens)[size_t(k)]);
+    i = end;
+  }
+  return out;
+}
+
+// A declared length: its measure, or what the var() reference it starts with
+// stands for.
+void DeclaredMeasure(const TBaseElementStyle* Self, TMeasure& M, const TCSSValue& V) {
+  if (StartsWithVar(V))
+    Self->DecodeVariableMeasure(V, M);
+  else
+    CopyMeasure(M, V.Measure);
+}
+
 }  // namespace
 
 const float* TBaseElementStyle::ContainerWidth() const {
@@ -162,7 +209,7 @@ TMeasure TBaseElementStyle::Margin(P Prop, bool Horizontal) const {
   TMeasure m = FixedZero(self, Horizontal);
   if (!Declares(Prop)) return m;
   if (GetTransitionMeasure(Prop, m)) return m;
-  if (const TCSSValue* v = OwnProp(Prop)) CopyMeasure(m, v->Measure);
+  if (const TCSSValue* v = OwnProp(Prop)) DeclaredMeasure(this, m, *v);
   m.Parent = ContainerWidth();
   return m;
 }
@@ -188,11 +235,26 @@ TMeasure TBaseElementStyle::Padding(P Prop, int Side) const {
   m.Parent = ContainerWidth();
   for (const TCSSValue* v : FProps) {
     if (v->Prop() == Prop && Declares(Prop)) {
-      CopyMeasure(m, v->Measure);
+      DeclaredMeasure(this, m, *v);
       break;
     }
     if (v->Prop() == P::cspPadding && Declares(P::cspPadding)) {
       if (v->Tokens.empty()) break;
+      if (HasVar(v->Tokens)) {
+        TCSSTokens parts = SubstitutedComponents(self, v->Tokens);
+        if (parts.empty()) break;
+        TCSSTokenSequence seq(&parts);
+        seq.Next(int32_t(SideIndex(std::min<size_t>(parts.size(), 4), Side)));
+        m.Decode(seq);
+        // The components live here only: a calc() among them is worked out now.
+        if (m.Calc) {
+          const float px = m.ToPixels();
+          m.Calc = nullptr;
+          m.FMUnit = TMeasureUnit::muPX;
+          m.SetValue(px);
+        }
+        break;
+      }
       TCSSTokenSequence seq(const_cast<TCSSTokens*>(&v->Tokens));
       seq.Next(int32_t(SideIndex(std::min<size_t>(v->Tokens.size(), 4), Side)));
       m.Decode(seq);

@@ -61,6 +61,34 @@ class TCompiler {
     Longhand(v, rec->Name, &t, &t);
   }
 
+  // The words of a value: a token, or a function with its arguments to the
+  // matching ")" (calc(), var(), min() ...), white space left out. Never empty
+  // for a value that has tokens.
+  struct TRange {
+    size_t First, Last;
+  };
+  static std::vector<TRange> Components(const TCSSTokens& t) {
+    std::vector<TRange> r;
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (t[i].CType == ctSpace) continue;
+      size_t e = i;
+      if (t[i].CType == ctFunction) {
+        for (int32_t depth = 0; e + 1 < t.size(); ++e) {
+          const String& n = t[e + 1].Name;
+          if (n == u"(") ++depth;
+          if (n == u")" && --depth <= 0) {
+            ++e;
+            break;
+          }
+        }
+      }
+      r.push_back({i, e});
+      i = e;
+    }
+    if (r.empty()) r.push_back({0, 0});
+    return r;
+  }
+
   void Compile(const TCSSValue& v) {
     if (v.Vendor || !v.PropRec || v.Prop() == TCSSProperty::cspUnknown) return;
     const TCSSPropRec* rec = v.PropRec;
@@ -78,11 +106,18 @@ class TCompiler {
           }
           static constexpr int kMap[4][4] = {
               {0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
-          const int row = int(std::min<size_t>(t.size(), 4)) - 1;
-          for (int i = 0; i < 4; ++i) Longhand(v, subs[size_t(i)], t[size_t(kMap[row][i])]);
+          const std::vector<TRange> parts = Components(t);
+          const int row = int(std::min<size_t>(parts.size(), 4)) - 1;
+          for (int i = 0; i < 4; ++i) {
+            const TRange& r = parts[size_t(kMap[row][i])];
+            Longhand(v, subs[size_t(i)]->Name, &t[r.First], &t[r.Last]);
+          }
         } else if (subs.size() == 2 && !t.empty()) {
-          Longhand(v, subs[0], t[0]);
-          Longhand(v, subs[1], t.size() > 1 ? t[1] : t[0]);
+          const std::vector<TRange> parts = Components(t);
+          const TRange& a = parts[0];
+          const TRange& b = parts.size() > 1 ? parts[1] : parts[0];
+          Longhand(v, subs[0]->Name, &t[a.First], &t[a.Last]);
+          Longhand(v, subs[1]->Name, &t[b.First], &t[b.Last]);
         } else {
           CopyWhole(v);
         }

@@ -115,7 +115,7 @@ bool TCSSValue::Prepare() {
     }
     case TCSSPropertyType::cptLength: {
       TCSSTokenSequence seq;
-      if (Tokens[0].CType == ctFunction && SameTextAscii(Tokens[0].Name, u"calc")) {
+      if (Tokens[0].CType == ctFunction && TMeasure::IsMathFunction(Tokens[0].Name)) {
         CalcTokens = std::make_shared<TCSSTokens>(Tokens);
         seq.Init(CalcTokens.get());
       } else {

@@ -240,15 +240,18 @@ void TBaseElementStyle::UpdateGroups() {
   auto relative = [](const TMeasure& m) {
     return m.MUnit() == TMeasureUnit::muPercent || m.MUnit() == TMeasureUnit::muEM;
   };
+  // A var() reference may stand for any length, a percentage among them.
+  auto variable = [](const TCSSValue& v) { return IsVarFunction(v); };
   for (const TCSSValue* v : FProps) {
     switch (v->Prop()) {
       case P::cspMarginLeft:
       case P::cspMarginTop:
       case P::cspMarginRight:
       case P::cspMarginBottom:
-        if (v->Measure.Value() != 0 || v->Measure.Calc) {
+        if (v->Measure.Value() != 0 || v->Measure.Calc || variable(*v)) {
           GeneralProps.include(TCSSGeneralProperty::cgMargin);
-          if (relative(v->Measure)) RelativeProps.include(TCSSGeneralProperty::cgMargin);
+          if (relative(v->Measure) || variable(*v))
+            RelativeProps.include(TCSSGeneralProperty::cgMargin);
         }
         break;
       case P::cspPaddingLeft:
@@ -258,7 +261,8 @@ void TBaseElementStyle::UpdateGroups() {
         if ((!v->Measure.GetAuto() && (v->Measure.Value() != 0 || v->Measure.Calc)) ||
             (!v->Tokens.empty() && v->Tokens[0].Is(T::ctFunction))) {
           GeneralProps.include(TCSSGeneralProperty::cgPadding);
-          if (relative(v->Measure)) RelativeProps.include(TCSSGeneralProperty::cgPadding);
+          if (relative(v->Measure) || variable(*v))
+            RelativeProps.include(TCSSGeneralProperty::cgPadding);
         }
         break;
       case P::cspBorderStyle:
@@ -654,10 +658,29 @@ void TBaseElementStyle::GetMeasureProp(P Prop, TMeasure& M, const float* Parent,
   if (UseTransitions && GetTransitionMeasure(Prop, M)) return;
   const TCSSValue* v = AInherited ? FindProp(Prop, true) : OwnProp(Prop);
   if (!v) return;
+  if (IsVarFunction(*v)) {
+    DecodeVariableMeasure(*v, M);
+    return;
+  }
   M.FValue = v->Measure.FValue;
   M.FMUnit = v->Measure.FMUnit;
   M.Flags = v->Measure.Flags;
   M.Calc = v->Measure.Calc;
+}
+
+void TBaseElementStyle::DecodeVariableMeasure(const TCSSValue& V, TMeasure& M) const {
+  TCSSTokenSequence seq(const_cast<TCSSTokens*>(&V.Tokens));
+  const_cast<TBaseElementStyle*>(this)->ResolveVariable(seq);
+  // Unresolved (no variable, no fallback): the initial value.
+  if (!seq.T || seq.FPTokens == &V.Tokens) return;
+  M.Decode(seq);
+  // A calc() of a fallback lives only as long as the sequence: its value now.
+  if (M.Calc && seq.FOwnTokens) {
+    const float px = M.ToPixels();
+    M.Calc = nullptr;
+    M.FMUnit = TMeasureUnit::muPX;
+    M.SetValue(px);
+  }
 }
 
 bool TBaseElementStyle::GetColorProp(P Prop, uint32_t& Res, bool AInherit,

@@ -127,6 +127,9 @@ class TBaseElementStyle {
   // Points a sequence that starts with var() at the variable's tokens; nothing
   // here (the layout engine resolves document variables).
   virtual void ResolveVariable(TCSSTokenSequence& Tokens);
+  // The length a value starting with var() stands for, into M (unchanged when
+  // neither the variable nor a fallback resolves it).
+  void DecodeVariableMeasure(const TCSSValue& V, TMeasure& M) const;
   // Copies the inherited cached values of the parent's style.
   virtual void Inherit(const TBaseElementStyle& Parent);
   // Empties the style for a new style pass.

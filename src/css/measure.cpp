@@ -15,6 +15,12 @@ namespace ht {
 
 namespace {
 
+bool IsMathName(StringView Name) {
+  return SameTextAscii(Name, u"calc") || SameTextAscii(Name, u"min") ||
+         SameTextAscii(Name, u"max") || SameTextAscii(Name, u"clamp");
+}
+
+
 using enum TMeasureUnit;
 using enum TMeasureFlag;
 
@@ -313,7 +319,7 @@ void TMeasure::Decode(const TCSSTokenSequence& Seq) {
       break;
     case TCSSTokenType::ctFunction:
       Flags.clear();
-      if (SameTextAscii(t->Name, u"calc")) {
+      if (IsMathName(t->Name)) {
         Calc = Seq.FPTokens;
         Flags.include(mfNotAuto);
       }
@@ -323,94 +329,196 @@ void TMeasure::Decode(const TCSSTokenSequence& Seq) {
   }
 }
 
-float TMeasure::DecodeCalc() const {
-  if (!Calc) return 0;
-  constexpr Char kUnaryMinus = u'~';
-  auto prec = [](Char c) {
-    switch (c) {
-      case u'(':
-        return -1;
-      case kUnaryMinus:
-        return 0;
-      case u'*':
-      case u'/':
-        return 1;
-      case u')':
-        return 3;
-      default:
-        return 2;
+namespace {
+
+// The index of the ")" that closes the group opened at Open (a "(" or a
+// function followed by its "("); the last index when it is never closed.
+size_t GroupEnd(const TCSSTokens& T, size_t Open) {
+  int32_t depth = 0;
+  for (size_t i = Open + 1; i < T.size(); ++i) {
+    if (T[i].CType == TCSSTokenType::ctString) continue;
+    if (T[i].Name == u"(") ++depth;
+    if (T[i].Name == u")" && --depth <= 0) return i;
+  }
+  return T.empty() ? 0 : T.size() - 1;
+}
+
+// Evaluates calc(), min(), max() and clamp() over a token array: operands are
+// converted against the measure's style and parent, var() references through
+// the style.
+class TMathEvaluator {
+ public:
+  TMathEvaluator(const TCSSTokens& ATokens, TBaseElementStyle* AStyle, const float* AParent)
+      : T(ATokens), Style(AStyle), Parent(AParent) {}
+
+  // The function at At (its "(" follows); End receives the index of its ")".
+  float Function(size_t At, size_t& End) const {
+    End = GroupEnd(T, At);
+    std::vector<float> args;
+    size_t from = At + 2;
+    int32_t depth = 0;
+    for (size_t i = At + 2; i <= End && i < T.size(); ++i) {
+      const String& n = T[i].Name;
+      const bool str = T[i].CType == TCSSTokenType::ctString;
+      if (!str && n == u"(") ++depth;
+      if (!str && n == u")") {
+        if (depth == 0) {
+          args.push_back(Expression(from, i));
+          break;
+        }
+        --depth;
+      }
+      if (depth == 0 && T[i].CType == TCSSTokenType::ctComma) {
+        args.push_back(Expression(from, i));
+        from = i + 1;
+      }
     }
-  };
-  std::vector<Char> ops;
-  std::vector<float> vals;
-  auto apply = [&](Char op) {
-    switch (op) {
-      case u'+':
-      case u'-':
-      case u'*':
-      case u'/': {
-        if (vals.size() < 2) return;
-        const float b = vals.back();
-        if (op == u'/' && b == 0) {
+    // An array that ends before the ")" (an unclosed group) still counts its last argument.
+    if (End + 1 >= T.size() && (End >= T.size() || T[End].Name != u")") && from < T.size())
+      args.push_back(Expression(from, T.size()));
+    if (args.empty()) return 0;
+    const String& name = T[At].Name;
+    if (SameTextAscii(name, u"min")) return *std::min_element(args.begin(), args.end());
+    if (SameTextAscii(name, u"max")) return *std::max_element(args.begin(), args.end());
+    if (SameTextAscii(name, u"clamp") && args.size() >= 3)
+      return std::max(args[0], std::min(args[1], args[2]));
+    return args[0];
+  }
+
+ private:
+  const TCSSTokens& T;
+  TBaseElementStyle* Style;
+  const float* Parent;
+
+  // The shunting-yard machine over [From, To).
+  float Expression(size_t From, size_t To) const {
+    constexpr Char kUnaryMinus = u'~';
+    auto prec = [](Char c) {
+      switch (c) {
+        case u'(':
+          return -1;
+        case kUnaryMinus:
+          return 0;
+        case u'*':
+        case u'/':
+          return 1;
+        case u')':
+          return 3;
+        default:
+          return 2;
+      }
+    };
+    std::vector<Char> ops;
+    std::vector<float> vals;
+    auto apply = [&](Char op) {
+      switch (op) {
+        case u'+':
+        case u'-':
+        case u'*':
+        case u'/': {
+          if (vals.size() < 2) return;
+          const float b = vals.back();
+          if (op == u'/' && b == 0) {
+            vals.pop_back();
+            return;
+          }
           vals.pop_back();
+          float& a = vals.back();
+          a = op == u'+' ? a + b : op == u'-' ? a - b : op == u'*' ? a * b : a / b;
           return;
         }
-        vals.pop_back();
-        float& a = vals.back();
-        a = op == u'+' ? a + b : op == u'-' ? a - b : op == u'*' ? a * b : a / b;
-        return;
+        case kUnaryMinus:
+          if (!vals.empty()) vals.back() = -vals.back();
+          return;
+        default:
+          return;
       }
-      case kUnaryMinus:
-        if (!vals.empty()) vals.back() = -vals.back();
-        return;
-      default:
-        return;
-    }
-  };
-  TMeasure operand;
-  operand.Style = Style;
-  operand.Parent = Parent;
-  bool expectOperand = true;
-  const TCSSTokens& tokens = *Calc;
-  for (size_t i = 2; i < tokens.size(); ++i) {
-    const TCSSToken& t = tokens[i];
-    Char c = 0;
-    if (t.CType == TCSSTokenType::ctOpenBr) {
-      ops.push_back(u'(');
-      continue;
-    }
-    if (t.Name.size() == 1 &&
-        (t.Name[0] == u'+' || t.Name[0] == u'-' || t.Name[0] == u'*' || t.Name[0] == u'/' ||
-         t.Name[0] == u'(' || t.Name[0] == u')') &&
-        t.CType != TCSSTokenType::ctString)
-      c = t.Name[0];
-    if (c) {
-      while (!ops.empty() && prec(ops.back()) <= prec(c) && !(c != u')' && ops.back() == u'(')) {
-        const Char top = ops.back();
-        ops.pop_back();
-        if (top == u'(') break;
-        apply(top);
+    };
+    TMeasure operand;
+    operand.Style = Style;
+    operand.Parent = Parent;
+    bool expectOperand = true;
+    for (size_t i = From; i < To && i < T.size(); ++i) {
+      const TCSSToken& t = T[i];
+      if (t.CType == TCSSTokenType::ctSpace) continue;
+      Char c = 0;
+      if (t.Name.size() == 1 &&
+          (t.Name[0] == u'+' || t.Name[0] == u'-' || t.Name[0] == u'*' || t.Name[0] == u'/' ||
+           t.Name[0] == u'(' || t.Name[0] == u')') &&
+          t.CType != TCSSTokenType::ctString)
+        c = t.Name[0];
+      if (c) {
+        while (!ops.empty() && prec(ops.back()) <= prec(c) && !(c != u')' && ops.back() == u'(')) {
+          const Char top = ops.back();
+          ops.pop_back();
+          if (top == u'(') break;
+          apply(top);
+        }
+        if (c == u')') {
+          expectOperand = false;
+        } else {
+          ops.push_back(c == u'-' && expectOperand ? kUnaryMinus : c);
+          expectOperand = true;
+        }
+        continue;
       }
-      if (c == u')') {
-        expectOperand = false;
-      } else {
-        ops.push_back(c == u'-' && expectOperand ? kUnaryMinus : c);
-        expectOperand = true;
+      expectOperand = false;
+      if (t.CType == TCSSTokenType::ctFunction && IsMathName(t.Name)) {
+        size_t end = i;
+        vals.push_back(Function(i, end));
+        i = end;
+        continue;
       }
-      continue;
+      // A var() reference, to its matching ")", is one operand: the length the
+      // variable (or the fallback) holds.
+      if (t.CType == TCSSTokenType::ctFunction && SameTextAscii(t.Name, u"var")) {
+        const size_t end = GroupEnd(T, i);
+        TCSSTokens reference(T.begin() + std::ptrdiff_t(i),
+                             T.begin() + std::ptrdiff_t(std::min(end + 1, T.size())));
+        TCSSTokenSequence seq(&reference);
+        if (Style) Style->ResolveVariable(seq);
+        float v = 0;
+        if (seq.T && seq.FPTokens != &reference) {
+          TMeasure m;
+          m.Style = Style;
+          m.Parent = Parent;
+          m.Decode(seq);
+          v = m.ToPixels();
+        }
+        vals.push_back(v);
+        i = end;
+        continue;
+      }
+      TCSSTokens one{t};
+      TCSSTokenSequence seq(&one);
+      operand.FValue = 0;
+      operand.FMUnit = muPX;
+      operand.Decode(seq);
+      operand.Calc = nullptr;
+      vals.push_back(operand.ToPixels());
     }
-    // A nested calc() groups like a parenthesis: its "(" follows.
-    if (t.CType == TCSSTokenType::ctFunction && SameTextAscii(t.Name, u"calc")) continue;
-    expectOperand = false;
-    TCSSTokens one{t};
-    TCSSTokenSequence seq(&one);
-    operand.FValue = 0;
-    operand.FMUnit = muPX;
-    operand.Decode(seq);
-    operand.Calc = nullptr;
-    vals.push_back(operand.ToPixels());
+    while (!ops.empty()) {
+      if (ops.back() != u'(') apply(ops.back());
+      ops.pop_back();
+    }
+    return vals.empty() ? 0 : vals.back();
   }
-  return vals.empty() ? 0 : vals.back();
+};
+
+}  // namespace
+
+bool TMeasure::IsMathFunction(StringView Name) {
+  return IsMathName(Name);
+}
+
+float TMeasure::DecodeCalc() const {
+  if (!Calc || Calc->empty()) return 0;
+  const TCSSTokens& tokens = *Calc;
+  size_t end = 0;
+  TMathEvaluator math(tokens, Style, Parent);
+  if (tokens[0].CType == TCSSTokenType::ctFunction && IsMathName(tokens[0].Name))
+    return math.Function(0, end);
+  return 0;
 }
 
 float TMeasure::ToPixels() const {

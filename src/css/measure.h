@@ -69,8 +69,10 @@ struct TMeasure {
   void Parse(StringView S);
   // Reads the current token of a prepared token sequence.
   void Decode(const TCSSTokenSequence& Seq);
-  // The value of the calc() expression in pixels (0 without one).
+  // The value of the calc() expression in pixels (0 without one); min(), max()
+  // and clamp() are held and worked out as calc() is.
   float DecodeCalc() const;
+  static bool IsMathFunction(StringView Name);
 
   float ToPixels() const;
   int32_t ToPixelsRounded() const;

@@ -193,15 +193,23 @@ void ResolveBlockSize(TElement* E) {
   const TBoxSizing sizing = s->BoxSizing();
   const TMeasure w = s->Width();
   const bool percent = w.MUnit() == TMeasureUnit::muPercent;
+  // A calc() width resolves as a percentage does, against the container.
+  const bool calc = w.Calc != nullptr;
   // A size the user is giving the box while resizing it is its content size.
   const int32_t userW = E->IsReplacedElement() ? 0 : E->GetUserWidth();
-  const bool specified =
-      userW != 0 || (!w.GetAuto() && (!w.Relative() || (percent && containerDefinite)));
+  const bool specified = userW != 0 || (!w.GetAuto() && (!w.Relative() || ((percent || calc) &&
+                                                                          containerDefinite)));
   float width;
   if (userW != 0) {
     width = float(userW);
   } else if (specified) {
-    width = percent ? w.Value() * a / 100 : w.ToPixels();
+    if (calc) {
+      TMeasure m = w;
+      m.Parent = &a;
+      width = m.ToPixels();
+    } else {
+      width = percent ? w.Value() * a / 100 : w.ToPixels();
+    }
     if (sizing == TBoxSizing::bsBorderbox)
       width -= inX + BordersX(E);
     else if (sizing == TBoxSizing::bsPaddingbox)
