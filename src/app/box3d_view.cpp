@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <QWidget>
@@ -132,17 +133,25 @@ bool PlatformDraws() {
 }  // namespace
 
 TBox3dView::TBox3dView(const TCameraRig& ARig, float BoxShininess, QWidget* Parent)
-    : QObject(Parent), Rig(ARig) {
-  if (!PlatformDraws()) {
-    FWidget = new QWidget(Parent);
-    FixSize(FWidget);
-    return;
-  }
+    : QObject(Parent), Rig(ARig), FBoxShininess(BoxShininess), FDraws(PlatformDraws()) {
+  FWidget = new QWidget(Parent);
+  FixSize(FWidget);
+  if (!FDraws) return;
+  // The Qt 3D window (its OpenGL context, shaders and render threads) is made when
+  // the view is first shown or used: a window opened on another tab never pays for it.
+  auto* layout = new QVBoxLayout(FWidget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FWidget->installEventFilter(this);
+}
+
+void TBox3dView::Realize() {
+  if (!FDraws || FWindow) return;
   if (qEnvironmentVariableIsEmpty("QT3D_RENDERER")) qputenv("QT3D_RENDERER", "opengl");
   FWindow = new Qt3DExtras::Qt3DWindow();
   FWindow->defaultFrameGraph()->setClearColor(QColor(0xf2, 0xf2, 0xf2));
-  FWidget = QWidget::createWindowContainer(FWindow, Parent);
-  FixSize(FWidget);
+  QWidget* container = QWidget::createWindowContainer(FWindow, FWidget);
+  FWidget->layout()->addWidget(container);
+  if (FWidget->isVisible()) container->show();
   FWindow->installEventFilter(this);
 
   // The capture node above the forward renderer.
@@ -179,13 +188,18 @@ TBox3dView::TBox3dView(const TCameraRig& ARig, float BoxShininess, QWidget* Pare
                 pallet = FFolder.filePath(QStringLiteral("pallet.png"));
   TexturePicture(false).save(box);
   TexturePicture(true).save(pallet);
-  FBoxMaterial = Material(FileTexture(box, FRoot), QColor(0x20, 0x20, 0x20), BoxShininess, FRoot);
+  FBoxMaterial = Material(FileTexture(box, FRoot), QColor(0x20, 0x20, 0x20), FBoxShininess, FRoot);
   FPalletMaterial = Material(FileTexture(pallet, FRoot), Qt::white, 30, FRoot);
 
   FWindow->camera()->lens()->setPerspectiveProjection(float(Rig.AngleOfView), 673.0f / 434.0f,
                                                       0.1f, 1000.0f);
   UpdateCamera();
   FWindow->setRootEntity(FRoot);
+  if (FPending) {
+    std::vector<TSceneCube> cubes = std::move(Scene);
+    const ht::String picture = std::move(FPendingPicture);
+    Show(std::move(cubes), picture);
+  }
 }
 
 Qt3DExtras::QDiffuseSpecularMaterial* TBox3dView::TextMaterial(const QString& Text, double Width,
@@ -211,7 +225,8 @@ TBox3dView::~TBox3dView() {
   }
 }
 
-QWindow* TBox3dView::Surface() const {
+QWindow* TBox3dView::Surface() {
+  Realize();
   return FWindow;
 }
 
@@ -234,11 +249,21 @@ void TBox3dView::Clear() {
   FCubes.clear();
   Scene.clear();
   FTextCount = 0;
+  FPending = false;
+  FPendingPicture.clear();
 }
 
 void TBox3dView::Show(std::vector<TSceneCube> Cubes, const ht::String& GoodsPicture) {
   Clear();
   Scene = std::move(Cubes);
+  // A view not on show keeps the cubes until it is: they are drawn (and drop)
+  // when its window is made.
+  if (FDraws && !FWindow && !FWidget->isVisible()) {
+    FPending = true;
+    FPendingPicture = GoodsPicture;
+  } else {
+    Realize();
+  }
   if (!FWindow) {
     for (const TSceneCube& c : Scene) FTextCount += int(c.Texts.size());
     return;
@@ -329,6 +354,7 @@ int TBox3dView::RunningDrops() const {
 }
 
 void TBox3dView::Capture(std::function<void(QImage)> Done, std::function<void()> TimedOut) {
+  Realize();
   if (!FCapture) {
     Done(QImage());
     return;
@@ -353,6 +379,7 @@ void TBox3dView::Capture(std::function<void(QImage)> Done, std::function<void()>
 }
 
 bool TBox3dView::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FWidget && Event->type() == QEvent::Show) Realize();
   if (Watched == FWindow) {
     switch (Event->type()) {
       case QEvent::MouseButtonPress: {

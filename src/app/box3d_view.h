@@ -42,12 +42,13 @@ class TBox3dView : public QObject {
   TBox3dView(const TCameraRig& Rig, float BoxShininess, QWidget* Parent);
   ~TBox3dView() override;
 
-  // The widget to put in a layout (the window's container, or the empty panel).
+  // The widget to put in a layout (holding the window's container, or an empty panel).
   QWidget* Widget() const { return FWidget; }
-  // True when the view draws (a Qt 3D window exists).
-  bool Draws() const { return FWindow != nullptr; }
+  // True when the view draws (the platform has OpenGL; its Qt 3D window is made
+  // when the view is first shown, shows cubes, is captured or its surface is asked for).
+  bool Draws() const { return FDraws; }
   // The Qt 3D window that takes the mouse (null when the view does not draw).
-  QWindow* Surface() const;
+  QWindow* Surface();
 
   TCameraRig Rig;
   // The cubes on show (the model; drawn when the view draws).
@@ -74,6 +75,13 @@ class TBox3dView : public QObject {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
+  // Makes the Qt 3D window, its lights, textures and camera (once).
+  void Realize();
+  float FBoxShininess;
+  bool FDraws;
+  // Cubes shown before the window was made (Scene), and their goods picture.
+  bool FPending = false;
+  ht::String FPendingPicture;
   QWidget* FWidget = nullptr;
   Qt3DExtras::Qt3DWindow* FWindow = nullptr;
   Qt3DCore::QEntity* FRoot = nullptr;
