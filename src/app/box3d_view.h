@@ -4,13 +4,15 @@
 // The mouse turns the rig and the wheel moves the camera. Where the platform has
 // no OpenGL (the offscreen platform of the unit tests) the view keeps its scene
 // and rig but draws nothing: its widget is an empty panel.
+// The Qt 3D side (box3d_renderer.h) is a module opened when a view is first shown,
+// shows cubes while on show, is captured or its surface is asked for; a module
+// that does not load leaves the view an empty panel as well.
 #pragma once
 
 #include <QImage>
 #include <QObject>
-#include <QTemporaryDir>
 #include <functional>
-#include <map>
+#include <memory>
 #include <vector>
 
 #include "app/box3d_view_model.h"
@@ -18,23 +20,10 @@
 
 class QWidget;
 class QWindow;
-class QParallelAnimationGroup;
-
-namespace Qt3DCore {
-class QEntity;
-class QTransform;
-}  // namespace Qt3DCore
-namespace Qt3DRender {
-class QCamera;
-class QRenderCapture;
-class QAbstractTexture;
-}  // namespace Qt3DRender
-namespace Qt3DExtras {
-class Qt3DWindow;
-class QDiffuseSpecularMaterial;
-}  // namespace Qt3DExtras
 
 namespace app {
+
+class TBox3dRenderer;
 
 class TBox3dView : public QObject {
  public:
@@ -42,12 +31,13 @@ class TBox3dView : public QObject {
   TBox3dView(const TCameraRig& Rig, float BoxShininess, QWidget* Parent);
   ~TBox3dView() override;
 
-  // The widget to put in a layout (the window's container, or the empty panel).
+  // The widget to put in a layout (holding the window's container, or an empty panel).
   QWidget* Widget() const { return FWidget; }
-  // True when the view draws (a Qt 3D window exists).
-  bool Draws() const { return FWindow != nullptr; }
+  // True when the view draws (the platform has OpenGL; its Qt 3D window is made
+  // when the view is first shown, shows cubes, is captured or its surface is asked for).
+  bool Draws() const { return FDraws; }
   // The Qt 3D window that takes the mouse (null when the view does not draw).
-  QWindow* Surface() const;
+  QWindow* Surface();
 
   TCameraRig Rig;
   // The cubes on show (the model; drawn when the view draws).
@@ -74,23 +64,18 @@ class TBox3dView : public QObject {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
+  // Opens the module and makes the renderer (once); the view stops drawing when
+  // the module does not load.
+  void Realize();
+  float FBoxShininess;
+  bool FDraws;
+  // Cubes shown before the renderer was made (Scene), and their goods picture.
+  bool FPending = false;
+  ht::String FPendingPicture;
   QWidget* FWidget = nullptr;
-  Qt3DExtras::Qt3DWindow* FWindow = nullptr;
-  Qt3DCore::QEntity* FRoot = nullptr;
-  Qt3DRender::QRenderCapture* FCapture = nullptr;
-  Qt3DExtras::QDiffuseSpecularMaterial *FBoxMaterial = nullptr, *FGoodsMaterial = nullptr,
-                                       *FPalletMaterial = nullptr;
-  Qt3DRender::QAbstractTexture* FGoodsTexture = nullptr;
-  QString FGoodsFile;
-  int FGoodsPictures = 0;
-  // The materials of the size texts' faces, one a text and face size.
-  std::map<QString, Qt3DExtras::QDiffuseSpecularMaterial*> FTextMaterials;
-  Qt3DExtras::QDiffuseSpecularMaterial* TextMaterial(const QString& Text, double Width,
-                                                     double Height);
-  std::vector<Qt3DCore::QEntity*> FCubes;
-  QParallelAnimationGroup* FDrops = nullptr;
+  std::unique_ptr<TBox3dRenderer> FRenderer;
+  QWindow* FWindow = nullptr;  // the renderer's surface
   int FTextCount = 0;
-  QTemporaryDir FFolder;  // the texture pictures
 };
 
 }  // namespace app

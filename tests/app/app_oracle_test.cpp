@@ -202,4 +202,21 @@ TEST(Program, ShowsItsWindowUnderXvfb) {
   EXPECT_TRUE(std::filesystem::exists(dir + "Q/images/no-image.svg"));
 }
 
+// The start-up probe of the benchmark: the program quits by itself once its window has
+// painted, and closes the window as a user does (the pallet sizes go to config.xml).
+TEST(Program, QuitsAfterItsFirstPaintWhenAsked) {
+  if (!Has("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  const std::string dir = httest::TempDir() + "xvfb-probe/";
+  std::filesystem::create_directories(dir);
+  const std::string script = httest::XvfbScript("xvfb-probe/xvfb.sh");
+  int status = -1;
+  const std::string out = RunCommand("QUORVINE_NO_KEYRING=1 QUORVINE_EXIT_AFTER_SHOWN=1 timeout 60 bash '" +
+                                         script + "' '" + HT_QUORVINE + "' --data-dir '" + dir +
+                                         "Q' 2>&1",
+                                     &status);
+  EXPECT_EQ(status, 0) << out;
+  const std::string config = httest::ReadFile(dir + "Q/config.xml");
+  EXPECT_NE(config.find("<pallet "), std::string::npos) << config;
+}
+
 }  // namespace

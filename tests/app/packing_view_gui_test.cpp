@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -334,6 +336,31 @@ struct PackingXvfb : PackingTabs {
 };
 
 HT_XVFB_SUITE(PackingDraws, PackingXvfb)
+
+// The 3D views make their Qt 3D windows when their tab is first shown: a window
+// that opens on another tab starts none, and the pallet base put on the pallet
+// view before it was shown is drawn once it is.
+TEST_F(PackingXvfb, TheViewsStartWhenTheirTabIsShown) {
+  Open();
+  ASSERT_EQ(W->TabControl1->currentWidget(), W->SettingsTab);
+  auto views3d = [] {
+    int n = 0;
+    for (QWindow* w : QGuiApplication::allWindows()) n += w->inherits("Qt3DExtras::Qt3DWindow");
+    return n;
+  };
+  EXPECT_EQ(views3d(), 0);
+  ASSERT_TRUE(W->PalletView->Draws());
+  EXPECT_EQ(W->PalletView->Scene.size(), 1u);  // the pallet base, kept until shown
+  W->TabControl1->setCurrentWidget(W->TabItem5);
+  EXPECT_EQ(views3d(), 1);
+  QTest::qWait(300);
+  const QImage base = CaptureOf(W->PalletView);
+  ASSERT_FALSE(base.isNull());
+  // The clear colour and the lit base in several shades.
+  EXPECT_GT(Colours(base), 16);
+  W->TabControl1->setCurrentWidget(W->TabItem3);
+  EXPECT_EQ(views3d(), 2);
+}
 
 TEST_F(PackingXvfb, RoadFromDownloadToSchemeSheet) {
   OpenWithGoods();

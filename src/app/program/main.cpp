@@ -7,8 +7,11 @@
 //
 // The data folder is DIR, else $QUORVINE_DATA_DIR, else Documents/Quorvine.
 // --screenshot grabs the window once it is shown, writes the PNG and quits.
+// QUORVINE_EXIT_AFTER_SHOWN=1 quits as soon as the window has painted once (the
+// start-up benchmark times the process to that point).
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -43,6 +46,28 @@ ht::String AssetDir() {
   if (QDir(beside).exists()) return ht::FromQString(beside);
   return ht::Utf8ToString(QUORVINE_ASSET_DIR);
 }
+
+// Quits the program once the watched window has painted once: the queued quit
+// runs after the paint has reached the screen.
+class TQuitAfterFirstPaint : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint && !FQueued) {
+      FQueued = true;
+      QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        QCoreApplication::quit();
+      });
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  bool FQueued = false;
+};
 
 }  // namespace
 
@@ -82,6 +107,9 @@ int main(int argc, char** argv) {
       app::TForm4 window(std::move(o));
       if (QScreen* s = window.screen())
         window.move(s->availableGeometry().center() - window.rect().center());
+      TQuitAfterFirstPaint quitAfterPaint;
+      if (qEnvironmentVariable("QUORVINE_EXIT_AFTER_SHOWN") == QStringLiteral("1"))
+        window.installEventFilter(&quitAfterPaint);
       window.show();
       if (!screenshot.isEmpty()) {
         QTimer::singleShot(1500, &window, [&window, screenshot] {
