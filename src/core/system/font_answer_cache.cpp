@@ -73,20 +73,22 @@ bool Unescape(std::string_view S, std::string& Out) {
   return true;
 }
 
-// "path\tnanoseconds\n" for Path and, when it is a folder, every folder beneath it, in name
-// order; "path\t-\n" for a path that does not exist.
+// The modification time of a path in nanoseconds, "-" for a path that does not exist.
+std::string TimeOf(const char* Path, struct stat& St) {
+  if (::stat(Path, &St) != 0) return "-";
+  return std::to_string(int64_t(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec);
+}
+
+// "path\ttime\n" for Path and, when it is a folder, every folder beneath it, in name order.
 void StampPath(const std::filesystem::path& Path, int Depth, size_t& Count, std::string& Out) {
   if (++Count > kMaxFolders) return;
   struct stat st {};
+  const std::string time = TimeOf(Path.c_str(), st);
   Out += Escape(Path.string());
-  if (::stat(Path.c_str(), &st) != 0) {
-    Out += "\t-\n";
-    return;
-  }
   Out += '\t';
-  Out += std::to_string(int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+  Out += time;
   Out += '\n';
-  if (!S_ISDIR(st.st_mode) || Depth >= kMaxDepth) return;
+  if (time == "-" || !S_ISDIR(st.st_mode) || Depth >= kMaxDepth) return;
   std::vector<std::filesystem::path> folders;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(Path, ec), end; !ec && it != end; it.increment(ec))
@@ -104,19 +106,45 @@ String EnvPath(const char* Name) {
 
 THtFontAnswerCache::THtFontAnswerCache(String File, std::vector<String> Watched)
     : FFile(std::move(File)), FWatched(std::move(Watched)) {
-  FStamp = Stamp();
   Load();
 }
 
-std::string THtFontAnswerCache::Stamp() const {
-  std::string out;
-  size_t count = 0;
-  for (const String& w : FWatched) StampPath(FileNameToPath(w), 0, count, out);
+std::string THtFontAnswerCache::Roots() const {
+  std::string out = "roots";
+  for (const String& w : FWatched) out += "\t" + Escape(StringToUtf8(w));
+  out += '\n';
   // The configuration fontconfig is pointed at belongs to its answers too.
   for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
     if (const char* v = std::getenv(name))
       out += std::string("env ") + name + "=" + Escape(v) + "\n";
   return out;
+}
+
+std::string THtFontAnswerCache::Stamp() const {
+  std::string out = Roots();
+  size_t count = 0;
+  for (const String& w : FWatched) StampPath(FileNameToPath(w), 0, count, out);
+  return out;
+}
+
+bool THtFontAnswerCache::StampHolds(std::string_view Recorded) const {
+  // The same roots, then every recorded path with the time it had. A folder added beneath a
+  // watched one, or removed, changes its parent's time: the recorded paths are all there are.
+  const std::string roots = Roots();
+  if (!Recorded.starts_with(roots)) return false;
+  Recorded.remove_prefix(roots.size());
+  std::string path;
+  while (!Recorded.empty()) {
+    const size_t nl = Recorded.find('\n');
+    if (nl == std::string_view::npos) return false;
+    const std::string_view line = Recorded.substr(0, nl);
+    const size_t tab = line.rfind('\t');
+    if (tab == std::string_view::npos || !Unescape(line.substr(0, tab), path)) return false;
+    struct stat st {};
+    if (TimeOf(path.c_str(), st) != line.substr(tab + 1)) return false;
+    Recorded.remove_prefix(nl + 1);
+  }
+  return true;
 }
 
 void THtFontAnswerCache::Load() {
@@ -132,7 +160,8 @@ void THtFontAnswerCache::Load() {
   std::string_view rest = std::string_view(bytes).substr(kHeader.size());
   // The stamp lines, then one line "answers", then "question\tanswer" lines.
   const size_t mark = rest.find("answers\n");
-  if (mark == std::string_view::npos || rest.substr(0, mark) != FStamp) return;
+  if (mark == std::string_view::npos || !StampHolds(rest.substr(0, mark))) return;
+  FStamp = std::string(rest.substr(0, mark));
   rest.remove_prefix(mark + 8);
   std::unordered_map<String, String> answers;
   std::string q, a;
@@ -151,8 +180,9 @@ void THtFontAnswerCache::Load() {
   FRebuilt = false;
 }
 
-void THtFontAnswerCache::Save() const {
+void THtFontAnswerCache::Save() {
   if (FFile.empty()) return;
+  if (FStamp.empty()) FStamp = Stamp();
   std::string out(kHeader);
   out += FStamp;
   out += "answers\n";

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,13 +47,18 @@ class THtFontAnswerCache {
 
  private:
   void Load();
-  void Save() const;
-  // "path\tnanoseconds" lines for the watched paths as they are now.
+  void Save();
+  // The watched paths and the environment's configuration paths, as lines.
+  std::string Roots() const;
+  // Roots and then "path\ttime" lines for the watched paths and every folder beneath them, as
+  // they are now (the time in nanoseconds, "-" for a path that does not exist).
   std::string Stamp() const;
+  // Whether the paths of a recorded stamp all keep their times (no folder is walked).
+  bool StampHolds(std::string_view Recorded) const;
 
   String FFile;
   std::vector<String> FWatched;
-  std::string FStamp;
+  std::string FStamp;  // of the file read, else made on the first save
   std::unordered_map<String, String> FAnswers;
   bool FRebuilt = false;
   int32_t FAsked = 0;

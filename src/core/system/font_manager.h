@@ -64,6 +64,8 @@ class THtFontManager {
   // Keeps the answers of InstalledFamily, FallbackFamily, SubstituteFamily, HasCondensedFace
   // and GetFontFileName in Cache (core/system/font_answer_cache.h) between processes: a lookup
   // the cache holds asks nothing of fontconfig. Null (the default) asks fontconfig every time.
+  // Only for processes that add no application fonts to fontconfig (their answers would be
+  // kept for processes that have none).
   static void SetAnswerCache(std::shared_ptr<THtFontAnswerCache> Cache);
 };
 

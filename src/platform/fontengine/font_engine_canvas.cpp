@@ -5,19 +5,28 @@
 #include <unordered_map>
 
 #include "canvas/memory_bitmap.h"
+#include "core/io/files.h"
 #include "core/system/font_manager.h"
 #include "fonts/otf_layout.h"
+#include "fonts/otf_stream.h"
 #include "pdf/pdf_canvas.h"
 
 namespace ht {
 
 namespace {
 
+// A program and the bytes its glyph table is a view of.
+struct TProgram {
+  std::string File;
+  TBytes Face;
+  std::unique_ptr<TOTFFont> Font;
+};
+
 // The programs of the process, one per family and style, and the lock every use of them takes
 // (laying text out fills a program's own caches).
 struct TPrograms {
   std::mutex Lock;
-  std::unordered_map<String, std::unique_ptr<TOTFFont>> ByKey;  // null: no program
+  std::unordered_map<String, TProgram> ByKey;  // Font null: no program
 };
 TPrograms& Programs() {
   static TPrograms p;
@@ -32,6 +41,42 @@ THtFontStyles FileStyle(THtFontStyles S) {
   return f;
 }
 
+bool IsTrueType(std::string_view B) {
+  return B.size() >= 12 &&
+         (B.substr(0, 4) == std::string_view("\0\1\0\0", 4) || B.substr(0, 4) == "true");
+}
+
+// The program the PDF writer embeds for the family and style, as it loads it (PDFFontFile,
+// LoadPDFFontProgram). Only the outlines differ: measuring needs none, so a TrueType file's
+// glyph table stays a view of its bytes, which are read once and kept.
+TProgram LoadProgram(StringView Family, THtFontStyles Style) {
+  TProgram p;
+  int32_t face = 0;
+  const String file = THtFontManager::GetFontFileName(Family, Style, face);
+  if (file.empty()) return p;
+  try {
+    p.File = LoadFileToRaw(file);
+  } catch (const std::exception&) {
+    return p;
+  }
+  if (IsTrueType(p.File)) {
+    auto font = std::make_unique<TOTFFont>();
+    font->LazyGlyphs = true;
+    try {
+      TOTFReader r(reinterpret_cast<const uint8_t*>(p.File.data()), p.File.size());
+      font->LoadFromStream(r);
+      if (font->glyf && font->cmap && font->head && font->hmtx) p.Font = std::move(font);
+    } catch (const std::exception&) {
+    }
+    return p;
+  }
+  // A collection's face or CFF outlines (converted on loading): as the writer loads them.
+  p.File.clear();
+  p.Face = PDFFontFile(Family, Style);
+  p.Font = LoadPDFFontProgram(p.Face);
+  return p;
+}
+
 // The program the PDF writer embeds for the family and style, loaded on first use; null when
 // the system has none. Called under the programs' lock.
 TOTFFont* ProgramOf(StringView Family, THtFontStyles Style) {
@@ -42,8 +87,8 @@ TOTFFont* ProgramOf(StringView Family, THtFontStyles Style) {
               (style.contains(THtFontStyle::hfsItalic) ? 2 : 0));
   auto& by = Programs().ByKey;
   auto it = by.find(key);
-  if (it == by.end()) it = by.emplace(key, LoadPDFFontProgram(PDFFontFile(Family, style))).first;
-  return it->second.get();
+  if (it == by.end()) it = by.emplace(key, LoadProgram(Family, style)).first;
+  return it->second.Font.get();
 }
 
 // Bounds the 1-based range to s; false when it holds nothing.
