@@ -8,6 +8,10 @@
 //   PDF, `htcli print-pdf`; no peer (WeasyPrint's Python start alone is 300 ms).
 // - BM_OneLabelCairoProcess: the same label with `--canvas cairo` (the Cairo canvas
 //   measures, the PDF writer writes, no Qt is mapped) beside the Qt road.
+// - BM_OneLabelFontProcess: the same label with `--canvas font` (the font engine measures on
+//   the programs the PDF writer embeds; no Qt, Cairo, Pango or fontconfig is mapped once the
+//   font lookups are kept in the cache folder, here the run's own, filled by the first,
+//   unmeasured run) beside the Cairo road.
 // Each iteration runs ours, then the peer (rounds interleaved, so load on the
 // machine falls on both). The time is our CPU time (user + system of the child,
 // from wait4), "cpu_ms" and "peer_cpu_ms" the means, "vs_peer" ours over theirs.
@@ -105,8 +109,10 @@ void BM_SmallQueryProcess(benchmark::State& state) {
            "select name, price from data where price > 120 order by name"},
           {"sqlite3", ":memory:",
            "select json_extract(value, '$.name'), json_extract(value, '$.price') from "
-           "json_each(readfile('" + CardsFile() + "')) where json_extract(value, '$.price') > "
-           "120 order by 1"});
+           "json_each(readfile('" +
+               CardsFile() +
+               "')) where json_extract(value, '$.price') > "
+               "120 order by 1"});
 }
 BENCHMARK(BM_SmallQueryProcess)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
@@ -138,5 +144,16 @@ void BM_OneLabelCairoProcess(benchmark::State& state) {
           {HT_BENCH_HTCLI, "print-pdf", LabelFile(), htbench::RunFolder() + "/label.pdf"});
 }
 BENCHMARK(BM_OneLabelCairoProcess)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The same label measured by the font engine, beside the Cairo road as the peer.
+void BM_OneLabelFontProcess(benchmark::State& state) {
+  setenv("XDG_CACHE_HOME", (htbench::RunFolder() + "/cache").c_str(), 1);
+  Compare(state,
+          {HT_BENCH_HTCLI, "print-pdf", LabelFile(), htbench::RunFolder() + "/label-font.pdf",
+           "--canvas", "font"},
+          {HT_BENCH_HTCLI, "print-pdf", LabelFile(), htbench::RunFolder() + "/label-cairo.pdf",
+           "--canvas", "cairo"});
+}
+BENCHMARK(BM_OneLabelFontProcess)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

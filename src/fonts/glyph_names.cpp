@@ -51,15 +51,17 @@ const std::array<TScriptRec, kScriptCount> ScriptTable = {{
 namespace {
 
 struct TFontTables {
-  TAdobeGlyphList GlyphList{65535};
   THtCMap Dingbats, PDFDoc, Wingdings;
   std::array<uint32_t, kScriptCount> Tags{};
   std::array<uint8_t, 65536> ScriptOfChar{};
   std::array<uint8_t, 65535> Joining{};
 };
 
-// Built on first use (or by the engine's start-up), freed by FreeFontResources.
+// Built on first use (or by the engine's start-up), freed by FreeFontResources. The glyph
+// list (a few thousand names in a table of 65,535 slots) is built apart, on its first use:
+// laying out the text of TrueType fonts needs only the script and joining tables.
 std::atomic<TFontTables*> gTables{nullptr};
+std::atomic<TAdobeGlyphList*> gGlyphList{nullptr};
 std::mutex gTablesBuild;
 
 std::string_view Resource(const char16_t* Name) {
@@ -120,25 +122,30 @@ void AddGlyph(TAdobeGlyphList& L, String Name, uint16_t Code) {
   L.Add(std::move(rec));
 }
 
-void Build() {
-  auto t = std::make_unique<TFontTables>();
-  // 1. The glyph list: "name;XXXX".
+void BuildGlyphList() {
+  auto list = std::make_unique<TAdobeGlyphList>(65535);
+  // The glyph list: "name;XXXX".
   ForEachLine(Resource(u"ADOBEGLYPH"), [&](std::string_view line) {
     const size_t semi = line.find(';');
     if (semi == std::string_view::npos) return;
     String name;
     for (size_t i = 0; i < semi; ++i) name.push_back(Char(uint8_t(line[i])));
-    AddGlyph(t->GlyphList, std::move(name), uint16_t(FixedHex(line, semi + 1, 4)));
+    AddGlyph(*list, std::move(name), uint16_t(FixedHex(line, semi + 1, 4)));
   });
-  // 2. "Char20" to "CharFF".
+  // "Char20" to "CharFF".
   static const char kHex[] = "0123456789ABCDEF";
   for (uint32_t c = 0x20; c <= 0xFF; ++c) {
     String name = u"Char";
     name.push_back(Char(kHex[c >> 4]));
     name.push_back(Char(kHex[c & 15]));
-    AddGlyph(t->GlyphList, std::move(name), uint16_t(c));
+    AddGlyph(*list, std::move(name), uint16_t(c));
   }
-  // 3. The symbol and PDF text maps.
+  gGlyphList.store(list.release(), std::memory_order_release);
+}
+
+void Build() {
+  auto t = std::make_unique<TFontTables>();
+  // 1. The symbol and PDF text maps.
   ForEachLine(Resource(u"DINGBATS"), [&](std::string_view line) {
     t->Dingbats.AddRec(FixedHex(line, 0, 2), FixedHex(line, 0, 2), int32_t(FixedHex(line, 3, 4)),
                        u"", u"");
@@ -171,7 +178,7 @@ void Build() {
       t->Wingdings.AddRec(uint32_t(c), uint32_t(c), int32_t(uint32_t(v)), u"", u"");
     t->Wingdings.Sort();
   }
-  // 4. Scripts: (first, last, script number) records; row = number + 1.
+  // 2. Scripts: (first, last, script number) records; row = number + 1.
   {
     const std::string_view s = Resource(u"UNICODEPOINTS");
     for (size_t i = 0; i + 5 <= s.size(); i += 5) {
@@ -182,7 +189,7 @@ void Build() {
       for (uint32_t c = first; c <= last && c <= 0xFFFF; ++c) t->ScriptOfChar[c] = uint8_t(row);
     }
   }
-  // 5. Script tags, first character lowest.
+  // 3. Script tags, first character lowest.
   for (int32_t r = 0; r < kScriptCount; ++r) {
     const char* tag = ScriptTable[size_t(r)].Tag;
     // A tag of another length is a defect of the table above.
@@ -191,7 +198,7 @@ void Build() {
     for (int32_t k = 3; k >= 0; --k) v = v << 8 | uint8_t(tag[k]);
     t->Tags[size_t(r)] = v;
   }
-  // 6. Joining types: (code, letter) records.
+  // 4. Joining types: (code, letter) records.
   {
     const std::string_view s = Resource(u"UNICODEJOIN");
     for (size_t i = 0; i + 3 <= s.size(); i += 3) {
@@ -246,10 +253,14 @@ void LoadFontResources() {
 void FreeFontResources() {
   std::lock_guard g(gTablesBuild);
   delete gTables.exchange(nullptr);
+  delete gGlyphList.exchange(nullptr);
 }
 
 const TAdobeGlyphList& GlyphList() {
-  return Tables().GlyphList;
+  if (const TAdobeGlyphList* list = gGlyphList.load(std::memory_order_acquire)) return *list;
+  std::lock_guard g(gTablesBuild);
+  if (!gGlyphList.load(std::memory_order_relaxed)) BuildGlyphList();
+  return *gGlyphList.load(std::memory_order_acquire);
 }
 const THtCMap& DingbatsMap() {
   return Tables().Dingbats;

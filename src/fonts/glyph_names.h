@@ -2,8 +2,9 @@
 // (PostScript glyph names to Unicode), three code-to-Unicode maps of symbol fonts and PDF
 // text strings, and the Unicode script and joining-type tables of text layout.
 //
-// The tables are built once (LoadFontResources, which every accessor calls first) and
-// are read-only afterwards, so any thread may read them without a lock.
+// The tables are built once (LoadFontResources, which every accessor calls first; the glyph
+// list on its own first use) and are read-only afterwards, so any thread may read them
+// without a lock.
 #pragma once
 
 #include <array>
@@ -36,7 +37,8 @@ inline constexpr int32_t kScriptCount = 70;
 // Row 0 (Common, "DFLT") stands for every character outside the listed ranges.
 extern const std::array<TScriptRec, kScriptCount> ScriptTable;
 
-// Builds every table below; only the first call does anything.
+// Builds every table below but the glyph list (built by GlyphList's first call); only the
+// first call does anything.
 void LoadFontResources();
 // Frees them (the engine's shutdown; nothing may read them at the same time). A later
 // use builds them again.

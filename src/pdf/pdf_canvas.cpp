@@ -68,6 +68,30 @@ void TPDFFontData::MarkUsed(uint16_t Glyph) {
 // ---------------------------------------------------------------------------
 // Font collection
 
+void SetProgramVerticalMetrics(THtFont& Font, const TOTFFont& Program) {
+  THtFaceVerticalMetrics face;
+  face.UnitsPerEm = Program.UnitsPerEm();
+  if (Program.hhea) {
+    face.HheaAscender = Program.hhea->ascender;
+    face.HheaDescender = Program.hhea->descender;
+    face.HheaLineGap = Program.hhea->lineGap;
+  }
+  if (Program.OS2) {
+    face.HasTypo = face.HasWin = true;
+    face.FsSelection = Program.OS2->fsSelection;
+    face.TypoAscender = Program.OS2->sTypoAscender;
+    face.TypoDescender = Program.OS2->sTypoDescender;
+    face.TypoLineGap = Program.OS2->sTypoLineGap;
+    face.WinAscent = Program.OS2->usWinAscent;
+    face.WinDescent = Program.OS2->usWinDescent;
+  }
+  if (!Font.SetFaceVerticalMetrics(face)) {
+    Font.Ascent = float(Program.ScaledAscent(Font.Height()));
+    Font.Descent = float(Program.ScaledDescent(Font.Height()));
+    Font.LineHeight = Font.Ascent + Font.Descent;
+  }
+}
+
 THtPDFFontCollection::THtPDFFontCollection(const THtCanvasClass* ACanvasClass)
     : THtFontCollection(ACanvasClass, false),
       OnGetFontFile(SystemFontFile),
@@ -121,27 +145,7 @@ THtFont* THtPDFFontCollection::GetFont(StringView AFamily, float ASize, THtFontS
       // pixels, as the browsers round them), so a page exported here breaks
       // into the same lines at the same heights; the baseline stands the
       // ascent below a line's top, where they put it.
-      THtFaceVerticalMetrics face;
-      face.UnitsPerEm = p->UnitsPerEm();
-      if (p->hhea) {
-        face.HheaAscender = p->hhea->ascender;
-        face.HheaDescender = p->hhea->descender;
-        face.HheaLineGap = p->hhea->lineGap;
-      }
-      if (p->OS2) {
-        face.HasTypo = face.HasWin = true;
-        face.FsSelection = p->OS2->fsSelection;
-        face.TypoAscender = p->OS2->sTypoAscender;
-        face.TypoDescender = p->OS2->sTypoDescender;
-        face.TypoLineGap = p->OS2->sTypoLineGap;
-        face.WinAscent = p->OS2->usWinAscent;
-        face.WinDescent = p->OS2->usWinDescent;
-      }
-      if (!font->SetFaceVerticalMetrics(face)) {
-        font->Ascent = float(p->ScaledAscent(font->Height()));
-        font->Descent = float(p->ScaledDescent(font->Height()));
-        font->LineHeight = font->Ascent + font->Descent;
-      }
+      SetProgramVerticalMetrics(*font, *p);
       font->BaselineOffset = font->Ascent;
     }
     font->RealName = u"F" + Utf8ToString(std::to_string(index));
@@ -552,17 +556,11 @@ void THtPDFCanvas::WriteTextColor(uint32_t Color) {
     FOut.Color(Color).Name("rg ");
 }
 
-namespace {
-
-// Characters that show nothing: no font is sought for them when the font lacks a glyph.
-// Surrogates stay with the font too: programs are looked up one UTF-16 unit at a time.
 bool ShowsNothing(Char C) {
   return C < 0x20 || (C >= 0x7F && C < 0xA0) || (C >= 0x200B && C <= 0x200F) ||
          (C >= 0x2028 && C <= 0x202E) || (C >= 0x2060 && C <= 0x2064) || C == 0xFEFF ||
          (C >= 0xD800 && C <= 0xDFFF);
 }
-
-}  // namespace
 
 void THtPDFCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
                               const THtTextStyle& TextStyle, int32_t AFirstChar, int32_t ALength) {

@@ -119,6 +119,12 @@ TBytes PDFFontFile(StringView Family, THtFontStyles Style);
 // CFF-flavoured font comes with TrueType outlines (the font engine converts them on
 // loading, glyph indexes kept); one whose outlines do not convert gives none.
 std::unique_ptr<TOTFFont> LoadPDFFontProgram(const TBytes& Bytes);
+// The font's Ascent, Descent and LineHeight from the program's vertical metrics, as the screen
+// and printer canvases take them (whole pixels, as the browsers round them).
+void SetProgramVerticalMetrics(THtFont& Font, const TOTFFont& Program);
+// Characters that show nothing: no font is sought for them when the font lacks a glyph.
+// Surrogates stay with the font too: programs are looked up one UTF-16 unit at a time.
+bool ShowsNothing(Char C);
 // Width and height of a JPEG, PNG or GIF from its header; false for other data.
 bool PDFImageSize(const TBytes& Bytes, int32_t& Width, int32_t& Height);
 
@@ -241,7 +247,7 @@ class THtPDFCanvas : public THtCanvas {
   float FLastFontY = 0;
   uint32_t FLastFontColor = 0;
   uint8_t FLastFontAlpha = 255;  // the constant opacity set in the open text object
-  int64_t FHeightPt = 0;  // of the current scene
+  int64_t FHeightPt = 0;         // of the current scene
 };
 
 }  // namespace ht

@@ -76,7 +76,8 @@ TBytes PDFFontFile(StringView Family, THtFontStyles Style) {
   } catch (const Exception&) {
     return {};
   }
-  TBytes bytes(data.begin(), data.end());
+  const auto* at = reinterpret_cast<const uint8_t*>(data.data());
+  TBytes bytes(at, at + data.size());
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "ttcf", 4) == 0)
     return CollectionFace(bytes, face);
   return bytes;

@@ -72,6 +72,27 @@ TEST_F(FilesTest, LoadsTextFilesOfEveryKind) {
   EXPECT_EQ(LoadFileToRaw(Path("utf8.txt")), "\xEF\xBB\xBFh\xC3\xA9llo");
 }
 
+// Whole files and pipes (whose length the system does not tell) of lengths around the first
+// buffer and the probe read that finds the end, whole or cut at a limit.
+TEST_F(FilesTest, LoadsEveryByteOfFilesAndPipesOfAnyLength) {
+  for (const size_t size : {size_t(0), size_t(1), size_t(4095), size_t(4096), size_t(4097),
+                            size_t(8192), size_t(10000), size_t(60000)}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 7 + i / 251);
+    SaveBytesAtomically(Path("f.bin"), bytes);
+    EXPECT_EQ(LoadFileToRaw(Path("f.bin")), bytes);
+    for (const size_t limit : {size_t(5), size_t(4096), size + 1})
+      EXPECT_EQ(LoadFileToRaw(Path("f.bin"), limit), bytes.substr(0, limit));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fds[1]);
+    EXPECT_EQ(LoadFileFromFd(fds[0], u"pipe"), bytes);
+    ::close(fds[0]);
+  }
+}
+
 TEST_F(FilesTest, SaveThenLoadRoundTrips) {
   const String texts[] = {u"", u"plain", u"\u041F\u0440\u0438\u0432\u0435\u0442, \U0001F600 \u00E9",
                           String(100000, u'\u0416')};

@@ -82,6 +82,7 @@ struct PrintOptions {
   int Copies = 1;
   bool Bitmap = false;  // print-pdf: pages as pictures
   bool Cairo = false;   // --canvas cairo
+  bool FontEngine = false;  // --canvas font (print-pdf)
 };
 // The print commands' Qt road (the Qt canvas and its printer), run by the module that holds Qt:
 // Command is "print-pdf" or "print-png".

@@ -1,6 +1,8 @@
 // Printing documents from files: paged as the application prints them, onto the Qt printer (the
 // module that holds Qt) or, with --canvas cairo, measured by the Cairo canvas and written by the
-// PDF writer or as page pictures, in a process that maps no Qt.
+// PDF writer or as page pictures, in a process that maps no Qt; or, with --canvas font, measured
+// by the font engine on the programs the PDF writer embeds, mapping neither Qt nor Cairo nor
+// fontconfig once the font manager's answers are kept.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -11,10 +13,13 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/io/files.h"
+#include "core/system/font_answer_cache.h"
+#include "core/system/font_manager.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "layout_documents.h"
 #include "pdf/pdf_export.h"
+#include "platform/fontengine/font_engine_canvas.h"
 
 using namespace ht;
 
@@ -36,11 +41,15 @@ bool ReadPrintOptions(const std::string& Command, const htcli::Args& Args, bool 
   for (size_t i = 2; i < Args.size(); ++i) {
     const std::string& a = Args[i];
     if (a == "--canvas" && i + 1 < Args.size()) {
-      if (Args[i + 1] != "qt" && Args[i + 1] != "cairo") {
-        std::cerr << Command << ": --canvas takes qt or cairo\n";
+      const std::string& c = Args[++i];
+      if (c != "qt" && c != "cairo" && !(Pdf && c == "font")) {
+        std::cerr << Command
+                  << (Pdf ? ": --canvas takes qt, cairo or font\n"
+                          : ": --canvas takes qt or cairo\n");
         return false;
       }
-      O.Cairo = Args[++i] == "cairo";
+      O.Cairo = c == "cairo";
+      O.FontEngine = c == "font";
     } else if (Pdf && a == "--bitmap") {
       O.Bitmap = true;
     } else if ((a == "--dpi" || (Pdf && a == "--copies")) && i + 1 < Args.size()) {
@@ -60,9 +69,18 @@ bool ReadPrintOptions(const std::string& Command, const htcli::Args& Args, bool 
   return true;
 }
 
-// The file paged on the Cairo canvas's print class in the chosen role, its report elements as SVG.
-std::unique_ptr<THtDocument> CairoPaged(const std::string& File, THtEngineConfig& Config) {
-  return htcli::LoadPagedDocument(File, Config, *htcli::CairoCanvas().PrintCanvasClass(), true);
+// The file paged on the print class of the Cairo canvas or of the font engine's, its report
+// elements as SVG.
+std::unique_ptr<THtDocument> RecordingPaged(const std::string& File, THtEngineConfig& Config,
+                                            bool FontEngine) {
+  // The font engine's road keeps the font manager's answers in the user's cache folder, so
+  // that the next print looks up its fonts without starting fontconfig.
+  if (FontEngine)
+    THtFontManager::SetAnswerCache(std::make_shared<THtFontAnswerCache>(
+        THtFontAnswerCache::DefaultFile(), THtFontAnswerCache::FontconfigPaths()));
+  const THtCanvasClass& cls =
+      FontEngine ? MetaCanvasFontEngineClass() : *htcli::CairoCanvas().PrintCanvasClass();
+  return htcli::LoadPagedDocument(File, Config, cls, true);
 }
 
 std::string PagesAndOverflow(THtDocument& Doc) {
@@ -73,24 +91,26 @@ std::string PagesAndOverflow(THtDocument& Doc) {
 }  // namespace
 
 HTCLI_NAMED_COMMAND(print_pdf, "print-pdf",
-                    "FILE OUT.pdf [--dpi N] [--bitmap] [--copies N] [--canvas qt|cairo]",
+                    "FILE OUT.pdf [--dpi N] [--bitmap] [--copies N] [--canvas qt|cairo|font]",
                     "print FILE the way the application prints: paged with its @page rule, its "
                     "report elements (barcode, qrcode) drawn as SVG, the printer's paper set to "
                     "the first page, with the Qt canvas onto the Qt printer writing OUT.pdf at N "
                     "dpi (300; --bitmap: pages as pictures); --canvas cairo: measured by the "
                     "Cairo canvas and written by the PDF writer, without Qt (--bitmap is the Qt "
-                    "road's); prints \"pages N\" and \"overflow yes|no\"") {
+                    "road's); --canvas font: measured by the font engine on the fonts the PDF "
+                    "writer embeds, without Qt, Cairo or Pango, the font lookups kept in the "
+                    "user's cache folder; prints \"pages N\" and \"overflow yes|no\"") {
   if (args.size() < 2) return 2;
   htcli::PrintOptions o;
   if (!ReadPrintOptions("print-pdf", args, true, o)) return 2;
   try {
-    if (!o.Cairo) return htcli::RunQtPrint("print-pdf", o);
+    if (!o.Cairo && !o.FontEngine) return htcli::RunQtPrint("print-pdf", o);
     if (o.Bitmap) {
       std::cerr << "print-pdf: --bitmap prints with the Qt canvas only\n";
       return 2;
     }
     THtEngineConfig config{htcli::EngineBinding()};
-    const std::unique_ptr<THtDocument> doc = CairoPaged(args[0], config);
+    const std::unique_ptr<THtDocument> doc = RecordingPaged(args[0], config, o.FontEngine);
     auto* surface = dynamic_cast<THtMetaCanvas*>(&doc->Surface());
     if (!surface) throw Exception("the document did not page on a recording canvas");
     // Copies collated, as the PDF file of the Qt printer holds them.
@@ -125,7 +145,7 @@ HTCLI_NAMED_COMMAND(print_png, "print-png", "FILE OUTDIR [--dpi N] [--canvas qt|
   try {
     if (!o.Cairo) return htcli::RunQtPrint("print-png", o);
     THtEngineConfig config{htcli::EngineBinding()};
-    const std::unique_ptr<THtDocument> doc = CairoPaged(args[0], config);
+    const std::unique_ptr<THtDocument> doc = RecordingPaged(args[0], config, false);
     auto* surface = dynamic_cast<THtMetaCanvas*>(&doc->Surface());
     if (!surface) throw Exception("the document did not page on a recording canvas");
     for (int32_t i = 0; i < surface->PageCount(); ++i) {

@@ -153,15 +153,26 @@ std::string LoadFileFromFd(int FileFd, StringView AFileName, size_t MaxBytes) {
   // know (pipes, /proc) are read until their end all the same.
   data.resize(std::min(MaxBytes, S_ISREG(st.st_mode) && st.st_size > 0 ? size_t(st.st_size) : 0));
   size_t got = 0;
+  char probe[4096];
   while (got < MaxBytes) {
-    if (got == data.size())
-      data.resize(std::min(MaxBytes, data.size() < 4096 ? size_t(4096) : data.size() * 2));
-    const ssize_t n = ::read(FileFd, data.data() + got, data.size() - got);
+    // At the length the file had: its end is asked for with a small read, not by doubling
+    // (and zeroing) the buffer.
+    const bool atSize = got == data.size();
+    if (atSize && got == 0) data.resize(std::min(MaxBytes, size_t(4096)));
+    char* to = atSize && got > 0 ? probe : data.data() + got;
+    const size_t room =
+        atSize && got > 0 ? std::min(sizeof probe, MaxBytes - got) : data.size() - got;
+    const ssize_t n = ::read(FileFd, to, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw EReadError(u"Cannot read file " + Quoted(AFileName) + u". " + ErrnoText(errno));
     }
     if (n == 0) break;
+    if (to == probe) {
+      // The file grew: the bytes read go on and room is made for more.
+      data.resize(std::max(got + size_t(n), std::min(MaxBytes, data.size() * 2)));
+      std::memcpy(data.data() + got, probe, size_t(n));
+    }
     got += size_t(n);
   }
   data.resize(got);

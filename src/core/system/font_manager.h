@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/base/string.h"
 #include "core/system/font_style.h"
 
 namespace ht {
+
+class THtFontAnswerCache;
 
 // A run of consecutive code points a font covers: First and the Count after it.
 struct THtCharRange {
@@ -57,6 +60,13 @@ class THtFontManager {
   // Whether the installed family (or the one InstalledFamily binds the name to) has a
   // face of its own narrower than the normal one (a "Condensed" or "Narrow" style).
   static bool HasCondensedFace(StringView FontFamily);
+
+  // Keeps the answers of InstalledFamily, FallbackFamily, SubstituteFamily, HasCondensedFace
+  // and GetFontFileName in Cache (core/system/font_answer_cache.h) between processes: a lookup
+  // the cache holds asks nothing of fontconfig. Null (the default) asks fontconfig every time.
+  // Only for processes that add no application fonts to fontconfig (their answers would be
+  // kept for processes that have none).
+  static void SetAnswerCache(std::shared_ptr<THtFontAnswerCache> Cache);
 };
 
 }  // namespace ht
