@@ -445,7 +445,9 @@ void TBaseElementStyle::ApplyValue(const TCSSValue& Value, TCSSTokenSequence& To
         CalculatedTextStyle.exclude(THtFontStyle::hfsItalic);
       break;
     case P::cspBackgroundColor:
-      Background().Gradient.Stops.clear();
+      // A colour ends a gradient; a style without a background object has none to end
+      // (every table cell inherits its row's colour: no object a cell for that).
+      if (FBackground) FBackground->Gradient.Stops.clear();
       break;
     case P::cspBackgroundImage:
       Background().Parse(Tokens);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "canvas/drawing_objects.h"
 #include "canvas/test_canvas.h"
 #include "css/style_sheet.h"
@@ -24,13 +27,14 @@ struct StyleObjectsTest : TRoleTest {
     Doc->Parse(Utf8ToString(Html));
   }
   TElementStyle& StyleOf(const char* Id) {
-    for (THtNode* n = Doc->NextNode(); n; n = n->NextNode())
-      if (U8(n->GetAttribute(u"id")) == Id) {
-        TElementStyle* s = static_cast<TElement*>(n)->Style();
-        if (s) return *s;
-      }
+    if (TElement* e = ById(Id); e && e->Style()) return *e->Style();
     ADD_FAILURE() << "no styled element " << Id;
     return *Doc->Style();
+  }
+  TElement* ById(const char* Id) {
+    for (THtNode* n = Doc->NextNode(); n; n = n->NextNode())
+      if (U8(n->GetAttribute(u"id")) == Id) return static_cast<TElement*>(n);
+    return nullptr;
   }
 };
 HT_ENGINE_ROLES(StyleObjectsTest);
@@ -105,6 +109,71 @@ TEST_P(StyleObjectsTest, GetFontUsesSizeZoomFamilyAndCustomFonts) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(U8(b->Family()), "BrandRegistered");
   EXPECT_FLOAT_EQ(b->Height(), 5);
+}
+
+// A style keeps its font between calls; each thing the font depends on gives
+// the new font at the next call.
+TEST_P(StyleObjectsTest, KeptFontFollowsWhatItDependsOn) {
+  struct Case {
+    const char* name;
+    std::function<void(StyleObjectsTest&)> change;
+    const char* family;
+    float height;
+  };
+  const Case cases[] = {
+      {"nothing", [](StyleObjectsTest&) {}, "Arial", 16},
+      {"the parent's family restyled",
+       [](StyleObjectsTest& T) {
+         T.ById("d")->SetAttribute(u"style", u"font-family: Courier New");
+         T.Doc->CalcStyle();
+       },
+       "Courier New", 16},
+      {"own size restyled",
+       [](StyleObjectsTest& T) {
+         T.ById("e")->SetAttribute(u"style", u"font-size: 30px");
+         T.Doc->CalcStyle();
+       },
+       "Arial", 30},
+      {"the document's font scale", [](StyleObjectsTest& T) { T.Doc->FontScale = 0.5f; }, "Arial",
+       8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Parse("<div id=d style='font-family: Arial'><p id=e>x</p></div>");
+    THtFont* before = StyleOf("e").GetFont();
+    ASSERT_NE(before, nullptr);
+    const int32_t fonts = Doc->FontCollection()->Count();
+    EXPECT_EQ(StyleOf("e").GetFont(), before);
+    c.change(*this);
+    THtFont* after = StyleOf("e").GetFont();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(U8(after->Family()), c.family);
+    EXPECT_FLOAT_EQ(after->Height(), c.height);
+    if (std::string(c.name) == "nothing") EXPECT_EQ(Doc->FontCollection()->Count(), fonts);
+  }
+}
+
+TEST_P(StyleObjectsTest, KeptFontFollowsTheDefaultFontName) {
+  Parse("<p id=e>x</p>");
+  ASSERT_NE(StyleOf("e").GetFont(), nullptr);
+  EXPECT_EQ(U8(StyleOf("e").GetFont()->Family()), "Times New Roman");
+  Doc->DefaultFontName = u"Courier New";
+  EXPECT_EQ(U8(StyleOf("e").GetFont()->Family()), "Courier New");  // before any layout
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(U8(StyleOf("e").GetFont()->Family()), "Courier New");
+  Doc->DefaultFontName = u"Arial";
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(U8(StyleOf("e").GetFont()->Family()), "Arial");
+}
+
+// Table cells inherit their row's background colour: that makes no background
+// object a cell (a long table keeps one style a cell), a gradient still does.
+TEST_P(StyleObjectsTest, InheritedBackgroundColourMakesNoBackgroundObject) {
+  Parse(
+      "<table><tr style='background: #eee'><td id=c>x</td>"
+      "<td id=g style='background: linear-gradient(red, blue)'>y</td></tr></table>");
+  EXPECT_FALSE(StyleOf("c").HasBackgroundObject());
+  EXPECT_TRUE(StyleOf("g").HasBackgroundObject());
 }
 
 struct BrushCase {

@@ -57,6 +57,7 @@ void THtDocument::UseFontCollection(THtFontCollection* Fonts) {
   FFontCollection = Fonts;
   FSurface->FontCollection = Fonts;
   FOwnFontCollection.reset();
+  FontsChanged();
 }
 
 THtDocument::THtDocument(const THtCanvasClass* ACanvasClass, bool AThreaded,
@@ -141,6 +142,7 @@ void THtDocument::SetCanvasClass(const THtCanvasClass* Value) {
   const bool keep = Value->RefCanvas() == FCanvasClass || FCanvasClass->RefCanvas() == Value;
   const int32_t dpi = FSurface->DPI;
   FCanvasClass = Value;
+  FontsChanged();
   const float scale = FSurface->ScaleFactor();
   FSurface = FCanvasClass->CreateCanvas();
   FActiveSurface = FSurface.get();
@@ -292,6 +294,7 @@ void THtDocument::LoadCustomFonts() {
   constexpr uintmax_t kMaxFontFileBytes = uintmax_t(64) << 20;
   const bool service = THtCanvas::FontService() != nullptr;
   THtGlobal& global = FConfig->Global();
+  FontsChanged();
   try {
     for (auto& [key, font] : FStyles->CustomFonts) {
       if (font.FontName.empty()) font.FontName = service ? PrivateFontName() : font.Name;

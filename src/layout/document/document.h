@@ -123,6 +123,14 @@ class THtDocument : public TElement {
   // The name a family declared by an @font-face rule of Styles was registered
   // under (looked up in lower case); other families unchanged.
   String CustomFontName(StringView Family) const;
+  // Advances whenever an element's font may change without its size or style
+  // changing: a style pass, new fonts or another collection or canvas class. 0
+  // (which a style never keeps) while DefaultFontName differs from the name the
+  // last layout saw.
+  uint32_t FontEpoch() const noexcept {
+    return DefaultFontName == FEpochFontName ? FFontEpoch.load(std::memory_order_relaxed) : 0;
+  }
+  void FontsChanged() noexcept { FFontEpoch.fetch_add(1, std::memory_order_relaxed); }
   const std::vector<String>& ProcessingInstructins() const { return FProcessingInstructions; }
   const std::vector<String>& DocumentClasses() const { return FDocumentClasses; }
   void AddDocumentClass(StringView Name);
@@ -796,6 +804,8 @@ class THtDocument : public TElement {
   THtCanvas* FActiveSurface = nullptr;
   std::unique_ptr<THtFontCollection> FOwnFontCollection;
   THtFontCollection* FFontCollection = nullptr;
+  std::atomic<uint32_t> FFontEpoch{1};
+  String FEpochFontName = u"Times New Roman";
   std::unique_ptr<TCSSStyleSheet> FStyles;
   std::vector<String> FProcessingInstructions;
   std::vector<String> FDocumentClasses;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "css/css_enums.h"
@@ -254,7 +255,8 @@ class TFlow {
     THtLineBlock* FirstBlock = nullptr;
     THtLineBlock* LastBlock = nullptr;
   };
-  TPaintIndex FPaintIndex;
+  // Made by the first paint of a flow of kPaintIndexMinLines lines or more.
+  std::unique_ptr<TPaintIndex> FPaintIndex;
   void BuildPaintIndex(float CX, float CY);
   // Marks the index stale (a layout step of the flow).
   void LayoutChanged();

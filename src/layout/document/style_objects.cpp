@@ -143,10 +143,29 @@ THtFont* TElementStyle::GetFont() {
   THtDocument* doc = e ? e->Document() : nullptr;
   if (!doc || !doc->FontCollection()) return nullptr;
   const float size = FontSize().ToPixels() * Zoom * doc->FontScale;
-  const String family = doc->CustomFontName(FontFamily());
-  THtFont* font = doc->FontCollection()->GetFont(family, size, FontStyle());
+  const THtFontStyles style = FontStyle();
+  const uint32_t epoch = doc->FontEpoch();
+  THtFont* font = nullptr;
+  if (FFont && epoch != 0 && epoch == FFontEpoch && size == FFontSize && style == FFontStyle) {
+    font = FFont;
+    font->SetStyle(style);  // as the collection hands a font out
+  } else {
+    const String family = doc->CustomFontName(FontFamily());
+    font = doc->FontCollection()->GetFont(family, size, style);
+    FFont = font;
+    FFontSize = size;
+    FFontStyle = style;
+    FFontEpoch = epoch;
+  }
   if (font) font->SetScale(e->SurfaceScale());
   return font;
+}
+
+void TElementStyle::Reset(bool ClearLastProps) {
+  TBaseElementStyle::Reset(ClearLastProps);
+  FFont = nullptr;
+  TElement* e = GetElement();
+  if (THtDocument* doc = e ? e->Document() : nullptr) doc->FontsChanged();
 }
 
 uint32_t TElementStyle::ApplyOpacity(uint32_t BGColor, float COpacity) noexcept {

@@ -44,7 +44,12 @@ class TElementStyle : public TBaseElementStyle {
   // pixels times the zoom and the document's font scale, the family mapped
   // through the document's @font-face names, scaled to the element's surface.
   // Owned by the font collection; nullptr outside a document.
+  // The font is kept for the next call while the document's FontEpoch, the size
+  // and the style stay.
   THtFont* GetFont();
+  // A new style pass: the kept font goes, and so do those of the document's
+  // other styles (FontsChanged), which may inherit from this one.
+  void Reset(bool ClearLastProps) override;
 
   // The surface canvas's reused solid brush (valid until its next GetBrush) in
   // BGColor, whose alpha is multiplied by COpacity (rounded half to even,
@@ -74,6 +79,11 @@ class TElementStyle : public TBaseElementStyle {
   // The duration of a new animator: the transition's, or the current step's of
   // a running keyframe animation (then set as the animator's Animation).
   int32_t AnimatorDuration(const TCSSTransition& T, TAbstractAnimation& A, bool Scaled);
+
+  THtFont* FFont = nullptr;  // the kept font (owned by the font collection)
+  float FFontSize = 0;
+  uint32_t FFontEpoch = 0;
+  THtFontStyles FFontStyle;
 };
 
 }  // namespace ht

@@ -84,6 +84,10 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
   Calculating = true;
   InLayout = true;
   LayoutChanged();
+  if (DefaultFontName != FEpochFontName) {
+    FEpochFontName = DefaultFontName;
+    FontsChanged();
+  }
   const int32_t oldWidth = DocumentWidth, oldHeight = DocumentHeight;
 
   Scene.ViewPort = AViewPort;

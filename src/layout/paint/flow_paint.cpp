@@ -113,7 +113,8 @@ void TFlow::LayoutChanged() {
 }
 
 void TFlow::BuildPaintIndex(float CX, float CY) {
-  TPaintIndex& x = FPaintIndex;
+  if (!FPaintIndex) FPaintIndex = std::make_unique<TPaintIndex>();
+  TPaintIndex& x = *FPaintIndex;
   THtDocument* doc = Owner ? Owner->Document() : nullptr;
   x.Lines.clear();
   x.Reach.clear();
@@ -236,13 +237,15 @@ void TFlow::BuildPaintIndex(float CX, float CY) {
 bool TFlow::PaintRanges(float CX, float CY, float Top, float Bottom,
                         std::vector<TPaintRange>& Ranges) {
   Ranges.clear();
-  TPaintIndex& x = FPaintIndex;
   if (LineCount() < kPaintIndexMinLines) return false;
   const THtDocument* doc = Owner ? Owner->Document() : nullptr;
   if (!doc) return false;
-  if (!x.Built || x.Epoch != doc->LayoutEpoch.load(std::memory_order_relaxed) || x.CX != CX ||
-      x.CY != CY || x.FirstBlock != FirstBlock || x.LastBlock != LastBlock)
+  const TPaintIndex* kept = FPaintIndex.get();
+  if (!kept || !kept->Built || kept->Epoch != doc->LayoutEpoch.load(std::memory_order_relaxed) ||
+      kept->CX != CX || kept->CY != CY || kept->FirstBlock != FirstBlock ||
+      kept->LastBlock != LastBlock)
     BuildPaintIndex(CX, CY);
+  TPaintIndex& x = *FPaintIndex;
   if (!x.Usable) return false;
   const int32_t n = int32_t(x.Lines.size());
   // The first line whose span (or an earlier one's) reaches down to Top, and the
