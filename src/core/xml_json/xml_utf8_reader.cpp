@@ -305,7 +305,8 @@ const THtName& TUtf8XMLItems::ReadName() {
   const THtName* name;
   bool high = false;
   for (size_t i = 0; i < n; ++i) high |= uint8_t(s[i]) >= 0x80;
-  Char buf[64];
+  // Zeroed: a new name is rare, and the compiler cannot see that n units are written.
+  Char buf[64] = {};
   if (!high && n <= std::size(buf)) {
     for (size_t i = 0; i < n; ++i) buf[i] = Char(uint8_t(s[i]));
     name = &names_.Intern(buf, int32_t(n));
