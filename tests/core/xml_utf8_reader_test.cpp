@@ -99,6 +99,22 @@ const TCase kCases[] = {
      "exactly-16-bytes=\"4\" fifteen-bytes-a\xC3\xA9=\"5\"><sixteen-bytes-ab/>"
      "</a_very-long.name:with-parts0123>",
      true},
+    {"names sharing a cache slot", "<abcd aXcd=\"1\" abcd=\"2\"><aXcd/><abcd aXcd='3'/></abcd>",
+     true},
+    {"long names again and again",
+     "<abcdefghijklmnopqrstuvwxyz0123456 abcdefghijklmnopqrstuvwxyz012345=\"1\">"
+     "<abcdefghijklmnopqrstuvwxyz012345/><abcdefghijklmnopqrstuvwxyz0123456/>"
+     "<abcdefghijklmnopqrstuvwxyz012345 abcdefghijklmnopqrstuvwxyz012345=\"2\"/>"
+     "</abcdefghijklmnopqrstuvwxyz0123456>",
+     true},
+    {"texts beside children and content",
+     "<a>\n  <b>x</b>tail<c/> mid <d>&#32;</d><e>&#32;y</e><f> z</f><g><!--c-->w</g></a>", true},
+    {"texts in a preserved element", "<a xml:space=\"preserve\"> x <b/>  </a>", true},
+    {"line ends past sixteen bytes",
+     "<r a=\"0123456789abcdef0123\tx\ny\" b=\"0123456789abcdef\r\n\" c=\"0123456789abcdefghij\">"
+     "0123456789abcdef0123\r\nx<b>ab</b>\r0123456789abcdefghij<c>0123456789abcdef\r</c>"
+     "0123456789abcdefghijklmnopqrstuv</r>",
+     true},
     {"prolog", "<?xml version=\"1.0\"?><!-- c --><?pi?>\n<a/>", true},
     {"text before root", "<?p?> junk <!-- c --> </x> <![CDATA[d]]><a/>", true},
     {"after root", "<a/> anything <b> &bad; </c>", true},

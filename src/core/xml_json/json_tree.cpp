@@ -4,6 +4,7 @@
 // bytes are read as they are, without a UTF-16 copy of the document.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -140,11 +141,19 @@ class TXMLJSONBuilder final : public THtJSONHandler {
   // interning through the process-wide table takes its lock every time, so each
   // distinct name is interned once per document. A direct-mapped cache in front of
   // the document's table answers nearly every lookup with one comparison.
+  // The cache slot is chosen by the length and three characters, not by a hash of
+  // every character, and the names are compared as bytes.
   const THtName& MemberTag(const String& Name) {
-    uint32_t h = uint32_t(Name.size());
-    for (const Char c : Name) h = h * 31 + c;
-    const THtName*& cached = nameCache_[(h ^ (h >> 7) ^ (h >> 15)) % kNameCache];
-    if (cached && cached->Text() == Name) return *cached;
+    const size_t n = Name.size();
+    const uint32_t h = n == 0 ? 0
+                              : uint32_t(n) * 31 + uint32_t(Name[0]) * 7 + uint32_t(Name[n - 1]) * 3 +
+                                    uint32_t(Name[n / 2]);
+    const THtName*& cached = nameCache_[(h ^ (h >> 8)) % kNameCache];
+    if (cached) {
+      const String& t = cached->Text();
+      if (t.size() == n && std::memcmp(t.data(), Name.data(), n * sizeof(Char)) == 0)
+        return *cached;
+    }
     auto it = names_.find(Name);
     if (it == names_.end()) it = names_.emplace(Name, THtName(Name)).first;
     cached = &it->second;  // the table's entries never move

@@ -38,7 +38,7 @@ class TXMLReader {
         P.FStackLevel = 0;
         ReadElement(Node, P);
         return;
-      } else if (P.TagType != THTMLTokenType::htString || !BlankString(P.Value)) {
+      } else if (P.TagType != THTMLTokenType::htString || !BlankString(ItemText(P))) {
         empty = false;
       }
     }
@@ -83,12 +83,13 @@ class TXMLReader {
     };
     while (P.NextItem()) {
       if (P.TagType == TT::htString) {
+        if (!anyText && PlaceTextInPlace(Node, P)) continue;
         // The item's buffer and the gathered text's change places, so neither is
         // allocated again.
         if (anyText)
-          text += P.Value;
+          text += ItemText(P);
         else
-          text.swap(P.Value);
+          text.swap(ItemText(P));
         anyText = true;
         continue;
       }
@@ -127,6 +128,31 @@ class TXMLReader {
   // An element of the general reader is read by its node's ParseElement, which a
   // subclass may refine; any other reader places the items itself.
   static void ReadElement(THtXMLNode& Node, THtmlParser& P) { Node.ParseElement(P); }
+  // The text of a text item. A reader over bytes may leave it undecoded until asked
+  // (ItemText), and decode it straight into its node.
+  static String& ItemText(THtmlParser& P) noexcept { return P.Value; }
+  template <class TItems>
+  static String& ItemText(TItems& P) {
+    return P.ItemText();
+  }
+  // Places the text item P is on as placeText would place it alone, decoded
+  // straight into its node, and answers true; false leaves it to the general way.
+  // Only for readers whose text items never follow each other (a text runs to the
+  // next markup, and all markup inside an element makes a node or ends it), and
+  // only for a text that is known from its bytes not to be blank.
+  static bool PlaceTextInPlace(THtXMLNode&, THtmlParser&) noexcept { return false; }
+  template <class TItems>
+  static bool PlaceTextInPlace(THtXMLNode& Node, TItems& P) {
+    if (!P.TextKnownNotBlank()) return false;
+    THtXMLNode* into = &Node;
+    if (!Node.FContent.empty() || (Node.FNodes && Node.FNodes->Count() > 0)) {
+      into = Node.AttachChild(Node.MakeElement(StringView()));
+      into->TagType = THTMLTokenType::htString;
+    }
+    Char* d = into->ContentBuffer(P.TextUnitsAtMost());
+    into->TruncateContent(P.DecodeText(d));
+    return true;
+  }
   template <class TItems>
   static void ReadElement(THtXMLNode& Node, TItems& P) {
     ReadElementItems(Node, P, P.Text);

@@ -72,27 +72,43 @@ inline bool IsAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The first Stop in [s, e), or e; Amp tells whether an "&" comes before it. Runs of
-// text and attribute values are short: no call, sixteen bytes at a time.
-const char* FindStop(const char* s, const char* e, char Stop, bool& Amp) {
+// The first Stop in [s, e), or e. Amp tells whether an "&" comes before it, and
+// Blanks whether a raw character XML rewrites does: a CR in text, a CR, LF or tab in
+// an attribute value (Attribute). Runs of text and attribute values are short: no
+// call, sixteen bytes at a time.
+template <bool Attribute>
+const char* FindStop(const char* s, const char* e, char Stop, bool& Amp, bool& Blanks) {
   Amp = false;
+  Blanks = false;
+  const auto blank = [](char c) {
+    return c == '\r' || (Attribute && (c == '\n' || c == '\t'));
+  };
 #ifdef __SSE2__
-  const __m128i stop = _mm_set1_epi8(Stop), amp = _mm_set1_epi8('&');
+  const __m128i stop = _mm_set1_epi8(Stop), amp = _mm_set1_epi8('&'), cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
   for (; e - s >= 16; s += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const auto atStop = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, stop)));
     const auto atAmp = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, amp)));
+    __m128i raw = _mm_cmpeq_epi8(v, cr);
+    if (Attribute)
+      raw = _mm_or_si128(raw, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, tab)));
+    const auto atBlank = unsigned(_mm_movemask_epi8(raw));
     if (atStop != 0) {
       const unsigned k = unsigned(__builtin_ctz(atStop));
-      Amp = Amp || (atAmp & ((1u << k) - 1)) != 0;
+      const unsigned before = (1u << k) - 1;
+      Amp = Amp || (atAmp & before) != 0;
+      Blanks = Blanks || (atBlank & before) != 0;
       return s + k;
     }
     if (atAmp != 0) Amp = true;
+    if (atBlank != 0) Blanks = true;
   }
 #endif
   for (; s < e; ++s) {
     if (*s == Stop) return s;
     if (*s == '&') Amp = true;
+    if (blank(*s)) Blanks = true;
   }
   return e;
 }
@@ -143,6 +159,29 @@ class TUtf8XMLItems {
   // element without complaint; this one hands it over.
   bool NextItem();
 
+  // A text item is decoded when it is asked for: into Value (ItemText), or into
+  // a buffer of TextUnitsAtMost() units (DecodeText, which returns the units
+  // written). TextKnownNotBlank: the bytes hold no reference and a character
+  // above the blanks, so the decoded text is not blank.
+  String& ItemText() {
+    if (textPending_) {
+      textPending_ = false;
+      DecodeInto(textBegin_, textEnd_, Value, textAmp_, textRaw_);
+    }
+    return Value;
+  }
+  bool TextKnownNotBlank() const noexcept {
+    if (!textPending_ || textAmp_) return false;
+    for (const char* q = textBegin_; q < textEnd_; ++q)
+      if (uint8_t(*q) > 0x20) return true;
+    return false;
+  }
+  size_t TextUnitsAtMost() const noexcept { return size_t(textEnd_ - textBegin_); }
+  size_t DecodeText(Char* d) {
+    textPending_ = false;
+    return DecodeTo(textBegin_, textEnd_, d, textAmp_, textRaw_);
+  }
+
   // Where reading stands.
   const char* Pos() const noexcept { return p_; }
   // A character above U+007F was read.
@@ -151,15 +190,23 @@ class TUtf8XMLItems {
  private:
   const char* p_;
   const char* end_;
+  // The bytes of the text item not decoded yet (see ItemText).
+  const char* textBegin_ = nullptr;
+  const char* textEnd_ = nullptr;
+  bool textPending_ = false;
+  bool textAmp_ = false;
   bool high_ = false;
   bool rootSeen_ = false;
   bool doctypeSeen_ = false;
   THtTagDictionary names_{255};
   // The names read last, by a hash of their bytes: a document repeats its few names
-  // over and over. The bytes are those of the document.
+  // over and over. A slot keeps its own copy of the bytes (a name's first place in
+  // the document is long out of the cache when the name comes again); longer names
+  // are not kept.
+  static constexpr size_t kSlotBytes = 30;
   struct TNameSlot {
-    const char* Bytes = nullptr;
-    size_t Len = 0;
+    char Bytes[kSlotBytes];
+    uint8_t Len = 0;  // 0: empty
     const THtName* Name = nullptr;
   };
   std::array<TNameSlot, 256> recent_{};
@@ -177,12 +224,15 @@ class TUtf8XMLItems {
   // The name at p_ (at a name-start byte), interned; p_ moves after it.
   const THtName& ReadName();
   void SkipBlanks() {
-    while (p_ < end_ && ClassOf(*p_) == bcBlank) ++p_;
+    const char* q = p_;
+    while (q < end_ && ClassOf(*q) == bcBlank) ++q;
+    p_ = q;
   }
   // How the raw characters of a text are read (NormaliseXMLBlanks): as they are
   // (comments, instructions, declarations), line ends made LF (text, CDATA), or
   // blanks made spaces too (attribute values).
   enum class TRaw : uint8_t { Kept, LineEnds, Attribute };
+  TRaw textRaw_ = TRaw::Kept;
   // Out becomes the text of [s, e): UTF-8 decoded, with character references
   // decoded when References (the text holds an "&").
   void DecodeInto(const char* s, const char* e, String& Out, bool References, TRaw Raw);
@@ -199,13 +249,19 @@ class TUtf8XMLItems {
 };
 
 bool TUtf8XMLItems::NextItem() {
+  // A text nobody asked for is decoded all the same: its bytes decide whether the
+  // document is UTF-8.
+  if (textPending_) ItemText();
   if (p_ >= end_) HandOver();
   TagClosed = false;
   IsCloseTag = false;
   if (*p_ != '<') {
-    bool amp;
-    const char* e = FindStop(p_, end_, '<', amp);
-    DecodeInto(p_, e, Value, amp, TRaw::LineEnds);
+    bool blanks;
+    const char* e = FindStop<false>(p_, end_, '<', textAmp_, blanks);
+    textBegin_ = p_;
+    textEnd_ = e;
+    textRaw_ = blanks ? TRaw::LineEnds : TRaw::Kept;
+    textPending_ = true;
     p_ = e;
     TagType = TT::htString;
     return true;
@@ -232,21 +288,25 @@ bool TUtf8XMLItems::NextItem() {
 }
 
 const THtName& TUtf8XMLItems::ReadName() {
-  const char* s = p_;
-  bool high = false;
-  while (p_ < end_ && IsNameByte(*p_)) {
-    high |= uint8_t(*p_) >= 0x80;
-    ++p_;
-  }
+  // Locals, not members: the compiler cannot keep a member in a register across
+  // byte reads.
+  const char* const s = p_;
+  const char* const end = end_;
+  const char* q = s;
+  while (q < end && IsNameByte(*q)) ++q;
+  p_ = q;
   // A "/" inside a name that is not the "/>" of an empty element continues the
   // name for the general reader.
-  if (p_ < end_ && *p_ == '/' && (p_ + 1 >= end_ || p_[1] != '>')) HandOver();
-  const size_t n = size_t(p_ - s);
+  if (q < end && *q == '/' && (q + 1 >= end || q[1] != '>')) HandOver();
+  const size_t n = size_t(q - s);
   TNameSlot& slot =
       recent_[(n * 31 + uint8_t(s[0]) * 7 + uint8_t(s[n - 1]) + uint8_t(s[n / 2])) & 255];
   if (slot.Len == n && SameBytes(slot.Bytes, s, n)) return *slot.Name;
   const THtName* name;
-  Char buf[64];
+  bool high = false;
+  for (size_t i = 0; i < n; ++i) high |= uint8_t(s[i]) >= 0x80;
+  // Zeroed: a new name is rare, and the compiler cannot see that n units are written.
+  Char buf[64] = {};
   if (!high && n <= std::size(buf)) {
     for (size_t i = 0; i < n; ++i) buf[i] = Char(uint8_t(s[i]));
     name = &names_.Intern(buf, int32_t(n));
@@ -255,7 +315,11 @@ const THtName& TUtf8XMLItems::ReadName() {
     text.resize(size_t(DecodeRun(s, p_, text.data()) - text.data()));
     name = &names_.Intern(text.data(), int32_t(text.size()));
   }
-  slot = {s, n, name};
+  if (n <= kSlotBytes) {
+    std::memcpy(slot.Bytes, s, n);
+    slot.Len = uint8_t(n);
+    slot.Name = name;
+  }
   return *name;
 }
 
@@ -288,14 +352,14 @@ void TUtf8XMLItems::ReadStartTag() {
     SkipBlanks();
     if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) HandOver();
     const char quote = *p_++;
-    bool amp;
-    const char* e = FindStop(p_, end_, quote, amp);
+    bool amp, blanks;
+    const char* e = FindStop<true>(p_, end_, quote, amp, blanks);
     if (e == end_) HandOver();
     // The value is decoded straight into its place in the arena.
     THtText value;
     if (e > p_) {
       Char* d = value.Resize(size_t(e - p_), THtNodeArena::Current());
-      value.Truncate(DecodeTo(p_, e, d, amp, TRaw::Attribute));
+      value.Truncate(DecodeTo(p_, e, d, amp, blanks ? TRaw::Attribute : TRaw::Kept));
       value.ShrinkToFit();
     }
     p_ = e + 1;
