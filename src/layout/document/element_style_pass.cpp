@@ -648,6 +648,11 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
   }
   const D oldDisplay = s->Display();
   const TCSSVisibility oldVisibility = s->Visibility;
+  // What moves the element's frame without a layout (hit testing keeps indexes
+  // of where frames stand).
+  const bool oldTransform = s->HasTransform();
+  const TFloat oldFloat = s->Float();
+  const TElementPosition oldPosition = s->Position();
   const bool paged = doc && doc->Paged;
   if (!paged && s->FLastProps.empty()) s->SaveLastProps();
   // The clock steps the element's keyframe animation on its own thread under the
@@ -710,6 +715,9 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
 
   const bool displayChanged = s->Display() != oldDisplay;
   const bool visibilityChanged = s->Visibility != oldVisibility;
+  if (doc &&
+      (s->HasTransform() != oldTransform || s->Float() != oldFloat || s->Position() != oldPosition))
+    doc->GeometryChanged();
   if (Container != this) {
     if (s->Display() != D::dsNone && !s->FLastProps.empty()) {
       bool nr = false, np = false;

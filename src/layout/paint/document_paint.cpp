@@ -83,7 +83,7 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
   } guard{*this};
   Calculating = true;
   InLayout = true;
-  LayoutChanged();
+  GeometryChanged();
   const int32_t oldWidth = DocumentWidth, oldHeight = DocumentHeight;
 
   Scene.ViewPort = AViewPort;
