@@ -26,8 +26,7 @@ namespace {
 using namespace ht;
 
 constexpr int kViewWidth = 1000;
-// (Each side walks the whole page for a point today: 100,000 points took over ten
-// minutes a side.)
+// (litehtml walks the whole page for a point: 100,000 points take it minutes.)
 constexpr int kPoints = 2000;
 
 // 2,000 sections of 5 elements each.

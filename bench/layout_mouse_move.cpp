@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -132,27 +133,53 @@ void BM_OnMouseMove(benchmark::State& State) {
 }
 BENCHMARK(BM_OnMouseMove)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The two roles' rounds interleaved main, wx, wx, main (a fresh document each),
-// so that whatever grows over the process's life weighs on both alike: the
-// CPU seconds of each role's rounds and their ratio (one engine: 1).
+// The two roles side by side on a loaded machine: many short rounds in one
+// process, timed in thread CPU. A block makes a fresh document in each role
+// (its parse and layout not timed) and runs eight rounds of 250 moves over them,
+// main, wx, wx, main, main, wx, wx, main (each pair of neighbours over the same
+// points); a pair of neighbouring rounds shares the machine's state of the
+// moment, so the ratio reported is the median of the pairs' wx/main ratios, with
+// the lowest and highest pair beside it. One engine: the ratio should be 1.
+constexpr int kRoleBlocks = 24;
+constexpr int kRoleRoundMoves = 250;
+
 void BM_OnMouseMoveRolesInterleaved(benchmark::State& State) {
-  const std::vector<std::pair<int, int>> points = Points();
+  const std::vector<std::pair<int, int>> all = Points();
   double cpu[2] = {0, 0};
   int64_t hovered[2] = {0, 0};
-  int round = 0;
+  std::vector<double> ratios;
   for (auto _ : State)
-    for (const bool wx : {false, true, true, false}) {
-      TNullAdapter adapter;
-      std::unique_ptr<THtDocument> doc = MoveDocument(wx, adapter);
-      const double t0 = ThreadCpuSeconds();
-      hovered[wx] += MoveOver(*doc, points);
-      const double t = ThreadCpuSeconds() - t0;
-      cpu[wx] += t;
-      State.counters["round" + std::to_string(round++) + "_s"] = t;
+    for (int block = 0; block < kRoleBlocks; ++block) {
+      TNullAdapter adapter[2];
+      std::unique_ptr<THtDocument> doc[2] = {MoveDocument(false, adapter[0]),
+                                             MoveDocument(true, adapter[1])};
+      for (int pair = 0; pair < 4; ++pair) {
+        // Each pair its own stretch of the points.
+        const size_t from = size_t((block * 4 + pair) * kRoleRoundMoves) % all.size();
+        const std::vector<std::pair<int, int>> points(
+            all.begin() + std::ptrdiff_t(from),
+            all.begin() + std::ptrdiff_t(std::min(all.size(), from + size_t(kRoleRoundMoves))));
+        double t[2] = {0, 0};
+        // Pairs 0 and 2 start with main, 1 and 3 with wx.
+        for (const bool wx : {pair % 2 == 1, pair % 2 == 0}) {
+          const double t0 = ThreadCpuSeconds();
+          hovered[wx] += MoveOver(*doc[wx], points);
+          t[wx] = ThreadCpuSeconds() - t0;
+          cpu[wx] += t[wx];
+        }
+        if (t[0] > 0) ratios.push_back(t[1] / t[0]);
+      }
     }
+  std::sort(ratios.begin(), ratios.end());
+  const size_t n = ratios.size();
   State.counters["main_s"] = cpu[0];
   State.counters["wx_s"] = cpu[1];
-  State.counters["wx_over_main"] = cpu[0] > 0 ? cpu[1] / cpu[0] : 0;
+  State.counters["pairs"] = double(n);
+  State.counters["wx_over_main"] = n == 0  ? 0
+                                   : n % 2 ? ratios[n / 2]
+                                           : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+  State.counters["pair_min"] = n ? ratios.front() : 0;
+  State.counters["pair_max"] = n ? ratios.back() : 0;
   State.counters["same_hovers"] = hovered[0] == hovered[1] ? 1 : 0;
 }
 BENCHMARK(BM_OnMouseMoveRolesInterleaved)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
+#include "core/base/string.h"
 #include "core/system/main_thread.h"
 #include "css/element_style.h"
 #include "layout/document/animation_thread.h"
@@ -144,6 +145,99 @@ TEST_P(HitTest, TargetsOfTheWalk) {
     Load(c.Html);
     EXPECT_EQ(Target(c.X, c.Y), c.Target) << U8(c.Html) << " at " << c.X << "," << c.Y;
   }
+}
+
+// A long flow's hit index visits only the lines that can take the point; the
+// answers (target, cursor, sizing element) are those of the walk over every
+// line, which runs while an element is dragged.
+struct HitIndex : HitTest {
+  std::string Answer(float X, float Y, bool Indexed) {
+    Doc->Cursor = THtCursor::hcDefault;
+    Doc->SizingElement = nullptr;
+    Doc->DragElement = Indexed ? nullptr : Doc->Body();
+    const std::string target = Name(Doc->HitTestPoint(X, Y, 0));
+    Doc->DragElement = nullptr;
+    return target + " " + std::to_string(int(Doc->Cursor)) + " " + Name(Doc->SizingElement);
+  }
+  // Every point of a grid over the page: the count of points whose answers differ
+  // (the first few reported).
+  int Mismatches(int W) {
+    int bad = 0;
+    for (int y = -3; y < Doc->DocumentHeight + 6; y += 3)
+      for (int x = -4; x < W + 8; x += 7) {
+        const std::string a = Answer(float(x), float(y), true);
+        const std::string b = Answer(float(x), float(y), false);
+        if (a != b && ++bad <= 5)
+          ADD_FAILURE() << "at " << x << "," << y << ": " << a << " / " << b;
+      }
+    return bad;
+  }
+};
+HT_ENGINE_ROLES(HitIndex);
+
+// Rows of what may reach past its own line: a relative section with a float and
+// an absolute box, content taller than its box, a negative margin over the line
+// before with a z-index, a clipping box with a resizable child, absolute boxes
+// with and without a top, a transform, a scroll box, an inline box over two
+// lines, a right float running down over later rows.
+String IndexPage() {
+  const char16_t* rows[] = {
+      u"<div id=s$ style=\"position:relative;margin:4px;padding:2px\"><div id=f$ "
+      u"style=\"float:left;width:40px;height:20px\"></div><p id=p$>Text <b id=b$>bold</b> and "
+      u"<i id=i$>it</i></p><div id=a$ style=\"position:absolute;right:0;top:0;width:30px;"
+      u"height:10px;cursor:pointer\"></div></div>",
+      u"<div id=h$ style=\"height:10px\"><div id=t$ style=\"height:60px;width:50px\"></div></div>",
+      u"<div id=n$ style=\"margin-top:-30px;height:20px;width:80px;position:relative;"
+      u"z-index:2\"></div>",
+      u"<div id=c$ style=\"overflow:hidden;height:20px\"><div id=r$ style=\"height:80px;"
+      u"width:90px;resize:both;overflow:auto\"></div></div>",
+      u"<div id=u$ style=\"position:absolute;left:300px;width:50px;height:50px\"></div>",
+      u"<div id=x$ style=\"transform:translateY(40px);height:10px;width:100px\"></div>",
+      u"<div id=o$ style=\"resize:both;overflow:auto;height:30px;width:120px\"><div id=q$ "
+      u"style=\"height:100px\"></div></div>",
+      u"<p id=l$><span id=w$ style=\"background:#eee\">a long inline run that wraps over "
+      u"two lines in the column</span></p>",
+      u"<div id=v$ style=\"position:absolute;top:5px;left:10px;width:20px;height:20px\"></div>",
+      u"<div id=g$ style=\"float:right;width:60px;height:70px\"></div><div id=e$ "
+      u"style=\"resize:vertical;overflow:hidden;height:12px\"></div>",
+  };
+  String page;
+  for (int i = 0; i < 40; ++i) {
+    String row = rows[i % 10];
+    const String n = IntToStr(i);
+    for (size_t at = row.find(u'$'); at != String::npos; at = row.find(u'$', at + n.size()))
+      row.replace(at, 1, n);
+    page += row;
+  }
+  return page;
+}
+
+TEST_P(HitIndex, AnswersAsTheWholeWalk) {
+  Load(IndexPage(), 300, 300);
+  Doc->EnableResize = true;
+  // A designer handle outside its clipping parent counts too.
+  ById(u"r3")->Flags.include(EF::efDesignerSelected);
+  std::vector<TFlow::TPaintRange> ranges;
+  ASSERT_TRUE(Doc->Body()->SelfFlow->HitRanges(100, ranges));
+  EXPECT_EQ(Mismatches(300), 0);
+}
+
+TEST_P(HitIndex, FollowsRestylesAndLayouts) {
+  Load(IndexPage(), 300, 300);
+  Doc->EnableResize = true;
+  const auto restyle = [&](StringView Id, StringView Style) {
+    ById(Id)->SetAttribute(u"style", Style);
+    Doc->RecalcStyles();
+  };
+  // A transform and a new position without a layout, then a layout that moves
+  // every row below a taller box.
+  restyle(u"h11", u"height:10px;transform:translateY(-200px)");
+  EXPECT_EQ(Mismatches(300), 0);
+  restyle(u"t21", u"height:60px;width:50px;position:absolute;top:-300px");
+  EXPECT_EQ(Mismatches(300), 0);
+  restyle(u"h1", u"height:300px");
+  Relayout(300, 300);
+  EXPECT_EQ(Mismatches(300), 0);
 }
 
 TEST_P(HitTest, InlineOverTwoLinesIsHitInEachLineBox) {

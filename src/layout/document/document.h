@@ -696,6 +696,15 @@ class THtDocument : public TElement {
   // indexes of the flows (TFlow::PaintRanges) are good for one value of it.
   std::atomic<uint32_t> LayoutEpoch{1};
   void LayoutChanged() noexcept { LayoutEpoch.fetch_add(1, std::memory_order_relaxed); }
+  // Counts the changes of where boxes stand: layout steps, animation steps, and
+  // restyles that transform, float or position an element anew (a restyle of
+  // colours leaves it). The hit indexes of the flows (TFlow::HitRanges) are good
+  // for one value of it.
+  std::atomic<uint32_t> GeometryEpoch{1};
+  void GeometryChanged() noexcept {
+    GeometryEpoch.fetch_add(1, std::memory_order_relaxed);
+    LayoutChanged();
+  }
   bool Painting = false;
   bool Calculating = false;
   bool InLayout = false;

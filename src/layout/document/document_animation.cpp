@@ -29,8 +29,8 @@ void THtDocument::Animate(int32_t Step) {
   if (FAnimations.Step(Step, recalc, &restyle,
                        [this](TAbstractAnimation& A) { DoAnimationEnd(A); })) {
     changed = true;
-    // Animated values may move what the flows' paint indexes hold.
-    LayoutChanged();
+    // Animated values may move what the flows' paint and hit indexes hold.
+    GeometryChanged();
   }
   if (restyle) Changed = true;
   if (!changed) return;

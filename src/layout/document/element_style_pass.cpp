@@ -243,15 +243,21 @@ bool TElement::RecalcStyle() {
   // Counters are stepped in document order through their scope: inside one, the
   // restyle starts at the element that resets the counter (at its parent when the
   // reset is on an earlier sibling), else the counters would be stepped again.
+  // The earlier siblings are read by position in the parent's list (a step back
+  // by Previous looks the node up again, which made this walk quadratic).
   TElement* from = this;
   for (TElement* a = this; a; a = a->Parent()) {
     if (a->Flags.contains(EF::efHasCounters)) from = a;
-    if (a->Parent())
-      for (const TElement* s = a->Previous(); s; s = s->Previous())
-        if (s->Flags.contains(EF::efHasCounters)) {
-          from = a->Parent();
-          break;
-        }
+    const TElement* p = a->Parent();
+    const THtNodeList* siblings = p ? p->ChildNodeList() : nullptr;
+    if (!siblings) continue;
+    for (const THtNode* s : siblings->Items()) {
+      if (s == a) break;
+      if (static_cast<const TElement*>(s)->Flags.contains(EF::efHasCounters)) {
+        from = a->Parent();
+        break;
+      }
+    }
   }
   if (from != this) from->StyleChanged(false);
   return from->CalcStyle(d->Styles());
@@ -642,6 +648,11 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
   }
   const D oldDisplay = s->Display();
   const TCSSVisibility oldVisibility = s->Visibility;
+  // What moves the element's frame without a layout (hit testing keeps indexes
+  // of where frames stand).
+  const bool oldTransform = s->HasTransform();
+  const TFloat oldFloat = s->Float();
+  const TElementPosition oldPosition = s->Position();
   const bool paged = doc && doc->Paged;
   if (!paged && s->FLastProps.empty()) s->SaveLastProps();
   // The clock steps the element's keyframe animation on its own thread under the
@@ -704,6 +715,9 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
 
   const bool displayChanged = s->Display() != oldDisplay;
   const bool visibilityChanged = s->Visibility != oldVisibility;
+  if (doc &&
+      (s->HasTransform() != oldTransform || s->Float() != oldFloat || s->Position() != oldPosition))
+    doc->GeometryChanged();
   if (Container != this) {
     if (s->Display() != D::dsNone && !s->FLastProps.empty()) {
       bool nr = false, np = false;

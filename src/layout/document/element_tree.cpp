@@ -296,6 +296,8 @@ void THtDocument::ForgetElement(TElement* E, bool Freed) {
     } catch (...) {
     }
   NeedRecalc = true;
+  // The hit indexes may point at the element's runs.
+  GeometryChanged();
 }
 
 void THtDocument::ForgetSubtree(TElement* Root, bool Freed) {

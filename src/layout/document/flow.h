@@ -286,6 +286,32 @@ class TFlow {
   // The runs the last screen paint of the flow walked (a measure of its work).
   int32_t PaintedRuns = 0;
 
+  // --- the hit index (hit_test.cpp)
+ public:
+  // The stretches of the chain whose elements the mouse-move walk must visit for
+  // a point at height Y in the frame of the owner's children, in chain order.
+  // Each line keeps the vertical span in which what its elements' walks reach
+  // can take the pointer (boxes, inline rectangles, resize edges and designer
+  // handles, with those of their flows' content); a line holding an element that
+  // may take it anywhere (a frame of its own, a transform, scrolled content, a
+  // class that tests itself) is always visited. Built by the first walk after a
+  // change of where boxes stand (THtDocument::GeometryEpoch). False when the flow
+  // keeps no index (too few lines, lines out of chain order): every run is
+  // visited.
+  bool HitRanges(float Y, std::vector<TPaintRange>& Ranges);
+
+ private:
+  TPaintIndex FHitIndex;
+  void BuildHitIndex();
+  // Empties X for a build at Epoch over the chain as it is now.
+  void StartIndex(TPaintIndex& X, uint32_t Epoch) const;
+  // Reach, Floor and Always of an index whose lines hold their spans (empty
+  // while Top > Bottom); Anywhere tells the lines that are always walked.
+  static void FinishIndex(TPaintIndex& X, const std::vector<bool>& Anywhere);
+  // The stretches of the index X to walk for the span [Top, Bottom].
+  static void IndexRanges(const TPaintIndex& X, float Top, float Bottom,
+                          std::vector<TPaintRange>& Ranges);
+
   // --- pages, columns and vertical writing (flow_pages.cpp)
  public:
   // Spreads the lines over the owner's columns (after the lines are built).

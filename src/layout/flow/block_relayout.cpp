@@ -147,7 +147,7 @@ int64_t ChainReachBox(const TElement* E, float Reach) {
 // is measured again.
 bool SettleAfter(THtDocument& Doc, TElement* First, TElement* Last, TElement* From, float Dy,
                  bool Placed) {
-  Doc.LayoutChanged();
+  Doc.GeometryChanged();
   Doc.NeedRepaint = true;
   float dy = Dy;
   const float grown = dy;

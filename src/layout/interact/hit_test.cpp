@@ -4,6 +4,8 @@
 // a point, and the cursors of handles and CSS cursor values.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <typeinfo>
 
 #include "css/element_style.h"
 #include "layout/document/document.h"
@@ -33,7 +35,151 @@ bool ResizesV(R V) {
   return V == R::erBoth || V == R::erVertical;
 }
 
+// The runs of Owner's flow whose elements the mouse-move walk visits.
+bool WalkVisits(const THtLineBlock* B, const TElement* Owner) {
+  const TElement* e = B->E;
+  return e && e != Owner && !B->IsText() && !B->Flags.contains(F::trfInlineEnd) && !B->IsHidden() &&
+         !e->IsText();
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A vertical span of a hit index; empty while Top > Bottom.
+struct THitSpan {
+  float Top = kInf, Bottom = -kInf;
+  bool Anywhere = false;
+  // A span the layout left without a finite measure bounds nothing.
+  void Add(float T, float B) {
+    if (!std::isfinite(T) || !std::isfinite(B)) {
+      Anywhere = true;
+      return;
+    }
+    Top = std::min(Top, std::min(T, B));
+    Bottom = std::max(Bottom, std::max(T, B));
+  }
+};
+
+// What the frame of a walk knows: the top of the current frame and, once an
+// element of the walk set it, the top of the frame of absolutely positioned
+// descendants (relative to the frame the span is measured in).
+struct THitFrame {
+  float CY = 0;
+  float ACY = 0;
+  bool HasACY = false;
+};
+
+// Beyond a box: resize edges and designer handles reach 4 pixels out; one more
+// for the rounding of the point.
+constexpr float kHitReach = 5;
+
+// Adds to Span where, across, the mouse-move walk of E in the frame Frame can take
+// the pointer: E's own boxes with their resize edges and designer handles, and
+// what the walk of its flow reaches (not clipped, so that a designer handle
+// outside a clipping parent counts). Anywhere when the layout does not bound
+// it: a class that tests itself, a transform, a frame of its own (fixed,
+// running, absolute in a frame from outside E's walk), scrolled content.
+void AddHitSpan(const TElement* E, THitFrame Frame, THitSpan& Span) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s || E->IsText() || Span.Anywhere) return;
+  const TElementPosition pos = s->Position();
+  if (typeid(*E) != typeid(TElement) || E->IsReplacedElement() || E->IsSVGRootElement() ||
+      E->Tag() == u"g" || s->HasTransform() || E->M.Flags != THtMatrixFlag::mfIdentity ||
+      pos == TElementPosition::epFixed || pos == TElementPosition::epRunning || E->Overflow) {
+    Span.Anywhere = true;
+    return;
+  }
+  // The frame as PositionOffset moves it.
+  if (pos == TElementPosition::epAbsolute) {
+    const TElement* cb = static_cast<const TElement*>(E->Container);
+    if (const TElement* p = E->Parent();
+        p && p->BaseStyle() && p->BaseStyle()->Position() == TElementPosition::epRelative)
+      cb = p;
+    if (cb && cb != E && DisplayOf(cb) == D::dsInline) {
+      Span.Anywhere = true;
+      return;
+    }
+    if (!s->Top().GetAuto() || !s->Bottom().GetAuto()) {
+      if (!Frame.HasACY) {
+        Span.Anywhere = true;
+        return;
+      }
+      Frame.CY = Frame.ACY;
+    }
+  }
+  if (pos != TElementPosition::epStatic || s->Float() != TFloat::fNone) {
+    Frame.ACY = Frame.CY + E->OuterRect.Top + E->MarginTop + E->BorderTop;
+    Frame.HasACY = true;
+  }
+  // Its own boxes.
+  Span.Add(Frame.CY + E->OuterRect.Top - kHitReach, Frame.CY + E->OuterRect.Bottom + kHitReach);
+  const TRectF border = E->Rects(0);
+  Span.Add(Frame.CY + border.Top - kHitReach, Frame.CY + border.Bottom + kHitReach);
+  if (DisplayOf(E) == D::dsInline && E->Container) {
+    const int32_t lines = std::max(1, E->EndLine() - E->StartLine() + 1);
+    for (int32_t i = 0; i < lines; ++i) {
+      const TRectF r = E->LineRect(i);
+      Span.Add(Frame.CY + r.Top - kHitReach, Frame.CY + r.Bottom + kHitReach);
+    }
+  }
+  // What the walk of its flow reaches, in the frame of its children.
+  const TFlow* flow = E->SelfFlow.get();
+  if (!flow || !flow->FirstBlock) return;
+  THitFrame c = Frame;
+  c.CY += E->OuterRect.Top + E->TopDelta() + E->VDelta;
+  for (const THtLineBlock* b = flow->FirstBlock; b && !Span.Anywhere; b = b->NextBlock()) {
+    if (WalkVisits(b, E)) AddHitSpan(b->E, c, Span);
+    if (b == flow->LastBlock) break;
+  }
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------
+// The hit index of a flow
+
+void TFlow::BuildHitIndex() {
+  TPaintIndex& x = FHitIndex;
+  THtDocument* doc = Owner ? Owner->Document() : nullptr;
+  StartIndex(x, doc ? doc->GeometryEpoch.load(std::memory_order_relaxed) : 0);
+  if (!doc || !FirstBlock || LineCount() < kPaintIndexMinLines) return;
+  std::vector<bool> anywhere;
+  THitSpan span;
+  const auto close = [&] {
+    if (x.Lines.empty()) return;
+    x.Lines.back().Top = span.Top;
+    x.Lines.back().Bottom = span.Bottom;
+    anywhere.push_back(span.Anywhere);
+  };
+  int32_t line = std::numeric_limits<int32_t>::min();
+  for (THtLineBlock* b = FirstBlock; b; b = b->NextBlock()) {
+    if (b->Line != line) {
+      // Lines out of chain order leave the flow unindexed.
+      if (b->Line < line) return;
+      close();
+      line = b->Line;
+      x.Lines.push_back(TPaintLine{b, 0, 0});
+      span = THitSpan{};
+    }
+    if (WalkVisits(b, Owner)) AddHitSpan(b->E, THitFrame{}, span);
+    if (b == LastBlock) break;
+  }
+  close();
+  FinishIndex(x, anywhere);
+}
+
+bool TFlow::HitRanges(float Y, std::vector<TPaintRange>& Ranges) {
+  Ranges.clear();
+  TPaintIndex& x = FHitIndex;
+  if (LineCount() < kPaintIndexMinLines) return false;
+  const THtDocument* doc = Owner ? Owner->Document() : nullptr;
+  if (!doc) return false;
+  if (!x.Built || x.Epoch != doc->GeometryEpoch.load(std::memory_order_relaxed) ||
+      x.FirstBlock != FirstBlock || x.LastBlock != LastBlock)
+    BuildHitIndex();
+  if (!x.Usable) return false;
+  IndexRanges(x, Y, Y, Ranges);
+  return true;
+}
 
 // ---------------------------------------------------------------------------------
 // Point tests
@@ -154,6 +300,11 @@ bool TElement::MouseMove(float X, float Y, uint32_t State, bool Outside, const T
       }
       const bool allChildren = display == D::dsTable || display == D::dsTableRow;
       const auto stop = [&] { return d->Event.Target && !allChildren; };
+      // The flow's hit index, unless an element is being sized (it takes the
+      // pointer anywhere), dragged or the document is paged.
+      std::vector<TFlow::TPaintRange> ranges;
+      const bool indexed = SelfFlow && !IsReplacedElement() && Tag() != u"g" && !d->SizingElement &&
+                           !d->DragElement && !d->Paged && SelfFlow->HitRanges(cy - cd.CY, ranges);
       for (const int32_t z : layers) {
         if (stop()) break;
         cd.ZIndex = z;
@@ -163,14 +314,21 @@ bool TElement::MouseMove(float X, float Y, uint32_t State, bool Outside, const T
             if (c && !c->IsText()) c->MouseMove(cx, cy, State, Outside || !inside, cd);
           }
         } else {
+          // Backwards over the stretches of the chain whose elements can take
+          // the point (all of it without an index), each from its end.
           TElement* last = nullptr;
-          for (THtLineBlock* b = SelfFlow->LastBlock; b && !stop(); b = b->PreviousBlock()) {
-            TElement* e = b->E;
-            const bool skip = !e || e == this || b->IsText() ||
-                              b->Flags.contains(F::trfInlineEnd) || b->IsHidden() || e->IsText();
-            if (!skip && e != last) e->MouseMove(cx, cy, State, Outside || !inside, cd);
-            if (!skip) last = e;
-            if (b == SelfFlow->FirstBlock) break;
+          const auto walk = [&](THtLineBlock* From, THtLineBlock* To) {
+            for (THtLineBlock* b = To; b && !stop(); b = b == From ? nullptr : b->PreviousBlock()) {
+              if (!WalkVisits(b, this)) continue;
+              if (b->E != last) b->E->MouseMove(cx, cy, State, Outside || !inside, cd);
+              last = b->E;
+            }
+          };
+          if (indexed) {
+            for (auto r = ranges.rbegin(); r != ranges.rend() && !stop(); ++r)
+              walk(r->From, r->To ? r->To->PreviousBlock() : SelfFlow->LastBlock);
+          } else {
+            walk(SelfFlow->FirstBlock, SelfFlow->LastBlock);
           }
         }
       }

@@ -83,7 +83,7 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
   } guard{*this};
   Calculating = true;
   InLayout = true;
-  LayoutChanged();
+  GeometryChanged();
   if (DefaultFontName != FEpochFontName) {
     FEpochFontName = DefaultFontName;
     FontsChanged();

@@ -109,24 +109,28 @@ TSpan BoxSpan(const TElement* E, const TBaseElementStyle* S, const THtDocument* 
 }  // namespace
 
 void TFlow::LayoutChanged() {
-  if (THtDocument* d = Owner ? Owner->Document() : nullptr) d->LayoutChanged();
+  if (THtDocument* d = Owner ? Owner->Document() : nullptr) d->GeometryChanged();
+}
+
+void TFlow::StartIndex(TPaintIndex& X, uint32_t Epoch) const {
+  X.Lines.clear();
+  X.Reach.clear();
+  X.Floor.clear();
+  X.Always.clear();
+  X.Built = true;
+  X.Usable = false;
+  X.Epoch = Epoch;
+  X.FirstBlock = FirstBlock;
+  X.LastBlock = LastBlock;
 }
 
 void TFlow::BuildPaintIndex(float CX, float CY) {
   if (!FPaintIndex) FPaintIndex = std::make_unique<TPaintIndex>();
   TPaintIndex& x = *FPaintIndex;
   THtDocument* doc = Owner ? Owner->Document() : nullptr;
-  x.Lines.clear();
-  x.Reach.clear();
-  x.Floor.clear();
-  x.Always.clear();
-  x.Built = true;
-  x.Usable = false;
-  x.Epoch = doc ? doc->LayoutEpoch.load(std::memory_order_relaxed) : 0;
+  StartIndex(x, doc ? doc->LayoutEpoch.load(std::memory_order_relaxed) : 0);
   x.CX = CX;
   x.CY = CY;
-  x.FirstBlock = FirstBlock;
-  x.LastBlock = LastBlock;
   if (!doc || !FirstBlock || LineCount() < kPaintIndexMinLines) return;
 
   std::vector<TSpan> spans;
@@ -210,28 +214,37 @@ void TFlow::BuildPaintIndex(float CX, float CY) {
     spans[size_t(l.First)].Add(all);
   }
 
-  const size_t n = x.Lines.size();
-  x.Reach.resize(n);
-  x.Floor.resize(n);
+  std::vector<bool> anywhere(spans.size());
+  for (size_t i = 0; i < spans.size(); ++i) {
+    x.Lines[i].Top = spans[i].Top;
+    x.Lines[i].Bottom = spans[i].Bottom;
+    anywhere[i] = spans[i].Anywhere;
+  }
+  FinishIndex(x, anywhere);
+}
+
+void TFlow::FinishIndex(TPaintIndex& X, const std::vector<bool>& Anywhere) {
+  const size_t n = X.Lines.size();
+  X.Reach.resize(n);
+  X.Floor.resize(n);
+  X.Always.clear();
+  const auto bounded = [&](size_t I) {
+    return !Anywhere[I] && X.Lines[I].Top <= X.Lines[I].Bottom;
+  };
   float reach = -kInf;
   for (size_t i = 0; i < n; ++i) {
-    const TSpan& s = spans[i];
-    x.Lines[i].Top = s.Top;
-    x.Lines[i].Bottom = s.Bottom;
-    if (s.Anywhere) {
-      x.Always.push_back(int32_t(i));
-    } else if (s.Top <= s.Bottom) {
-      reach = std::max(reach, s.Bottom);
-    }
-    x.Reach[i] = reach;
+    if (Anywhere[i])
+      X.Always.push_back(int32_t(i));
+    else if (bounded(i))
+      reach = std::max(reach, X.Lines[i].Bottom);
+    X.Reach[i] = reach;
   }
   float floor = kInf;
   for (size_t i = n; i-- > 0;) {
-    const TSpan& s = spans[i];
-    if (!s.Anywhere && s.Top <= s.Bottom) floor = std::min(floor, s.Top);
-    x.Floor[i] = floor;
+    if (bounded(i)) floor = std::min(floor, X.Lines[i].Top);
+    X.Floor[i] = floor;
   }
-  x.Usable = true;
+  X.Usable = true;
 }
 
 bool TFlow::PaintRanges(float CX, float CY, float Top, float Bottom,
@@ -247,13 +260,20 @@ bool TFlow::PaintRanges(float CX, float CY, float Top, float Bottom,
     BuildPaintIndex(CX, CY);
   TPaintIndex& x = *FPaintIndex;
   if (!x.Usable) return false;
-  const int32_t n = int32_t(x.Lines.size());
+  IndexRanges(x, Top, Bottom, Ranges);
+  return true;
+}
+
+void TFlow::IndexRanges(const TPaintIndex& X, float Top, float Bottom,
+                        std::vector<TPaintRange>& Ranges) {
+  Ranges.clear();
+  const int32_t n = int32_t(X.Lines.size());
   // The first line whose span (or an earlier one's) reaches down to Top, and the
   // first line from which every span lies below Bottom.
   const int32_t from =
-      int32_t(std::lower_bound(x.Reach.begin(), x.Reach.end(), Top) - x.Reach.begin());
+      int32_t(std::lower_bound(X.Reach.begin(), X.Reach.end(), Top) - X.Reach.begin());
   const int32_t to =
-      int32_t(std::upper_bound(x.Floor.begin(), x.Floor.end(), Bottom) - x.Floor.begin());
+      int32_t(std::upper_bound(X.Floor.begin(), X.Floor.end(), Bottom) - X.Floor.begin());
   int32_t open = -1, last = -1;  // the range being collected: lines open .. last
   const auto take = [&](int32_t i) {
     if (open >= 0 && i == last + 1) {
@@ -262,20 +282,19 @@ bool TFlow::PaintRanges(float CX, float CY, float Top, float Bottom,
     }
     if (open >= 0)
       Ranges.push_back(
-          {x.Lines[size_t(open)].First, last + 1 < n ? x.Lines[size_t(last + 1)].First : nullptr});
+          {X.Lines[size_t(open)].First, last + 1 < n ? X.Lines[size_t(last + 1)].First : nullptr});
     open = last = i;
   };
   size_t a = 0;
   for (int32_t i = from; i < to; ++i) {
-    while (a < x.Always.size() && x.Always[a] < i) take(x.Always[a++]);
-    if (a < x.Always.size() && x.Always[a] == i) ++a;
+    while (a < X.Always.size() && X.Always[a] < i) take(X.Always[a++]);
+    if (a < X.Always.size() && X.Always[a] == i) ++a;
     take(i);
   }
-  while (a < x.Always.size()) take(x.Always[a++]);
+  while (a < X.Always.size()) take(X.Always[a++]);
   if (open >= 0)
     Ranges.push_back(
-        {x.Lines[size_t(open)].First, last + 1 < n ? x.Lines[size_t(last + 1)].First : nullptr});
-  return true;
+        {X.Lines[size_t(open)].First, last + 1 < n ? X.Lines[size_t(last + 1)].First : nullptr});
 }
 
 }  // namespace ht
