@@ -63,6 +63,9 @@ class TPDFFontStream {
   // FontFile3), 2 Type 1 (FontFile). Parses at once; a program that does not
   // parse leaves both fonts empty.
   TPDFFontStream(TPDFStreamObject* AStream, int32_t AKind);
+  // The same from the stream's decoded bytes, reading nothing else of the document (so
+  // that several programs can parse on threads of their own).
+  TPDFFontStream(TPDFStreamObject* AStream, int32_t AKind, const TBytes& Bytes);
   ~TPDFFontStream();
   TPDFFontStream(const TPDFFontStream&) = delete;
   TPDFFontStream& operator=(const TPDFFontStream&) = delete;
@@ -73,7 +76,14 @@ class TPDFFontStream {
   std::unique_ptr<TOTFFont> OTF;
   // The fonts using it, in order of loading (not owned).
   std::vector<class TPDFFont*> Fonts;
+
+ private:
+  void Parse(const TBytes& Bytes);
 };
+
+// The program stream a font descriptor holds (FontFile2, FontFile3 or FontFile, in that
+// order) and its kind as TPDFFontStream counts them; nullptr when it holds none.
+TPDFStreamObject* DescriptorProgram(const TPDFDictionary& Descriptor, int32_t& Kind);
 
 class TPDFFont : public THtBaseFont {
  public:

@@ -12,8 +12,13 @@
 // does not know) gets no rule and goes to OnObjectError; the conversion goes on.
 // Rule families are made CSS-safe as the page's font classes are.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "canvas/cmap.h"
 #include "core/base/fast_string.h"
@@ -238,6 +243,9 @@ class TFaceBuilder {
             KeepLigature(F.ToUnicodeMap, code, uint32_t(i));
             continue;
           }
+          // A code the map leaves out is written as itself on the page (pdfTeX's
+          // builtin maps of the math extension fonts name few of their codes).
+          if (!found) ch = code;
         } else if (mode == pfmDirect) {
           ch = code + uint32_t(F.Shift);
         }
@@ -379,8 +387,16 @@ class TFaceBuilder {
 }  // namespace
 
 void TPDFDocument::BuildFontFaces(TFastString& CSS) {
-  for (const std::shared_ptr<TPDFFontStream>& program : FontPrograms) {
-    if (!program) continue;
+  // The rules of one program, in the order of its fonts: a rule, or the error that cost
+  // the font its rule.
+  struct TFace {
+    String Rule;
+    std::exception_ptr Error;
+  };
+  std::vector<std::vector<TFace>> faces(FontPrograms.size());
+  auto build = [&](size_t Index) {
+    const std::shared_ptr<TPDFFontStream>& program = FontPrograms[Index];
+    if (!program) return;
     TBytes snapshot;
     if (program->Kind == 0 && program->OTF && program->Fonts.size() > 1) {
       try {
@@ -396,14 +412,52 @@ void TPDFDocument::BuildFontFaces(TFastString& CSS) {
         TFaceBuilder builder(*font, *program);
         builder.Snapshot = &snapshot;
         builder.Build(rule);
-      } catch (const std::exception& e) {
-        // A font that cannot be rebuilt costs its own text, never the document: it
-        // gets no rule (its text shows in the reader's fallback font, as the text
-        // of a font the page cannot use) and OnObjectError is told.
-        if (OnObjectError) OnObjectError(this, e);
+        faces[Index].push_back({rule.AsString(), nullptr});
+      } catch (const std::exception&) {
+        faces[Index].push_back({String(), std::current_exception()});
+      }
+    }
+  };
+  // Programs are rebuilt each on its own (the fonts sharing one in turn, as they change
+  // it), by a few threads taking the next program in turn.
+  std::atomic<size_t> next{0};
+  std::vector<std::exception_ptr> failures(FontPrograms.size());
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < FontPrograms.size();) {
+      try {
+        build(i);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    }
+  };
+  const size_t threads = std::min<size_t>(
+      {FontPrograms.size(), 8, std::max(1u, std::thread::hardware_concurrency())});
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: this one builds the rest
+    }
+  }
+  work();
+  for (std::thread& t : pool) t.join();
+  for (size_t i = 0; i < faces.size(); ++i) {
+    if (failures[i]) std::rethrow_exception(failures[i]);
+    for (const TFace& face : faces[i]) {
+      if (!face.Error) {
+        CSS.Add(face.Rule);
         continue;
       }
-      CSS.Grab(rule);
+      // A font that cannot be rebuilt costs its own text, never the document: it
+      // gets no rule (its text shows in the reader's fallback font, as the text
+      // of a font the page cannot use) and OnObjectError is told.
+      try {
+        std::rethrow_exception(face.Error);
+      } catch (const std::exception& e) {
+        if (OnObjectError) OnObjectError(this, e);
+      }
     }
   }
 }
