@@ -934,6 +934,19 @@ void TPDFDocument::PreloadFontPrograms() {
     TBytes Bytes;
     std::shared_ptr<TPDFFontStream> Program;
   };
+  // The glyph-name tables, which the first Type 1 program waits for, are built beside
+  // the streams' decoding.
+  std::thread tables;
+  try {
+    tables = std::thread([] { LoadFontResources(); });
+  } catch (const std::system_error&) {
+  }
+  struct TJoin {
+    std::thread& T;
+    ~TJoin() {
+      if (T.joinable()) T.join();
+    }
+  } join{tables};
   std::vector<TJob> jobs;
   std::unordered_set<TPDFStreamObject*> seen;
   auto add = [&](TPDFDictionary* Descriptor) {
