@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "canvas/meta_list.h"
 #include "core/base/math.h"
@@ -34,29 +35,29 @@ QPageLayout::Orientation PrintOrientation(const TPrinterFMX& P, const THtPage& P
 // beside it), in one bit a dot when every dot is black or white (barcodes, QR codes
 // and text drawn without smoothing), and Grey set when every dot is a grey, which the
 // printer then stores in one byte a dot rather than three. The dots stay as drawn.
-QImage PagePicture(const QImage& Drawn, bool& Grey) {
-  const QImage src = Drawn.format() == QImage::Format_ARGB32_Premultiplied
-                         ? Drawn
-                         : Drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const int w = src.width(), h = src.height();
-  QImage flat(w, h, QImage::Format_RGB32);
+QImage PagePicture(QImage Drawn, bool& Grey) {
+  QImage flat = Drawn.format() == QImage::Format_ARGB32_Premultiplied
+                    ? std::move(Drawn)
+                    : Drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int w = flat.width(), h = flat.height();
   bool grey = true, blackWhite = true;
   for (int y = 0; y < h; ++y) {
-    const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-    QRgb* out = reinterpret_cast<QRgb*>(flat.scanLine(y));
+    QRgb* row = reinterpret_cast<QRgb*>(flat.scanLine(y));
     bool rowGrey = true, rowBlackWhite = true;
     for (int x = 0; x < w; ++x) {
       // Premultiplied over white: each channel plus the white the alpha lets through.
-      const QRgb p = in[x];
+      const QRgb p = row[x];
       const int clear = 255 - qAlpha(p);
       const int r = qRed(p) + clear, g = qGreen(p) + clear, b = qBlue(p) + clear;
-      out[x] = qRgb(r, g, b);
+      row[x] = qRgb(r, g, b);
       rowGrey &= (r == g) & (g == b);
       rowBlackWhite &= (r == 0) | (r == 255);
     }
     grey = grey && rowGrey;
     blackWhite = blackWhite && rowBlackWhite;
   }
+  // Every dot is opaque now: the same words read as RGB32.
+  flat.reinterpretAsFormat(QImage::Format_RGB32);
   Grey = grey;
   if (!grey || !blackWhite) return flat;
   // Black is bit 0 and white bit 1, as the PDF's DeviceGray reads one bit.
@@ -342,7 +343,7 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
         c->EndScene();
         c.reset();
         bool grey = false;
-        const QImage picture = PagePicture(bmp.Bitmap, grey);
+        const QImage picture = PagePicture(std::move(bmp.Bitmap), grey);
         QPrintEngine* engine = P.Device().printEngine();
         const QVariant mode = engine->property(QPrintEngine::PPK_ColorMode);
         if (grey) engine->setProperty(QPrintEngine::PPK_ColorMode, int(QPrinter::GrayScale));
