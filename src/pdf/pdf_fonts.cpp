@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <system_error>
 #include <thread>
@@ -216,6 +217,33 @@ void TPDFFontStream::Parse(const TBytes& Bytes) {
     OTF.reset();
     CFF.reset();
   }
+}
+
+void ForEachOnThreads(size_t Count, const std::function<void(size_t)>& Work) {
+  std::atomic<size_t> next{0};
+  std::vector<std::exception_ptr> errors(Count);
+  auto run = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < Count;) {
+      try {
+        Work(i);
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+    }
+  };
+  const size_t threads = std::min<size_t>({Count, 8, std::max(1u, std::thread::hardware_concurrency())});
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      pool.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: the rest run here
+    }
+  }
+  run();
+  for (std::thread& t : pool) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
 }
 
 TPDFStreamObject* DescriptorProgram(const TPDFDictionary& Descriptor, int32_t& Kind) {
@@ -978,31 +1006,15 @@ void TPDFDocument::PreloadFontPrograms() {
       if (owner) add(dynamic_cast<TPDFDictionary*>(owner->GetValue("FontDescriptor")));
     }
   }
-  // Programs parse from their bytes alone, a few threads taking the next one in turn.
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-      try {
-        jobs[i].Program =
-            std::make_shared<TPDFFontStream>(jobs[i].Stream, jobs[i].Kind, jobs[i].Bytes);
-      } catch (...) {
-        // Out of memory: the font's own load tries again.
-      }
-      TBytes().swap(jobs[i].Bytes);
-    }
-  };
-  const size_t threads =
-      std::min<size_t>({jobs.size(), 8, std::max(1u, std::thread::hardware_concurrency())});
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) {
+  // Programs parse from their bytes alone.
+  ForEachOnThreads(jobs.size(), [&](size_t I) {
     try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no thread to be had: this one parses the rest
+      jobs[I].Program = std::make_shared<TPDFFontStream>(jobs[I].Stream, jobs[I].Kind, jobs[I].Bytes);
+    } catch (...) {
+      // Out of memory: the font's own load tries again.
     }
-  }
-  work();
-  for (std::thread& t : pool) t.join();
+    TBytes().swap(jobs[I].Bytes);
+  });
   for (TJob& j : jobs)
     if (j.Program) preloadedPrograms_[j.Stream] = std::move(j.Program);
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,11 @@ class TPDFFontStream {
  private:
   void Parse(const TBytes& Bytes);
 };
+
+// Work(0) to Work(Count - 1) on a few threads (this one among them), each taking the
+// next index in turn; after all have ended, the error of the lowest index that raised
+// one is raised.
+void ForEachOnThreads(size_t Count, const std::function<void(size_t)>& Work);
 
 // The program stream a font descriptor holds (FontFile2, FontFile3 or FontFile, in that
 // order) and its kind as TPDFFontStream counts them; nullptr when it holds none.

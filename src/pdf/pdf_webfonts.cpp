@@ -12,12 +12,9 @@
 // does not know) gets no rule and goes to OnObjectError; the conversion goes on.
 // Rule families are made CSS-safe as the page's font classes are.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <exception>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "canvas/cmap.h"
@@ -419,32 +416,9 @@ void TPDFDocument::BuildFontFaces(TFastString& CSS) {
     }
   };
   // Programs are rebuilt each on its own (the fonts sharing one in turn, as they change
-  // it), by a few threads taking the next program in turn.
-  std::atomic<size_t> next{0};
-  std::vector<std::exception_ptr> failures(FontPrograms.size());
-  auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < FontPrograms.size();) {
-      try {
-        build(i);
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-    }
-  };
-  const size_t threads = std::min<size_t>(
-      {FontPrograms.size(), 8, std::max(1u, std::thread::hardware_concurrency())});
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no thread to be had: this one builds the rest
-    }
-  }
-  work();
-  for (std::thread& t : pool) t.join();
+  // it) on a few threads.
+  ForEachOnThreads(FontPrograms.size(), build);
   for (size_t i = 0; i < faces.size(); ++i) {
-    if (failures[i]) std::rethrow_exception(failures[i]);
     for (const TFace& face : faces[i]) {
       if (!face.Error) {
         CSS.Add(face.Rule);
