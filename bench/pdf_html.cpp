@@ -12,6 +12,7 @@
 //   the same way ("vs_pdftotext").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "process_timing.h"
+#include "tex_files.h"
 
 namespace {
 
@@ -144,5 +146,95 @@ void BM_PdfTextProcess(benchmark::State& state) {
   CompareCorpus(state, OursText, TheirsText, "vs_pdftotext", "htcli pdf-text failed");
 }
 BENCHMARK(BM_PdfTextProcess)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The article: a title, an abstract and eight sections of five paragraphs, each with
+// bold, typewriter and inline formulas and a displayed equation after it.
+std::string ArticleSource(bool XeLaTeX) {
+  htbench::TeXWords words;
+  std::string tex = std::string("\\documentclass{article}\n\\usepackage{amsmath,amssymb}") +
+                    (XeLaTeX ? "\\usepackage{unicode-math}" : "") +
+                    "\n\\begin{document}\n\\title{Stock and supply}\\author{The "
+                    "office}\\maketitle\n\\begin{abstract}";
+  for (int w = 0; w < 35; ++w) tex += words.Next(w);
+  tex += "\\end{abstract}\n";
+  for (int s = 0; s < 8; ++s) {
+    tex += "\\section{Section " + std::to_string(s + 1) + "}\n";
+    for (int p = 0; p < 5; ++p) {
+      for (int w = 0; w < 90; ++w) {
+        if (w % 41 == 40)
+          tex += "\\textbf{bold} ";
+        else if (w % 29 == 28)
+          tex += "\\texttt{mono} ";
+        else if (w % 31 == 30)
+          tex += "$x_{" + std::to_string(w) + "}^2+\\alpha\\beta \\leq \\sum_i \\sqrt{y_i}$ ";
+        else
+          tex += words.Next(w);
+      }
+      tex += "\n\\begin{equation} \\int_0^\\infty e^{-\\lambda t}\\,dt = "
+             "\\frac{1}{\\lambda} \\quad \\prod_{k=1}^{n} \\left(1+\\frac{a_k}{b_k}\\right) "
+             "\\end{equation}\n\n";
+    }
+  }
+  return tex + "\\end{document}\n";
+}
+
+const std::string& TeXArticle(bool XeLaTeX) {
+  static const std::string type1 = htbench::RunTeX("pdflatex", "type1", ArticleSource(false));
+  static const std::string cff = htbench::RunTeX("xelatex", "cff", ArticleSource(true));
+  return XeLaTeX ? cff : type1;
+}
+
+std::string MutoolHtml(const std::string& File) {
+  return "mutool draw -q -F html -o '" + htbench::RunFolder() + "/mu.html' '" + File + "'";
+}
+
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  return V.empty() ? 0 : V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
+}
+
+// One round of a side: the file less the blank page, run back to back; negative on failure.
+double NetSeconds(std::string (*Command)(const std::string&), const std::string& File) {
+  const double blank = htbench::RunSeconds(Command(BlankFile()));
+  const double run = htbench::RunSeconds(Command(File));
+  return blank < 0 || run < 0 ? -1 : std::max(0.0, run - blank);
+}
+
+void BM_PdfTeXHtmlProcess(benchmark::State& state) {
+  const std::string& file = TeXArticle(state.range(0) != 0);
+  if (file.empty() || htbench::RunSeconds("command -v mutool") < 0) {
+    state.SkipWithError("pdflatex, xelatex or mutool is missing");
+    return;
+  }
+  state.SetLabel(state.range(0) ? "xelatex, CFF" : "pdflatex, Type 1");
+  // One warm-up run a side: the file cache and TeX's font files.
+  htbench::RunSeconds(Ours(file));
+  htbench::RunSeconds(MutoolHtml(file));
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    const bool oursFirst = ours.size() % 2 == 0;
+    const double a = oursFirst ? NetSeconds(Ours, file) : -2;
+    const double b = NetSeconds(MutoolHtml, file);
+    const double o = oursFirst ? a : NetSeconds(Ours, file);
+    if (o < 0 || b < 0) {
+      state.SkipWithError("htcli pdf-html or mutool failed");
+      return;
+    }
+    state.SetIterationTime(o);
+    ours.push_back(o);
+    theirs.push_back(b);
+  }
+  const double mu = Median(theirs), best = *std::min_element(theirs.begin(), theirs.end());
+  if (mu > 0) state.counters["vs_mutool"] = Median(ours) / mu;
+  if (best > 0) state.counters["vs_mutool_best"] = *std::min_element(ours.begin(), ours.end()) / best;
+  state.counters["ours_ms"] = Median(ours) * 1000;
+  state.counters["mutool_ms"] = mu * 1000;
+}
+BENCHMARK(BM_PdfTeXHtmlProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

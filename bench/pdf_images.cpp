@@ -11,13 +11,13 @@
 //   source this file writes).
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "process_timing.h"
+#include "tex_files.h"
 
 namespace {
 
@@ -64,24 +64,10 @@ const std::string& Group4() {
 }
 
 // A 300-page book by XeLaTeX (Latin Modern, CID-keyed CFF): chapters of plain
-// paragraphs of words drawn from a fixed list by a fixed sequence, sections, an
-// emphasised word now and then. XeLaTeX keeps its caches under HOME, here the run's
-// folder.
+// paragraphs of running text, sections, an emphasised word now and then.
 const std::string& Book() {
   static const std::string path = [] {
-    const std::string dir = htbench::RunFolder();
-    if (dir.empty() || !Make("command -v xelatex >/dev/null 2>&1")) return std::string();
-    static const char* const words[] = {
-        "warehouse", "parcel", "seller", "order", "delivery", "stock", "price", "label",
-        "barcode", "return", "customer", "market", "supply", "invoice", "box", "pallet",
-        "quarter", "report", "review", "shipment", "the", "a", "of", "and", "to", "in",
-        "with", "for", "each", "every", "from", "office", "affine", "fluffy", "effect"};
-    const size_t count = sizeof words / sizeof words[0];
-    uint32_t seed = 12345;
-    auto next = [&] {
-      seed = seed * 1103515245u + 12345u;
-      return (seed >> 16) % count;
-    };
+    htbench::TeXWords words;
     std::string tex = "\\documentclass{book}\n\\usepackage{fontspec}\n\\begin{document}\n";
     // Twelve pages a chapter: 25 chapters of 6 sections give 300 pages.
     for (int c = 0; c < 25; ++c) {
@@ -89,24 +75,13 @@ const std::string& Book() {
       for (int sct = 0; sct < 6; ++sct) {
         tex += "\\section{Section " + std::to_string(sct + 1) + "}\n";
         for (int para = 0; para < 9; ++para) {
-          for (int w = 0; w < 110; ++w) {
-            const char* word = words[next()];
-            if (w % 37 == 36)
-              tex += std::string("\\emph{") + word + "} ";
-            else
-              tex += std::string(word) + (w % 13 == 12 ? ". " : " ");
-          }
+          for (int w = 0; w < 110; ++w) tex += words.Next(w);
           tex += "\n\n";
         }
       }
     }
     tex += "\\end{document}\n";
-    std::ofstream(dir + "/book.tex", std::ios::binary) << tex;
-    if (!Make("cd '" + dir + "' && HOME='" + dir + "' TEXMFVAR='" + dir +
-              "/texmf-var' xelatex -interaction=nonstopmode -halt-on-error book.tex "
-              ">/dev/null 2>&1"))
-      return std::string();
-    return dir + "/book.pdf";
+    return htbench::RunTeX("xelatex", "book", tex);
   }();
   return path;
 }

@@ -170,6 +170,7 @@ void TPDFDocument::BuildCSS() {
 
 String TPDFDocument::AsHTML() {
   CSSPageLimit = PageCount() - 1;
+  if (EmbedFonts) PreloadFontPrograms();
   TFastString b(1048576);
   for (const auto& p : Pages) p->WriteHTML(b);
   BuildCSS();

@@ -99,6 +99,7 @@ TPDFDocument::~TPDFDocument() {
   fontTable_.clear();
   Fonts.clear();
   programTable_.clear();
+  preloadedPrograms_.clear();
   FontPrograms.clear();
   Pages.clear();
   ObjectCache.clear();

@@ -83,6 +83,10 @@ class TPDFDocument {
   TPDFFont* FontFor(TPDFDictionary* FontObject) const;
   // The parsed program of a font-program stream, made once and shared.
   TPDFFontStream* FontProgram(TPDFStreamObject& Stream, int32_t Kind);
+  // Parses the programs of the pages' fonts on a few threads ahead of the pages: each
+  // waits for the first font that asks for it (FontProgram), so the fonts and their
+  // programs keep the order and the use they would have without.
+  void PreloadFontPrograms();
   // The fonts in order of loading; the font programs.
   // (Shared pointers so that this header needs no font declarations.)
   std::vector<std::shared_ptr<TPDFFont>> Fonts;
@@ -196,6 +200,8 @@ class TPDFDocument {
   std::unordered_map<TPDFDictionary*, TPDFFont*> fontTable_;
   std::unordered_set<TPDFDictionary*> failedFonts_;  // not tried again
   std::unordered_map<TPDFStreamObject*, TPDFFontStream*> programTable_;
+  // Programs parsed ahead that no font has asked for yet.
+  std::unordered_map<TPDFStreamObject*, std::shared_ptr<TPDFFontStream>> preloadedPrograms_;
 };
 
 }  // namespace ht

@@ -1,10 +1,15 @@
 #include "pdf/pdf_fonts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <exception>
 #include <map>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "canvas/document_converter.h"
 #include "core/base/math.h"
@@ -16,6 +21,7 @@
 #include "fonts/otf_font.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_page.h"
 
 namespace ht {
 
@@ -183,26 +189,75 @@ std::unique_ptr<TPDFCMap> CreateEncodingMap(TPDFDictionary* Encoding, const TPDF
 
 TPDFFontStream::TPDFFontStream(TPDFStreamObject* AStream, int32_t AKind)
     : Stream(AStream), Kind(AKind) {
+  Parse(ToBytes(Stream->GetData()));
+  Stream->Data.clear();
+  Stream->Data.shrink_to_fit();
+  Stream->Decoded = false;
+}
+
+TPDFFontStream::TPDFFontStream(TPDFStreamObject* AStream, int32_t AKind, const TBytes& Bytes)
+    : Stream(AStream), Kind(AKind) {
+  Parse(Bytes);
+}
+
+void TPDFFontStream::Parse(const TBytes& Bytes) {
   try {
-    const TBytes bytes = ToBytes(Stream->GetData());
     if (Kind == 0) {
       OTF = std::make_unique<TOTFFont>();
-      OTF->LoadFromBytes(bytes);
+      OTF->LoadFromBytes(Bytes);
     } else {
       CFF = std::make_unique<TCFFFont>();
       if (Kind == 1)
-        CFF->LoadFromBytes(bytes);
+        CFF->LoadFromBytes(Bytes);
       else
-        CFF->LoadType1(bytes);
+        CFF->LoadType1(Bytes);
     }
   } catch (const std::exception&) {
     // A broken program still counts as embedded; it gives no glyph names.
     OTF.reset();
     CFF.reset();
   }
-  Stream->Data.clear();
-  Stream->Data.shrink_to_fit();
-  Stream->Decoded = false;
+}
+
+void ForEachOnThreads(size_t Count, const std::function<void(size_t)>& Work) {
+  std::atomic<size_t> next{0};
+  std::vector<std::exception_ptr> errors(Count);
+  auto run = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < Count;) {
+      try {
+        Work(i);
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+    }
+  };
+  const size_t threads = std::min<size_t>({Count, 8, std::max(1u, std::thread::hardware_concurrency())});
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      pool.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: the rest run here
+    }
+  }
+  run();
+  for (std::thread& t : pool) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
+TPDFStreamObject* DescriptorProgram(const TPDFDictionary& Descriptor, int32_t& Kind) {
+  TPDFStreamObject* s = nullptr;
+  Kind = 0;
+  if ((s = dynamic_cast<TPDFStreamObject*>(Descriptor.GetValue("FontFile2")))) {
+    Kind = 0;
+  } else if ((s = dynamic_cast<TPDFStreamObject*>(Descriptor.GetValue("FontFile3")))) {
+    const std::string sub = s->Dictionary ? s->Dictionary->GetString("Subtype") : std::string();
+    Kind = AsciiLower(Latin1(sub)) == u"opentype" ? 0 : 1;
+  } else if ((s = dynamic_cast<TPDFStreamObject*>(Descriptor.GetValue("FontFile")))) {
+    Kind = 2;
+  }
+  return s;
 }
 
 TPDFFontStream::~TPDFFontStream() = default;
@@ -487,18 +542,9 @@ class TPDFFontLoader {
  private:
   void AttachProgram() {
     if (F.Descriptor == nullptr || !Doc->ReadFontPrograms) return;
-    TPDFStreamObject* s = nullptr;
     int32_t kind = 0;
-    if ((s = dynamic_cast<TPDFStreamObject*>(F.Descriptor->GetValue("FontFile2")))) {
-      kind = 0;
-    } else if ((s = dynamic_cast<TPDFStreamObject*>(F.Descriptor->GetValue("FontFile3")))) {
-      const std::string sub = s->Dictionary ? s->Dictionary->GetString("Subtype") : std::string();
-      kind = AsciiLower(Latin1(sub)) == u"opentype" ? 0 : 1;
-    } else if ((s = dynamic_cast<TPDFStreamObject*>(F.Descriptor->GetValue("FontFile")))) {
-      kind = 2;
-    }
-    if (s == nullptr) return;
-    F.Program = Doc->FontProgram(*s, kind);
+    if (TPDFStreamObject* s = DescriptorProgram(*F.Descriptor, kind))
+      F.Program = Doc->FontProgram(*s, kind);
   }
 
   // A Type 1 font without ToUnicode and without a base encoding names its characters
@@ -894,11 +940,83 @@ TPDFFont* TPDFDocument::FontFor(TPDFDictionary* FontObject) const {
 TPDFFontStream* TPDFDocument::FontProgram(TPDFStreamObject& Stream, int32_t Kind) {
   auto it = programTable_.find(&Stream);
   if (it != programTable_.end()) return it->second;
-  auto program = std::make_shared<TPDFFontStream>(&Stream, Kind);
+  std::shared_ptr<TPDFFontStream> program;
+  auto early = preloadedPrograms_.find(&Stream);
+  if (early != preloadedPrograms_.end() && early->second->Kind == Kind) {
+    program = std::move(early->second);
+    preloadedPrograms_.erase(early);
+  } else {
+    program = std::make_shared<TPDFFontStream>(&Stream, Kind);
+  }
   TPDFFontStream* p = program.get();
   FontPrograms.push_back(std::move(program));
   programTable_[&Stream] = p;
   return p;
+}
+
+void TPDFDocument::PreloadFontPrograms() {
+  if (!ReadFontPrograms || TextMode()) return;
+  struct TJob {
+    TPDFStreamObject* Stream;
+    int32_t Kind;
+    TBytes Bytes;
+    std::shared_ptr<TPDFFontStream> Program;
+  };
+  // The glyph-name tables, which the first Type 1 program waits for, are built beside
+  // the streams' decoding.
+  std::thread tables;
+  try {
+    tables = std::thread([] { LoadFontResources(); });
+  } catch (const std::system_error&) {
+  }
+  struct TJoin {
+    std::thread& T;
+    ~TJoin() {
+      if (T.joinable()) T.join();
+    }
+  } join{tables};
+  std::vector<TJob> jobs;
+  std::unordered_set<TPDFStreamObject*> seen;
+  auto add = [&](TPDFDictionary* Descriptor) {
+    int32_t kind = 0;
+    TPDFStreamObject* s = Descriptor ? DescriptorProgram(*Descriptor, kind) : nullptr;
+    if (s == nullptr || programTable_.count(s) || preloadedPrograms_.count(s) ||
+        !seen.insert(s).second)
+      return;
+    // The stream decodes here, as the font's own load would decode it; a stream that
+    // does not is left to that load, which reports it.
+    try {
+      jobs.push_back({s, kind, ToBytes(s->GetData()), nullptr});
+    } catch (const std::exception&) {
+      return;
+    }
+    s->Data.clear();
+    s->Data.shrink_to_fit();
+    s->Decoded = false;
+  };
+  for (const auto& page : Pages) {
+    TPDFDictionary* resources = page->Resources();
+    auto* fonts = resources ? dynamic_cast<TPDFDictionary*>(resources->GetValue("Font")) : nullptr;
+    for (int i = 0; fonts && i < fonts->Count(); ++i) {
+      auto* font = dynamic_cast<TPDFDictionary*>(fonts->GetValue(fonts->Entry(i).Key));
+      if (font == nullptr || fontTable_.count(font) || failedFonts_.count(font)) continue;
+      TPDFDictionary* owner = font;
+      if (auto* kids = dynamic_cast<TPDFArray*>(font->GetValue("DescendantFonts")))
+        owner = dynamic_cast<TPDFDictionary*>(kids->Item(0));
+      if (owner) add(dynamic_cast<TPDFDictionary*>(owner->GetValue("FontDescriptor")));
+    }
+  }
+  // Programs parse from their bytes alone.
+  ForEachOnThreads(jobs.size(), [&](size_t I) {
+    try {
+      jobs[I].Program = std::make_shared<TPDFFontStream>(jobs[I].Stream, jobs[I].Kind, jobs[I].Bytes);
+    } catch (...) {
+      // Out of memory: the font's own load tries again.
+    }
+    TBytes().swap(jobs[I].Bytes);
+  });
+  for (TJob& j : jobs)
+    if (j.Program) preloadedPrograms_[j.Stream] = std::move(j.Program);
 }
 
 std::unique_ptr<TPDFFont> LoadPDFFont(TPDFDocument* Document, TPDFDictionary* FontDictionary) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ class TPDFFontStream {
   // FontFile3), 2 Type 1 (FontFile). Parses at once; a program that does not
   // parse leaves both fonts empty.
   TPDFFontStream(TPDFStreamObject* AStream, int32_t AKind);
+  // The same from the stream's decoded bytes, reading nothing else of the document (so
+  // that several programs can parse on threads of their own).
+  TPDFFontStream(TPDFStreamObject* AStream, int32_t AKind, const TBytes& Bytes);
   ~TPDFFontStream();
   TPDFFontStream(const TPDFFontStream&) = delete;
   TPDFFontStream& operator=(const TPDFFontStream&) = delete;
@@ -73,7 +77,19 @@ class TPDFFontStream {
   std::unique_ptr<TOTFFont> OTF;
   // The fonts using it, in order of loading (not owned).
   std::vector<class TPDFFont*> Fonts;
+
+ private:
+  void Parse(const TBytes& Bytes);
 };
+
+// Work(0) to Work(Count - 1) on a few threads (this one among them), each taking the
+// next index in turn; after all have ended, the error of the lowest index that raised
+// one is raised.
+void ForEachOnThreads(size_t Count, const std::function<void(size_t)>& Work);
+
+// The program stream a font descriptor holds (FontFile2, FontFile3 or FontFile, in that
+// order) and its kind as TPDFFontStream counts them; nullptr when it holds none.
+TPDFStreamObject* DescriptorProgram(const TPDFDictionary& Descriptor, int32_t& Kind);
 
 class TPDFFont : public THtBaseFont {
  public:

@@ -13,7 +13,9 @@
 // Rule families are made CSS-safe as the page's font classes are.
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <vector>
 
 #include "canvas/cmap.h"
 #include "core/base/fast_string.h"
@@ -238,6 +240,9 @@ class TFaceBuilder {
             KeepLigature(F.ToUnicodeMap, code, uint32_t(i));
             continue;
           }
+          // A code the map leaves out is written as itself on the page (pdfTeX's
+          // builtin maps of the math extension fonts name few of their codes).
+          if (!found) ch = code;
         } else if (mode == pfmDirect) {
           ch = code + uint32_t(F.Shift);
         }
@@ -379,8 +384,16 @@ class TFaceBuilder {
 }  // namespace
 
 void TPDFDocument::BuildFontFaces(TFastString& CSS) {
-  for (const std::shared_ptr<TPDFFontStream>& program : FontPrograms) {
-    if (!program) continue;
+  // The rules of one program, in the order of its fonts: a rule, or the error that cost
+  // the font its rule.
+  struct TFace {
+    String Rule;
+    std::exception_ptr Error;
+  };
+  std::vector<std::vector<TFace>> faces(FontPrograms.size());
+  auto build = [&](size_t Index) {
+    const std::shared_ptr<TPDFFontStream>& program = FontPrograms[Index];
+    if (!program) return;
     TBytes snapshot;
     if (program->Kind == 0 && program->OTF && program->Fonts.size() > 1) {
       try {
@@ -396,14 +409,29 @@ void TPDFDocument::BuildFontFaces(TFastString& CSS) {
         TFaceBuilder builder(*font, *program);
         builder.Snapshot = &snapshot;
         builder.Build(rule);
-      } catch (const std::exception& e) {
-        // A font that cannot be rebuilt costs its own text, never the document: it
-        // gets no rule (its text shows in the reader's fallback font, as the text
-        // of a font the page cannot use) and OnObjectError is told.
-        if (OnObjectError) OnObjectError(this, e);
+        faces[Index].push_back({rule.AsString(), nullptr});
+      } catch (const std::exception&) {
+        faces[Index].push_back({String(), std::current_exception()});
+      }
+    }
+  };
+  // Programs are rebuilt each on its own (the fonts sharing one in turn, as they change
+  // it) on a few threads.
+  ForEachOnThreads(FontPrograms.size(), build);
+  for (size_t i = 0; i < faces.size(); ++i) {
+    for (const TFace& face : faces[i]) {
+      if (!face.Error) {
+        CSS.Add(face.Rule);
         continue;
       }
-      CSS.Grab(rule);
+      // A font that cannot be rebuilt costs its own text, never the document: it
+      // gets no rule (its text shows in the reader's fallback font, as the text
+      // of a font the page cannot use) and OnObjectError is told.
+      try {
+        std::rethrow_exception(face.Error);
+      } catch (const std::exception& e) {
+        if (OnObjectError) OnObjectError(this, e);
+      }
     }
   }
 }

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "core/encoding/base64.h"
+#include "core/html/html_node.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_page.h"
 #include "pdf_maker_fixtures.h"
 #include "pdf_test_file.h"
 #include "test_util.h"
@@ -393,4 +396,69 @@ TEST(WebFontsOracle, PdfTeXLigaturesShapeToTheirGlyphs) {
     }
   }
   EXPECT_EQ(roman, 1);
+}
+
+// A pdfTeX article of a dozen Type 1 fonts over three pages, their programs parsed
+// ahead of the pages on threads and the faces rebuilt on threads: the style sheet holds
+// the same faces in the same order as a conversion one page after the other, where each
+// program is parsed when its font is first met; every face passes ots-sanitize, and the
+// words of the HTML's text are pdftotext's.
+TEST(WebFontsOracle, PdfTeXArticleFacesMatchAConversionPageByPage) {
+  if (!Have("pdflatex") || !Have("pdftotext") || !Have("ots-sanitize") || !Have("woff2sfnt"))
+    GTEST_SKIP() << "pdflatex, pdftotext, ots-sanitize or woff-tools is not installed";
+  const std::string dir = httest::TempDir() + "article/";
+  std::filesystem::create_directories(dir);
+  int rc = 0;
+  httest::RunCommand("cp " HT_TEST_DATA "/fonts_article.tex '" + dir + "' && cd '" + dir +
+                         "' && HOME='" + dir + "home' TEXMFVAR='" + dir +
+                         "home/texmf-var' pdflatex -interaction=nonstopmode -halt-on-error "
+                         "fonts_article.tex >/dev/null 2>&1",
+                     &rc);
+  ASSERT_EQ(rc, 0);
+  const std::string pdf = dir + "fonts_article.pdf";
+  TPDFDocument whole;
+  whole.LoadFromBytes(httest::ReadFile(pdf));
+  const std::string html = StringToUtf8(whole.AsStyledHTML());
+  TPDFDocument paged;
+  paged.LoadFromBytes(httest::ReadFile(pdf));
+  for (int32_t i = 0; i < paged.PageCount(); ++i) paged.GetPage(i)->AsHTML();
+  paged.BuildCSS();
+  const auto faces = Faces(StringToUtf8(whole.CSS()));
+  const auto pagedFaces = Faces(StringToUtf8(paged.CSS()));
+  ASSERT_GE(faces.size(), 12u);
+  ASSERT_EQ(faces.size(), pagedFaces.size());
+  for (size_t i = 0; i < faces.size(); ++i) {
+    SCOPED_TRACE(faces[i].Family);
+    EXPECT_EQ(faces[i].Family, pagedFaces[i].Family);
+    // The same tables; only the head's dates may differ.
+    EXPECT_EQ(faces[i].Woff.size(), pagedFaces[i].Woff.size());
+    const std::string base = dir + "face" + std::to_string(i);
+    const std::string woff = httest::TempFile("article/face" + std::to_string(i) + ".woff",
+                                              faces[i].Woff);
+    httest::RunCommand("woff2sfnt " + woff + " > " + base + ".ttf", &rc);
+    ASSERT_EQ(rc, 0);
+    const std::string ots = httest::RunCommand("ots-sanitize " + base + ".ttf 2>&1", &rc);
+    EXPECT_EQ(rc, 0) << ots;
+  }
+  THtmlNode root;
+  root.Parse(Utf8ToString(html.substr(html.find("</style>"))));
+  // The characters in order, spaces left out: runs of text stand apart on the page by
+  // their places, where pdftotext puts spaces, and it spells the ligatures out.
+  auto letters = [](std::string Text) {
+    static const std::pair<std::string, std::string> kSpelt[] = {
+        {"\xEF\xAC\x80", "ff"}, {"\xEF\xAC\x81", "fi"}, {"\xEF\xAC\x82", "fl"},
+        {"\xEF\xAC\x83", "ffi"}, {"\xEF\xAC\x84", "ffl"}, {"\xE2\x80\x8B", ""}};
+    for (const auto& [from, to] : kSpelt)
+      for (size_t at = Text.find(from); at != std::string::npos; at = Text.find(from, at))
+        Text.replace(at, from.size(), to);
+    std::vector<std::string> r;
+    for (char c : Text)
+      if (c != ' ' && c != '\n' && c != '\r' && c != '\t' && c != '\f') r.emplace_back(1, c);
+    return r;
+  };
+  const std::vector<std::string> ours = letters(StringToUtf8(root.TextContent()));
+  const std::vector<std::string> theirs =
+      letters(httest::RunCommand("pdftotext -raw '" + pdf + "' - 2>/dev/null"));
+  EXPECT_GE(double(httest::CommonWords(ours, theirs)), 0.97 * double(theirs.size()))
+      << StringToUtf8(root.TextContent());
 }

@@ -191,6 +191,64 @@ TEST(QtPrint, ALabelPrinterPrintsAtItsOwnResolution) {
   EXPECT_EQ(m[5], "203") << list;
 }
 
+// The page picture is stored in the least the drawing needs, every dot as drawn: one
+// bit a dot for a black and white page, one grey byte for a page of greys (smoothed
+// text), colour otherwise; always on the paper's white, without a soft mask.
+TEST(QtPrint, BitmapModeStoresThePictureInItsFewestColours) {
+  struct Case {
+    const char* Name;
+    uint32_t Box;       // the box's colour
+    bool Text;          // smoothed text beside it
+    const char* Color;  // pdfimages' colour and bits a component
+    const char* Bits;
+    int Gray;           // the box's grey at 96 dpi, within 40
+  };
+  const Case cases[] = {{"black-white", 0xFF000000, false, "gray", "1", 0},
+                        {"grey", 0xFF808080, true, "gray", "8", 128},
+                        {"colour", 0xFFC00000, true, "rgb", "8", 57},
+                        {"half-clear", 0x80000000, false, "gray", "8", 128}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    httest::TestApp();
+    std::unique_ptr<THtFontCollection> fonts = CanvasFMXClass().CreateFontCollection();
+    THtMetaCanvasFMX canvas;
+    canvas.FontCollection = fonts.get();
+    canvas.BeginPaging(58, 40, 96, TCSSOrientation::coPortrait);
+    canvas.FillRectangle(canvas.GetBrush(c.Box), 10, 60, 80, 30);
+    if (c.Text) {
+      THtTextStyle ts;
+      ts.Color = 0xFF000000;
+      canvas.DrawString(u"Page", {10, 10, 200, 40}, fonts->GetFont(u"Arial", 20, {}), ts, 1, -1);
+    }
+    canvas.EndPaging();
+    const fs::path dir = OutDir(c.Name);
+    Printer().SetOutputFile((dir / "p.pdf").u16string());
+    Printer().SetPageSizeMM(58, 40);
+    // At 96 dpi the box's edges fall on whole dots: no smoothed edge.
+    Printer().SetResolution(96);
+    canvas.FPrintAsBitmap = true;
+    const bool printed = canvas.Print(nullptr, u"Bitmap");
+    Printer().SetResolution(300);
+    ASSERT_TRUE(printed);
+    const std::string list =
+        httest::RunCommand("pdfimages -list '" + (dir / "p.pdf").string() + "'");
+    EXPECT_EQ(list.find("smask"), std::string::npos) << list;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        list, m, std::regex("\\n\\s*1\\s+0\\s+image\\s+[0-9]+\\s+[0-9]+\\s+(\\S+)\\s+\\S+\\s+(\\S+)")))
+        << list;
+    EXPECT_EQ(m[1], c.Color) << list;
+    EXPECT_EQ(m[2], c.Bits) << list;
+    httest::RunCommand("pdftoppm -r 96 -png -singlefile '" + (dir / "p.pdf").string() + "' '" +
+                       (dir / "page").string() + "'");
+    QImage page(QString::fromStdString((dir / "page.png").string()));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(qGray(page.pixel(50, 75)), c.Gray, 40);
+    EXPECT_GT(qGray(page.pixel(150, 75)), 215);
+    EXPECT_GT(qGray(page.pixel(50, 100)), 215);
+  }
+}
+
 TEST(QtPrint, AResolutionOutsideReasonIsRefused) {
   httest::TestApp();
   Printer().SetResolution(300);

@@ -9,7 +9,9 @@
 #include <QPrintEngine>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "canvas/meta_list.h"
 #include "core/base/math.h"
@@ -27,6 +29,49 @@ QPageLayout::Orientation PrintOrientation(const TPrinterFMX& P, const THtPage& P
   if (paper.X == paper.Y || Page.WidthMM == Page.HeightMM) return QPageLayout::Portrait;
   return (paper.X > paper.Y) == (Page.WidthMM > Page.HeightMM) ? QPageLayout::Portrait
                                                                : QPageLayout::Landscape;
+}
+
+// A page picture as the PDF stores it: on the white of the paper (no soft mask
+// beside it), in one bit a dot when every dot is black or white (barcodes, QR codes
+// and text drawn without smoothing), and Grey set when every dot is a grey, which the
+// printer then stores in one byte a dot rather than three. The dots stay as drawn.
+QImage PagePicture(QImage Drawn, bool& Grey) {
+  QImage flat = Drawn.format() == QImage::Format_ARGB32_Premultiplied
+                    ? std::move(Drawn)
+                    : Drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int w = flat.width(), h = flat.height();
+  bool grey = true, blackWhite = true;
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(flat.scanLine(y));
+    bool rowGrey = true, rowBlackWhite = true;
+    for (int x = 0; x < w; ++x) {
+      // Premultiplied over white: each channel plus the white the alpha lets through.
+      const QRgb p = row[x];
+      const int clear = 255 - qAlpha(p);
+      const int r = qRed(p) + clear, g = qGreen(p) + clear, b = qBlue(p) + clear;
+      row[x] = qRgb(r, g, b);
+      rowGrey &= (r == g) & (g == b);
+      rowBlackWhite &= (r == 0) | (r == 255);
+    }
+    grey = grey && rowGrey;
+    blackWhite = blackWhite && rowBlackWhite;
+  }
+  // Every dot is opaque now: the same words read as RGB32.
+  flat.reinterpretAsFormat(QImage::Format_RGB32);
+  Grey = grey;
+  if (!grey || !blackWhite) return flat;
+  // Black is bit 0 and white bit 1, as the PDF's DeviceGray reads one bit.
+  QImage mono(w, h, QImage::Format_Mono);
+  mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  for (int y = 0; y < h; ++y) {
+    const QRgb* in = reinterpret_cast<const QRgb*>(flat.constScanLine(y));
+    uchar* out = mono.scanLine(y);
+    std::fill_n(out, mono.bytesPerLine(), uchar(0));
+    for (int x = 0; x < w; ++x)
+      if (qRed(in[x]) != 0) out[x >> 3] |= uchar(0x80 >> (x & 7));
+  }
+  Grey = false;
+  return mono;
 }
 
 // ---------------------------------------------------------------------------
@@ -297,12 +342,18 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
         if (page->Meta) page->Meta->Play(*c, 1);
         c->EndScene();
         c.reset();
+        bool grey = false;
+        const QImage picture = PagePicture(std::move(bmp.Bitmap), grey);
+        QPrintEngine* engine = P.Device().printEngine();
+        const QVariant mode = engine->property(QPrintEngine::PPK_ColorMode);
+        if (grey) engine->setProperty(QPrintEngine::PPK_ColorMode, int(QPrinter::GrayScale));
         P.Canvas()->save();
         P.Canvas()->resetTransform();
         // Qt would store the picture as JPEG: barcodes need every dot as drawn.
         P.Canvas()->setRenderHint(QPainter::LosslessImageRendering);
-        P.Canvas()->drawImage(QRect(0, 0, bmp.Width(), bmp.Height()), bmp.Bitmap);
+        P.Canvas()->drawImage(QRect(0, 0, picture.width(), picture.height()), picture);
         P.Canvas()->restore();
+        if (grey) engine->setProperty(QPrintEngine::PPK_ColorMode, mode);
       } else {
         THtCanvasFMXPrint c;
         THtCanvasScene scene;
