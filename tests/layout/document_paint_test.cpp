@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
@@ -105,6 +106,80 @@ TEST_P(DocumentPaintTest, RepaintCallsOnRepaintOrPaintsAtOnce) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(d->PaintCount, 2);
   EXPECT_FALSE(d->NeedRepaint);
+}
+
+// A headless binding whose hosts can be asked to paint again.
+class TInvalidatingBinding : public THtHeadlessBinding {
+ public:
+  using THtHeadlessBinding::THtHeadlessBinding;
+  bool InvalidateHost(void* Host) override {
+    Asked.push_back(Host);
+    return Answer;
+  }
+  bool Answer = true;
+  std::vector<void*> Asked;
+};
+
+TEST_P(DocumentPaintTest, RepaintOfAHostedDocumentAsksTheHostInsteadOfPaintingTheLastScene) {
+  auto owned = std::make_unique<TInvalidatingBinding>(RoleTraits(GetParam()));
+  TInvalidatingBinding& b = *owned;
+  THtEngineConfig config{std::move(owned)};
+  config.Start();
+  int host = 0;
+  struct TCase {
+    const char* Name;
+    void* Control;
+    bool Answer;
+    bool Paged;
+    bool WithOnRepaint;
+    int Asked;  // InvalidateHost calls
+    int Paints;  // paints of the repaint
+    bool NeedRepaint;  // after the repaint
+  } cases[] = {
+      {"host that repaints", &host, true, false, false, 1, 0, true},
+      {"binding that cannot", &host, false, false, false, 1, 1, false},
+      {"no host", nullptr, true, false, false, 0, 1, false},
+      {"OnRepaint wins", &host, true, false, true, 0, 0, false},
+      {"paged output records again", &host, true, true, false, 0, 1, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    b.Asked.clear();
+    b.Answer = c.Answer;
+    THtDocument d(&MetaCanvasClass(), false, &config);
+    d.Parse(u"<p>x</p>");
+    d.Control = c.Control;
+    d.Paged = c.Paged;
+    int onRepaint = 0;
+    if (c.WithOnRepaint) d.OnRepaint = [&](THtDocument*) { ++onRepaint; };
+    d.Draw(&NativeCanvas, TRect{0, 0, 100, 50});
+    // A host's paint canvas is not kept past its paint; any other caller's is.
+    EXPECT_EQ(d.Scene.Canvas, c.Control ? nullptr : &NativeCanvas);
+    const int64_t before = d.PaintCount;
+    d.NeedRepaint = true;
+    d.Repaint();
+    EXPECT_EQ(int(b.Asked.size()), c.Asked);
+    if (!b.Asked.empty()) {
+      EXPECT_EQ(b.Asked[0], c.Control);
+    }
+    EXPECT_EQ(int(d.PaintCount - before), c.Paints);
+    EXPECT_EQ(onRepaint, c.WithOnRepaint ? 1 : 0);
+    EXPECT_EQ(d.NeedRepaint, c.NeedRepaint);
+    d.Control = nullptr;
+  }
+}
+
+TEST_P(DocumentPaintTest, APictureOfTheDocumentLeavesTheSceneItsCanvas) {
+  auto d = NewDoc();
+  d->Draw(&NativeCanvas, TRect{0, 0, 100, 50});
+  std::unique_ptr<THtBitmap> picture = d->AsBitmap(TRect{0, 0, 100, 50}, TRect{0, 0, 100, 50}, 1);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(d->Scene.Canvas, &NativeCanvas);
+  EXPECT_EQ(d->Scene.Bitmap, nullptr);
+  picture.reset();
+  const int64_t before = d->PaintCount;
+  d->Repaint();
+  EXPECT_EQ(d->PaintCount - before, 1);
 }
 
 int Count(const std::string& S, const std::string& Part) {

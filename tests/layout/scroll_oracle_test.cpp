@@ -9,11 +9,13 @@
 // Excepted where this engine differs on purpose: a box with a border has its
 // bars over its border box's right (bottom) edge, as tall (wide) as its padding
 // box, where Chromium puts them inside the border; in those cases only the bars'
-// sizes are compared. And a box that shows its bars with `overflow: scroll`
+// sizes are compared. And a box that shows both bars with `overflow: scroll`
 // over content that fits keeps the bars' ranges of the layout (the vertical
 // bar's maximum is the box's height, its page the height less the horizontal
 // bar), so it scrolls by the horizontal bar's thickness where Chromium does not
 // scroll: there the scroll offsets and the scrolled children are not compared.
+// With the vertical bar alone (`overflow-y: scroll`) page and maximum are the
+// box's height, and the box does not scroll, as in Chromium.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QPalette>
 #include <QTimer>
+#include <QWidget>
 #include <thread>
 
 #include "layout/document/document.h"
@@ -56,6 +57,44 @@ TEST_F(QtLayoutBinding, AWorkersPostRunsOnTheQtThread) {
   loop.exec();
   worker.join();
   EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// Counts its paint events.
+class TPaintCounter : public QWidget {
+ public:
+  int Paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++Paints; }
+};
+
+TEST_F(QtLayoutBinding, InvalidatingAHostSchedulesItsPaintFromAnyThread) {
+  THtQtBinding b;
+  EXPECT_FALSE(b.InvalidateHost(nullptr));
+  TPaintCounter w;
+  w.resize(50, 40);
+  w.show();
+  const auto paintsAfter = [&](int Before) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (w.Paints > Before) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return w.Paints > Before;
+  };
+  paintsAfter(-1);
+  int before = w.Paints;
+  EXPECT_TRUE(b.InvalidateHost(&w));
+  EXPECT_EQ(w.Paints, before);  // asked for, not painted at once
+  EXPECT_TRUE(paintsAfter(before));
+  before = w.Paints;
+  bool answered = false;
+  std::thread([&] { answered = b.InvalidateHost(&w); }).join();
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(paintsAfter(before));
 }
 
 TEST_F(QtLayoutBinding, AsBitmapAtScaleTwo) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/datectrl.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/scrolbar.h>
@@ -299,6 +300,59 @@ TEST_F(WxBindingGui, ClosingTheFrameUnderALiveDocumentLeavesItSafe) {
   cairo_destroy(cr);
   cairo_surface_destroy(s);
   Doc.reset();
+  RunFor(50);
+}
+
+TEST_F(WxBindingGui, ARepaintAfterTheHostsPaintAsksTheHostToPaintAgain) {
+  // The host paints the document itself from its paint handler, into the Cairo
+  // context of that paint, and sets no OnRepaint: a repaint afterwards must not
+  // draw into that context (GTK frees it when the paint ends; AddressSanitizer
+  // sees any use).
+  WxEngineConfig().Start();
+  Doc = std::make_unique<THtDocument>(&CairoCanvasClass(), false, &WxEngineConfig());
+  Doc->Control = Host;
+  Doc->SetScriptAdapter(&Adapter);
+  Doc->Parse(kFormPage);
+  int paints = 0;
+  Host->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+    wxPaintDC dc(Host);
+    auto* cr = static_cast<cairo_t*>(dc.GetImpl()->GetCairoContext());
+    if (!cr || !Doc) return;
+    const wxSize c = Host->GetClientSize();
+    Doc->CalcSize(c.x, c.y);
+    Doc->Draw(cr, TRect{0, 0, c.x, c.y}, TRect{0, 0, c.x, c.y}, 0, 0, 0);
+    ++paints;
+  });
+  Host->Refresh();
+  ASSERT_TRUE(RunUntil([&] { return paints >= 1; }, 3000));
+  RunFor(50);
+  EXPECT_EQ(Doc->Scene.Canvas, nullptr);
+  // Asked directly, and through a scroll from code (which repaints the box).
+  const int before = paints;
+  Doc->Repaint();
+  EXPECT_TRUE(Doc->NeedRepaint);
+  EXPECT_EQ(paints, before);
+  ASSERT_TRUE(RunUntil([&] { return paints > before; }, 3000));
+  EXPECT_FALSE(Doc->NeedRepaint);
+  TElement* box = Doc->GetElementbyId(u"box");
+  ASSERT_NE(box, nullptr);
+  const int scrolled = paints;
+  box->SetScrollTop(50);
+  ASSERT_TRUE(RunUntil([&] { return paints > scrolled; }, 3000));
+  EXPECT_EQ(box->ScrollTop(), 50);
+  // A repaint asked from another thread reaches the host on the GUI thread.
+  const int posted = paints;
+  std::thread([&] { WxEngineConfig().Binding().InvalidateHost(Host); }).join();
+  ASSERT_TRUE(RunUntil([&] { return paints > posted; }, 3000));
+  // Without its host the document paints nowhere: the last paint's context is
+  // not kept.
+  Doc->Control = nullptr;
+  Doc->Repaint();
+  EXPECT_FALSE(Doc->NeedRepaint);
+  Doc.reset();
+  // The handler counts into this test's frame: the frame goes first.
+  Frame->Destroy();
+  Frame = nullptr;
   RunFor(50);
 }
 

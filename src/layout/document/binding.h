@@ -411,6 +411,14 @@ class IHtBinding {
   // --- host state.
   virtual bool HostClosing(void* Host) const = 0;
   virtual bool HostInDesignMode(void* Host) const = 0;
+  // Asks the host window to paint itself again soon (from its own paint
+  // handler); false when the binding cannot, and the document then paints into
+  // its current scene at once. A framework's paint canvas lives only as long as
+  // the host's paint, so a binding of a framework answers this for its hosts.
+  virtual bool InvalidateHost(void* Host) {
+    (void)Host;
+    return false;
+  }
 
   // --- threads: runs Fn on the framework's thread, soon; callable from any thread.
   virtual void PostToMainThread(std::function<void()> Fn) = 0;

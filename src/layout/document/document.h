@@ -266,11 +266,14 @@ class THtDocument : public TElement {
   void Refresh();
   void ResetCache();
   bool NeedFullRepaint() const { return HasFixedAttachment || ForceFullRepaint; }
-  // Paints into a native canvas; inside a paint it only sets NeedRepaint.
+  // Paints into a native canvas; inside a paint it only sets NeedRepaint. A
+  // document with a host (Control) keeps no canvas of the paint afterwards.
   void Draw(void* Canvas, const TRect& AViewPort, const TRect& AClipRect, float ADocOffsetX,
             float ADocOffsetY, uint64_t AWindowHandle);
   void Draw(void* Canvas, const TRect& DrawRect);
-  // OnRepaint when assigned, else a paint into the current scene; inside a
+  // OnRepaint when assigned; else, for an unpaged document with a host the
+  // binding can invalidate (IHtBinding::InvalidateHost), a request to the host
+  // that leaves NeedRepaint set; else a paint into the current scene. Inside a
   // paint it only sets NeedRepaint.
   virtual void Repaint();
   void PaintScene();

@@ -242,6 +242,14 @@ void THtDocument::Draw(void* Canvas, const TRect& AViewPort, const TRect& AClipR
                     float(AViewPort.Left) + float(AViewPort.Width()) * 96.0f / float(dpi),
                     float(AViewPort.Top) + float(AViewPort.Height()) * 96.0f / float(dpi)};
   ClientWidth = Round(ViewRect.Width());
+  // A host's canvas is its paint's: once the paint is over nothing may draw
+  // into it (a repaint asks the host to paint again).
+  struct TForgetHostCanvas {
+    THtDocument& D;
+    ~TForgetHostCanvas() {
+      if (D.Control) D.Scene.Canvas = nullptr;
+    }
+  } forget{*this};
   if (NeedRecalc) Recalc();
   try {
     PaintScene();
@@ -262,6 +270,11 @@ void THtDocument::Repaint() {
   if (!loader || !loader->Terminated()) {
     if (OnRepaint) {
       OnRepaint(this);
+    } else if (!Paged && Control && FConfig->Binding().InvalidateHost(Control)) {
+      // The host paints again from its own paint handler; the canvas of its
+      // last paint is gone by now. (Paged output records its page anew.)
+      NeedRepaint = true;
+      return;
     } else {
       TFlagGuard painting(Painting);
       PaintScene();
@@ -446,15 +459,21 @@ std::unique_ptr<THtBitmap> THtDocument::AsBitmap(const TRect& RSource, const TRe
   std::unique_ptr<THtBitmap> bmp = FCanvasClass->CreateBitmap(RDest.Right, RDest.Bottom, false);
   FActiveSurface->SetScaleFactor(AScale);
   SetDPI(Round(double(AScale) * 96.0));
+  // The picture is the caller's: the scene keeps the canvas it had, not the
+  // picture's, which goes with it.
   void* const oldBitmap = Scene.Bitmap;
+  void* const oldCanvas = Scene.Canvas;
+  struct TRestore {
+    THtCanvasScene& S;
+    void* Bitmap;
+    void* Canvas;
+    ~TRestore() {
+      S.Bitmap = Bitmap;
+      S.Canvas = Canvas;
+    }
+  } restore{Scene, oldBitmap, oldCanvas};
   Scene.Bitmap = bmp.get();
-  try {
-    Draw(bmp->Canvas(), RSource);
-  } catch (...) {
-    Scene.Bitmap = oldBitmap;
-    throw;
-  }
-  Scene.Bitmap = oldBitmap;
+  Draw(bmp->Canvas(), RSource);
   return bmp;
 }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -223,6 +224,17 @@ bool THtQtBinding::HostClosing(void* Host) const {
 bool THtQtBinding::HostInDesignMode(void* Host) const {
   auto* w = static_cast<QWidget*>(Host);
   return w && w->property("designMode").toBool();
+}
+
+bool THtQtBinding::InvalidateHost(void* Host) {
+  auto* w = static_cast<QWidget*>(Host);
+  if (!w) return false;
+  if (QThread::currentThread() == w->thread())
+    w->update();
+  else
+    // An event posted to the widget is dropped when the widget goes first.
+    QMetaObject::invokeMethod(w, [w] { w->update(); }, Qt::QueuedConnection);
+  return true;
 }
 
 void THtQtBinding::PostToMainThread(std::function<void()> Fn) {

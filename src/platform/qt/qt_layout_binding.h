@@ -65,6 +65,9 @@ class THtQtBinding : public IHtBinding {
   // "designMode" property.
   bool HostClosing(void* Host) const override;
   bool HostInDesignMode(void* Host) const override;
+  // update() of the host widget, queued to it from another thread; always true
+  // for a host, whose paint's QPainter ends with its paint.
+  bool InvalidateHost(void* Host) override;
   // Queued into the event loop of the application's thread (into the core's
   // main-thread queue while there is no application).
   void PostToMainThread(std::function<void()> Fn) override;

@@ -293,10 +293,41 @@ uint32_t THtWxBinding::HighlightTextColor() const {
   return StyledColorToAlpha(*this, TColor(0xFF00000Eu));
 }
 
-bool THtWxBinding::HostClosing(void* Host) const {
-  for (const wxWindow* w = static_cast<wxWindow*>(Host); w; w = w->GetParent())
-    if (w->IsBeingDeleted()) return true;
+namespace {
+
+// W or a window above it is being deleted.
+bool BeingDeleted(const wxWindow* W) {
+  for (; W; W = W->GetParent())
+    if (W->IsBeingDeleted()) return true;
   return false;
+}
+
+// Whether W is a window of the application now: a top-level window or below one.
+bool IsLiveWindow(const wxWindow* W, const wxWindowList& Windows) {
+  for (const wxWindow* c : Windows)
+    if (c == W || IsLiveWindow(W, c->GetChildren())) return true;
+  return false;
+}
+
+}  // namespace
+
+bool THtWxBinding::HostClosing(void* Host) const {
+  return BeingDeleted(static_cast<wxWindow*>(Host));
+}
+
+bool THtWxBinding::InvalidateHost(void* Host) {
+  auto* host = static_cast<wxWindow*>(Host);
+  if (!host) return false;
+  if (wxIsMainThread()) {
+    if (!BeingDeleted(host)) host->Refresh(false);
+  } else if (wxTheApp) {
+    // Another thread may not touch the window, not even to watch it: the GUI
+    // thread looks for it among the live windows first.
+    wxTheApp->CallAfter([host] {
+      if (IsLiveWindow(host, wxTopLevelWindows) && !BeingDeleted(host)) host->Refresh(false);
+    });
+  }
+  return true;
 }
 
 void THtWxBinding::PostToMainThread(std::function<void()> Fn) {

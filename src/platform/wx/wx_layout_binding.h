@@ -69,6 +69,10 @@ class THtWxBinding : public IHtBinding {
   // The host is being deleted (IsBeingDeleted of it or a window above it).
   bool HostClosing(void* Host) const override;
   bool HostInDesignMode(void*) const override { return false; }
+  // Refresh() of the host on the GUI thread (posted there from another thread,
+  // and dropped when the host is gone by then); always true for a host, whose
+  // paint's Cairo context is freed when its paint ends.
+  bool InvalidateHost(void* Host) override;
   // wxTheApp->CallAfter; the core's main-thread queue while there is no
   // application object.
   void PostToMainThread(std::function<void()> Fn) override;
