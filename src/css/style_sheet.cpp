@@ -209,7 +209,19 @@ TCSSStyleMaps& TCSSStyleSheet::MapsFor(const TCSSSelector* S) {
   return Main;
 }
 
+namespace {
+
+void AddSelectorPseudo(const TCSSSelector* S, TCSSPseudo& Into) {
+  for (const TCSSSelector* c = S; c; c = c->Left.get()) {
+    Into = Into + c->Pseudo;
+    for (const auto& n : c->Nots) AddSelectorPseudo(n.get(), Into);
+  }
+}
+
+}  // namespace
+
 void TCSSStyleSheet::IndexSelector(TCSSSelector* S) {
+  AddSelectorPseudo(S, SelectorPseudo);
   ++SelectorCounter;
   if (S->Order == 0 || S->Order > 9999) S->Order = SelectorCounter;
   MapsFor(S).Add(S);
@@ -327,6 +339,7 @@ void TCSSStyleSheet::Assign(const TCSSStyleSheet& Source) {
 }
 
 void TCSSStyleSheet::Clear() {
+  SelectorPseudo = {};
   Main.Clear();
   if (Before) Before->Clear();
   if (After) After->Clear();

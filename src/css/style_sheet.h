@@ -123,6 +123,9 @@ class TCSSStyleSheet {
   std::map<String, TCSSVariable> Variables;
   bool HasMediaQueries = false;
   bool HasMediaSizeQueries = false;
+  // Every pseudo-class the selectors name, in any compound and :not() (rules
+  // taken out leave theirs).
+  TCSSPseudo SelectorPseudo;
   std::atomic<int32_t> RefCounter{0};
   int32_t SelectorCounter = 10000;
   String URL;

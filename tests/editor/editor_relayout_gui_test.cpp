@@ -49,6 +49,15 @@ TEST_F(EditorFixture, KeysLayOutAsTheWholeDocument) {
                ? "<table border=1><tr><td>a cell</td><td>" + Paragraph(i) + "</td></tr></table>"
                : Paragraph(i);
   };
+  // Rules by place among siblings: every key's restyle is a whole style pass's.
+  const auto placed = [](int i) {
+    return (i == 0 ? std::string("<style>p:nth-child(odd){padding-left:12px} "
+                                 "p:nth-of-type(5){border-top:3px solid} "
+                                 "p:first-of-type{margin-top:30px} "
+                                 "p:last-child{margin-bottom:40px}</style>")
+                   : std::string()) +
+           Paragraph(i);
+  };
   const KeysCase cases[] = {
       {"typing", Paragraph, 1, 10, 0, 0, 0, 0},
       {"typing and taking away", Paragraph, 2, 10, 3, 3, 0, 0},
@@ -61,6 +70,7 @@ TEST_F(EditorFixture, KeysLayOutAsTheWholeDocument) {
       {"Enter and joins", Paragraph, 7, 3, 3, 3, 4, 1},
       {"Enter and joins in nested boxes and lists", nested, 8, 3, 3, 3, 4, 1},
       {"Enter and joins with a float at the top", floated, 9, 3, 3, 3, 4, 0},
+      {"Enter and joins under rules by place", placed, 10, 3, 3, 3, 4, 1},
   };
   for (const KeysCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -184,6 +184,17 @@ TEST_P(BlockRelayoutTest, InsertedAndRemovedBlocksAreTheWholeLayoutsOrTheEngineD
        u"</p><p>b</p><p>c</p></td></tr></table>" + paras, false, false},
       {"in a flex container", u"", u"<div style=\"display:flex\"><p>a</p><p id=t>",
        u"</p><p>b</p><p>c</p></div>" + paras, false, false},
+      // Boxes before t that reach further down than the body's content: the
+      // extent stays theirs when the content shrinks.
+      {"a box of fixed height before t whose content reaches below the page", u"",
+       u"<div style=\"height:10px\"><p>1</p><p>2</p><p>3</p><p>4</p><p>5</p><p>6</p><p>7</p>"
+       u"<p>8</p><p>9</p><p>10</p><p>11</p></div><p>a</p><p id=t>",
+       u"</p>" + paras, true, true},
+      {"a paragraph before t with a negative bottom margin", u"",
+       u"<p style=\"margin-bottom:-400px\">a</p><p>b</p><p id=t>", u"</p>" + paras, true, true},
+      {"a relatively offset paragraph before t", u"",
+       u"<p style=\"position:relative;top:400px\">a</p><p>b</p><p id=t>", u"</p>" + paras, false,
+       false},
   };
   for (const Where& w : places)
     for (const SiblingEdit& e : edits) {

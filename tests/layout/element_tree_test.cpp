@@ -12,9 +12,9 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "layout/document/flow.h"
+#include "layout/engine_roles.h"
 #include "layout/forms/base_input_element.h"
 #include "test_util.h"
-#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {
@@ -101,15 +101,17 @@ TEST_P(ElementTreeTest, KeysOfInsertedElements) {
          return t.ById("b")->Parent()->InsertAfter(t.ById("b"), t.NewElement());
        },
        -1, false},
-      {"between 1.0001 and 1.0002",
+      {"between 1.0001 and 1.0002: the elements around take new keys",
        [](ElementTreeTest& t) {
-         t.ById("a")->Index = 10001;
-         t.ById("b")->Index = 10002;
+         t.ById("a")->Index = t.ById("a")->PreviousElement()->Index + 1;
+         t.ById("b")->Index = t.ById("a")->Index + 1;
          return t.ById("a")->Add(t.NewElement());
        },
-       10002, true},
-      {"a subtree keeps keys from elsewhere",
-       [](ElementTreeTest& t) { return t.ById("z")->Add(t.ById("b")); }, -1, true},
+       -1, false},
+      {"a subtree moved to the end takes keys after the last",
+       [](ElementTreeTest& t) { return t.ById("z")->Add(t.ById("b")); }, -1, false},
+      {"a subtree moved between two keys",
+       [](ElementTreeTest& t) { return t.ById("a")->Add(t.ById("b")); }, -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,14 +132,39 @@ TEST_P(ElementTreeTest, KeysOfInsertedElements) {
   }
 }
 
-TEST_P(ElementTreeTest, ManyInsertsAtOnePlaceAreRenumberedBeforeRestyling) {
+TEST_P(ElementTreeTest, ManyInsertsAtOnePlaceKeepRisingKeys) {
   Parse("<p id=a>x</p><p id=b>y</p>");
   TElement* b = ById("b");
   for (int i = 0; i < 1000; ++i) b->Parent()->InsertBefore(b, NewElement());
-  EXPECT_TRUE(Doc->IndexesStale);
+  EXPECT_FALSE(Doc->IndexesStale);
+  ExpectRisingKeys();
   Doc->RecalcStyles();
   EXPECT_FALSE(Doc->IndexesStale);
   ExpectRisingKeys();
+}
+
+// Enter over and over: a paragraph with children put in after the one before
+// (each time after the last one put in, and in front of it), and paragraphs
+// moved back and forth; the keys keep rising in document order without a
+// renumbering, and the box that attained the document's extent keeps its key.
+TEST_P(ElementTreeTest, SubtreesPutInAndMovedKeepRisingKeys) {
+  std::string html;
+  for (int i = 0; i < 50; ++i) html += "<p>paragraph <b>" + std::to_string(i) + "</b></p>";
+  Parse((html + "<p id=last>end</p>").c_str());
+  Doc->ExtentBox = ById("last")->Index;
+  TElement* body = Doc->Body();
+  TElement* at = body->Element(25);
+  for (int i = 0; i < 300; ++i) {
+    TElement* p = NewElement(u"p");
+    p->Add(NewElement(u"b"))->Add(NewElement(u"i"));
+    p->Add(NewElement(u"span"));
+    body->InsertAfter(i % 3 == 2 ? body->Element(25) : at, p);
+    if (i % 3 != 2) at = p;
+    if (i % 7 == 0) body->InsertAt(1 + i % 20, body->Element(40 + i % 30));
+  }
+  EXPECT_FALSE(Doc->IndexesStale);
+  ExpectRisingKeys();
+  EXPECT_EQ(Doc->ExtentBox, ById("last")->Index);
 }
 
 // Broken table markup set in place of an element: what the restyle builds of it

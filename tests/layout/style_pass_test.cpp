@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "canvas/test_canvas.h"
 #include "css/css_extension.h"
 #include "css/element_style.h"
@@ -230,6 +232,79 @@ TEST_P(StylePassTest, ReparentedElementGetsItsPseudoClassesAgain) {
   EXPECT_FALSE(e->CurrentPC().contains(TCSSPseudoClass::pcOnlyChild));
   EXPECT_TRUE(e->CurrentPC().contains(TCSSPseudoClass::pcLastChild));
   EXPECT_FALSE(ById("b")->Element(0)->CurrentPC().contains(TCSSPseudoClass::pcLastChild));
+}
+
+// Children put in, taken out and moved: the structural pseudo-classes and the
+// rules that read them (also by place, :nth-child and :nth-of-type, and on a
+// descendant) come out as in a fresh document of the changed page.
+TEST_P(StylePassTest, TreeChangesRestyleAsAFreshDocument) {
+  const std::string kStyle =
+      "<style>p:first-child{color:red} p:last-child{color:blue} p:only-child{color:lime}"
+      "i:first-of-type{margin-left:5px} i:last-of-type{margin-right:6px}"
+      "li:nth-child(odd){color:teal} li:nth-of-type(2){margin-left:7px}"
+      "p:first-child b{color:olive}</style>";
+  const std::string kBody =
+      "<div id=d><p>1 <b>b</b></p><p>2</p><i>x</i><p>3</p><i>y</i></div>"
+      "<ul id=u><li>a</li><li>b</li><li>c</li></ul>";
+  struct Edit {
+    const char* what;
+    std::function<void(StylePassTest&)> op;
+  };
+  const auto add = [](StylePassTest& t, const char* Parent, int At, const char16_t* Tag) {
+    std::unique_ptr<TElement> e = t.Doc->CreateElement(Tag);
+    e->SetTag(Tag);
+    TElement* raw = e.release();
+    t.ById(Parent)->InsertAt(At, raw);
+    raw->SetInnerHTML(u"n <b>n</b>");
+  };
+  const Edit edits[] = {
+      {"a paragraph in front", [&](StylePassTest& t) { add(t, "d", 0, u"p"); }},
+      {"a paragraph in the middle", [&](StylePassTest& t) { add(t, "d", 2, u"p"); }},
+      {"a paragraph at the end", [&](StylePassTest& t) { add(t, "d", 5, u"p"); }},
+      {"an item in front", [&](StylePassTest& t) { add(t, "u", 0, u"li"); }},
+      {"an item in the middle", [&](StylePassTest& t) { add(t, "u", 2, u"li"); }},
+      {"the first paragraph taken out",
+       [](StylePassTest& t) { t.ById("d")->Extract(t.ById("d")->Element(0)); }},
+      {"the last paragraph freed",
+       [](StylePassTest& t) { t.ById("d")->DeleteChild(t.ById("d")->Element(3)); }},
+      {"the first i freed",
+       [](StylePassTest& t) { t.ById("d")->DeleteChild(t.ById("d")->Element(2)); }},
+      {"the first item freed",
+       [](StylePassTest& t) { t.ById("u")->DeleteChild(t.ById("u")->Element(0)); }},
+      {"the first paragraph moved to the end",
+       [](StylePassTest& t) { t.ById("d")->Add(t.ById("d")->Element(0)); }},
+      {"the last i moved in front",
+       [](StylePassTest& t) { t.ById("d")->InsertAt(0, t.ById("d")->Element(4)); }},
+      {"the paragraphs after the first taken out", [](StylePassTest& t) {
+         TElement* d = t.ById("d");
+         for (int i : {3, 1}) std::unique_ptr<TElement> gone = d->Extract(d->Element(i));
+       }}};
+  // What the rules gave each element, in document order.
+  const auto styles = [](THtDocument& D) {
+    std::string r;
+    for (THtNode* n = D.NextNode(); n; n = n->NextNode()) {
+      auto* e = static_cast<TElement*>(n);
+      if (e->Tag().empty() || !e->BaseStyle()) continue;
+      uint32_t c = 0;
+      e->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, true, false);
+      r += U8(e->Tag()) + " " + PseudoText(e) + std::to_string(c) + " " +
+           std::to_string(e->BaseStyle()->MarginLeftPx()) + " " +
+           std::to_string(e->BaseStyle()->MarginRightPx()) + "\n";
+    }
+    return r;
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    Parse((kStyle + kBody).c_str());
+    Doc->CalcStyle();
+    e.op(*this);
+    Doc->CalcStyle();
+    const std::string mine = styles(*Doc);
+    const std::string page = kStyle + U8(ById("d")->OuterHTML() + ById("u")->OuterHTML());
+    Parse(page.c_str());
+    Doc->CalcStyle();
+    EXPECT_EQ(mine, styles(*Doc));
+  }
 }
 
 // --- generated content

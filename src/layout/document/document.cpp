@@ -421,6 +421,8 @@ void THtDocument::RecalcIndexes() {
   for (THtNode* n = NextNode(); n; n = n->NextNode())
     if (auto* e = dynamic_cast<TElement*>(n)) e->Index = int64_t(NextTagIndex++) * 10000;
   IndexesStale = false;
+  // The box that attained the extent went by its old key.
+  ExtentBox = -1;
 }
 
 // ---------------------------------------------------------------------------------

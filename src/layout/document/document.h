@@ -712,6 +712,10 @@ class THtDocument : public TElement {
   bool Calculating = false;
   bool InLayout = false;
   bool IndexesStale = false;
+  // The style pass restyled elements for their places among their siblings
+  // (a sibling put in or taken out): RelayoutBlock and its kin decline until
+  // the next whole layout, which lays those elements out too.
+  bool RestyledByPlace = false;
   // A box of the last layout has a percentage height (RelayoutBlock then lays
   // out the whole document: such a height may follow its container's).
   bool PercentHeights = false;
@@ -720,6 +724,10 @@ class THtDocument : public TElement {
   // RelayoutBlock takes the grown extent from them.
   float ExtentRight = -1, ExtentBottom = -1;
   int64_t ExtentBox = -1;  // the Index of the box that attained ExtentBottom
+  // Every box the measure counted stays within the box it is laid out in (see
+  // MeasureDocumentExtent): the extent is then the root's content, also after
+  // a block shrank.
+  bool ExtentContained = false;
   // Takes the measured extent: ExtentRight and ExtentBottom, and the document's
   // size in whole pixels from them.
   void SetExtent(float Right, float Bottom);

@@ -74,7 +74,13 @@ TElement::~TElement() {
   if (!Flags.contains(TElementFlag::efDestroying)) {
     THtDocument* d = FDocument == this ? nullptr : Document();
     MarkSubtreeDestroying(this);
-    if (d && !d->Destroying) d->ForgetSubtree(this, true);
+    if (d && !d->Destroying) {
+      d->ForgetSubtree(this, true);
+      // The siblings left behind renew their structural pseudo-classes.
+      if (auto* p = dynamic_cast<TElement*>(THtNode::Parent());
+          p && !p->Flags.contains(TElementFlag::efDestroying))
+        p->ChildrenChanged(&TagName());
+    }
   }
   // Every run of the subtree leaves its chain now, while all of them exist.
   ReleaseRuns();
@@ -117,7 +123,7 @@ void TElement::SetParent(THtNode* Value) {
   // The structural pseudo-classes are found again at the new place.
   Flags.exclude(TElementFlag::efPseudoCalculated);
   TStyledHTMLNode::StyleChanged(true);
-  if (auto* p = dynamic_cast<TElement*>(Value)) p->FChildPseudoStale = true;
+  if (auto* p = dynamic_cast<TElement*>(Value)) p->ChildrenChanged(&TagName());
   MarkDirtyAbove();
   // The document is found again from the new place (an element may move between
   // documents, and its subtree with it).
@@ -327,19 +333,70 @@ void TElement::MouseLeave() {
 // ---------------------------------------------------------------------------------
 // The element's own steps of the style pass
 
-void TElement::UpdateChildPseudoClasses() {
+namespace {
+
+// A child that takes structural pseudo-classes: a styled element with a tag
+// (its style object made), or null.
+TStyledHTMLNode* StructuralChild(THtNode* N) {
+  if (N->Tag().empty() || N->Tag() == u"!") return nullptr;
+  auto* e = dynamic_cast<TStyledHTMLNode*>(N);
+  if (!e) return nullptr;
+  if (!e->BaseStyle()) e->CreateStyle();
+  return e->BaseStyle() ? e : nullptr;
+}
+
+// Sets a child's structural pseudo-classes (and :link) from its place; a child
+// whose set changed is styled again.
+void SetStructuralPseudo(TStyledHTMLNode* Child, bool First, bool Last, bool FirstOfType,
+                         bool LastOfType) {
   using PC = TCSSPseudoClass;
+  TCSSPseudo& pc = Child->BaseStyle()->CurrentPC;
+  const TCSSPseudo was = pc;
+  for (PC c : {PC::pcFirstChild, PC::pcLastChild, PC::pcOnlyChild, PC::pcFirstOfType,
+               PC::pcLastOfType, PC::pcOnlyOfType, PC::pcLink})
+    pc.exclude(c);
+  if (First) pc.include(PC::pcFirstChild);
+  if (Last) pc.include(PC::pcLastChild);
+  if (First && Last) pc.include(PC::pcOnlyChild);
+  if (FirstOfType) pc.include(PC::pcFirstOfType);
+  if (LastOfType) pc.include(PC::pcLastOfType);
+  if (FirstOfType && LastOfType) pc.include(PC::pcOnlyOfType);
+  if (SameTextAscii(Child->Tag(), u"a") && Child->HasAttribute(u"href")) pc.include(PC::pcLink);
+  Child->Flags.include(TElementFlag::efPseudoCalculated);
+  if (pc != was && Child->Flags.contains(TElementFlag::efStyleCalculated))
+    Child->StyleChanged(false);
+}
+
+// The structural pseudo-classes of the child at Items[At], found from its
+// siblings: on each side the walk ends at the nearest sibling of its tag.
+void UpdatePseudoAt(const THtNodeArray& Items, size_t At, TStyledHTMLNode* Child) {
+  bool before = false, sameBefore = false, after = false, sameAfter = false;
+  for (size_t j = At; j-- > 0 && !sameBefore;)
+    if (const TStyledHTMLNode* s = StructuralChild(Items[j])) {
+      before = true;
+      sameBefore = SameTextAscii(s->Tag(), Child->Tag());
+    }
+  for (size_t j = At + 1; j < Items.size() && !sameAfter; ++j)
+    if (const TStyledHTMLNode* s = StructuralChild(Items[j])) {
+      after = true;
+      sameAfter = SameTextAscii(s->Tag(), Child->Tag());
+    }
+  SetStructuralPseudo(Child, !before, !after, !sameBefore, !sameAfter);
+}
+
+}  // namespace
+
+void TElement::UpdateChildPseudoClasses() {
+  FChildPseudoStale = false;
+  FChangedTagCount = 0;
   const THtNodeList* l = ChildNodeList();
   if (!l) return;
   std::vector<TStyledHTMLNode*> kids;
   std::vector<String> tags;
   std::unordered_map<String, int32_t> total;
   for (THtNode* n : *l) {
-    if (n->Tag().empty() || n->Tag() == u"!") continue;
-    auto* e = dynamic_cast<TStyledHTMLNode*>(n);
+    TStyledHTMLNode* e = StructuralChild(n);
     if (!e) continue;
-    if (!e->BaseStyle()) e->CreateStyle();
-    if (!e->BaseStyle()) continue;
     kids.push_back(e);
     tags.push_back(AsciiLower(e->Tag()));
     ++total[tags.back()];
@@ -347,24 +404,78 @@ void TElement::UpdateChildPseudoClasses() {
   std::unordered_map<String, int32_t> seen;
   const size_t k = kids.size();
   for (size_t i = 0; i < k; ++i) {
-    TCSSPseudo& pc = kids[i]->BaseStyle()->CurrentPC;
-    const TCSSPseudo was = pc;
-    for (PC c : {PC::pcFirstChild, PC::pcLastChild, PC::pcOnlyChild, PC::pcFirstOfType,
-                 PC::pcLastOfType, PC::pcOnlyOfType, PC::pcLink})
-      pc.exclude(c);
     const int32_t before = seen[tags[i]]++;
     const int32_t after = total[tags[i]] - before - 1;
-    if (i == 0) pc.include(PC::pcFirstChild);
-    if (i + 1 == k) pc.include(PC::pcLastChild);
-    if (k == 1) pc.include(PC::pcOnlyChild);
-    if (before == 0) pc.include(PC::pcFirstOfType);
-    if (after == 0) pc.include(PC::pcLastOfType);
-    if (before == 0 && after == 0) pc.include(PC::pcOnlyOfType);
-    if (tags[i] == u"a" && kids[i]->HasAttribute(u"href")) pc.include(PC::pcLink);
-    kids[i]->Flags.include(TElementFlag::efPseudoCalculated);
-    if (pc != was && kids[i]->Flags.contains(TElementFlag::efStyleCalculated))
-      kids[i]->StyleChanged(false);
+    SetStructuralPseudo(kids[i], i == 0, i + 1 == k, before == 0, after == 0);
   }
+}
+
+bool TElement::UpdateOwnPseudoClasses() {
+  const THtNodeList* l = Parent() ? Parent()->ChildNodeList() : nullptr;
+  const int32_t at = l ? l->IndexOf(this) : -1;
+  if (at < 0 || !StructuralChild(this)) return false;
+  UpdatePseudoAt(l->Items(), size_t(at), this);
+  return true;
+}
+
+void TElement::ChildrenChanged(const THtName* Tag) noexcept {
+  // Text runs and comments take no place among the children.
+  if (Tag && (Tag->Text().empty() || Tag->Text() == u"!")) return;
+  FChildPseudoStale = true;
+  // The style pass comes this way.
+  FDirtyBelow = true;
+  MarkDirtyAbove();
+  if (FChangedTagCount >= kAllChildTags) return;
+  if (!Tag) {
+    FChangedTagCount = kAllChildTags;
+    return;
+  }
+  for (uint8_t i = 0; i < FChangedTagCount; ++i)
+    if (SameTextAscii(FChangedTags[i].Text(), Tag->Text())) return;
+  if (FChangedTagCount == FChangedTags.size()) {
+    FChangedTagCount = kAllChildTags;
+    return;
+  }
+  FChangedTags[FChangedTagCount++] = *Tag;
+}
+
+void TElement::UpdateChangedChildPseudoClasses() {
+  if (FChangedTagCount >= kAllChildTags) {
+    UpdateChildPseudoClasses();
+    return;
+  }
+  FChildPseudoStale = false;
+  const uint8_t tags = FChangedTagCount;
+  FChangedTagCount = 0;
+  const THtNodeList* l = ChildNodeList();
+  if (!l) return;
+  const THtNodeArray& items = l->Items();
+  const size_t n = items.size();
+  // A child computed before the change keeps its place among the children
+  // that were there then: those in front of the one that was first (of all,
+  // or of a tag) came since, and so on from the back. From each end every
+  // child up to the first computed before is computed again; children that
+  // came elsewhere compute their own when they are styled.
+  std::vector<size_t> todo;
+  const auto walk = [&](const String* Tag, bool Forward) {
+    for (size_t k = 0; k < n; ++k) {
+      const size_t i = Forward ? k : n - 1 - k;
+      TStyledHTMLNode* c = StructuralChild(items[i]);
+      if (!c || (Tag && !SameTextAscii(c->Tag(), *Tag))) continue;
+      todo.push_back(i);
+      if (c->Flags.contains(TElementFlag::efPseudoCalculated)) return;
+    }
+  };
+  walk(nullptr, true);
+  walk(nullptr, false);
+  for (uint8_t t = 0; t < tags; ++t) {
+    const THtName tag = FChangedTags[t];
+    FChangedTags[t] = THtName();
+    walk(&tag.Text(), true);
+    walk(&tag.Text(), false);
+  }
+  // (Computed once the walks have found every child computed before.)
+  for (size_t i : todo) UpdatePseudoAt(items, i, static_cast<TStyledHTMLNode*>(items[i]));
 }
 
 bool TElement::IsStackingContext() const noexcept {

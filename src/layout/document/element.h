@@ -232,6 +232,9 @@ class TElement : public TStyledHTMLNode {
   // styled again. Creates the children's style objects; sets their
   // efPseudoCalculated.
   void UpdateChildPseudoClasses();
+  // The same for this element alone, from its siblings (false outside a
+  // parent's child list).
+  bool UpdateOwnPseudoClasses();
   // The ::before and ::after pseudo-elements (owned), or nullptr.
   TElement* BeforeElement() const noexcept { return static_cast<TElement*>(Before.get()); }
   TElement* AfterElement() const noexcept { return static_cast<TElement*>(After.get()); }
@@ -676,8 +679,23 @@ class TElement : public TStyledHTMLNode {
   // A script handle was given out: it is dropped when the element is freed.
   bool FHasScriptHandle = false;
   // A child was added, moved or taken out since the children's structural
-  // pseudo-classes were computed.
+  // pseudo-classes were computed, and the tags of those children (more than
+  // the record holds, or a change of unknown tag: every child is computed
+  // again).
   bool FChildPseudoStale = true;
+  static constexpr uint8_t kAllChildTags = 3;
+  uint8_t FChangedTagCount = kAllChildTags;
+  std::array<THtName, 2> FChangedTags;
+  // Notes a change among the children: one with tag Tag came, moved or went
+  // (null: of unknown tag).
+  void ChildrenChanged(const THtName* Tag) noexcept;
+  // The structural pseudo-classes of the children that a change of the
+  // recorded tags can reach: the first and last children and those of each
+  // tag, from each end up to one computed before the change.
+  void UpdateChangedChildPseudoClasses();
+  // UpdateChangedChildPseudoClasses in the style pass; where rules match by
+  // places among siblings, every child is styled again.
+  void RenewChildPseudoClasses(const TCSSStyleSheet& Styles);
   // Some descendant's style is to be calculated again (set on the ancestors of
   // an element whose style changed; the style pass walks only such branches of
   // a clean tree).

@@ -297,6 +297,9 @@ void TElement::SetStyleCalculated(bool Value) noexcept {
 
 bool TElement::CalcDirtyChildStyles(TCSSStyleSheet& Styles) {
   bool changed = false;
+  // A child put in, moved or taken out: the structural pseudo-classes it
+  // reaches, which records the children whose set changed.
+  if (FChildPseudoStale) RenewChildPseudoClasses(Styles);
   // Children marked while their siblings are styled are visited in the same
   // pass, as the pass over every child would reach them.
   for (int round = 0; FDirtyChildCount > 0; ++round) {
@@ -305,8 +308,9 @@ bool TElement::CalcDirtyChildStyles(TCSSStyleSheet& Styles) {
       FDirtyChildCount = 0;
       return changed;
     }
-    if (FDirtyChildCount > FDirtyChildren.size() || FChildPseudoStale || FChildCounters ||
-        round > 2)
+    // (A child whose structural pseudo-classes changed is recorded too.)
+    if (FChildPseudoStale) RenewChildPseudoClasses(Styles);
+    if (FDirtyChildCount > FDirtyChildren.size() || FChildCounters || round > 2)
       return CalcChildStyles(Styles) || changed;
     std::array<TDirtyChild, 2> dirty = FDirtyChildren;
     const uint8_t n = FDirtyChildCount;
@@ -384,15 +388,41 @@ void TElement::BuildSelfStyleSheet() {
   Flags.include(EF::efSelfStyleProcessed);
 }
 
+namespace {
+
+// Whether a rule matches elements by their places among their siblings.
+bool MatchesByPlace(const TCSSStyleSheet& Styles) {
+  for (const TCSSStyleSheet* s :
+       {static_cast<const TCSSStyleSheet*>(GetDefaultStyleSheet()), &Styles})
+    if (s->SelectorPseudo.contains(PC::pcNthChild) || s->SelectorPseudo.contains(PC::pcNthOfType))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+void TElement::RenewChildPseudoClasses(const TCSSStyleSheet& Styles) {
+  UpdateChangedChildPseudoClasses();
+  if (!MatchesByPlace(Styles)) return;
+  // The places of the children after the change moved: every child is
+  // matched again.
+  if (const THtNodeList* l = ChildNodeList())
+    for (THtNode* n : *l)
+      if (auto* e = dynamic_cast<TElement*>(n); e && !e->Tag().empty())
+        e->Flags.exclude(EF::efStyleCalculated);
+  FDirtyChildCount = kAllChildrenDirty;
+  FDirtyBelow = true;
+  MarkDirtyAbove();
+  if (THtDocument* d = Document()) d->RestyledByPlace = true;
+}
+
 bool TElement::CalcChildStyles(TCSSStyleSheet& Styles) {
   const THtNodeList* l = ChildNodeList();
   if (!l) return false;
-  // A child added or moved here renews the structural pseudo-classes of all.
+  // A child added, moved or taken out here renews the structural
+  // pseudo-classes its change can reach.
+  if (FChildPseudoStale) RenewChildPseudoClasses(Styles);
   FDirtyChildCount = 0;
-  if (FChildPseudoStale) {
-    FChildPseudoStale = false;
-    UpdateChildPseudoClasses();
-  }
   bool changed = false;
   // A child that resets counters is styled again on every pass, so are the
   // siblings after it: they step its counters in order.
@@ -641,9 +671,11 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
     SetTag(u"xbody");
   Flags.exclude(EF::efHasOutOfFlowElements);
   if (!Flags.contains(EF::efPseudoCalculated)) {
-    if (TElement* p = Parent())
-      p->UpdateChildPseudoClasses();
-    else
+    // The parent's pending change first (it reaches other children), then
+    // this child's own place.
+    TElement* p = Parent();
+    if (p && p->FChildPseudoStale) p->RenewChildPseudoClasses(Styles);
+    if (!Flags.contains(EF::efPseudoCalculated) && !UpdateOwnPseudoClasses())
       Flags.include(EF::efPseudoCalculated);
   }
   const D oldDisplay = s->Display();

@@ -35,24 +35,106 @@ TElement* KeyedPrevious(const TElement* E) {
   return p && (p->Parent() || p == E->Document()) ? p : nullptr;
 }
 
-// Gives E, just placed in the tree, a key between its neighbours in document
-// order: the element before it and the element after its subtree. Where no key
-// fits between them, or E's subtree keeps keys from elsewhere, the document is
-// asked to renumber.
-void PlaceKey(TElement* E) {
-  const TElement* prev = KeyedPrevious(E);
-  const auto* next = static_cast<const TElement*>(E->Last()->NextNode());
-  bool stale = E->Count() > 0;
-  if (prev && next) {
-    E->Index = MidKey(prev->Index, next->Index);
-    stale = stale || E->Index <= prev->Index || E->Index >= next->Index;
-  } else if (prev) {
-    E->Index = prev->Index + kKeyUnit;
-  } else if (next) {
-    E->Index = next->Index - kKeyUnit;
+// The element after E's subtree in document order (null at the end).
+TElement* AfterSubtree(const TElement* E) {
+  return static_cast<TElement*>(E->Last()->NextNode());
+}
+
+// Whether E stands in its document's tree (not in a subtree outside it).
+bool InDocumentTree(const TElement* E, const THtDocument* D) {
+  const THtNode* n = E;
+  while (n->Parent()) n = n->Parent();
+  return n == D;
+}
+
+// The elements Items take keys rising from Low by Step, in order, with their
+// pseudo-elements (which share their element's key).
+void SpreadKeys(const std::vector<TElement*>& Items, int64_t Low, int64_t Step) {
+  int64_t key = Low;
+  for (TElement* e : Items) {
+    key += Step;
+    e->Index = key;
+    for (TStyledHTMLNode* p : {e->Before.get(), e->After.get()})
+      if (auto* pe = dynamic_cast<TElement*>(p)) pe->Index = key;
   }
-  if (stale)
-    if (THtDocument* d = E->Document()) d->IndexesStale = true;
+}
+
+// Keys for the elements of Subtree (in document order), just placed after
+// Prev, where the keys between Prev and the element after them are too few:
+// the elements around them, twice as many on each side each round, are spread
+// out again over the keys from the one before them to the one after them,
+// once those leave a step of kMinStep or more (at the latest when the window
+// reaches the document's end). The box that attained the document's extent keeps being
+// known by its new key.
+constexpr int64_t kMinStep = 1024;
+void WidenKeys(THtDocument& D, TElement* Prev, const std::vector<TElement*>& Subtree) {
+  std::vector<TElement*> before, after;  // nearest first
+  TElement* lo = Prev;
+  TElement* hi = AfterSubtree(Subtree.back());
+  for (size_t want = 1;; want *= 2) {
+    while (before.size() < want && lo != &D) {
+      before.push_back(lo);
+      lo = lo->PreviousElement();
+    }
+    while (after.size() < want && hi) {
+      after.push_back(hi);
+      hi = hi->NextElement();
+    }
+    const int64_t count = int64_t(before.size() + Subtree.size() + after.size());
+    // (Past the document's last element the keys are open.)
+    const int64_t step = hi ? (hi->Index - lo->Index) / (count + 1) : kKeyUnit;
+    if (step < kMinStep) continue;
+    std::vector<TElement*> items(before.rbegin(), before.rend());
+    items.insert(items.end(), Subtree.begin(), Subtree.end());
+    items.insert(items.end(), after.begin(), after.end());
+    TElement* extent = nullptr;
+    for (TElement* e : before)
+      if (e->Index == D.ExtentBox) extent = e;
+    for (TElement* e : after)
+      if (e->Index == D.ExtentBox) extent = e;
+    SpreadKeys(items, lo->Index, step);
+    if (extent) D.ExtentBox = extent->Index;
+    return;
+  }
+}
+
+// Gives E, just placed in the tree, and its subtree keys between E's
+// neighbours in document order: the element before it and the element after
+// its subtree, evenly apart. Where too few keys lie between them, the
+// elements around take new keys (WidenKeys). Moved, E's subtree leaves its old
+// place: a box there that attained the document's extent is no longer known.
+void PlaceKey(TElement* E, bool Moved) {
+  THtDocument* d = E->Document();
+  const TElement* prev = KeyedPrevious(E);
+  const TElement* next = AfterSubtree(E);
+  if (!d || d->IndexesStale || !prev || !InDocumentTree(E, d)) {
+    // Outside the document, or numbered anew before keys are compared again:
+    // E's own key will do.
+    if (prev && next)
+      E->Index = MidKey(prev->Index, next->Index);
+    else if (prev)
+      E->Index = prev->Index + kKeyUnit;
+    else if (next)
+      E->Index = next->Index - kKeyUnit;
+    return;
+  }
+  std::vector<TElement*> subtree;
+  for (THtNode* n = E; n; n = n == E->Last() ? nullptr : n->NextNode()) {
+    auto* e = static_cast<TElement*>(n);
+    if (Moved && e->Index == d->ExtentBox) d->ExtentBox = -1;
+    subtree.push_back(e);
+  }
+  const int64_t m = int64_t(subtree.size());
+  if (!next) {
+    SpreadKeys(subtree, prev->Index, kKeyUnit);
+  } else if (m == 1 && next->Index - prev->Index >= 2) {
+    E->Index = MidKey(prev->Index, next->Index);
+    if (E->Index >= next->Index) E->Index = next->Index - 1;
+  } else if (next->Index - prev->Index > m) {
+    SpreadKeys(subtree, prev->Index, (next->Index - prev->Index) / (m + 1));
+  } else {
+    WidenKeys(*d, const_cast<TElement*>(prev), subtree);
+  }
 }
 
 // A new child takes the next key of the document's counter; it lies past every
@@ -106,6 +188,7 @@ void TElement::InsertAt(int32_t Index, TElement* E) {
   // Leaving one document for another: the old one forgets the subtree.
   if (THtDocument* from = E->Document(); from && from != Document() && !from->Destroying)
     from->ForgetSubtree(E, false);
+  const bool moved = E->THtNode::Parent() != nullptr;
   if (THtNode* old = E->THtNode::Parent()) {
     if (TElement* table = TableAbove(old); table && table != TableAbove(this))
       table->ForgetStructure();
@@ -121,13 +204,13 @@ void TElement::InsertAt(int32_t Index, TElement* E) {
     THtNodeList* l = old->ChildNodeList();
     const int32_t at = l ? l->RemoveItem(E) : -1;
     if (old == this && at >= 0 && at < Index) --Index;
-    if (auto* p = dynamic_cast<TElement*>(old)) p->FChildPseudoStale = true;
+    if (auto* p = dynamic_cast<TElement*>(old)) p->ChildrenChanged(&E->TagName());
   }
   Nodes().Insert(Index, E);
   E->SetParent(this);
   // A text run is styled with its parent (a line break has a style of its own).
   if (E->IsText() && E->Tag().empty() && E->BaseStyle()) E->SetBaseStyle(nullptr);
-  PlaceKey(E);
+  PlaceKey(E, moved);
 }
 
 TElement* TElement::InsertBefore(TElement* Before, TElement* E) {
@@ -158,7 +241,7 @@ std::unique_ptr<TElement> TElement::Extract(TElement* E) {
   std::unique_ptr<TElement> r(E);
   r->SetParent(nullptr);
   // The siblings left behind renew their structural pseudo-classes.
-  FChildPseudoStale = true;
+  ChildrenChanged(&r->TagName());
   return r;
 }
 
@@ -289,6 +372,7 @@ void THtDocument::ForgetElement(TElement* E, bool Freed) {
     std::erase_if(ElementEvents, [](const THtElementEvent& e) { return !e.Element; });
   }
   if (AnimationCount() > 0) DeleteElementAnimations(E);
+  if (E->Index == ExtentBox) ExtentBox = -1;
   if (Freed) PageResetWhole = true;
   // The handler runs while the element is freed: what it raises goes no further.
   if (Freed && OnElementDeleted) try {

@@ -12,6 +12,8 @@
 //   - positioned boxes in the document (static positions, bottom offsets and
 //     containing blocks follow the height);
 //   - percentage heights in the document (one may follow a container's height);
+//   - elements restyled for their places among their siblings (:first-child,
+//     :nth-child and kin after a sibling came or went);
 //   - a container that is not a plain block: a table part or cell (the row's
 //     height), a flex container or item (the line's sizes), an inline block, a
 //     float, a positioned or scrolling box;
@@ -140,6 +142,29 @@ int64_t ChainReachBox(const TElement* E, float Reach) {
   return d ? d->Index : -1;
 }
 
+// Whether the boxes of the subtrees from First to Last (siblings, in order)
+// stay within the boxes they are laid out in, as MeasureDocumentExtent's
+// Contained asks, and within the root's width.
+bool RegionContained(const TElement* First, const TElement* Last, float RootWidth) {
+  const THtDocument* d = First->Document();
+  for (const THtNode* n = First; n; n = n->NextNode()) {
+    const auto* e = dynamic_cast<const TElement*>(n);
+    if (e && !e->IsText() && Displayed(e) && DisplayOf(e) != D::dsInline) {
+      const TBaseElementStyle* s = e->BaseStyle();
+      const TElement* up = FlowContainer(e);
+      if (!s || !up || s->Position() != TElementPosition::epStatic || e->MarginTop < 0 ||
+          e->MarginBottom < 0)
+        return false;
+      const TRectF b = DocumentBorderBox(e);
+      const float frame =
+          up == d ? d->ContentHeight : DocumentBorderBox(up).Bottom - QuirksStretchExcess(up);
+      if (b.Right > RootWidth || b.Bottom - QuirksStretchExcess(e) > frame + 0.01f) return false;
+    }
+    if (n == Last) break;
+  }
+  return true;
+}
+
 // What follows the layout of the blocks First to Last (siblings, in order)
 // when the lines after them move by Dy: each flow up the tree from the one
 // holding From moves the lines after its box by the growth and grows (the
@@ -193,6 +218,18 @@ bool SettleAfter(THtDocument& Doc, TElement* First, TElement* Last, TElement* Fr
       last = l;
     else
       break;
+  // Every box of the last measure within the box it is laid out in, and the
+  // boxes laid out now too: the extent is the root's content (the boxes before
+  // the block stand where they stood, those after it moved with their
+  // containers' content).
+  if (Doc.ExtentContained && Doc.ExtentRight == rootWidth && !Doc.IndexesStale &&
+      RegionContained(First, last, rootWidth)) {
+    bottom = ChainReach(First);
+    Doc.SetExtent(right, bottom);
+    Doc.ExtentBox = ChainReachBox(First, bottom);
+    Doc.SizeSettled(oldWidth, oldHeight);
+    return true;
+  }
   bool holder = false;
   for (const TElement* a = First->Parent(); a; a = a->Parent())
     holder = holder || a->Index == Doc.ExtentBox;
@@ -216,7 +253,9 @@ bool SettleAfter(THtDocument& Doc, TElement* First, TElement* Last, TElement* Fr
   if (inside && holder && box == Doc.ExtentBox) box = ChainReachBox(First, bottom);
   if (!inside) {
     bottom = Doc.ContentHeight;
-    MeasureDocumentExtent(Doc, right, bottom, &box);
+    MeasureDocumentExtent(Doc, right, bottom, &box, &Doc.ExtentContained);
+  } else {
+    Doc.ExtentContained = false;  // (not known for the boxes laid out now)
   }
   Doc.SetExtent(right, bottom);
   Doc.ExtentBox = box;
@@ -228,7 +267,7 @@ bool SettleAfter(THtDocument& Doc, TElement* First, TElement* Last, TElement* Fr
 
 bool THtDocument::RelayoutBlock(TElement* Block) {
   if (!Block || Block == this || !Block->Parent() || Paged || Calculating || PercentHeights ||
-      Flags.contains(EF::efHasOutOfFlowElements) || !Block->SelfFlow)
+      RestyledByPlace || Flags.contains(EF::efHasOutOfFlowElements) || !Block->SelfFlow)
     return false;
   if (!OneOf(DisplayOf(Block), {D::dsBlock, D::dsListItem}) || !PlainStyle(Block) ||
       IsFlexItem(Block) || HasFloats(Block) || Block->Flags.contains(EF::efHasOutOfFlowElements))
@@ -295,7 +334,7 @@ void GatherContentRect(TFlow& Flow) {
 // after it move by the difference.
 bool RelayoutBetween(THtDocument& Doc, TElement* Above, TElement* Below) {
   if (!Above || !Below || Doc.Paged || Doc.Calculating || Doc.PercentHeights ||
-      Doc.Flags.contains(EF::efHasOutOfFlowElements))
+      Doc.RestyledByPlace || Doc.Flags.contains(EF::efHasOutOfFlowElements))
     return false;
   TElement* up = Above->Parent();
   if (!up || Below->Parent() != up || !PlainBlock(Above) || !PlainBlock(Below) ||

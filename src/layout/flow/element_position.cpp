@@ -427,8 +427,10 @@ TPoint TElement::AbsolutePosition() const {
 // ---------------------------------------------------------------------------------
 // The document's extent
 
-void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_t* AttainedBy) {
+void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_t* AttainedBy,
+                           bool* Contained) {
   if (AttainedBy) *AttainedBy = Doc.Index;
+  if (Contained) *Contained = true;
   // Per box whether its frame lets the document grow across and down. A box's
   // frame is an ancestor's, so the walk keeps the growth of the ancestors of
   // the node it visits (the root first) instead of a map of every box.
@@ -439,29 +441,31 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_
     const THtNode* Node;
     const TElement* Box;  // null when the node has no growth of its own
     TGrowth Growth;
+    float Bottom;  // how far down the box counts (the root: its content)
   };
-  std::vector<TAncestor> path{{&Doc, &Doc, TGrowth{}}};
-  auto growthOf = [&path](const TElement* Up) -> const TGrowth* {
+  std::vector<TAncestor> path{{&Doc, &Doc, TGrowth{}, Bottom}};
+  auto ancestor = [&path](const TElement* Up) -> const TAncestor* {
     if (!Up) return nullptr;
     for (size_t i = path.size(); i-- > 0;)
-      if (path[i].Box == Up) return &path[i].Growth;
+      if (path[i].Box == Up) return &path[i];
     return nullptr;
   };
   // The growth of box E, or null when it lets the document grow nowhere it counts.
-  auto visit = [&](THtNode* N, TGrowth& G) -> const TElement* {
+  auto visit = [&](THtNode* N, TGrowth& G, float& Reach) -> const TElement* {
     auto* e = dynamic_cast<TElement*>(N);
     if (!e || e->IsText() || !e->BaseStyle()) return nullptr;
     const TBaseElementStyle* s = e->BaseStyle();
     const D d = s->Display();
     if (d == D::dsNone) return nullptr;
     const P p = s->Position();
+    const TAncestor* frame = nullptr;
     if (p == P::epFixed || p == P::epRunning) {
       G.X = G.Y = false;
     } else {
       const TElement* up = p == P::epAbsolute ? AbsoluteContainingBlock(e) : FlowContainer(e);
-      const TGrowth* found = growthOf(up);
-      if (!found) return nullptr;
-      G = *found;
+      frame = ancestor(up);
+      if (!frame) return nullptr;
+      G = frame->Growth;
       if (up->Parent() && up->BaseStyle()) {
         if (up->BaseStyle()->OverflowX() != TElementOverflow::eoVisible) G.X = false;
         if (up->BaseStyle()->OverflowY() != TElementOverflow::eoVisible) G.Y = false;
@@ -470,18 +474,27 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_
     if (d == D::dsInline || (!G.X && !G.Y)) return e;
     TRectF b = DocumentBorderBox(e);
     b.Bottom -= QuirksStretchExcess(e);
+    Reach = b.Bottom;
     if (G.X) Right = std::max(Right, b.Right);
     if (G.Y && b.Bottom >= Bottom) {
       Bottom = b.Bottom;
       if (AttainedBy) *AttainedBy = e->Index;
     }
+    // A box reaching below its frame, or one that may once reach below it
+    // while its frame shrinks (moved off its line: negative margins,
+    // relative or absolute offsets).
+    if (Contained && G.Y &&
+        (b.Bottom > frame->Bottom + 0.01f || p != P::epStatic || e->MarginTop < 0 ||
+         e->MarginBottom < 0))
+      *Contained = false;
     return e;
   };
   for (THtNode* n = Doc.NextNode(); n; n = n->NextNode()) {
     while (path.size() > 1 && path.back().Node != n->Parent()) path.pop_back();
     TGrowth g;
-    const TElement* box = visit(n, g);
-    path.push_back({n, box, g});
+    float reach = 0;
+    const TElement* box = visit(n, g, reach);
+    path.push_back({n, box, g, reach});
   }
 }
 

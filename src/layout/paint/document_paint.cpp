@@ -142,6 +142,7 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     SizeFlags.exclude(TCSSSizeFlag::sfDefiniteHeight);
     RootHeightBase = rootHeight;
     PercentHeights = false;
+    RestyledByPlace = false;
     ResolveRootHeight(*this, rootHeight);
     BeforeCalcLayout();
     // In quirks mode a root of auto height fills the view less its margins (the
@@ -157,7 +158,7 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     LayoutOutOfFlowElements();
     // The content extent: every block-level box's border box in document pixels.
     float right = rootWidth, bottom = ContentHeight;
-    MeasureDocumentExtent(*this, right, bottom, &ExtentBox);
+    MeasureDocumentExtent(*this, right, bottom, &ExtentBox, &ExtentContained);
     if (IndexesStale) ExtentBox = -1;
     SetExtent(right, bottom);
   }
