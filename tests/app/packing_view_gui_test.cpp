@@ -353,8 +353,14 @@ TEST_F(PackingXvfb, TheViewsStartWhenTheirTabIsShown) {
   EXPECT_EQ(W->PalletView->Scene.size(), 1u);  // the pallet base, kept until shown
   W->TabControl1->setCurrentWidget(W->TabItem5);
   EXPECT_EQ(views3d(), 1);
-  QTest::qWait(300);
-  const QImage base = CaptureOf(W->PalletView);
+  // The new window's first frames come when the machine gives them time.
+  QImage base;
+  QElapsedTimer waited;
+  waited.start();
+  do {
+    QTest::qWait(100);
+    base = CaptureOf(W->PalletView);
+  } while ((base.isNull() || Colours(base) <= 16) && waited.elapsed() < 10000);
   ASSERT_FALSE(base.isNull());
   // The clear colour and the lit base in several shades.
   EXPECT_GT(Colours(base), 16);
