@@ -65,13 +65,8 @@ TCSSTokens SubstitutedComponents(TBaseElementStyle* Self, const TCSSTokens& In) 
       if (!t.Is(T::ctSpace)) out.push_back(t);
       continue;
     }
-    size_t end = i + 1;
-    for (int32_t depth = 0; end < In.size(); ++end) {
-      if (In[end].Name == u"(") ++depth;
-      if (In[end].Name == u")" && --depth <= 0) break;
-    }
-    TCSSTokens reference(In.begin() + std::ptrdiff_t(i),
-                         In.begin() + std::ptrdiff_t(std::min(end + 1, In.size())));
+    const size_t end = CSSGroupEnd(In, i);
+    TCSSTokens reference(In.begin() + std::ptrdiff_t(i), In.begin() + std::ptrdiff_t(end + 1));
     TCSSTokenSequence seq(&reference);
     Self->ResolveVariable(seq);
     if (seq.T && seq.FPTokens != &reference)

@@ -71,17 +71,7 @@ class TCompiler {
     std::vector<TRange> r;
     for (size_t i = 0; i < t.size(); ++i) {
       if (t[i].CType == ctSpace) continue;
-      size_t e = i;
-      if (t[i].CType == ctFunction) {
-        for (int32_t depth = 0; e + 1 < t.size(); ++e) {
-          const String& n = t[e + 1].Name;
-          if (n == u"(") ++depth;
-          if (n == u")" && --depth <= 0) {
-            ++e;
-            break;
-          }
-        }
-      }
+      const size_t e = t[i].CType == ctFunction ? CSSGroupEnd(t, i) : i;
       r.push_back({i, e});
       i = e;
     }

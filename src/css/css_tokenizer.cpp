@@ -84,6 +84,16 @@ int32_t RoundHalfEvenInt32(double x) {
 // ---------------------------------------------------------------------------
 // Token sequence
 
+size_t CSSGroupEnd(const TCSSTokens& T, size_t Open) noexcept {
+  int32_t depth = 0;
+  for (size_t i = Open + 1; i < T.size(); ++i) {
+    if (T[i].CType == TCSSTokenType::ctString) continue;
+    if (T[i].Name == u"(") ++depth;
+    if (T[i].Name == u")" && --depth <= 0) return i;
+  }
+  return T.empty() ? 0 : T.size() - 1;
+}
+
 void TCSSTokenSequence::Init(TCSSTokens* PTokens) {
   FPTokens = PTokens;
   Index = 0;

@@ -80,6 +80,11 @@ struct TCSSToken {
 
 using TCSSTokens = std::vector<TCSSToken>;
 
+// The index of the ")" that closes the group opened at Open (a "(", or a function
+// token followed by its "("); brackets inside strings do not count. The last index
+// when the group is never closed.
+size_t CSSGroupEnd(const TCSSTokens& T, size_t Open) noexcept;
+
 // CSS text that the tokenizer reads back as the token T (same type and Name):
 // identifiers, hashes and at-keywords escape the characters that would end or
 // change them, strings are quoted (single quotes unless the content holds one and

@@ -331,18 +331,6 @@ void TMeasure::Decode(const TCSSTokenSequence& Seq) {
 
 namespace {
 
-// The index of the ")" that closes the group opened at Open (a "(" or a
-// function followed by its "("); the last index when it is never closed.
-size_t GroupEnd(const TCSSTokens& T, size_t Open) {
-  int32_t depth = 0;
-  for (size_t i = Open + 1; i < T.size(); ++i) {
-    if (T[i].CType == TCSSTokenType::ctString) continue;
-    if (T[i].Name == u"(") ++depth;
-    if (T[i].Name == u")" && --depth <= 0) return i;
-  }
-  return T.empty() ? 0 : T.size() - 1;
-}
-
 // Evaluates calc(), min(), max() and clamp() over a token array: operands are
 // converted against the measure's style and parent, var() references through
 // the style.
@@ -353,7 +341,7 @@ class TMathEvaluator {
 
   // The function at At (its "(" follows); End receives the index of its ")".
   float Function(size_t At, size_t& End) const {
-    End = GroupEnd(T, At);
+    End = CSSGroupEnd(T, At);
     std::vector<float> args;
     size_t from = At + 2;
     int32_t depth = 0;
@@ -472,7 +460,7 @@ class TMathEvaluator {
       // A var() reference, to its matching ")", is one operand: the length the
       // variable (or the fallback) holds.
       if (t.CType == TCSSTokenType::ctFunction && SameTextAscii(t.Name, u"var")) {
-        const size_t end = GroupEnd(T, i);
+        const size_t end = CSSGroupEnd(T, i);
         TCSSTokens reference(T.begin() + std::ptrdiff_t(i),
                              T.begin() + std::ptrdiff_t(std::min(end + 1, T.size())));
         TCSSTokenSequence seq(&reference);
