@@ -170,10 +170,9 @@ std::string ArticleSource(bool XeLaTeX) {
         else
           tex += words.Next(w);
       }
-      tex +=
-          "\n\\begin{equation} \\int_0^\\infty e^{-\\lambda t}\\,dt = "
-          "\\frac{1}{\\lambda} \\quad \\prod_{k=1}^{n} \\left(1+\\frac{a_k}{b_k}\\right) "
-          "\\end{equation}\n\n";
+      tex += "\n\\begin{equation} \\int_0^\\infty e^{-\\lambda t}\\,dt = "
+             "\\frac{1}{\\lambda} \\quad \\prod_{k=1}^{n} \\left(1+\\frac{a_k}{b_k}\\right) "
+             "\\end{equation}\n\n";
     }
   }
   return tex + "\\end{document}\n";
@@ -191,9 +190,7 @@ std::string MutoolHtml(const std::string& File) {
 
 double Median(std::vector<double> V) {
   std::sort(V.begin(), V.end());
-  return V.empty()      ? 0
-         : V.size() % 2 ? V[V.size() / 2]
-                        : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
+  return V.empty() ? 0 : V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
 }
 
 // One round of a side: the file less the blank page, run back to back; negative on failure.

@@ -358,8 +358,7 @@ class TFaceBuilder {
       bool unicode = false;
       for (int32_t i = 0; i < ttf.cmap->Count(); ++i) {
         const TCMAPFormatTable* t = ttf.cmap->Subtable(i);
-        if (t->platformID == 0 ||
-            (t->platformID == 3 && (t->encodingID == 1 || t->encodingID == 10)))
+        if (t->platformID == 0 || (t->platformID == 3 && (t->encodingID == 1 || t->encodingID == 10)))
           unicode = true;
       }
       const uint32_t last = F.LastChar == 0 ? 0xFF : uint32_t(std::min(F.LastChar, 0xFFFF));

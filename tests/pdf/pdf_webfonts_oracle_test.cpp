@@ -72,11 +72,11 @@ TEST(WebFontsOracle, GhostscriptCFFFontsBecomeSoundWOFF) {
   const std::string html = StringToUtf8(doc.AsStyledHTML());
   const auto faces = Faces(StringToUtf8(doc.CSS()));
   ASSERT_EQ(faces.size(), 2u) << html.substr(0, 2000);
-  const std::string py =
-      httest::TempFile("cmap.py",
-                       "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
-                       "assert f.flavor == 'woff', f.flavor\n"
-                       "print(''.join(sorted(chr(c) for c in f.getBestCmap() if 32 < c < 127)))\n");
+  const std::string py = httest::TempFile(
+      "cmap.py",
+      "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+      "assert f.flavor == 'woff', f.flavor\n"
+      "print(''.join(sorted(chr(c) for c in f.getBestCmap() if 32 < c < 127)))\n");
   const char* texts[] = {"HelloWorld", "Quickfox"};
   int found = 0;
   for (size_t i = 0; i < faces.size(); ++i) {
@@ -110,17 +110,14 @@ std::string CIDSetFile(const std::string& Program, const std::string& CIDSet) {
   objects[2] = "<</Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792]>>";
   objects[3] = "<</Type /Page /Parent 2 0 R /Contents 4 0 R /Resources <</Font <</F1 5 0 R>>>>>>";
   objects[4] = pdftest::Stream("", "BT /F1 12 Tf 72 700 Td <0005> Tj ET");
-  objects[5] =
-      "<</Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Sub /Encoding /Identity-H "
-      "/DescendantFonts [6 0 R]>>";
-  objects[6] =
-      "<</Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Sub /CIDSystemInfo "
-      "<</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor 7 0 R "
-      "/DW 500>>";
-  objects[7] =
-      "<</Type /FontDescriptor /FontName /ABCDEF+Sub /Flags 4 /Ascent 800 /Descent -200 "
-      "/FontFile2 8 0 R" +
-      std::string(CIDSet.empty() ? "" : " /CIDSet 9 0 R") + ">>";
+  objects[5] = "<</Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Sub /Encoding /Identity-H "
+               "/DescendantFonts [6 0 R]>>";
+  objects[6] = "<</Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Sub /CIDSystemInfo "
+               "<</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor 7 0 R "
+               "/DW 500>>";
+  objects[7] = "<</Type /FontDescriptor /FontName /ABCDEF+Sub /Flags 4 /Ascent 800 /Descent -200 "
+               "/FontFile2 8 0 R" +
+               std::string(CIDSet.empty() ? "" : " /CIDSet 9 0 R") + ">>";
   objects[8] = pdftest::Stream("", Program);
   if (!CIDSet.empty()) objects[9] = pdftest::Stream("", CIDSet);
   return pdftest::Build(objects).Bytes;
@@ -129,11 +126,11 @@ std::string CIDSetFile(const std::string& Program, const std::string& CIDSet) {
 // Character -> glyph index of the WOFF's cmap, by fonttools.
 std::map<int, int> CmapOf(const std::string& Woff) {
   const std::string path = httest::TempFile("cid.woff", Woff);
-  const std::string py =
-      httest::TempFile("cid.py",
-                       "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
-                       "order = f.getGlyphOrder()\n"
-                       "for c, g in sorted(f.getBestCmap().items()): print(c, order.index(g))\n");
+  const std::string py = httest::TempFile(
+      "cid.py",
+      "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+      "order = f.getGlyphOrder()\n"
+      "for c, g in sorted(f.getBestCmap().items()): print(c, order.index(g))\n");
   std::istringstream in(httest::RunCommand(std::string(httest::Python()) + " " + py + " " + path));
   std::map<int, int> r;
   int c = 0, g = 0;
@@ -147,8 +144,8 @@ TEST(WebFontsOracle, CIDSetLimitsTheCharactersOfATrueTypeType0Font) {
   if (std::system((std::string(httest::Python()) + " -c 'import fontTools' 2>/dev/null").c_str()) !=
       0)
     GTEST_SKIP() << "python3-fonttools is not installed";
-  const std::string program = httest::ReadFile(std::string(HT_TEST_DATA) +
-                                               "/../../../fuzz/seeds/font_sfnt/dejavu_subset.ttf");
+  const std::string program =
+      httest::ReadFile(std::string(HT_TEST_DATA) + "/../../../fuzz/seeds/font_sfnt/dejavu_subset.ttf");
   ASSERT_FALSE(program.empty());
   for (const bool withSet : {true, false}) {
     TPDFDocument doc;
@@ -178,8 +175,7 @@ TEST(WebFontsOracle, CIDSetLimitsTheCharactersOfATrueTypeType0Font) {
 namespace {
 
 // The characters of the text elements of each font family of our page SVG.
-std::map<std::string, std::u32string> TextByFamily(const std::string& HTML,
-                                                   const std::string& CSS) {
+std::map<std::string, std::u32string> TextByFamily(const std::string& HTML, const std::string& CSS) {
   std::map<std::string, std::string> family;  // class -> family
   static const std::regex cls("\\.(f[0-9]+)\\{[^}]*font-family:'([^']*)'");
   for (auto it = std::sregex_iterator(CSS.begin(), CSS.end(), cls); it != std::sregex_iterator();
@@ -199,8 +195,7 @@ std::map<std::string, std::u32string> TextByFamily(const std::string& HTML,
       const uint8_t b = uint8_t(s[i]);
       const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
       char32_t c = n == 1 ? b : b & (0x7F >> n);
-      for (int k = 1; k < n && i + size_t(k) < s.size(); ++k)
-        c = c << 6 | (uint8_t(s[i + size_t(k)]) & 0x3F);
+      for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) c = c << 6 | (uint8_t(s[i + size_t(k)]) & 0x3F);
       chars += c;
       i += size_t(n);
     }
@@ -260,8 +255,7 @@ TEST(WebFontsOracle, FontsOfEachMakerBecomeSoundWOFF) {
         // U+FB00 U+0069) gets no character, as the rebuild gives ligatures none:
         // the browser draws such text from another font.
         if (c == 0x20 || c == 0xA0 || c == 0x200B || (c >= 0xFB00 && c <= 0xFB06)) continue;
-        EXPECT_TRUE(cmap.count(uint32_t(c)))
-            << "U+" << std::hex << uint32_t(c) << " not in the cmap";
+        EXPECT_TRUE(cmap.count(uint32_t(c))) << "U+" << std::hex << uint32_t(c) << " not in the cmap";
       }
       const std::string ttf = woff + ".ttf";
       httest::RunCommand("woff2sfnt " + woff + " > " + ttf, &rc);
@@ -281,59 +275,47 @@ std::string TabFile(const std::string& Program, bool SecondType0) {
   std::map<int, std::string> objects;
   objects[1] = "<</Type /Catalog /Pages 2 0 R>>";
   objects[2] = "<</Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792]>>";
-  objects[3] =
-      "<</Type /Page /Parent 2 0 R /Contents 4 0 R /Resources <</Font <</F1 5 0 R "
-      "/F2 10 0 R>>>>>>";
-  objects[4] =
-      pdftest::Stream("", SecondType0 ? "BT /F1 12 Tf 72 700 Td <00020001> Tj /F2 12 Tf 0 -20 Td "
-                                        "<00020001> Tj ET"
-                                      : "BT /F1 12 Tf 72 700 Td <00020001> Tj /F2 12 Tf 0 -20 Td "
-                                        "(A1) Tj ET");
-  objects[5] =
-      "<</Type /Font /Subtype /Type0 /BaseFont /AAAAAA+One /Encoding /Identity-H "
-      "/DescendantFonts [6 0 R] /ToUnicode 9 0 R>>";
-  objects[6] =
-      "<</Type /Font /Subtype /CIDFontType2 /BaseFont /AAAAAA+One /CIDSystemInfo "
-      "<</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor 7 0 R "
-      "/DW 500>>";
-  objects[7] =
-      "<</Type /FontDescriptor /FontName /AAAAAA+One /Flags 4 /Ascent 800 /Descent -200 "
-      "/FontFile2 8 0 R>>";
+  objects[3] = "<</Type /Page /Parent 2 0 R /Contents 4 0 R /Resources <</Font <</F1 5 0 R "
+               "/F2 10 0 R>>>>>>";
+  objects[4] = pdftest::Stream("", SecondType0
+                                       ? "BT /F1 12 Tf 72 700 Td <00020001> Tj /F2 12 Tf 0 -20 Td "
+                                         "<00020001> Tj ET"
+                                       : "BT /F1 12 Tf 72 700 Td <00020001> Tj /F2 12 Tf 0 -20 Td "
+                                         "(A1) Tj ET");
+  objects[5] = "<</Type /Font /Subtype /Type0 /BaseFont /AAAAAA+One /Encoding /Identity-H "
+               "/DescendantFonts [6 0 R] /ToUnicode 9 0 R>>";
+  objects[6] = "<</Type /Font /Subtype /CIDFontType2 /BaseFont /AAAAAA+One /CIDSystemInfo "
+               "<</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor 7 0 R "
+               "/DW 500>>";
+  objects[7] = "<</Type /FontDescriptor /FontName /AAAAAA+One /Flags 4 /Ascent 800 /Descent -200 "
+               "/FontFile2 8 0 R>>";
   objects[8] = pdftest::Stream("", Program);
   objects[9] = pdftest::Stream(
-      "",
-      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
-      "<0000> <FFFF> endcodespacerange 2 beginbfchar <0002> <0009> <0001> <0031> endbfchar "
-      "endcmap CMapName currentdict /CMap defineresource pop end end");
+      "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+          "<0000> <FFFF> endcodespacerange 2 beginbfchar <0002> <0009> <0001> <0031> endbfchar "
+          "endcmap CMapName currentdict /CMap defineresource pop end end");
   if (SecondType0) {
-    objects[10] =
-        "<</Type /Font /Subtype /Type0 /BaseFont /BBBBBB+Two /Encoding /Identity-H "
-        "/DescendantFonts [11 0 R] /ToUnicode 9 0 R>>";
-    objects[11] =
-        "<</Type /Font /Subtype /CIDFontType2 /BaseFont /BBBBBB+Two /CIDSystemInfo "
-        "<</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor 12 0 R "
-        "/DW 500>>";
-    objects[12] =
-        "<</Type /FontDescriptor /FontName /BBBBBB+Two /Flags 4 /Ascent 800 "
-        "/Descent -200 /FontFile2 8 0 R>>";
+    objects[10] = "<</Type /Font /Subtype /Type0 /BaseFont /BBBBBB+Two /Encoding /Identity-H "
+                  "/DescendantFonts [11 0 R] /ToUnicode 9 0 R>>";
+    objects[11] = "<</Type /Font /Subtype /CIDFontType2 /BaseFont /BBBBBB+Two /CIDSystemInfo "
+                  "<</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor 12 0 R "
+                  "/DW 500>>";
+    objects[12] = "<</Type /FontDescriptor /FontName /BBBBBB+Two /Flags 4 /Ascent 800 "
+                  "/Descent -200 /FontFile2 8 0 R>>";
   } else {
-    objects[10] =
-        "<</Type /Font /Subtype /TrueType /BaseFont /BBBBBB+Two /FirstChar 49 "
-        "/LastChar 65 /Widths [" +
-        [] {
-          std::string w;
-          for (int i = 0; i < 17; ++i) w += "500 ";
-          return w;
-        }() +
-        "] /FontDescriptor 12 0 R /ToUnicode 13 0 R>>";
-    objects[12] =
-        "<</Type /FontDescriptor /FontName /BBBBBB+Two /Flags 32 /Ascent 800 "
-        "/Descent -200 /FontFile2 8 0 R>>";
+    objects[10] = "<</Type /Font /Subtype /TrueType /BaseFont /BBBBBB+Two /FirstChar 49 "
+                  "/LastChar 65 /Widths [" + [] {
+                    std::string w;
+                    for (int i = 0; i < 17; ++i) w += "500 ";
+                    return w;
+                  }() +
+                  "] /FontDescriptor 12 0 R /ToUnicode 13 0 R>>";
+    objects[12] = "<</Type /FontDescriptor /FontName /BBBBBB+Two /Flags 32 /Ascent 800 "
+                  "/Descent -200 /FontFile2 8 0 R>>";
     objects[13] = pdftest::Stream(
-        "",
-        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
-        "<00> <FF> endcodespacerange 2 beginbfchar <41> <0009> <31> <0031> endbfchar "
-        "endcmap CMapName currentdict /CMap defineresource pop end end");
+        "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+            "<00> <FF> endcodespacerange 2 beginbfchar <41> <0009> <31> <0031> endbfchar "
+            "endcmap CMapName currentdict /CMap defineresource pop end end");
   }
   return pdftest::Build(objects).Bytes;
 }
@@ -451,8 +433,8 @@ TEST(WebFontsOracle, PdfTeXArticleFacesMatchAConversionPageByPage) {
     // The same tables; only the head's dates may differ.
     EXPECT_EQ(faces[i].Woff.size(), pagedFaces[i].Woff.size());
     const std::string base = dir + "face" + std::to_string(i);
-    const std::string woff =
-        httest::TempFile("article/face" + std::to_string(i) + ".woff", faces[i].Woff);
+    const std::string woff = httest::TempFile("article/face" + std::to_string(i) + ".woff",
+                                              faces[i].Woff);
     httest::RunCommand("woff2sfnt " + woff + " > " + base + ".ttf", &rc);
     ASSERT_EQ(rc, 0);
     const std::string ots = httest::RunCommand("ots-sanitize " + base + ".ttf 2>&1", &rc);
@@ -464,7 +446,7 @@ TEST(WebFontsOracle, PdfTeXArticleFacesMatchAConversionPageByPage) {
   // their places, where pdftotext puts spaces, and it spells the ligatures out.
   auto letters = [](std::string Text) {
     static const std::pair<std::string, std::string> kSpelt[] = {
-        {"\xEF\xAC\x80", "ff"},  {"\xEF\xAC\x81", "fi"},  {"\xEF\xAC\x82", "fl"},
+        {"\xEF\xAC\x80", "ff"}, {"\xEF\xAC\x81", "fi"}, {"\xEF\xAC\x82", "fl"},
         {"\xEF\xAC\x83", "ffi"}, {"\xEF\xAC\x84", "ffl"}, {"\xE2\x80\x8B", ""}};
     for (const auto& [from, to] : kSpelt)
       for (size_t at = Text.find(from); at != std::string::npos; at = Text.find(from, at))
