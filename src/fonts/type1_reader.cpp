@@ -2,6 +2,7 @@
 #include "fonts/type1_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
 
@@ -18,6 +19,17 @@ constexpr int32_t kMaxLenIV = 64;
 
 [[noreturn]] void CutShort() {
   throw EHtFontException(u"Type 1 font program is cut short");
+}
+
+// IsPSDelimiter as a table: the scanner asks it of every byte of the clear text.
+const std::array<bool, 256> kDelimiters = [] {
+  std::array<bool, 256> t{};
+  for (size_t c = 0; c < t.size(); ++c) t[c] = IsPSDelimiter(uint8_t(c));
+  return t;
+}();
+
+bool IsDelimiter(uint8_t C) {
+  return kDelimiters[C];
 }
 
 bool IsSpace(uint8_t C) {
@@ -59,7 +71,7 @@ class TScanner {
       const size_t from = ++Pos;
       if (Pos < N && D[Pos] == '/') ++Pos;  // an immediately evaluated name: a word
       const size_t start = Pos;
-      while (Pos < N && !IsPSDelimiter(D[Pos])) ++Pos;
+      while (Pos < N && !IsDelimiter(D[Pos])) ++Pos;
       t.Kind = start == from ? TKind::Name : TKind::Word;
       t.Text = View(start, Pos);
     } else if (c == '(') {
@@ -99,12 +111,12 @@ class TScanner {
       t.Kind = TKind::Close;
       t.Text = View(Pos, Pos + 1);
       ++Pos;
-    } else if (IsPSDelimiter(c)) {
+    } else if (IsDelimiter(c)) {
       t.Kind = TKind::Other;
       ++Pos;
     } else {
       const size_t start = Pos;
-      while (Pos < N && !IsPSDelimiter(D[Pos])) ++Pos;
+      while (Pos < N && !IsDelimiter(D[Pos])) ++Pos;
       t.Text = View(start, Pos);
       t.Kind = ToNumber(t) ? TKind::Number : TKind::Word;
     }
