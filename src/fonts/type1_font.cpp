@@ -184,7 +184,7 @@ void InterpretType1Parts(const TBytes& Bytes, TType1Parts& Parts) {
   }
   Parts.EncodingName = P.EncodingName;
   if (P.FontInfo) {
-    TType1Parts::TInfo& info = Parts.Info.emplace();
+    TType1Info& info = Parts.Info.emplace();
     info.ItalicAngle = P.FontInfo->GetNumber(u"ItalicAngle", 0);
     info.UnderlinePosition = P.FontInfo->GetNumber(u"UnderlinePosition", -100);
     info.UnderlineThickness = P.FontInfo->GetNumber(u"UnderlineThickness", 50);

@@ -254,7 +254,7 @@ std::vector<float> ReadNumbers(TScanner& S) {
 }
 
 // FontInfo's entries up to its `end`; false at eexec or the end of the data.
-bool ReadInfo(TScanner& S, TType1Parts::TInfo& Info) {
+bool ReadInfo(TScanner& S, TType1Info& Info) {
   for (TToken t = S.Next();; t = S.Next()) {
     if (t.Kind == TKind::End || IsWord(t, "eexec")) return false;
     if (IsWord(t, "end")) return true;

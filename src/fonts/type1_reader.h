@@ -25,6 +25,12 @@ namespace ht {
 // The bytes of one glyph program (as TCharstring of cff_font.h).
 using TType1Program = std::span<const uint8_t>;
 
+// The entries of a Type 1 program's FontInfo dictionary.
+struct TType1Info {
+  String FamilyName, FullName, Notice, Weight, version, Copyright;
+  double ItalicAngle = 0, UnderlinePosition = -100, UnderlineThickness = 50;
+};
+
 struct TType1Parts {
   String FontName;
   // The encoding array (a name per code, empty for a null element) when the program
@@ -32,11 +38,7 @@ struct TType1Parts {
   std::optional<std::vector<String>> Encoding;
   String EncodingName;
   // FontInfo's entries, when the program has the dictionary.
-  struct TInfo {
-    String FamilyName, FullName, Notice, Weight, version, Copyright;
-    double ItalicAngle = 0, UnderlinePosition = -100, UnderlineThickness = 50;
-  };
-  std::optional<TInfo> Info;
+  std::optional<TType1Info> Info;
   std::optional<std::vector<float>> FontMatrix;
   std::vector<float> FontBBox;
   // Decrypted glyph programs by name, in file order (a later one of a name wins).
