@@ -194,10 +194,11 @@ double Median(std::vector<double> V) {
 }
 
 // One round of a side: the file less the blank page, run back to back; negative on failure.
-double NetSeconds(std::string (*Command)(const std::string&), const std::string& File) {
-  const double blank = htbench::RunSeconds(Command(BlankFile()));
-  const double run = htbench::RunSeconds(Command(File));
-  return blank < 0 || run < 0 ? -1 : std::max(0.0, run - blank);
+htbench::TRunTimes NetTimes(std::string (*Command)(const std::string&), const std::string& File) {
+  const htbench::TRunTimes blank = htbench::RunTimes(Command(BlankFile()));
+  const htbench::TRunTimes run = htbench::RunTimes(Command(File));
+  if (blank.Wall < 0 || run.Wall < 0) return {};
+  return {std::max(0.0, run.Wall - blank.Wall), std::max(0.0, run.Cpu - blank.Cpu)};
 }
 
 void BM_PdfTeXHtmlProcess(benchmark::State& state) {
@@ -210,25 +211,33 @@ void BM_PdfTeXHtmlProcess(benchmark::State& state) {
   // One warm-up run a side: the file cache and TeX's font files.
   htbench::RunSeconds(Ours(file));
   htbench::RunSeconds(MutoolHtml(file));
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, theirs, oursCpu, theirsCpu;
   for (auto _ : state) {
     const bool oursFirst = ours.size() % 2 == 0;
-    const double a = oursFirst ? NetSeconds(Ours, file) : -2;
-    const double b = NetSeconds(MutoolHtml, file);
-    const double o = oursFirst ? a : NetSeconds(Ours, file);
-    if (o < 0 || b < 0) {
+    const htbench::TRunTimes a = oursFirst ? NetTimes(Ours, file) : htbench::TRunTimes{};
+    const htbench::TRunTimes b = NetTimes(MutoolHtml, file);
+    const htbench::TRunTimes o = oursFirst ? a : NetTimes(Ours, file);
+    if (o.Wall < 0 || b.Wall < 0) {
       state.SkipWithError("htcli pdf-html or mutool failed");
       return;
     }
-    state.SetIterationTime(o);
-    ours.push_back(o);
-    theirs.push_back(b);
+    state.SetIterationTime(o.Wall);
+    ours.push_back(o.Wall);
+    theirs.push_back(b.Wall);
+    oursCpu.push_back(o.Cpu);
+    theirsCpu.push_back(b.Cpu);
   }
   const double mu = Median(theirs), best = *std::min_element(theirs.begin(), theirs.end());
   if (mu > 0) state.counters["vs_mutool"] = Median(ours) / mu;
-  if (best > 0) state.counters["vs_mutool_best"] = *std::min_element(ours.begin(), ours.end()) / best;
+  if (best > 0)
+    state.counters["vs_mutool_best"] = *std::min_element(ours.begin(), ours.end()) / best;
   state.counters["ours_ms"] = Median(ours) * 1000;
   state.counters["mutool_ms"] = mu * 1000;
+  // CPU time (user and system, of every thread), as wall time hides work spread on threads.
+  const double muCpu = Median(theirsCpu);
+  if (muCpu > 0) state.counters["vs_mutool_cpu"] = Median(oursCpu) / muCpu;
+  state.counters["ours_cpu_ms"] = Median(oursCpu) * 1000;
+  state.counters["mutool_cpu_ms"] = muCpu * 1000;
 }
 BENCHMARK(BM_PdfTeXHtmlProcess)
     ->Arg(0)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,24 @@ inline double RunSeconds(const std::string& Command) {
   const int rc = std::system((Command + " >/dev/null 2>&1").c_str());
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
   return rc == 0 ? s : -1;
+}
+
+// Wall and CPU seconds (user and system of the command's processes, from the children's
+// resource use) of one run of a shell command; negative when it fails.
+struct TRunTimes {
+  double Wall = -1, Cpu = -1;
+};
+inline TRunTimes RunTimes(const std::string& Command) {
+  auto cpu = [] {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  const double c = cpu();
+  const double wall = RunSeconds(Command);
+  if (wall < 0) return {};
+  return {wall, cpu() - c};
 }
 
 // Seconds per run of a shell command, the mean of Runs runs after one warm-up run; 0 when

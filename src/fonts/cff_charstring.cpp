@@ -372,10 +372,23 @@ void TCharstringInterpreter::Execute(TCharstring Program, int32_t Depth) {
       case 0:
       case 16:
       case 17:
+      case 1206:  // seac
+        if (!FType2 && Count >= 5) {
+          // asb adx ady bchar achar: the glyph is the base and the accent, the accent's
+          // origin moved by adx + sbx - asb; left as endchar's arguments are in Type 2.
+          const int32_t asb = Stack[Count - 5];
+          Stack[Count - 5] = Stack[Count - 4] + FGlyph.LeftSideBearing - asb;
+          for (int32_t k = Count - 4; k < Count - 1; ++k) Stack[k] = Stack[k + 1];
+          --Count;
+          ClosePath();
+          FEnded = true;
+          return;
+        }
+        Count = 0;
+        break;
       case 1200:
       case 1201:
       case 1202:
-      case 1206:
       case 1208:
       case 1238:
         Count = 0;

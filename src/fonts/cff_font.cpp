@@ -7,7 +7,7 @@
 
 #include "core/base/math.h"
 #include "fonts/glyph_names.h"
-#include "fonts/ps_interpreter.h"
+#include "fonts/type1_reader.h"
 
 namespace ht {
 
@@ -117,6 +117,36 @@ uint16_t ListedUnicode(StringView Name) {
 
 String BytesToString(const TBytes& B) {
   return String(B.begin(), B.end());
+}
+
+// The standard codes of the base and the accent of a Type 1 glyph program that ends in
+// seac (its arguments written out before it); false for other programs.
+bool SeacCodes(TCharstring P, int32_t& Base, int32_t& Accent) {
+  const size_t n = P.size();
+  if (n < 2 || P[n - 2] != 12 || P[n - 1] != 6) return false;
+  std::vector<int32_t> numbers;
+  for (size_t i = 0; i + 2 < n;) {
+    const uint8_t b = P[i++];
+    if (b >= 32 && b <= 246) {
+      numbers.push_back(int32_t(b) - 139);
+    } else if (b >= 247 && b <= 254) {
+      if (i >= n) return false;
+      const int32_t v = (int32_t(b) - (b <= 250 ? 247 : 251)) * 256 + P[i++] + 108;
+      numbers.push_back(b <= 250 ? v : -v);
+    } else if (b == 255) {
+      if (i + 4 > n) return false;
+      numbers.push_back(int32_t(uint32_t(P[i]) << 24 | uint32_t(P[i + 1]) << 16 |
+                                uint32_t(P[i + 2]) << 8 | P[i + 3]));
+      i += 4;
+    } else {
+      if (b == 12) ++i;
+      numbers.clear();
+    }
+  }
+  if (numbers.size() < 5) return false;
+  Base = numbers[numbers.size() - 2];
+  Accent = numbers.back();
+  return true;
 }
 
 }  // namespace
@@ -505,76 +535,93 @@ void TCFFFont::LoadFromStream(TOTFReader& S) {
 // Type 1
 
 void TCFFFont::LoadType1(const TBytes& Bytes) {
+  const TBytes program = StripPfbSegments(Bytes);
+  TType1Parts parts;
+  if (ReadType1Parts(program, parts)) {
+    AssignType1(parts);
+    return;
+  }
+  LoadType1Interpreted(program);
+}
+
+void TCFFFont::LoadType1Interpreted(const TBytes& Bytes) {
+  TType1Parts parts;
+  InterpretType1Parts(Bytes, parts);
+  AssignType1(parts);
+  Type1Interpreted = true;
+}
+
+void TCFFFont::AssignType1(const TType1Parts& P) {
   IsCFF = false;
+  Type1Interpreted = false;
   GlyphNames.clear();
-  TPSProcessor P(Bytes);
-  P.LoadFont();
-  auto nameOf = [](const TPSStackItem& v) -> String {
-    return v.Kind == TPSItemKind::pkName || v.Kind == TPSItemKind::pkOperator ? v.GetName()
-                                                                              : String();
-  };
+  // The glyph program of each name (a later one of a name wins), and the glyph it got.
+  std::unordered_map<StringView, size_t> byName;
+  byName.reserve(P.CharStrings.size());
+  for (size_t i = 0; i < P.CharStrings.size(); ++i)
+    byName.insert_or_assign(StringView(P.CharStrings[i].first), i);
+  std::vector<bool> taken(P.CharStrings.size(), false);
   // Gives the glyph of the name the next glyph number, once.
   auto take = [&](StringView Name, uint16_t Code) {
-    if (!P.CharStrings || Name.empty()) return;
-    TPSDictionaryItem* e = P.CharStrings->GetEntry(Name);
-    if (!e || e->GlyphIndex >= 0) return;
-    auto* s = dynamic_cast<TPSString*>(e->Value.Object);
-    e->GlyphIndex = int32_t(CharStrings.size());
-    CharStrings.push_back(s ? s->Data : TBytes());
+    if (Name.empty()) return;
+    const auto it = byName.find(Name);
+    if (it == byName.end() || taken[it->second]) return;
+    taken[it->second] = true;
+    CharStrings.push_back(P.CharStrings[it->second].second);
     uint16_t unicode = 0;
     String text;
     GlyphNameToUnicode(Name, unicode, text);
     if (!text.empty()) unicode = 0;
     AddGlyph(unicode, Code, Name, text);
   };
-  if (P.CharStrings && P.Encoding) {
-    const TPSStackItemArray& codes = P.Encoding->Elements;
-    for (size_t c = 0; c < codes.size() && c <= 0xFFFF; ++c) take(nameOf(codes[c]), uint16_t(c));
-  } else if (P.CharStrings) {
+  if (P.CharStrings.empty()) {
+    // no glyph programs: no glyphs
+  } else if (P.Encoding) {
+    const std::vector<String>& codes = *P.Encoding;
+    for (size_t c = 0; c < codes.size() && c <= 0xFFFF; ++c) take(codes[c], uint16_t(c));
+    // The parts of the accented characters, which the encoding need not list (a
+    // subset's lists only the codes drawn).
+    const size_t encoded = CharStrings.size();
+    for (size_t g = 0; g < encoded; ++g) {
+      int32_t base = 0, accent = 0;
+      if (!SeacCodes(CharStrings[g], base, accent)) continue;
+      take(StandardGlyphName(base), 0);
+      take(StandardGlyphName(accent), 0);
+    }
+  } else {
     // A named encoding: .notdef first, StandardEncoding's codes next, then every other
     // glyph program by name.
     take(u".notdef", 0);
     for (int32_t c = 32; c < 252; ++c) take(StandardGlyphName(c), uint16_t(c));
-    std::vector<String> rest;
-    for (TPSDictionaryItem* e : P.CharStrings->Entries())
-      if (e->GlyphIndex < 0) rest.push_back(e->Key);
+    std::vector<StringView> rest;
+    for (const auto& [name, index] : byName)
+      if (!taken[index]) rest.push_back(name);
     std::sort(rest.begin(), rest.end());
-    for (const String& n : rest) take(n, 0);
+    for (StringView n : rest) take(n, 0);
   }
-  if (P.Subrs) {
+  if (!P.Subrs.empty()) {
     LocalSubrs.assign(1, {});
-    for (const TPSStackItem& v : P.Subrs->Elements) {
-      auto* s = dynamic_cast<TPSString*>(v.Object);
-      LocalSubrs[0].push_back(s ? s->Data : TBytes());
-    }
+    LocalSubrs[0].reserve(P.Subrs.size());
+    for (TCharstring s : P.Subrs) LocalSubrs[0].emplace_back(s.begin(), s.end());
   }
-  if (P.OtherSubrs)
-    for (const TPSStackItem& v : P.OtherSubrs->Elements) {
-      auto* s = dynamic_cast<TPSString*>(v.Object);
-      GlobalSubrs.push_back(s ? s->Data : TBytes());
-    }
-  if (P.FontInfo) {
-    auto num = [&](StringView Key, double Default) {
-      const double d = P.FontInfo->GetNumber(Key, Default);
-      return d > -32768.0 && d < 32768.0 ? int32_t(RoundHalfEven(d)) : int32_t(Default);
+  for (TCharstring s : P.OtherSubrs) GlobalSubrs.emplace_back(s.begin(), s.end());
+  if (P.Info) {
+    auto num = [](double D, double Default) {
+      return D > -32768.0 && D < 32768.0 ? int32_t(RoundHalfEven(D)) : int32_t(Default);
     };
-    ItalicAngle = num(u"ItalicAngle", 0);
-    UnderlinePosition = num(u"UnderlinePosition", -100);
-    UnderlineThickness = num(u"UnderlineThickness", 50);
-    auto text = [&](StringView Key) -> String {
-      const TPSStackItem* v = P.FontInfo->GetItem(Key);
-      if (!v) return String();
-      return v->Kind == TPSItemKind::pkString ? v->AsString() : v->GetName();
-    };
-    FamilyName = text(u"FamilyName");
-    FullName = text(u"FullName");
-    Notice = text(u"Notice");
-    Weight = text(u"Weight");
-    version = text(u"version");
-    Copyright = text(u"Copyright");
+    ItalicAngle = num(P.Info->ItalicAngle, 0);
+    UnderlinePosition = num(P.Info->UnderlinePosition, -100);
+    UnderlineThickness = num(P.Info->UnderlineThickness, 50);
+    FamilyName = P.Info->FamilyName;
+    FullName = P.Info->FullName;
+    Notice = P.Info->Notice;
+    Weight = P.Info->Weight;
+    version = P.Info->version;
+    Copyright = P.Info->Copyright;
   }
-  if (P.FontDict)
-    if (const TPSStackItem* v = P.FontDict->GetItem(u"FontName")) FontName = v->GetName();
+  if (P.FontMatrix && std::isfinite((*P.FontMatrix)[0]) && (*P.FontMatrix)[0] > 0)
+    std::copy_n(P.FontMatrix->begin(), 6, FontMatrix);
+  FontName = P.FontName;
   if (EncodingCodes.empty()) EncodingName = P.EncodingName;
 }
 

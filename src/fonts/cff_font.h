@@ -1,7 +1,7 @@
 // PostScript-outline fonts in the form the TrueType converter uses: glyph programs
 // (charstrings), subroutines, the glyph list and the font-wide values. Filled from a
 // Compact Font Format program (the "CFF " table of an OpenType font, or a bare CFF
-// font of a PDF) or from a Type 1 font program run through the PostScript interpreter.
+// font of a PDF) or from a Type 1 font program (type1_reader.h).
 // The charstring interpreter turns one glyph program into a path; it runs Type 2
 // charstrings and, with a mode switch, Type 1 charstrings.
 //
@@ -29,6 +29,7 @@ namespace ht {
 
 class THtCustomPath;
 struct TOTFGlyph;
+struct TType1Parts;
 
 // An INDEX of a CFF program: its elements in order.
 using TCFFIndex = std::vector<TBytes>;
@@ -112,8 +113,13 @@ class TCFFFont {
   // then outlive the font.
   bool ViewCharStrings = false;
   void LoadFromBytes(const TBytes& Bytes);
-  // Loads a Type 1 font program through the PostScript interpreter.
+  // Loads a Type 1 font program (a .pfb's segment headers are taken out): read
+  // directly, or through the PostScript interpreter when the program has a form the
+  // direct reader does not know (Type1Interpreted is then set).
   void LoadType1(const TBytes& Bytes);
+  // The same through the interpreter only.
+  void LoadType1Interpreted(const TBytes& Bytes);
+  bool Type1Interpreted = false;
 
   // The glyph number of the name; -1 when the name is unknown and for glyph 0.
   int32_t FindGlyphByName(StringView Name) const;
@@ -157,6 +163,7 @@ class TCFFFont {
 
  private:
   void AddGlyph(uint16_t Unicode, uint16_t Code, StringView Name, StringView Ligature);
+  void AssignType1(const TType1Parts& Parts);
   void ReadCharset(TOTFReader& S);
   void ReadEncoding(TOTFReader& S, size_t Offset);
   void ReadPrivate(TOTFReader& S, const TCFFDict& Dict, size_t Element);

@@ -1,11 +1,13 @@
 // Type 1 font programs on the PostScript interpreter: the encrypted (eexec) portion,
 // readstring for binary glyph programs, glyph-program decryption, and collecting the
-// font's dictionaries, encoding, subroutines and glyph programs.
+// font's dictionaries, encoding, subroutines and glyph programs: the road of the
+// programs the direct reader (type1_reader.cpp) does not know.
 #include <algorithm>
 #include <set>
 
 #include "canvas/path.h"  // EInvalidCast
 #include "fonts/ps_interpreter.h"
+#include "fonts/type1_reader.h"
 
 namespace ht {
 
@@ -138,6 +140,85 @@ void TPSProcessor::LoadFont() {
   for (TPSArray* a : {Subrs, OtherSubrs})
     if (a)
       for (const TPSStackItem& v : a->Elements) decrypt(v);
+}
+
+void InterpretType1Parts(const TBytes& Bytes, TType1Parts& Parts) {
+  Parts = TType1Parts();
+  TPSProcessor P(Bytes);
+  P.LoadFont();
+  auto nameOf = [](const TPSStackItem& v) -> String {
+    return v.Kind == TPSItemKind::pkName || v.Kind == TPSItemKind::pkOperator ? v.GetName()
+                                                                              : String();
+  };
+  auto bytesOf = [](const TPSStackItem& v) -> const TBytes* {
+    auto* s = dynamic_cast<TPSString*>(v.Object);
+    return s ? &s->Data : nullptr;
+  };
+  // Every program's bytes into Storage first (the spans are taken once it stops growing).
+  std::vector<std::pair<size_t, size_t>> at;
+  auto keep = [&](const TPSStackItem& v) {
+    const TBytes* b = bytesOf(v);
+    at.emplace_back(Parts.Storage.size(), b ? b->size() : 0);
+    if (b) Parts.Storage.insert(Parts.Storage.end(), b->begin(), b->end());
+  };
+  std::vector<TPSDictionaryItem*> glyphs;
+  if (P.CharStrings) glyphs = P.CharStrings->Entries();
+  for (TPSDictionaryItem* e : glyphs) keep(e->Value);
+  for (TPSArray* a : {P.Subrs, P.OtherSubrs})
+    if (a)
+      for (const TPSStackItem& v : a->Elements) keep(v);
+  size_t k = 0;
+  auto span = [&]() {
+    const auto [from, size] = at[k++];
+    return TType1Program(Parts.Storage.data() + from, size);
+  };
+  for (TPSDictionaryItem* e : glyphs) Parts.CharStrings.emplace_back(e->Key, span());
+  if (P.Subrs)
+    for (size_t i = 0; i < P.Subrs->Elements.size(); ++i) Parts.Subrs.push_back(span());
+  if (P.OtherSubrs)
+    for (size_t i = 0; i < P.OtherSubrs->Elements.size(); ++i) Parts.OtherSubrs.push_back(span());
+  if (P.Encoding) {
+    std::vector<String>& codes = Parts.Encoding.emplace();
+    codes.reserve(P.Encoding->Elements.size());
+    for (const TPSStackItem& v : P.Encoding->Elements) codes.push_back(nameOf(v));
+  }
+  Parts.EncodingName = P.EncodingName;
+  if (P.FontInfo) {
+    TType1Info& info = Parts.Info.emplace();
+    info.ItalicAngle = P.FontInfo->GetNumber(u"ItalicAngle", 0);
+    info.UnderlinePosition = P.FontInfo->GetNumber(u"UnderlinePosition", -100);
+    info.UnderlineThickness = P.FontInfo->GetNumber(u"UnderlineThickness", 50);
+    auto text = [&](StringView Key) -> String {
+      const TPSStackItem* v = P.FontInfo->GetItem(Key);
+      if (!v) return String();
+      return v->Kind == TPSItemKind::pkString ? v->AsString() : v->GetName();
+    };
+    info.FamilyName = text(u"FamilyName");
+    info.FullName = text(u"FullName");
+    info.Notice = text(u"Notice");
+    info.Weight = text(u"Weight");
+    info.version = text(u"version");
+    info.Copyright = text(u"Copyright");
+  }
+  if (P.FontDict) {
+    if (const TPSStackItem* v = P.FontDict->GetItem(u"FontName")) Parts.FontName = v->GetName();
+    for (auto [key, size] : {std::pair{u"FontMatrix", 6}, std::pair{u"FontBBox", 4}}) {
+      const TPSStackItem* v = P.FontDict->GetItem(key);
+      if (!v) continue;
+      // [ ] and { } give items of their own; an array object holds its elements.
+      const TPSStackItemArray* elements = v->GetItems().get();
+      if (auto* a = dynamic_cast<TPSArray*>(v->Object)) elements = &a->Elements;
+      if (!elements || elements->size() != size_t(size)) continue;
+      std::vector<float> numbers;
+      for (const TPSStackItem& e : *elements)
+        if (e.Kind == TPSItemKind::pkNumber) numbers.push_back(float(e.GetNumber()));
+      if (numbers.size() != size_t(size)) continue;
+      if (size == 6)
+        Parts.FontMatrix = std::move(numbers);
+      else
+        Parts.FontBBox = std::move(numbers);
+    }
+  }
 }
 
 }  // namespace ht

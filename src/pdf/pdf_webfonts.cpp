@@ -166,6 +166,30 @@ class TFaceBuilder {
     if (gsub) OrderLigatures(TTF);
   }
 
+  // The glyph of a code in the program's own encoding (a Type 1 program's, a CFF
+  // program's Encoding or StandardEncoding), -1 without one.
+  int32_t ProgramGlyph(const TCFFFont& CFF, uint32_t Code) {
+    if (CodeGlyphs.empty()) {
+      CodeGlyphs.assign(256, -1);
+      auto put = [&](uint32_t C, int32_t G) {
+        if (C < CodeGlyphs.size() && CodeGlyphs[C] < 0) CodeGlyphs[C] = G;
+      };
+      const int32_t n = std::min<int32_t>(CFF.GlyphCount(), int32_t(CFF.Glyphs.size()));
+      for (int32_t g = 0; g < n; ++g) {
+        if (!CFF.IsCFF) {
+          // Glyphs the encoding does not list come after those it does, with code 0.
+          if (CFF.Glyphs[size_t(g)].Code != 0 || g == 0) put(CFF.Glyphs[size_t(g)].Code, g);
+        } else if (g > 0 && size_t(g) < CFF.EncodingCodes.size()) {
+          put(CFF.EncodingCodes[size_t(g)], g);
+        }
+      }
+      if (CFF.IsCFF && CFF.EncodingCodes.empty())
+        for (int32_t c = 32; c < 252; ++c)
+          put(uint32_t(c), CFF.FindGlyphByName(StandardGlyphName(c)));
+    }
+    return Code < CodeGlyphs.size() ? CodeGlyphs[Code] : -1;
+  }
+
   uint32_t Shifted(uint32_t Code) const {
     uint32_t c = Code + uint32_t(F.Shift);
     if (c > 65520) c -= uint32_t(F.Shift);
@@ -208,7 +232,11 @@ class TFaceBuilder {
       for (int32_t k = 0; k < enc.Count(); ++k) {
         const THtCMapRec& r = enc.List()[size_t(k)];
         for (uint32_t code = r.CStart; code <= r.CEnd && code < 0x10000; ++code) {
-          const int32_t glyph = names ? cff.FindGlyphByName(r.Name) : int32_t(code);
+          int32_t glyph = names ? cff.FindGlyphByName(r.Name) : int32_t(code);
+          // A record without a glyph name (a map made from ToUnicode, as for a TeX
+          // font whose ToUnicode gives a character several codes) takes the glyph the
+          // program's own encoding gives the code.
+          if (glyph < 0 && names && r.Name.empty()) glyph = ProgramGlyph(cff, code);
           if (glyph < 0 || glyph >= count) continue;
           if (cff.Widths[size_t(glyph)] == 0) cff.Widths[size_t(glyph)] = width(int32_t(code));
           uint32_t ch;
@@ -373,6 +401,8 @@ class TFaceBuilder {
   TPDFFont& F;
   TPDFFontStream& P;
   THtCMap Map;
+  // The glyph of each one-byte code in the program's own encoding (ProgramGlyph).
+  std::vector<int32_t> CodeGlyphs;
   // Ligature texts and their glyphs, in the order met.
   std::vector<std::pair<String, uint32_t>> Ligatures;
 

@@ -108,11 +108,13 @@ inline TBytes BuildCFF(const TCFFBuild& B) {
   return Cat({header, names, Index({top}), strings, gsubrs, charset, charstrings, priv, local});
 }
 
-// The Type 1 cipher with four leading bytes (eexec key 55665, glyph programs 4330).
-inline std::string Encrypt(const std::string& Plain, uint16_t Key) {
+// The Type 1 cipher with Lead leading bytes (eexec key 55665, glyph programs 4330);
+// a negative Lead leaves the text as it is.
+inline std::string Encrypt(const std::string& Plain, uint16_t Key, int Lead = 4) {
+  if (Lead < 0) return Plain;
   std::string out;
   uint16_t r = Key;
-  for (uint8_t p : std::string("\x01\x02\x03\x04", 4) + Plain) {
+  for (uint8_t p : std::string(size_t(Lead), '\x01') + Plain) {
     const uint8_t c = uint8_t(p ^ (r >> 8));
     out.push_back(char(c));
     r = uint16_t((c + r) * 52845u + 22719u);
@@ -120,23 +122,25 @@ inline std::string Encrypt(const std::string& Plain, uint16_t Key) {
   return out;
 }
 
-// A Type 1 font: Encoding text (ending with "readonly def"), glyph programs by name.
+// A Type 1 font: Encoding text (ending with "readonly def"), glyph programs by name,
+// subroutines; Private text goes into the private dictionary before /Subrs, and the
+// glyph programs and subroutines are encrypted with LenIV leading bytes.
 inline TBytes Type1Font(const std::string& Encoding,
                         const std::vector<std::pair<std::string, TBytes>>& Glyphs,
-                        const std::vector<TBytes>& Subrs = {}) {
+                        const std::vector<TBytes>& Subrs = {}, const std::string& Private = "",
+                        int LenIV = 4) {
   std::string secret =
       "dup /Private 8 dict dup begin\n"
       "/RD {string currentfile exch readstring pop} executeonly def\n"
-      "/ND {noaccess def} executeonly def\n/NP {noaccess put} executeonly def\n"
-      "/Subrs " +
-      std::to_string(Subrs.size()) + " array\n";
+      "/ND {noaccess def} executeonly def\n/NP {noaccess put} executeonly def\n" +
+      Private + "\n/Subrs " + std::to_string(Subrs.size()) + " array\n";
   for (size_t i = 0; i < Subrs.size(); ++i) {
-    const std::string e = Encrypt(std::string(Subrs[i].begin(), Subrs[i].end()), 4330);
+    const std::string e = Encrypt(std::string(Subrs[i].begin(), Subrs[i].end()), 4330, LenIV);
     secret += "dup " + std::to_string(i) + " " + std::to_string(e.size()) + " RD " + e + " NP\n";
   }
   secret += "ND\n2 index /CharStrings " + std::to_string(Glyphs.size()) + " dict dup begin\n";
   for (const auto& [name, cs] : Glyphs) {
-    const std::string e = Encrypt(std::string(cs.begin(), cs.end()), 4330);
+    const std::string e = Encrypt(std::string(cs.begin(), cs.end()), 4330, LenIV);
     secret += "/" + name + " " + std::to_string(e.size()) + " RD " + e + " ND\n";
   }
   secret +=

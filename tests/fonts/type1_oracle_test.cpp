@@ -54,6 +54,25 @@ TEST(Type1Oracle, PartsEqualFontTools) {
   EXPECT_EQ(Ours(FontPath("NimbusSans-Regular")).rfind("EncodingName WinAnsiEncoding\n", 0), 0u);
 }
 
+// The direct reader (no interpreter) reads the same parts; it counts the other
+// subroutines, which fontTools leaves out.
+TEST(Type1Oracle, DirectReaderEqualsFontTools) {
+  REQUIRE_FONTS();
+  if (!Have(std::string(httest::Python()) + " -c 'from fontTools import t1Lib'"))
+    GTEST_SKIP() << "python3-fonttools is not installed (see tools/packages.txt)";
+  for (const char* name : kFonts) {
+    SCOPED_TRACE(name);
+    const std::string path = FontPath(name);
+    const std::string theirs = RunCommand(std::string(httest::Python()) + " " + HT_SOURCE_DIR +
+                                          "/tests/fonts/t1lib_dump.py '" + path + "' 2>&1");
+    std::string ours = RunCommand(httest::Htcli("type1-dump --direct '" + path + "'") + " 2>&1");
+    const size_t other = ours.find("othersubrs ");
+    if (other != std::string::npos) ours.erase(other, ours.find('\n', other) + 1 - other);
+    EXPECT_GT(ours.size(), 10000u);
+    EXPECT_EQ(ours, theirs);
+  }
+}
+
 // A .pfb made by t1binary (t1utils) loads as the bytes without its segment headers.
 TEST(Type1Oracle, PfbSegmentsAreTakenOut) {
   REQUIRE_FONTS();

@@ -462,3 +462,59 @@ TEST(WebFontsOracle, PdfTeXArticleFacesMatchAConversionPageByPage) {
   EXPECT_GE(double(httest::CommonWords(ours, theirs)), 0.97 * double(theirs.size()))
       << StringToUtf8(root.TextContent());
 }
+
+// pdfTeX writes the blackboard letters of \mathbb (MSBM10) with a ToUnicode map that gives
+// one character several codes, so the font's encoding comes from that map and names no
+// glyphs: the letters drawn still reach their glyphs, whose outlines (bounds within two
+// units) are those fontTools' t1Lib reads from the installed program, and the face passes
+// ots-sanitize.
+TEST(WebFontsOracle, PdfTeXBlackboardLettersAreDrawn) {
+  if (!Have("pdflatex") || !Have("kpsewhich") || !Have("ots-sanitize") || !Have("woff2sfnt"))
+    GTEST_SKIP() << "pdflatex, ots-sanitize or woff-tools is not installed";
+  if (std::system((std::string(httest::Python()) + " -c 'import fontTools' 2>/dev/null").c_str()) !=
+      0)
+    GTEST_SKIP() << "python3-fonttools is not installed";
+  const std::string dir = httest::TempDir() + "mathbb/";
+  std::filesystem::create_directories(dir);
+  httest::TempFile("mathbb/bb.tex",
+                   "\\documentclass{article}\\usepackage{amssymb}\\begin{document}\n"
+                   "$x\\in\\mathbb{R}$, $\\mathbb{N}\\subset\\mathbb{Z}\\subset\\mathbb{Q}$\n"
+                   "\\end{document}\n");
+  int rc = 0;
+  httest::RunCommand("cd '" + dir + "' && HOME='" + dir + "home' TEXMFVAR='" + dir +
+                         "home/texmf-var' pdflatex -interaction=nonstopmode -halt-on-error bb.tex "
+                         ">/dev/null 2>&1",
+                     &rc);
+  ASSERT_EQ(rc, 0);
+  TPDFDocument doc;
+  doc.LoadFromBytes(httest::ReadFile(dir + "bb.pdf"));
+  doc.AsStyledHTML();
+  const std::string program = httest::RunCommand("kpsewhich msbm10.pfb");
+  ASSERT_FALSE(program.empty());
+  const std::string py = httest::TempFile(
+      "mathbb/check.py",
+      "import sys\nfrom fontTools.ttLib import TTFont\nfrom fontTools import t1Lib\n"
+      "from fontTools.pens.boundsPen import BoundsPen\n"
+      "f = TTFont(sys.argv[1])\nt1 = t1Lib.T1Font(sys.argv[2])\nt1.parse()\n"
+      "gs = t1.getGlyphSet()\nglyf = f['glyf']\nout = []\n"
+      "for code, name in sorted(f.getBestCmap().items()):\n"
+      "  g = glyf[name]\n  p = BoundsPen(gs)\n  gs[name].draw(p)\n"
+      "  ours = (g.xMin, g.yMin, g.xMax, g.yMax) if g.numberOfContours else None\n"
+      "  same = ours is not None and all(abs(a - b) <= 2 for a, b in zip(ours, p.bounds))\n"
+      "  out.append('%s %s' % (name, 'ok' if same else 'differs %s %s' % (ours, p.bounds)))\n"
+      "print(' '.join(out))\n");
+  bool found = false;
+  for (const TFace& face : Faces(StringToUtf8(doc.CSS()))) {
+    if (face.Family.find("+MSBM10") == std::string::npos) continue;
+    found = true;
+    const std::string woff = httest::TempFile("mathbb/msbm.woff", face.Woff);
+    EXPECT_EQ(httest::RunCommand(std::string(httest::Python()) + " " + py + " " + woff + " '" +
+                                 program.substr(0, program.find('\n')) + "' 2>&1"),
+              "N ok Q ok R ok Z ok\n");
+    httest::RunCommand("woff2sfnt " + woff + " > " + dir + "msbm.ttf", &rc);
+    ASSERT_EQ(rc, 0);
+    const std::string ots = httest::RunCommand("ots-sanitize " + dir + "msbm.ttf 2>&1", &rc);
+    EXPECT_EQ(rc, 0) << ots;
+  }
+  EXPECT_TRUE(found) << "no MSBM10 face";
+}

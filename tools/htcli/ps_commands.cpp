@@ -3,6 +3,7 @@
 // Ghostscript and fontTools.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "command.h"
@@ -10,6 +11,7 @@
 #include "fonts/ps_function.h"
 #include "fonts/ps_interpreter.h"
 #include "fonts/ps_tokenizer.h"
+#include "fonts/type1_reader.h"
 
 namespace {
 
@@ -104,23 +106,6 @@ ht::TBytes Program(const Args& args, size_t& next) {
   return FileBytes(args[0]);
 }
 
-// A font file as a PDF embeds it: the segment headers of a .pfb taken out.
-ht::TBytes StripSegments(const ht::TBytes& b) {
-  if (b.size() < 2 || b[0] != 0x80) return b;
-  ht::TBytes out;
-  size_t p = 0;
-  while (p + 2 <= b.size() && b[p] == 0x80 && (b[p + 1] == 1 || b[p + 1] == 2)) {
-    if (p + 6 > b.size()) break;
-    const size_t n =
-        size_t(b[p + 2]) | size_t(b[p + 3]) << 8 | size_t(b[p + 4]) << 16 | size_t(b[p + 5]) << 24;
-    p += 6;
-    const size_t m = std::min(n, b.size() - p);
-    out.insert(out.end(), b.begin() + ptrdiff_t(p), b.begin() + ptrdiff_t(p + m));
-    p += m;
-  }
-  return out;
-}
-
 }  // namespace
 
 HTCLI_NAMED_COMMAND(ps_tokens, "ps-tokens", "FILE | -e TEXT",
@@ -165,11 +150,43 @@ HTCLI_NAMED_COMMAND(ps_function, "ps-function", "PROGRAM X...",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(type1_dump, "type1-dump", "FILE",
+namespace {
+
+// The direct reader's parts in type1-dump's form (other subroutines as their number).
+std::string DumpParts(const ht::TType1Parts& p) {
+  std::string out = "EncodingName " + ht::StringToUtf8(p.EncodingName) + "\n";
+  if (p.Encoding)
+    for (size_t i = 0; i < p.Encoding->size(); ++i)
+      out += "Encoding " + std::to_string(i) + " " +
+             ((*p.Encoding)[i].empty() ? "null" : "/" + ht::StringToUtf8((*p.Encoding)[i])) + "\n";
+  std::map<std::string, std::string> glyphs;
+  for (const auto& [name, cs] : p.CharStrings)
+    glyphs.insert_or_assign(ht::StringToUtf8(name), Hex(cs.data(), cs.size()));
+  for (const auto& [name, hex] : glyphs) out += "glyph " + name + " " + hex + "\n";
+  for (size_t i = 0; i < p.Subrs.size(); ++i)
+    out += "subr " + std::to_string(i) + " " + Hex(p.Subrs[i].data(), p.Subrs[i].size()) + "\n";
+  if (!p.OtherSubrs.empty()) out += "othersubrs " + std::to_string(p.OtherSubrs.size()) + "\n";
+  return out;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(type1_dump, "type1-dump", "[--direct] FILE",
                     "the encoding, glyph programs and subroutines of a Type 1 font program "
-                    "(.pfb segment headers are taken out), decrypted, in hex") {
+                    "(.pfb segment headers are taken out), decrypted, in hex; --direct: as the "
+                    "direct reader reads them (\"interpreted\" for a program it leaves to the "
+                    "interpreter)") {
+  if (args.size() == 2 && args[0] == "--direct") {
+    ht::TType1Parts parts;
+    if (!ht::ReadType1Parts(ht::StripPfbSegments(FileBytes(args[1])), parts)) {
+      htcli::WriteStdout("interpreted\n");
+      return 0;
+    }
+    htcli::WriteStdout(DumpParts(parts));
+    return 0;
+  }
   if (args.size() != 1) return 2;
-  ht::TPSProcessor p(StripSegments(FileBytes(args[0])));
+  ht::TPSProcessor p(ht::StripPfbSegments(FileBytes(args[0])));
   p.LoadFont();
   std::string out = "EncodingName " + ht::StringToUtf8(p.EncodingName) + "\n";
   if (p.Encoding)
