@@ -128,13 +128,14 @@ HTCLI_NAMED_COMMAND(print_pdf, "print-pdf",
                     "FILE OUT.pdf [--dpi N] [--bitmap] [--copies N] [--canvas font|qt|cairo]",
                     "print FILE the way the application prints: paged with its @page rule, its "
                     "report elements (barcode, qrcode) drawn as SVG, written as OUT.pdf; by "
-                    "default (--canvas font) measured by the font engine on the fonts the PDF "
-                    "writer embeds and written by the PDF writer, without Qt, Cairo or Pango, the "
-                    "font lookups kept in the user's cache folder (a document with @font-face "
-                    "fonts, and --bitmap, go the Qt road); --canvas qt: with the Qt canvas onto "
-                    "the Qt printer, its paper set to the first page, at N dpi (300; --bitmap: "
-                    "pages as pictures); --canvas cairo: measured by the Cairo canvas and written "
-                    "by the PDF writer, without Qt; prints \"pages N\" and \"overflow yes|no\"") {
+                    "default measured by the font engine on the fonts the PDF writer embeds and "
+                    "written by the PDF writer, without Qt, Cairo or Pango, the font lookups kept "
+                    "in the user's cache folder, unless the document has @font-face fonts or "
+                    "--bitmap is given (then as with --canvas qt); --canvas font: that road "
+                    "whatever the document; --canvas qt: with the Qt canvas onto the Qt printer, "
+                    "its paper set to the first page, at N dpi (300; --bitmap: pages as "
+                    "pictures); --canvas cairo: measured by the Cairo canvas and written by the "
+                    "PDF writer, without Qt; prints \"pages N\" and \"overflow yes|no\"") {
   if (args.size() < 2) return 2;
   htcli::PrintOptions o;
   if (!ReadPrintOptions("print-pdf", args, true, o)) return 2;
