@@ -5,7 +5,10 @@
 // - BM_SmallQueryProcess: a WHERE and ORDER BY query over a 10-row JSON file,
 //   `htcli sql-json` beside `sqlite3 :memory:` with `json_each` over the same file.
 // - BM_OneLabelProcess: one 58 x 40 mm goods label (a name, a price, an EAN-13) to
-//   PDF, `htcli print-pdf`; no peer (WeasyPrint's Python start alone is 300 ms).
+//   PDF, `htcli print-pdf` as it stands (the font engine's road; the font lookups kept in the
+//   run's own cache folder, filled by the first, unmeasured run) beside the Qt road
+//   (`--canvas qt`: the Qt canvas and printer); no outside peer (WeasyPrint's Python start
+//   alone is 300 ms).
 // - BM_OneLabelCairoProcess: the same label with `--canvas cairo` (the Cairo canvas
 //   measures, the PDF writer writes, no Qt is mapped) beside the Qt road.
 // - BM_OneLabelFontProcess: the same label with `--canvas font` (the font engine measures on
@@ -129,8 +132,10 @@ const std::string& LabelFile() {
 
 void BM_OneLabelProcess(benchmark::State& state) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("XDG_CACHE_HOME", (htbench::RunFolder() + "/cache").c_str(), 1);
   Compare(state, {HT_BENCH_HTCLI, "print-pdf", LabelFile(), htbench::RunFolder() + "/label.pdf"},
-          {});
+          {HT_BENCH_HTCLI, "print-pdf", LabelFile(), htbench::RunFolder() + "/label-qt.pdf",
+           "--canvas", "qt"});
 }
 BENCHMARK(BM_OneLabelProcess)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -141,7 +146,8 @@ void BM_OneLabelCairoProcess(benchmark::State& state) {
   Compare(state,
           {HT_BENCH_HTCLI, "print-pdf", LabelFile(), htbench::RunFolder() + "/label-cairo.pdf",
            "--canvas", "cairo"},
-          {HT_BENCH_HTCLI, "print-pdf", LabelFile(), htbench::RunFolder() + "/label.pdf"});
+          {HT_BENCH_HTCLI, "print-pdf", LabelFile(), htbench::RunFolder() + "/label-qt.pdf",
+           "--canvas", "qt"});
 }
 BENCHMARK(BM_OneLabelCairoProcess)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 

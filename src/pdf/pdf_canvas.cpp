@@ -626,6 +626,7 @@ void THtPDFCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
         FLastFontY = top;
         FLastFontX = 0;
         FLastFontAlpha = 255;
+        FLastFontSpacing = 0;
       }
       // Text that is not opaque: the alpha as the text object's constant opacity (the
       // object's "Q" restores it).
@@ -643,6 +644,11 @@ void THtPDFCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
     }
     FLastFont = &data;
     FLastFontSize = pf.Height();
+    // Letter spacing after every glyph, as the layout measured it after every character.
+    if (!SameValueF(TextStyle.LetterSpacing, FLastFontSpacing)) {
+      FLastFontSpacing = TextStyle.LetterSpacing;
+      FOut.Float(FLastFontSpacing).Name("Tc ");
+    }
     FOut.HexString(glyphs).Name("Tj ");
     // The code range of a font drawn alone covers the whole text passed in.
     RecordGlyphs(data, layout, text, pieces.size() == 1 ? s : text);

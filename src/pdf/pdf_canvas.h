@@ -247,6 +247,7 @@ class THtPDFCanvas : public THtCanvas {
   float FLastFontY = 0;
   uint32_t FLastFontColor = 0;
   uint8_t FLastFontAlpha = 255;  // the constant opacity set in the open text object
+  float FLastFontSpacing = 0;    // the character spacing (Tc) set in the open text object
   int64_t FHeightPt = 0;         // of the current scene
 };
 

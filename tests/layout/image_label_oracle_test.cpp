@@ -1,6 +1,7 @@
-// A seller's label with a logo picture printed by `htcli print-pdf`: pdftoppm
-// draws the page and the logo's two halves must show in their colours at the
-// size CSS gives the picture, for each picture format a label may carry.
+// A seller's label with a logo picture printed by `htcli print-pdf` (its default
+// road and the Qt printer's): pdftoppm draws the page and the logo's two halves
+// must show in their colours at the size CSS gives the picture, for each picture
+// format a label may carry.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,33 +48,38 @@ TEST(ImageLabelOracle, LogoPictureOfEveryFormatPrintsOnTheLabel) {
     const char* Name;
     const char* Url;
   } cases[] = {{"png", kPng}, {"jpeg", kJpeg}, {"gif", kGif}, {"svg", kSvg}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    // The logo at twice its size (CSS width, height from the ratio) at the
-    // top left of a 58 x 40 mm label, the text beside it.
-    const std::string html =
-        std::string("<html><head><style>@page {size: 58mm 40mm; margin: 0} body {margin: 0; "
-                    "font-family: Arial; font-size: 12px}</style></head><body><img src=\"") +
-        c.Url + "\" style=\"width:80px\"><div>Футболка 1299 руб.</div></body></html>";
-    const std::string file = httest::TempFile(std::string("label_") + c.Name + ".html", html);
-    const std::string pdf = httest::TempDir() + "label_" + c.Name + ".pdf";
-    int status = 0;
-    const std::string out =
-        RunCommand(Htcli("print-pdf '" + file + "' '" + pdf + "' 2>&1"), &status);
-    ASSERT_EQ(status, 0) << out;
-    const std::string ppm = httest::TempDir() + "label_" + c.Name;
-    RunCommand("pdftoppm -r 96 -singlefile '" + pdf + "' '" + ppm + "'");
-    TPpm page;
-    ASSERT_TRUE(page.Read(httest::ReadFile(ppm + ".ppm"))) << out;
-    // 96 dpi: one pixel a CSS pixel; the logo covers (0,0)-(80,40).
-    EXPECT_TRUE(page.Near(20, 20, 0x1e, 0x1e, 0xc8)) << page.At(20, 20);
-    EXPECT_TRUE(page.Near(60, 20, 0xc8, 0x1e, 0x1e)) << page.At(60, 20);
-    EXPECT_TRUE(page.Near(5, 36, 0x1e, 0x1e, 0xc8)) << page.At(5, 36);
-    EXPECT_TRUE(page.Near(76, 36, 0xc8, 0x1e, 0x1e)) << page.At(76, 36);
-    // Nothing right of the logo's box or below it.
-    EXPECT_TRUE(page.Near(85, 20, 255, 255, 255, 8)) << page.At(85, 20);
-    EXPECT_TRUE(page.Near(40, 45, 255, 255, 255, 8)) << page.At(40, 45);
-  }
+  for (const auto& c : cases)
+    for (const std::string road : {"", " --canvas qt"}) {
+      SCOPED_TRACE(c.Name + road);
+      // The logo at twice its size (CSS width, height from the ratio) at the
+      // top left of a 58 x 40 mm label, the text 10 px below it (so that nothing
+      // but the logo stands where the probes look).
+      const std::string html =
+          std::string(
+              "<html><head><style>@page {size: 58mm 40mm; margin: 0} body {margin: 0; "
+              "font-family: Arial; font-size: 12px}</style></head><body><img src=\"") +
+          c.Url +
+          "\" style=\"width:80px\"><div style=\"margin-top:10px\">Футболка 1299 "
+          "руб.</div></body></html>";
+      const std::string file = httest::TempFile(std::string("label_") + c.Name + ".html", html);
+      const std::string pdf = httest::TempDir() + "label_" + c.Name + ".pdf";
+      int status = 0;
+      const std::string out =
+          RunCommand(Htcli("print-pdf '" + file + "' '" + pdf + "'" + road + " 2>&1"), &status);
+      ASSERT_EQ(status, 0) << out;
+      const std::string ppm = httest::TempDir() + "label_" + c.Name;
+      RunCommand("pdftoppm -r 96 -singlefile '" + pdf + "' '" + ppm + "'");
+      TPpm page;
+      ASSERT_TRUE(page.Read(httest::ReadFile(ppm + ".ppm"))) << out;
+      // 96 dpi: one pixel a CSS pixel; the logo covers (0,0)-(80,40).
+      EXPECT_TRUE(page.Near(20, 20, 0x1e, 0x1e, 0xc8)) << page.At(20, 20);
+      EXPECT_TRUE(page.Near(60, 20, 0xc8, 0x1e, 0x1e)) << page.At(60, 20);
+      EXPECT_TRUE(page.Near(5, 36, 0x1e, 0x1e, 0xc8)) << page.At(5, 36);
+      EXPECT_TRUE(page.Near(76, 36, 0xc8, 0x1e, 0x1e)) << page.At(76, 36);
+      // Nothing right of the logo's box or below it.
+      EXPECT_TRUE(page.Near(85, 20, 255, 255, 255, 8)) << page.At(85, 20);
+      EXPECT_TRUE(page.Near(40, 45, 255, 255, 255, 8)) << page.At(40, 45);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Paged output of the wxWidgets role judged by poppler against the main role's:
 // the label templates and documents of several pages with @page sizes, margins,
-// forced breaks and sections, printed by `htcli print-pdf` in the main role and
-// by `htcli print-pdf --engine wx --canvas qt` (the class a wx-role host
-// passes), must give the same page sizes (pdfinfo, within half a point) and the
-// same text (pdftotext). The print preview's HTML is well-formed for xmllint
-// and the same bytes in both roles. A crop in the wx role is a PNG (python3-pil,
-// and pngcheck where installed) of the kept rectangle's size.
+// forced breaks and sections, printed by `htcli print-pdf --canvas qt` in the main
+// role and by `htcli print-pdf --engine wx --canvas qt` (the class a wx-role host
+// passes), and by the default print road in both roles, must give the same page
+// sizes (pdfinfo, within half a point) and the same text (pdftotext). The print
+// preview's HTML is well-formed for xmllint and the same bytes in both roles. A crop
+// in the wx role is a PNG (python3-pil, and pngcheck where installed) of the kept
+// rectangle's size.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,10 +38,12 @@ std::vector<std::pair<double, double>> PageSizes(const std::string& Pdf) {
   return sizes;
 }
 
-// Pdf printed from Html in the role ("" for main).
-void PrintInRole(const std::string& Html, const std::string& Pdf, const std::string& Role) {
+// Pdf printed from Html in the role ("" for main) with the canvas ("" for the default road).
+void PrintInRole(const std::string& Html, const std::string& Pdf, const std::string& Role,
+                 const std::string& Canvas) {
   int status = 0;
-  const std::string options = Role.empty() ? "" : " --engine " + Role + " --canvas qt";
+  const std::string options =
+      (Role.empty() ? "" : " --engine " + Role) + (Canvas.empty() ? "" : " --canvas " + Canvas);
   const std::string out =
       RunCommand(Htcli("print-pdf '" + Html + "' '" + Pdf + "'" + options + " 2>&1"), &status);
   EXPECT_EQ(status, 0) << Html << " " << Role << ": " << out;
@@ -80,21 +83,22 @@ TEST(RoleOutputOracle, WxRolePrintsTheMainRolesPagesAndText) {
   ASSERT_GE(files.size(), 5u);
   for (const auto& d : kPagedDocuments)
     files.push_back(httest::TempFile(std::string(d[0]) + ".html", d[1]));
-  for (const std::string& html : files) {
-    SCOPED_TRACE(html);
-    const std::string main = httest::TempDir() + "main.pdf", wx = httest::TempDir() + "wx.pdf";
-    PrintInRole(html, main, "");
-    PrintInRole(html, wx, "wx");
-    const auto a = PageSizes(main), b = PageSizes(wx);
-    ASSERT_FALSE(a.empty());
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
-      EXPECT_NEAR(a[i].first, b[i].first, 0.5) << "page " << i + 1;
-      EXPECT_NEAR(a[i].second, b[i].second, 0.5) << "page " << i + 1;
+  for (const std::string& html : files)
+    for (const char* canvas : {"qt", ""}) {
+      SCOPED_TRACE(html + " " + canvas);
+      const std::string main = httest::TempDir() + "main.pdf", wx = httest::TempDir() + "wx.pdf";
+      PrintInRole(html, main, "", canvas);
+      PrintInRole(html, wx, "wx", canvas);
+      const auto a = PageSizes(main), b = PageSizes(wx);
+      ASSERT_FALSE(a.empty());
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(a[i].first, b[i].first, 0.5) << "page " << i + 1;
+        EXPECT_NEAR(a[i].second, b[i].second, 0.5) << "page " << i + 1;
+      }
+      EXPECT_EQ(RunCommand("pdftotext -enc UTF-8 '" + main + "' -"),
+                RunCommand("pdftotext -enc UTF-8 '" + wx + "' -"));
     }
-    EXPECT_EQ(RunCommand("pdftotext -enc UTF-8 '" + main + "' -"),
-              RunCommand("pdftotext -enc UTF-8 '" + wx + "' -"));
-  }
 }
 
 TEST(RoleOutputOracle, PreviewTemplateIsWellFormedAndTheSameInBothRoles) {

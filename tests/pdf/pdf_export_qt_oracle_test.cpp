@@ -120,10 +120,11 @@ TEST_F(PDFExportQtOracle, LabelMatchesQtAndTheCodeReads) {
 }
 
 // A price in a font without the rouble sign, the family list naming a font that is not
-// installed first: both print roads (the Qt printer of htcli print-pdf and our PDF
-// writer) give the text back through pdftotext, pdffonts names the family the list
-// falls through to (our writer by the style's name, Qt by its installed equal) and the
-// sign's own font, and our file looks like Qt's; the SVG canvas names that family too.
+// installed first: every print road (the Qt printer of htcli print-pdf --canvas qt and our
+// PDF writer, after the Qt canvas's layout or the font engine's of print-pdf's default)
+// gives the text back through pdftotext, pdffonts names the family the list falls through
+// to (our writer by the style's name, Qt by its installed equal) and the sign's own font,
+// and our file looks like Qt's; the SVG canvas names that family too.
 TEST_F(PDFExportQtOracle, PriceWithARoubleSignOnBothRoads) {
   for (const char* t : {"pdftotext", "pdffonts"})
     if (!Have(t)) GTEST_SKIP() << t << " not installed";
@@ -137,11 +138,15 @@ TEST_F(PDFExportQtOracle, PriceWithARoubleSignOnBothRoads) {
   Make("html-to-pdf", label, "price", ours, qt);
   ExpectClean(ours);
   const std::string printed = httest::TempDir() + "price-printed.pdf";
+  const std::string written = httest::TempDir() + "price-written.pdf";
   int status = 0;
-  const std::string out = httest::RunCommand(
-      httest::Htcli("print-pdf '" + label + "' '" + printed + "' 2>&1"), &status);
+  std::string out = httest::RunCommand(
+      httest::Htcli("print-pdf '" + label + "' '" + printed + "' --canvas qt 2>&1"), &status);
   ASSERT_EQ(status, 0) << out;
-  for (const std::string& pdf : {ours, printed}) {
+  out = httest::RunCommand(httest::Htcli("print-pdf '" + label + "' '" + written + "' 2>&1"),
+                           &status);
+  ASSERT_EQ(status, 0) << out;
+  for (const std::string& pdf : {ours, printed, written}) {
     SCOPED_TRACE(pdf);
     const std::string text = httest::RunCommand("pdftotext -enc UTF-8 '" + pdf + "' -");
     EXPECT_NE(text.find("Футболка хлопковая"), std::string::npos) << text;
@@ -162,6 +167,7 @@ TEST_F(PDFExportQtOracle, PriceWithARoubleSignOnBothRoads) {
     return n;
   };
   EXPECT_EQ(names(ours), (std::vector<std::string>{"Arial", "Arial,Bold", "DejaVuSans,Bold"}));
+  EXPECT_EQ(names(written), names(ours));
   EXPECT_EQ(names(printed),
             (std::vector<std::string>{"DejaVuSans-Bold", "LiberationSans", "LiberationSans-Bold"}));
   EXPECT_LE(Difference(ours, qt, "price"), 0.02);
@@ -207,4 +213,40 @@ TEST_F(PDFExportQtOracle, RecordingScriptMatchesQt) {
   EXPECT_LE(Difference(ours, qt, "scene"), 0.02);
   const std::string info = httest::RunCommand("pdfinfo '" + ours + "'");
   EXPECT_NE(info.find("300 x 225 pts"), std::string::npos) << info;
+}
+
+// print-pdf's default road (the font engine's layout, our writer) against its Qt road (the
+// Qt canvas onto the Qt printer) on the label (gradient, pictures with and without alpha,
+// EAN-13, Cyrillic, italics) and the report: the same pages within the bounds above, the
+// label's code read back from the default road's page, and a file qpdf finds clean. The
+// report's ruling lines may stand a pixel or two from Qt's (2.9 % of the pixels): its column
+// widths come from the font engine's advances, not Qt's.
+TEST_F(PDFExportQtOracle, PrintPdfsDefaultRoadPrintsTheQtRoadsPages) {
+  const struct {
+    const char* Name;
+    std::string Html;
+    double Bound;
+  } cases[] = {{"print-label", Label(), 0.02}, {"print-report", Report(), 0.03}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string html = httest::TempFile(std::string(c.Name) + ".html", c.Html);
+    const std::string ours = httest::TempDir() + c.Name + "-default.pdf";
+    const std::string qt = httest::TempDir() + c.Name + "-qtroad.pdf";
+    int status = 0;
+    std::string out =
+        httest::RunCommand(httest::Htcli("print-pdf '" + html + "' '" + ours + "' 2>&1"), &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string pages = out;
+    out = httest::RunCommand(
+        httest::Htcli("print-pdf '" + html + "' '" + qt + "' --canvas qt 2>&1"), &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(pages, out);
+    ExpectClean(ours);
+    EXPECT_LE(Difference(ours, qt, c.Name), c.Bound);
+  }
+  if (Have("zbarimg")) {
+    const std::string code = httest::RunCommand("zbarimg -q '" + httest::TempDir() +
+                                                "print-label-ours.png' 2>/dev/null");
+    EXPECT_EQ(code, "EAN-13:4600000000008\n");
+  }
 }

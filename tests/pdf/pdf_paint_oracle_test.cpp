@@ -1,5 +1,5 @@
 // PDF painting against outside renderers: text-free vector pages made by our Qt
-// printer, LibreOffice and Ghostscript, converted by us and shown in headless
+// printer, our PDF writer, LibreOffice and Ghostscript, converted by us and shown in headless
 // Chromium, against pdftoppm's picture of the same page at 96 dpi: under 1 % of the
 // pixels may differ by more than 32 levels.
 #include <gtest/gtest.h>
@@ -43,11 +43,16 @@ TEST(PDFPaintOracle, VectorPagesInChromiumMatchPdftoppm) {
   const std::string dir = httest::TempDir();
   std::vector<std::pair<std::string, std::string>> files;  // maker, PDF
   int status = 0;
-  // Our Qt printer.
+  // Our Qt printer, and our PDF writer after the font engine's layout (print-pdf's default).
   httest::RunCommand("QT_QPA_PLATFORM=offscreen '" HT_HTCLI "' print-pdf " HT_TEST_DATA
-                     "/vector_shapes.html '" + dir + "qt.pdf' >/dev/null 2>&1",
+                     "/vector_shapes.html '" +
+                         dir + "qt.pdf' --canvas qt >/dev/null 2>&1",
                      &status);
   if (status == 0) files.emplace_back("qt", dir + "qt.pdf");
+  httest::RunCommand("'" HT_HTCLI "' print-pdf " HT_TEST_DATA "/vector_shapes.html '" + dir +
+                         "writer.pdf' >/dev/null 2>&1",
+                     &status);
+  if (status == 0) files.emplace_back("writer", dir + "writer.pdf");
   if (Have("ps2pdf")) {
     httest::RunCommand("ps2pdf " HT_TEST_DATA "/vector_shapes.ps '" + dir + "gs.pdf' 2>&1", &status);
     if (status == 0) files.emplace_back("ghostscript", dir + "gs.pdf");
@@ -61,7 +66,7 @@ TEST(PDFPaintOracle, VectorPagesInChromiumMatchPdftoppm) {
     if (std::filesystem::exists(dir + "lo/vector_shapes.pdf"))
       files.emplace_back("libreoffice", dir + "lo/vector_shapes.pdf");
   }
-  EXPECT_EQ(files.size(), 3u) << "a maker is missing";
+  EXPECT_EQ(files.size(), 4u) << "a maker is missing";
   for (const auto& [maker, pdf] : files) {
     SCOPED_TRACE(maker);
     // Text-free: no font on the page.

@@ -35,22 +35,26 @@ struct TCorpus {
   std::string Problems;
 };
 
-// The label printed by our Qt printer (vector and picture), and the vector print
-// sent through a private CUPS-PDF queue, whose back end writes a PDF of its own.
+// The label printed by our Qt printer (vector and picture) and by our PDF writer
+// (print-pdf's default), and the Qt printer's vector print sent through a private
+// CUPS-PDF queue, whose back end writes a PDF of its own.
 void AddPrinted(TCorpus& corpus) {
   const std::string html = httest::TempFile("label.html", kLabel);
   const std::string vectorPdf = httest::TempDir() + "qt-vector.pdf";
-  for (const bool bitmap : {false, true}) {
-    const std::string pdf = httest::TempDir() + (bitmap ? "qt-bitmap.pdf" : "qt-vector.pdf");
+  const struct {
+    const char* File;
+    const char* Options;
+  } prints[] = {
+      {"qt-vector.pdf", " --canvas qt"}, {"qt-bitmap.pdf", " --bitmap"}, {"writer.pdf", ""}};
+  for (const auto& p : prints) {
+    const std::string pdf = httest::TempDir() + p.File;
     int status = 0;
-    const std::string out =
-        httest::RunCommand(httest::Htcli("print-pdf '" + html + "' '" + pdf + "'" +
-                                         (bitmap ? " --bitmap" : "") + " 2>&1"),
-                           &status);
+    const std::string out = httest::RunCommand(
+        httest::Htcli("print-pdf '" + html + "' '" + pdf + "'" + p.Options + " 2>&1"), &status);
     if (status == 0 && std::filesystem::exists(pdf))
       corpus.Files.push_back(pdf);
     else
-      corpus.Problems += "print-pdf" + std::string(bitmap ? " --bitmap" : "") + ": " + out + "\n";
+      corpus.Problems += "print-pdf" + std::string(p.Options) + ": " + out + "\n";
   }
   if (!std::filesystem::exists(vectorPdf) || !Have("lp") || !Have("pdfinfo")) return;
   for (const char* f : {"/usr/sbin/cupsd", "/usr/lib/cups/backend/cups-pdf",

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -159,6 +161,78 @@ TEST(FontEnginePrintOracle, AWarmPrintMapsNoCairoPangoQtOrFontconfig) {
     EXPECT_EQ(loaded.find(lib), std::string::npos) << lib;
   const std::string text = RunCommand("pdftotext " + ShellQuote(pdf) + " - 2>/dev/null");
   EXPECT_NE(text.find("Цена 1299 руб."), std::string::npos) << text;
+}
+
+// print-pdf without --canvas takes the font engine's road, mapping no Qt; a document with
+// @font-face fonts (which only the Qt canvas draws) and a print of page pictures take the Qt
+// road, and the web font is the one embedded.
+TEST(FontEnginePrintOracle, DefaultRoadIsTheFontEnginesUnlessOnlyQtPrintsTheDocument) {
+  const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  if (!httest::OnPath("pdffonts") || !std::filesystem::exists(mono))
+    GTEST_SKIP() << "pdffonts or DejaVu Sans Mono is not installed";
+  std::filesystem::copy_file(mono, httest::TempDir() + "shop.ttf",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string plain = Page("58mm 40mm", "body {font: 11px Arial}", "Цена 1299 руб.");
+  const std::string web = Page("58mm 40mm",
+                               "@font-face {font-family: 'Shop Face'; src: url(shop.ttf) "
+                               "format('truetype')} body {font: 11px 'Shop Face'}",
+                               "Цена 1299 руб.");
+  struct Case {
+    const char* Name;
+    std::string Html;
+    const char* Options;
+    bool Qt;
+    const char* Font;  // a font pdffonts lists ("" for a picture)
+  };
+  const Case cases[] = {
+      {"plain", plain, "", false, "Arial"},
+      {"web font", web, "", true, "DejaVuSansMono"},
+      {"pictures", plain, " --bitmap", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string html = httest::TempFile("road.html", c.Html);
+    const std::string pdf = httest::TempDir() + "road.pdf", ld = httest::TempDir() + "road.log";
+    std::remove(pdf.c_str());
+    int status = 0;
+    const std::string out =
+        RunCommand("QT_QPA_PLATFORM=offscreen LD_DEBUG=files XDG_CACHE_HOME=" +
+                       ShellQuote(httest::TempDir() + "cache") + " " +
+                       Htcli("print-pdf " + ShellQuote(html) + " " + ShellQuote(pdf) + c.Options +
+                             " 2>" + ShellQuote(ld)),
+                   &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "pages 1\noverflow no\n");
+    EXPECT_EQ(httest::ReadFile(ld).find("libQt6") != std::string::npos, c.Qt);
+    const std::string fonts = RunCommand("pdffonts " + ShellQuote(pdf) + " 2>&1");
+    if (*c.Font)
+      EXPECT_NE(fonts.find(c.Font), std::string::npos) << fonts;
+    else
+      EXPECT_EQ(fonts.find("TrueType"), std::string::npos) << fonts;
+  }
+}
+
+// Letter spacing is drawn as it was measured: a spaced code under a barcode is wider than the
+// same code unspaced by the spacing of its twelve gaps (and at most the thirteenth after it),
+// where the writer once drew it unspaced at the start of its measured, centred box.
+TEST(FontEnginePrintOracle, LetterSpacingIsDrawnAsItWasMeasured) {
+  if (!httest::OnPath("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  const std::string html = httest::TempFile(
+      "spaced.html", Page("58mm 40mm", "div {font: 11px Arial; text-align: center}",
+                          "<div>4607001234567</div><div style=\"letter-spacing: 2px\">"
+                          "4600000000008</div>"));
+  const std::string pdf = httest::TempDir() + "spaced.pdf";
+  int status = 0;
+  const std::string out = Print(html, pdf, "font", &status);
+  ASSERT_EQ(status, 0) << out;
+  const std::vector<Word> words = Words(pdf);
+  ASSERT_EQ(words.size(), 2u);
+  // 2 px a gap is 1.5 pt.
+  const double plain = words[0].XMax - words[0].XMin, spaced = words[1].XMax - words[1].XMin;
+  EXPECT_GE(spaced - plain, 12 * 1.5 - 0.3);
+  EXPECT_LE(spaced - plain, 13 * 1.5 + 0.3);
+  // Both centred on the same line through the page (within the gap after the last digit).
+  EXPECT_NEAR((words[0].XMin + words[0].XMax) / 2, (words[1].XMin + words[1].XMax) / 2, 0.8);
 }
 
 TEST(FontEnginePrintOracle, OnlyPrintPdfTakesTheFontCanvas) {

@@ -81,6 +81,7 @@ struct PrintOptions {
   int Dpi = 300;
   int Copies = 1;
   bool Bitmap = false;  // print-pdf: pages as pictures
+  bool Qt = false;      // --canvas qt
   bool Cairo = false;   // --canvas cairo
   bool FontEngine = false;  // --canvas font (print-pdf)
 };

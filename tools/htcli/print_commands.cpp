@@ -1,8 +1,9 @@
-// Printing documents from files: paged as the application prints them, onto the Qt printer (the
-// module that holds Qt) or, with --canvas cairo, measured by the Cairo canvas and written by the
-// PDF writer or as page pictures, in a process that maps no Qt; or, with --canvas font, measured
-// by the font engine on the programs the PDF writer embeds, mapping neither Qt nor Cairo nor
-// fontconfig once the font manager's answers are kept.
+// Printing documents from files, paged as the application prints them: by default measured by
+// the font engine on the programs the PDF writer embeds and written by the PDF writer, mapping
+// neither Qt nor Cairo nor fontconfig once the font manager's answers are kept (a document
+// whose fonts only the Qt canvas draws goes the Qt road); with --canvas qt (and for page
+// pictures) onto the Qt printer, in the module that holds Qt; with --canvas cairo measured by the
+// Cairo canvas and written by the PDF writer or as page pictures, in a process that maps no Qt.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,8 @@
 #include "core/io/files.h"
 #include "core/system/font_answer_cache.h"
 #include "core/system/font_manager.h"
+#include "css/style_sheet.h"
+#include "imaging/image_converter.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "layout_documents.h"
@@ -48,6 +51,7 @@ bool ReadPrintOptions(const std::string& Command, const htcli::Args& Args, bool 
                           : ": --canvas takes qt or cairo\n");
         return false;
       }
+      O.Qt = c == "qt";
       O.Cairo = c == "cairo";
       O.FontEngine = c == "font";
     } else if (Pdf && a == "--bitmap") {
@@ -69,18 +73,27 @@ bool ReadPrintOptions(const std::string& Command, const htcli::Args& Args, bool 
   return true;
 }
 
-// The file paged on the print class of the Cairo canvas or of the font engine's, its report
-// elements as SVG.
-std::unique_ptr<THtDocument> RecordingPaged(const std::string& File, THtEngineConfig& Config,
-                                            bool FontEngine) {
+// The file parsed on the print class of the Cairo canvas or of the font engine's, its report
+// elements as SVG; not yet paged.
+std::unique_ptr<THtDocument> RecordingDocument(const std::string& File, THtEngineConfig& Config,
+                                               bool FontEngine) {
   // The font engine's road keeps the font manager's answers in the user's cache folder, so
   // that the next print looks up its fonts without starting fontconfig.
   if (FontEngine)
     THtFontManager::SetAnswerCache(std::make_shared<THtFontAnswerCache>(
         THtFontAnswerCache::DefaultFile(), THtFontAnswerCache::FontconfigPaths()));
+  // Pictures other than JPEG reach the PDF writer through the image service.
+  InstallImageConverter();
   const THtCanvasClass& cls =
       FontEngine ? MetaCanvasFontEngineClass() : *htcli::CairoCanvas().PrintCanvasClass();
-  return htcli::LoadPagedDocument(File, Config, cls, true);
+  return htcli::LoadDocument(File, Config, cls, true);
+}
+
+// Whether a parsed document prints as it should only on the Qt road: its @font-face fonts,
+// which the font engine's road would measure and write in installed families. Asked before
+// any layout, so the Qt road costs such a document only a parse more.
+bool OnlyQtPrints(const THtDocument& Doc) {
+  return !Doc.Styles().CustomFonts.empty();
 }
 
 std::string PagesAndOverflow(THtDocument& Doc) {
@@ -88,45 +101,58 @@ std::string PagesAndOverflow(THtDocument& Doc) {
          (Doc.PageOverflow ? "yes" : "no") + "\n";
 }
 
+// print-pdf on the PDF writer: measured by the font engine or (Cairo) by the Cairo canvas.
+// -1 when the document goes the Qt road instead (no canvas was asked for and only Qt prints it).
+int PrintPdfWithWriter(const htcli::PrintOptions& O) {
+  THtEngineConfig config{htcli::EngineBinding()};
+  const std::unique_ptr<THtDocument> doc = RecordingDocument(O.File, config, !O.Cairo);
+  if (!O.Cairo && !O.FontEngine && OnlyQtPrints(*doc)) return -1;
+  doc->GeneratePagesForPrint(0, 0, false, 0);
+  auto* surface = dynamic_cast<THtMetaCanvas*>(&doc->Surface());
+  if (!surface) throw Exception("the document did not page on a recording canvas");
+  // Copies collated, as the PDF file of the Qt printer holds them.
+  if (O.Copies > 1)
+    for (int c = 0; c < O.Copies; ++c)
+      for (int32_t i = 0; i < surface->PageCount(); ++i) surface->PrintOrder.push_back(i);
+  RegisterPDFExporter();
+  std::string out;
+  surface->SavetoPDFStream(out);
+  SaveBytesAtomically(Utf8ToString(O.Out), out);
+  htcli::WriteStdout(PagesAndOverflow(*doc));
+  return 0;
+}
+
 }  // namespace
 
 HTCLI_NAMED_COMMAND(print_pdf, "print-pdf",
-                    "FILE OUT.pdf [--dpi N] [--bitmap] [--copies N] [--canvas qt|cairo|font]",
+                    "FILE OUT.pdf [--dpi N] [--bitmap] [--copies N] [--canvas font|qt|cairo]",
                     "print FILE the way the application prints: paged with its @page rule, its "
-                    "report elements (barcode, qrcode) drawn as SVG, the printer's paper set to "
-                    "the first page, with the Qt canvas onto the Qt printer writing OUT.pdf at N "
-                    "dpi (300; --bitmap: pages as pictures); --canvas cairo: measured by the "
-                    "Cairo canvas and written by the PDF writer, without Qt (--bitmap is the Qt "
-                    "road's); --canvas font: measured by the font engine on the fonts the PDF "
-                    "writer embeds, without Qt, Cairo or Pango, the font lookups kept in the "
-                    "user's cache folder; prints \"pages N\" and \"overflow yes|no\"") {
+                    "report elements (barcode, qrcode) drawn as SVG, written as OUT.pdf; by "
+                    "default measured by the font engine on the fonts the PDF writer embeds and "
+                    "written by the PDF writer, without Qt, Cairo or Pango, the font lookups kept "
+                    "in the user's cache folder, unless the document has @font-face fonts or "
+                    "--bitmap is given (then as with --canvas qt); --canvas font: that road "
+                    "whatever the document; --canvas qt: with the Qt canvas onto the Qt printer, "
+                    "its paper set to the first page, at N dpi (300; --bitmap: pages as "
+                    "pictures); --canvas cairo: measured by the Cairo canvas and written by the "
+                    "PDF writer, without Qt; prints \"pages N\" and \"overflow yes|no\"") {
   if (args.size() < 2) return 2;
   htcli::PrintOptions o;
   if (!ReadPrintOptions("print-pdf", args, true, o)) return 2;
   try {
-    if (!o.Cairo && !o.FontEngine) return htcli::RunQtPrint("print-pdf", o);
+    // Page pictures are the Qt printer's.
+    if (o.Qt || (o.Bitmap && !o.Cairo && !o.FontEngine)) return htcli::RunQtPrint("print-pdf", o);
     if (o.Bitmap) {
       std::cerr << "print-pdf: --bitmap prints with the Qt canvas only\n";
       return 2;
     }
-    THtEngineConfig config{htcli::EngineBinding()};
-    const std::unique_ptr<THtDocument> doc = RecordingPaged(args[0], config, o.FontEngine);
-    auto* surface = dynamic_cast<THtMetaCanvas*>(&doc->Surface());
-    if (!surface) throw Exception("the document did not page on a recording canvas");
-    // Copies collated, as the PDF file of the Qt printer holds them.
-    if (o.Copies > 1)
-      for (int c = 0; c < o.Copies; ++c)
-        for (int32_t i = 0; i < surface->PageCount(); ++i) surface->PrintOrder.push_back(i);
-    RegisterPDFExporter();
-    std::string out;
-    surface->SavetoPDFStream(out);
-    SaveBytesAtomically(Utf8ToString(args[1]), out);
-    htcli::WriteStdout(PagesAndOverflow(*doc));
+    const int rc = PrintPdfWithWriter(o);
+    if (rc >= 0) return rc;
+    return htcli::RunQtPrint("print-pdf", o);
   } catch (const std::exception& e) {
     std::cerr << "print-pdf: " << e.what() << "\n";
     return 1;
   }
-  return 0;
 }
 
 HTCLI_NAMED_COMMAND(print_png, "print-png", "FILE OUTDIR [--dpi N] [--canvas qt|cairo]",
@@ -145,7 +171,8 @@ HTCLI_NAMED_COMMAND(print_png, "print-png", "FILE OUTDIR [--dpi N] [--canvas qt|
   try {
     if (!o.Cairo) return htcli::RunQtPrint("print-png", o);
     THtEngineConfig config{htcli::EngineBinding()};
-    const std::unique_ptr<THtDocument> doc = RecordingPaged(args[0], config, false);
+    const std::unique_ptr<THtDocument> doc = RecordingDocument(args[0], config, false);
+    doc->GeneratePagesForPrint(0, 0, false, 0);
     auto* surface = dynamic_cast<THtMetaCanvas*>(&doc->Surface());
     if (!surface) throw Exception("the document did not page on a recording canvas");
     for (int32_t i = 0; i < surface->PageCount(); ++i) {
