@@ -212,27 +212,34 @@ TEST(FontEnginePrintOracle, DefaultRoadIsTheFontEnginesUnlessOnlyQtPrintsTheDocu
   }
 }
 
-// Letter spacing is drawn as it was measured: a spaced code under a barcode is wider than the
-// same code unspaced by the spacing of its twelve gaps (and at most the thirteenth after it),
-// where the writer once drew it unspaced at the start of its measured, centred box.
+// Letter spacing is drawn as it was measured, on every road: a spaced code under a barcode is
+// wider than the same code unspaced by the spacing of its twelve gaps (and at most the
+// thirteenth after it), where the writer once drew it unspaced at the start of its measured,
+// centred box, and the Qt printer drew each gap three times as wide (Qt scales an absolute
+// letter spacing to the printer's resolution itself).
 TEST(FontEnginePrintOracle, LetterSpacingIsDrawnAsItWasMeasured) {
   if (!httest::OnPath("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   const std::string html = httest::TempFile(
       "spaced.html", Page("58mm 40mm", "div {font: 11px Arial; text-align: center}",
                           "<div>4607001234567</div><div style=\"letter-spacing: 2px\">"
                           "4600000000008</div>"));
-  const std::string pdf = httest::TempDir() + "spaced.pdf";
-  int status = 0;
-  const std::string out = Print(html, pdf, "font", &status);
-  ASSERT_EQ(status, 0) << out;
-  const std::vector<Word> words = Words(pdf);
-  ASSERT_EQ(words.size(), 2u);
-  // 2 px a gap is 1.5 pt.
-  const double plain = words[0].XMax - words[0].XMin, spaced = words[1].XMax - words[1].XMin;
-  EXPECT_GE(spaced - plain, 12 * 1.5 - 0.3);
-  EXPECT_LE(spaced - plain, 13 * 1.5 + 0.3);
-  // Both centred on the same line through the page (within the gap after the last digit).
-  EXPECT_NEAR((words[0].XMin + words[0].XMax) / 2, (words[1].XMin + words[1].XMax) / 2, 0.8);
+  for (const std::string canvas : {"font", "cairo", "qt"}) {
+    SCOPED_TRACE(canvas);
+    const std::string pdf = httest::TempDir() + "spaced-" + canvas + ".pdf";
+    int status = 0;
+    const std::string out = Print(html, pdf, canvas, &status, "QT_QPA_PLATFORM=offscreen ");
+    ASSERT_EQ(status, 0) << out;
+    const std::vector<Word> words = Words(pdf);
+    ASSERT_EQ(words.size(), 2u);
+    // 2 px a gap is 1.5 pt.
+    const double plain = words[0].XMax - words[0].XMin, spaced = words[1].XMax - words[1].XMin;
+    EXPECT_GE(spaced - plain, 12 * 1.5 - 0.3);
+    EXPECT_LE(spaced - plain, 13 * 1.5 + 0.3);
+    // Both centred on the same line through the page (within the gap after the last digit; on
+    // the Qt printer, whose lines are placed on its own text widths, within one more gap).
+    EXPECT_NEAR((words[0].XMin + words[0].XMax) / 2, (words[1].XMin + words[1].XMax) / 2,
+                canvas == "qt" ? 0.8 + 1.5 : 0.8);
+  }
 }
 
 TEST(FontEnginePrintOracle, OnlyPrintPdfTakesTheFontCanvas) {

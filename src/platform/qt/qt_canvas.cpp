@@ -503,6 +503,34 @@ void THtCanvasFMX::BlurRect(const TRectF& R, THtPath*, float BlurRadius) {
 // ---------------------------------------------------------------------------
 // Text
 
+namespace {
+
+// How far apart Qt sets the glyphs of Font for an absolute letter spacing of one pixel on the
+// painter's device of Dpi: Qt scales that spacing to the device itself, by a ratio it rounds
+// its own way (a whole 3 at 300 dpi, where word spacing gets 3.125), so it is measured, once a
+// resolution.
+qreal LetterSpacingScale(const QFont& Font, int Dpi) {
+  thread_local std::unordered_map<int, qreal> scales;
+  if (auto it = scales.find(Dpi); it != scales.end()) return it->second;
+  QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+  device.setDotsPerMeterX(int(std::lround(Dpi / 0.0254)));
+  device.setDotsPerMeterY(int(std::lround(Dpi / 0.0254)));
+  const auto width = [&](qreal Spacing) {
+    QFont f(Font);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, Spacing);
+    QTextLayout layout(QStringLiteral("xxxx"), f, &device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? line.naturalTextWidth() : 0.0;
+  };
+  constexpr qreal kProbe = 16;
+  const qreal scale = (width(kProbe) - width(0)) / (4 * kProbe);
+  return scales[Dpi] = scale > 0 ? scale : Dpi / 96.0;
+}
+
+}  // namespace
+
 THtCanvasFMX::TTextFont& THtCanvasFMX::TextFont(const THtFontFMX& F, float LetterSpacing,
                                                 float WordSpacing) {
   const int dpi = FPainter && FPainter->device() ? FPainter->device()->logicalDpiY() : 96;
@@ -522,9 +550,14 @@ THtCanvasFMX::TTextFont& THtCanvasFMX::TextFont(const THtFontFMX& F, float Lette
   t.Shaped.clear();
   t.Source = F.Font;
   t.Font = F.Font;
-  if (dpi > 0 && dpi != 96) t.Font.setPointSizeF(F.Font.pointSizeF() * 96.0 / dpi);
-  if (LetterSpacing != 0) t.Font.setLetterSpacing(QFont::AbsoluteSpacing, LetterSpacing);
-  if (WordSpacing != 0) t.Font.setWordSpacing(WordSpacing);
+  // The painter maps CSS pixels onto the device, so a font made for the device's resolution is
+  // sized back to 96 dpi; its spacings, which Qt also scales to the device, likewise.
+  const bool scaled = dpi > 0 && dpi != 96;
+  if (scaled) t.Font.setPointSizeF(F.Font.pointSizeF() * 96.0 / dpi);
+  if (LetterSpacing != 0)
+    t.Font.setLetterSpacing(QFont::AbsoluteSpacing,
+                            scaled ? LetterSpacing / LetterSpacingScale(t.Font, dpi) : LetterSpacing);
+  if (WordSpacing != 0) t.Font.setWordSpacing(scaled ? WordSpacing * 96.0 / dpi : WordSpacing);
   t.Dpi = dpi;
   t.LetterSpacing = LetterSpacing;
   t.WordSpacing = WordSpacing;
