@@ -135,15 +135,8 @@ uint32_t TBaseElementStyle::BorderSideColor(int Side) const {
   return def;
 }
 
-TLineStyle TBaseElementStyle::BorderSideStyle(int Side) const {
+TLineStyle TBaseElementStyle::ReadSideStyle(int Side) const {
   const TSideIds& s = kSides[Side & 3];
-  if (!Declares(P::cspBorder) && !Declares(P::cspBorderStyle) && !Declares(s.Side) &&
-      !Declares(s.Style)) {
-    if (FDisplay != TDisplayStyle::dsTableCell || !Element) return TLineStyle::lsNone;
-    const float used[4] = {Element->BorderTop, Element->BorderRight, Element->BorderBottom,
-                           Element->BorderLeft};
-    return used[Side & 3] != 0 ? TLineStyle::lsSolid : TLineStyle::lsNone;
-  }
   for (const TCSSValue* v : FProps) {
     const P p = v->Prop();
     if (!Declares(p)) continue;
@@ -162,6 +155,58 @@ TLineStyle TBaseElementStyle::BorderSideStyle(int Side) const {
   return TLineStyle::lsNone;
 }
 
+void TBaseElementStyle::ReadSideWidth(int Side, TMeasure& M) const {
+  const TSideIds& s = kSides[Side & 3];
+  for (const TCSSValue* v : FProps) {
+    const P p = v->Prop();
+    if (!Declares(p)) continue;
+    if (p == P::cspBorderWidth || p == s.Width) {
+      // The width keywords of borders (the general length reading has others).
+      if (!v->Tokens.empty() && v->Tokens[0].Is(T::ctIdent)) {
+        const String& k = v->Tokens[0].Name;
+        if (k == u"thin" || k == u"medium" || k == u"thick") {
+          M.SetPx(k == u"thin" ? 1.0f : k == u"medium" ? 3.0f : 5.0f);
+          return;
+        }
+      }
+      M.FValue = v->Measure.FValue;
+      M.FMUnit = v->Measure.FMUnit;
+      M.Flags = v->Measure.Flags;
+      M.Calc = v->Measure.Calc;
+      return;
+    }
+    if (p == P::cspBorder || p == s.Side) {
+      ShorthandWidth(*v, M);
+      return;
+    }
+  }
+}
+
+void TBaseElementStyle::ReadDeclaredSides() const {
+  uint8_t state = 1;
+  for (int side = 0; side < 4; ++side) {
+    TMeasure m;
+    m.FMUnit = TMeasureUnit::muPX;
+    ReadSideWidth(side, m);
+    if (m.Calc) state |= uint8_t(2u << side);
+    FSides[side] = {m.FValue, m.FMUnit, ReadSideStyle(side), m.Flags};
+  }
+  FSidesState = state;
+}
+
+TLineStyle TBaseElementStyle::BorderSideStyle(int Side) const {
+  const TSideIds& s = kSides[Side & 3];
+  if (!Declares(P::cspBorder) && !Declares(P::cspBorderStyle) && !Declares(s.Side) &&
+      !Declares(s.Style)) {
+    if (FDisplay != TDisplayStyle::dsTableCell || !Element) return TLineStyle::lsNone;
+    const float used[4] = {Element->BorderTop, Element->BorderRight, Element->BorderBottom,
+                           Element->BorderLeft};
+    return used[Side & 3] != 0 ? TLineStyle::lsSolid : TLineStyle::lsNone;
+  }
+  if (!(FSidesState & 1)) ReadDeclaredSides();
+  return FSides[Side & 3].Style;
+}
+
 TMeasure TBaseElementStyle::BorderSideWidth(int Side) const {
   const TSideIds& s = kSides[Side & 3];
   TMeasure m;
@@ -177,29 +222,15 @@ TMeasure TBaseElementStyle::BorderSideWidth(int Side) const {
       return m;
     }
   }
-  for (const TCSSValue* v : FProps) {
-    const P p = v->Prop();
-    if (!Declares(p)) continue;
-    if (p == P::cspBorderWidth || p == s.Width) {
-      // The width keywords of borders (the general length reading has others).
-      if (!v->Tokens.empty() && v->Tokens[0].Is(T::ctIdent)) {
-        const String& k = v->Tokens[0].Name;
-        if (k == u"thin" || k == u"medium" || k == u"thick") {
-          m.SetPx(k == u"thin" ? 1.0f : k == u"medium" ? 3.0f : 5.0f);
-          return m;
-        }
-      }
-      m.FValue = v->Measure.FValue;
-      m.FMUnit = v->Measure.FMUnit;
-      m.Flags = v->Measure.Flags;
-      m.Calc = v->Measure.Calc;
-      return m;
-    }
-    if (p == P::cspBorder || p == s.Side) {
-      ShorthandWidth(*v, m);
-      return m;
-    }
+  if (!(FSidesState & 1)) ReadDeclaredSides();
+  if (FSidesState & (2u << (Side & 3))) {
+    ReadSideWidth(Side, m);
+    return m;
   }
+  const TDeclaredSide& d = FSides[Side & 3];
+  m.FValue = d.Width;
+  m.FMUnit = d.Unit;
+  m.Flags = d.Flags;
   return m;
 }
 

@@ -176,6 +176,16 @@ TCSSTextDecorationStyle TBaseElementStyle::TextDecorationStyle() const {
 }
 
 THAlign TBaseElementStyle::TextAlign() const {
+  const uint32_t epoch = DisplayEpoch();
+  if (FAlignEpoch != epoch) {
+    FTextAlign = FVerticalAlign = 0;
+    FAlignEpoch = epoch;
+  }
+  if (FTextAlign == 0) FTextAlign = uint8_t(uint8_t(ReadTextAlign()) + 1);
+  return THAlign(FTextAlign - 1);
+}
+
+THAlign TBaseElementStyle::ReadTextAlign() const {
   const THAlign def = Element ? Element->DefaultTextAlign() : THAlign::thStart;
   bool inTable = false;
   THAlign v = def;
@@ -209,6 +219,16 @@ THAlign TBaseElementStyle::TextAlign() const {
 }
 
 TVAlign TBaseElementStyle::VerticalAlign() const {
+  const uint32_t epoch = DisplayEpoch();
+  if (FAlignEpoch != epoch) {
+    FTextAlign = FVerticalAlign = 0;
+    FAlignEpoch = epoch;
+  }
+  if (FVerticalAlign == 0) FVerticalAlign = uint8_t(uint8_t(ReadVerticalAlign()) + 1);
+  return TVAlign(FVerticalAlign - 1);
+}
+
+TVAlign TBaseElementStyle::ReadVerticalAlign() const {
   if (Declares(P::cspVerticalAlign)) {
     for (const TBaseElementStyle* s = this; s && s->Declares(P::cspVerticalAlign);
          s = s->ParentStyle()) {
@@ -255,7 +275,9 @@ TCSSTextOverflow TBaseElementStyle::TextOverflow() const {
   return TCSSTextOverflow(OwnEnum(P::cspTextOverflow, 0));
 }
 TCSSWordBreak TBaseElementStyle::WordBreak() const {
-  return TCSSWordBreak(InheritedEnum(P::cspWordBreak, 0));
+  // Asked for every text run: the walk up the ancestors once per style pass.
+  if (FWordBreak == 0) FWordBreak = uint8_t(InheritedEnum(P::cspWordBreak, 0) + 1);
+  return TCSSWordBreak(FWordBreak - 1);
 }
 TCSSWordWrap TBaseElementStyle::WordWrap() const {
   return TCSSWordWrap(InheritedEnum(P::cspWordWrap, 0));

@@ -1,6 +1,7 @@
 #include "css/element_style.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 
@@ -121,9 +122,22 @@ TElementBackground& TBaseElementStyle::Background() {
   return *FBackground;
 }
 
+namespace {
+// Starts at 1: a style's FAlignEpoch of 0 is never current.
+std::atomic<uint32_t> gDisplayEpoch{1};
+}  // namespace
+
+void TBaseElementStyle::DisplayChanged() noexcept {
+  gDisplayEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint32_t TBaseElementStyle::DisplayEpoch() noexcept {
+  return gDisplayEpoch.load(std::memory_order_relaxed);
+}
+
 void TBaseElementStyle::Reset(bool ClearLastProps) {
   if (FBackground) FBackground->Clear();
-  FDisplay = TDisplayStyle::dsInline;
+  SetDisplay(TDisplayStyle::dsInline);
   FPosition = TElementPosition::epStatic;
   ZIndex = 0;
   Clear = 0;
@@ -137,15 +151,18 @@ void TBaseElementStyle::Reset(bool ClearLastProps) {
   if (Animation) Animation->InUse = false;
   PropertySet.clear();
   FProps.clear();
+  ForgetComputed();
   if (ClearLastProps) FLastProps.clear();
 }
 
 void TBaseElementStyle::ClearProps() {
   FProps.clear();
   PropertySet.clear();
+  ForgetComputed();
 }
 
 void TBaseElementStyle::Inherit(const TBaseElementStyle& Parent) {
+  ForgetComputed();
   if (Parent.Zoom != 1) Zoom = Parent.Zoom;
   if (Element && Element->Tag() == u"table" && Element->QuirksMode()) {
     CalculatedDirection = Parent.CalculatedDirection;
@@ -180,6 +197,7 @@ const TBaseElementStyle* TBaseElementStyle::ParentStyle() const {
 void TBaseElementStyle::SetProps(const TCSSWeightList& List, bool Append) {
   const auto& items = List.Items();
   size_t written = 0;
+  ForgetComputed();
   if (!Append) {
     FProps.assign(items.size(), nullptr);
     PropertySet.clear();
@@ -311,6 +329,7 @@ void TBaseElementStyle::UpdateGroups() {
 
 void TBaseElementStyle::DeleteProps(const TCSSproperties& Props) {
   std::erase_if(FProps, [&](const TCSSValue* v) { return Props.contains(v->Prop()); });
+  ForgetComputed();
   for (size_t i = 0; i < kCSSPropertyCount; ++i)
     if (Props.contains(P(i))) PropertySet.exclude(P(i));
 }
@@ -342,9 +361,9 @@ void ApplyDisplay(TBaseElementStyle& Style, const TCSSValue& Value, TCSSTokenSeq
   const uint32_t v = Value.Tokens[0].Color;
   if (v == kCSSInheritMarker || Value.Inherit) {
     const TStyledHTMLNode* p = Style.Element ? Style.Element->Parent() : nullptr;
-    Style.FDisplay = p && p->BaseStyle() ? p->BaseStyle()->FDisplay : TDisplayStyle::dsInline;
+    Style.SetDisplay(p && p->BaseStyle() ? p->BaseStyle()->FDisplay : TDisplayStyle::dsInline);
   } else if (v != kCSSBadKeywordMarker) {
-    Style.FDisplay = TDisplayStyle(v);
+    Style.SetDisplay(TDisplayStyle(v));
   }
 }
 

@@ -113,7 +113,14 @@ class TBaseElementStyle {
   TCSSproperties PropertySet;
 
   TDisplayStyle Display() const { return FDisplay; }
-  void SetDisplay(TDisplayStyle Value) { FDisplay = Value; }
+  void SetDisplay(TDisplayStyle Value) {
+    if (FDisplay != Value) DisplayChanged();
+    FDisplay = Value;
+  }
+  // Counts a change of any style's display: the values worked out from the
+  // ancestors' displays (text-align, vertical-align) are read again after it.
+  static void DisplayChanged() noexcept;
+  static uint32_t DisplayEpoch() noexcept;
   TElementPosition Position() const { return FPosition; }
   void SetPosition(TElementPosition Value) { FPosition = Value; }
   // The background object, created on first use.
@@ -345,6 +352,39 @@ class TBaseElementStyle {
 
  private:
   std::unique_ptr<TElementBackground> FBackground;
+
+  // The border sides as the element's own declarations give them, read from the
+  // declarations on the first ask after they change (SetProps, ClearProps,
+  // DeleteProps, Reset forget them). A running transition and a table cell's
+  // used edges are still asked at every call, and so is a width written with
+  // calc(), which is evaluated afresh on every conversion.
+  struct TDeclaredSide {
+    float Width = 0;
+    TMeasureUnit Unit = TMeasureUnit::muPX;
+    TLineStyle Style = TLineStyle::lsNone;
+    TMeasureFlags Flags;
+  };
+  mutable TDeclaredSide FSides[4];
+  // Bit 0: FSides is current; bit 1 + side: that side's width is a calc().
+  mutable uint8_t FSidesState = 0;
+  // The values of WordBreak(), TextAlign() and VerticalAlign(), each +1; 0
+  // until asked after the declarations change (descendants are styled again
+  // when an ancestor is). The two alignments also follow the ancestors'
+  // displays: they hold while FAlignEpoch is the display epoch.
+  mutable uint8_t FWordBreak = 0;
+  mutable uint8_t FTextAlign = 0;
+  mutable uint8_t FVerticalAlign = 0;
+  mutable uint32_t FAlignEpoch = 0;
+
+  void ForgetComputed() {
+    FSidesState = 0;
+    FWordBreak = FTextAlign = FVerticalAlign = 0;
+  }
+  THAlign ReadTextAlign() const;
+  TVAlign ReadVerticalAlign() const;
+  void ReadDeclaredSides() const;
+  TLineStyle ReadSideStyle(int Side) const;
+  void ReadSideWidth(int Side, TMeasure& M) const;
 
   // The style of the element's parent, or nullptr.
   const TBaseElementStyle* ParentStyle() const;

@@ -778,6 +778,89 @@ TEST_P(TransitionTest, TransformComponentsTransitionOneByOne) {
 namespace ht {
 namespace {
 
+// The values a style keeps from one ask to the next (the border sides read from
+// the declarations, word-break, text-align and vertical-align) follow every road a
+// style changes by: a class, :hover, an inline style, and an ancestor's display.
+TEST_P(StylePassTest, KeptStyleValuesFollowStyleChanges) {
+  Parse(
+      "<style>.a td { border: 2px solid red; word-break: break-all; text-align: right;"
+      " vertical-align: top } .a td:hover { border-left-width: 7px; text-align: center }"
+      "</style><table id=t><tr><td id=c><span id=s>x</span></td></tr></table>");
+  TElement* t = ById("t");
+  TElement* c = ById("c");
+  TElement* s = ById("s");
+  struct TKept {
+    float Left, Top;
+    TLineStyle LeftStyle;
+    TCSSWordBreak WordBreak;
+    THAlign Align;
+    TVAlign VAlign;
+  };
+  auto kept = [&] {
+    Doc->CalcSize(400, 300);
+    const TBaseElementStyle* cs = c->BaseStyle();
+    return TKept{cs->BorderLeftWidthPx(),     cs->BorderTopWidthPx(),      cs->BorderLeftStyle(),
+                 s->BaseStyle()->WordBreak(), s->BaseStyle()->TextAlign(), cs->VerticalAlign()};
+  };
+  auto expect = [](const TKept& K, const TKept& E) {
+    EXPECT_EQ(K.Left, E.Left);
+    EXPECT_EQ(K.Top, E.Top);
+    EXPECT_EQ(K.LeftStyle, E.LeftStyle);
+    EXPECT_EQ(K.WordBreak, E.WordBreak);
+    EXPECT_EQ(K.Align, E.Align);
+    EXPECT_EQ(K.VAlign, E.VAlign);
+  };
+  const TKept plain = kept();
+  EXPECT_EQ(plain.Left, 0);
+  EXPECT_EQ(plain.WordBreak, TCSSWordBreak::wbNormal);
+  EXPECT_EQ(plain.Align, THAlign::thLeft);
+  const struct {
+    const char* Step;
+    std::function<void()> Change;
+    TKept Expected;
+  } steps[] = {
+      {"class",
+       [&] { t->SetAttribute(u"class", u"a"); },
+       {2, 2, TLineStyle::lsSolid, TCSSWordBreak::wbBreakAll, THAlign::thRight, TVAlign::vaTop}},
+      {"hover",
+       [&] { c->BaseStyle()->ApplyPseudoClass(TCSSPseudoClass::pcHover, true); },
+       {7, 2, TLineStyle::lsSolid, TCSSWordBreak::wbBreakAll, THAlign::thCenter, TVAlign::vaTop}},
+      {"inline style",
+       [&] {
+         c->SetAttribute(u"style",
+                         u"border-left-style: none; word-break: keep-all; text-align: left;"
+                         u" vertical-align: bottom");
+       },
+       {0, 2, TLineStyle::lsNone, TCSSWordBreak::wbKeepAll, THAlign::thLeft, TVAlign::vaBottom}},
+      {"back",
+       [&] {
+         c->SetAttribute(u"style", u"");
+         c->BaseStyle()->ApplyPseudoClass(TCSSPseudoClass::pcHover, false);
+         t->SetAttribute(u"class", u"");
+       },
+       plain},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Step);
+    step.Change();
+    t->StyleChanged(false);
+    Doc->CalcStyle();
+    expect(kept(), step.Expected);
+  }
+}
+
+TEST_P(StylePassTest, KeptVerticalAlignFollowsAnAncestorsDisplay) {
+  Parse("<p><span id=o style=\"vertical-align: super\"><b id=b>x</b></span></p>");
+  const TBaseElementStyle* b = ById("b")->BaseStyle();
+  EXPECT_EQ(b->VerticalAlign(), TVAlign::vaSuper);
+  // A box made a block outside the style pass (as the table fix-ups do) ends
+  // the inline chain the value came down.
+  ById("o")->BaseStyle()->SetDisplay(TDisplayStyle::dsBlock);
+  EXPECT_EQ(b->VerticalAlign(), TVAlign::vaBaseLine);
+  ById("o")->BaseStyle()->SetDisplay(TDisplayStyle::dsInline);
+  EXPECT_EQ(b->VerticalAlign(), TVAlign::vaSuper);
+}
+
 TEST_P(StylePassTest, TextRunsGetNoStyleObjectOfTheirOwn) {
   Parse("<p id=e>text <b>bold</b></p>");
   TElement* e = ById("e");

@@ -302,8 +302,7 @@ void TElement::SetOuterHTML(String Value) {
   SelfFlow.reset();
   // Nothing of the old declarations survives the new markup.
   if (TBaseElementStyle* s = BaseStyle()) {
-    s->FProps.clear();
-    s->PropertySet.clear();
+    s->ClearProps();
     s->FLastProps.clear();
   }
   TStyledHTMLNode::SetOuterHTML(std::move(Value));

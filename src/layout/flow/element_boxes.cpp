@@ -19,9 +19,7 @@ using D = TDisplayStyle;
 
 const TBaseElementStyle* RunStyle(const TElement* E) {
   if (!E) return nullptr;
-  if (!E->IsText() || E->BaseStyle()) {
-    if (const TBaseElementStyle* s = E->BaseStyle()) return s;
-  }
+  if (const TBaseElementStyle* s = E->BaseStyle()) return s;
   const TElement* p = E->Parent();
   return p ? p->BaseStyle() : nullptr;
 }

@@ -50,7 +50,8 @@ bool TakesPart(const TElement* E) {
 }  // namespace
 
 bool IsFlexItem(const TElement* E) {
-  return TakesPart(E) && FlexLaidOut(FlowContainer(E));
+  // The container first: its style is at hand, the item's runs seldom are.
+  return E && FlexLaidOut(FlowContainer(E)) && TakesPart(E);
 }
 
 namespace {
