@@ -122,5 +122,44 @@ TEST_F(EditorFixture, KeysLayOutAsTheWholeDocument) {
   }
 }
 
+// Enter inside a paragraph, then Backspace or Left and Delete joining the two
+// halves: the join lays out its blocks and takes the extent from the root's
+// content and last block (no measure over every box), in quirks and standards
+// mode, with the body the root or in it and the last margin collapsing through
+// the body; every box is the whole layout's.
+TEST_F(EditorFixture, JoinsKeepTheExtentLocal) {
+  std::string paras;
+  for (int i = 0; i < 60; ++i) paras += Paragraph(i);
+  const std::string pages[] = {
+      paras,
+      "<!DOCTYPE html>" + paras,
+      "<html><body>" + paras + "</body></html>",
+      "<!DOCTYPE html><html><body>" + paras + "<div><p style=\"margin-bottom:40px\">end</p></div>" +
+          "</body></html>",
+  };
+  for (const std::string& page : pages)
+    for (const bool withDelete : {false, true}) {
+      SCOPED_TRACE(page.substr(0, 40) + (withDelete ? " (Delete)" : " (Backspace)"));
+      MakeEditor(true);
+      Ed->SetHTML(Utf8ToString(page));
+      TTextElement* text = TextOf("Paragraph 30 with ");
+      ASSERT_TRUE(text);
+      Ed->CarettoElement(text, 4, true, false);
+      SendKey(*Ed, Qt::Key_Return, QString());
+      const int32_t measures = Doc().ExtentMeasures;
+      if (withDelete) {
+        SendKey(*Ed, Qt::Key_Left, QString());
+        SendKey(*Ed, Qt::Key_Delete, QString());
+      } else {
+        SendKey(*Ed, Qt::Key_Backspace, QString());
+      }
+      EXPECT_EQ(Doc().ExtentMeasures, measures);
+      const std::string mine = BoxDump(Doc());
+      Ed->Refresh(false);
+      const std::string whole = BoxDump(Doc());
+      EXPECT_TRUE(mine == whole) << FirstDifference(mine, whole);
+    }
+}
+
 }  // namespace
 }  // namespace httest

@@ -255,5 +255,75 @@ TEST_P(BlockRelayoutTest, InsertedAndRemovedBlocksAreTheWholeLayoutsOrTheEngineD
     }
 }
 
+// A join (the paragraph after "t" taken out, its text now t's) where every box
+// stays within its container: the extent comes from the root's content and its
+// last block, not from a walk of every box, in either mode, whether the body is
+// the root or stands in it, with margins collapsing through the body or kept in
+// it; where a box reaches out of its container, the extent is measured again.
+TEST_P(BlockRelayoutTest, AJoinInAContainedDocumentKeepsItsExtentLocal) {
+  String paras;
+  for (int i = 0; i < 12; ++i) paras += u"<p>more of the page</p>";
+  struct Case {
+    const char* Name;
+    const char16_t* Open;  // up to the paragraphs
+    const char16_t* Close;
+    bool Contained;
+  };
+  const Case cases[] = {
+      {"the body the root, quirks mode", u"", u"", true},
+      {"the body the root, standards mode", u"<!DOCTYPE html>", u"", true},
+      {"the body the root with a top margin and padding",
+       u"<body style=\"margin:13px;padding:5px\">", u"</body>", true},
+      {"the body in the root, quirks mode", u"<html><body>", u"</body></html>", true},
+      {"the body in the root, standards mode", u"<!DOCTYPE html><html><body>", u"</body></html>",
+       true},
+      {"the last margin collapsing through boxes and the body", u"<div><div style=\"margin:9px\">",
+       u"<p style=\"margin-bottom:50px\">last</p></div></div>", true},
+      {"the last margin collapsing through the body in standards mode",
+       u"<!DOCTYPE html><html><body><div>", u"<p style=\"margin-bottom:50px\">last</p></div>",
+       true},
+      {"a box after t reaching below its container", u"",
+       u"<div style=\"height:5px\"><p>1</p><p>2</p></div>", false},
+      {"a paragraph after t with a negative margin", u"",
+       u"<p style=\"margin-bottom:-30px\">back up</p><p>x</p>", false},
+  };
+  for (const Case& c : cases)
+    for (const bool changed : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (changed ? ", t changed" : ""));
+      const String head = String(c.Open) + u"<p>before</p><p id=t>" + kShort + u"</p>";
+      const String tail = paras + c.Close;
+      std::unique_ptr<THtDocument> d = Layout(head + u"<p>a paragraph that goes</p>" + tail);
+      EXPECT_EQ(d->ExtentContained, c.Contained);
+      TElement* t = ElementById(*d, u"t");
+      ASSERT_TRUE(t);
+      if (changed) {
+        TElement* text = t->NextElement();
+        ASSERT_TRUE(text && text->IsText());
+        text->SetContent(kLong);
+      }
+      t->Parent()->DeleteChild(t->Next());
+      d->ResetCache();
+      d->RecalcIndexes();
+      d->CalcStyle();
+      const int32_t measures = d->ExtentMeasures;
+      ASSERT_TRUE(d->RelayoutRemovedBlocks(t, changed));
+      EXPECT_EQ(d->ExtentMeasures == measures, c.Contained);
+      const std::string mine = httest::BoxDump(*d);
+      const int64_t box = d->ExtentBox;
+      const float bottom = d->ExtentBottom;
+      d->CalcSize(300, 200);
+      const std::string whole = httest::BoxDump(*d);
+      EXPECT_TRUE(mine == whole) << httest::FirstDifference(mine, whole);
+      EXPECT_EQ(bottom, d->ExtentBottom);
+      if (c.Contained) {
+        EXPECT_EQ(box, d->ExtentBox);
+      }
+      const String now =
+          String(c.Open) + u"<p>before</p><p id=t>" + (changed ? kLong : kShort) + u"</p>" + tail;
+      const std::string scratch = httest::BoxDump(*Layout(now));
+      EXPECT_TRUE(mine == scratch) << httest::FirstDifference(mine, scratch);
+    }
+}
+
 }  // namespace
 }  // namespace ht

@@ -728,6 +728,8 @@ class THtDocument : public TElement {
   // MeasureDocumentExtent): the extent is then the root's content, also after
   // a block shrank.
   bool ExtentContained = false;
+  // How many times the extent was measured over every box.
+  int32_t ExtentMeasures = 0;
   // Takes the measured extent: ExtentRight and ExtentBottom, and the document's
   // size in whole pixels from them.
   void SetExtent(float Right, float Bottom);

@@ -117,12 +117,15 @@ TElement* AbsoluteContainingBlock(const TElement* E);
 // boxes, except fixed and running ones and what scroll boxes clip.
 // Bottom attained by a box, AttainedBy receives its Index (as Bottom was given:
 // the document's Index). Contained tells whether every box it counts stays
-// within the box it is laid out in (the root: within Bottom as given) and
+// within the box it is laid out in (the root: within Bottom as given or its
+// content box, RootContentBottom, where that reaches further) and
 // would stay there when that box shrank with its content: no negative
 // margins and no offsets from the flow. The extent is then the root's
 // content (see THtDocument::ExtentContained).
 void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom,
                            int64_t* AttainedBy = nullptr, bool* Contained = nullptr);
+// The bottom of the root's content box in document pixels.
+float RootContentBottom(const THtDocument& Doc);
 
 // Auto side margins of a block-level box share the room Rest its border box
 // leaves in its container's width (a table's align=center counts as both

@@ -156,13 +156,41 @@ bool RegionContained(const TElement* First, const TElement* Last, float RootWidt
           e->MarginBottom < 0)
         return false;
       const TRectF b = DocumentBorderBox(e);
-      const float frame =
-          up == d ? d->ContentHeight : DocumentBorderBox(up).Bottom - QuirksStretchExcess(up);
+      const float frame = up == d ? std::max(d->ContentHeight, RootContentBottom(*d))
+                                  : DocumentBorderBox(up).Bottom - QuirksStretchExcess(up);
       if (b.Right > RootWidth || b.Bottom - QuirksStretchExcess(e) > frame + 0.01f) return false;
     }
     if (n == Last) break;
   }
   return true;
+}
+
+// The extent of a document whose boxes all stay within the boxes they are laid
+// out in (see RegionContained): the root's content, or the block of the root
+// flow's last line where its border box reaches further (with margins of no
+// sign below zero, every box before it stands above it, and what it holds
+// stays within it), and Box the last box in document order that attains it, as
+// the measure finds them. False where the root flow does not end with a block.
+bool ContainedExtent(const THtDocument& Doc, float& Bottom, int64_t& Box) {
+  Bottom = Doc.ContentHeight;
+  Box = Doc.Index;
+  const TElement* up = &Doc;
+  for (bool root = true;; root = false) {
+    const TFlow* flow = up->SelfFlow.get();
+    const THtLineInfo* l = flow && flow->LineCount() > 0 ? &flow->Lines.back() : nullptr;
+    const TElement* e = l && l->IsBlock && l->FirstBox ? l->FirstBox->E : nullptr;
+    if (!e || e->IsText() || !Displayed(e) || FlowContainer(e) != up) return !root;
+    const float reach = DocumentBorderBox(e).Bottom - QuirksStretchExcess(e);
+    if (reach < Bottom) return true;
+    Bottom = reach;
+    Box = e->Index;
+    // (A box that clips or scrolls its content keeps it out of the measure.)
+    const TBaseElementStyle* s = e->BaseStyle();
+    if (!s || s->OverflowX() != TElementOverflow::eoVisible ||
+        s->OverflowY() != TElementOverflow::eoVisible)
+      return true;
+    up = e;
+  }
 }
 
 // What follows the layout of the blocks First to Last (siblings, in order)
@@ -219,14 +247,15 @@ bool SettleAfter(THtDocument& Doc, TElement* First, TElement* Last, TElement* Fr
     else
       break;
   // Every box of the last measure within the box it is laid out in, and the
-  // boxes laid out now too: the extent is the root's content (the boxes before
-  // the block stand where they stood, those after it moved with their
-  // containers' content).
+  // boxes laid out now too: the extent is the root's content or its last
+  // block's (the boxes before the block stand where they stood, those after it
+  // moved with their containers' content).
+  float reach;
+  int64_t box;
   if (Doc.ExtentContained && Doc.ExtentRight == rootWidth && !Doc.IndexesStale &&
-      RegionContained(First, last, rootWidth)) {
-    bottom = ChainReach(First);
-    Doc.SetExtent(right, bottom);
-    Doc.ExtentBox = ChainReachBox(First, bottom);
+      RegionContained(First, last, rootWidth) && ContainedExtent(Doc, reach, box)) {
+    Doc.SetExtent(right, reach);
+    Doc.ExtentBox = box;
     Doc.SizeSettled(oldWidth, oldHeight);
     return true;
   }
@@ -237,7 +266,7 @@ bool SettleAfter(THtDocument& Doc, TElement* First, TElement* Last, TElement* Fr
   bool inside = grown >= 0 && uniform && !Doc.IndexesStale && Doc.ExtentRight == rootWidth &&
                 Doc.ExtentBox >= 0 && (holder || after);
   if (inside && after) bottom = std::max(bottom, Doc.ExtentBottom + grown);
-  int64_t box = Doc.ExtentBox;
+  box = Doc.ExtentBox;
   bool done = false;
   for (THtNode* n = First; inside && n && !done; n = n->NextNode()) {
     done = n == last;

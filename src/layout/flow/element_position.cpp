@@ -427,8 +427,13 @@ TPoint TElement::AbsolutePosition() const {
 // ---------------------------------------------------------------------------------
 // The document's extent
 
+float RootContentBottom(const THtDocument& Doc) {
+  return DocumentBorderBox(&Doc).Top + Doc.BorderTop + Doc.PaddingTop + Doc.ContentHeight;
+}
+
 void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_t* AttainedBy,
                            bool* Contained) {
+  ++Doc.ExtentMeasures;
   if (AttainedBy) *AttainedBy = Doc.Index;
   if (Contained) *Contained = true;
   // Per box whether its frame lets the document grow across and down. A box's
@@ -443,7 +448,9 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_
     TGrowth Growth;
     float Bottom;  // how far down the box counts (the root: its content)
   };
-  std::vector<TAncestor> path{{&Doc, &Doc, TGrowth{}, Bottom}};
+  // (The root's children stand in its content box, below its top margin, border
+  // and padding.)
+  std::vector<TAncestor> path{{&Doc, &Doc, TGrowth{}, std::max(Bottom, RootContentBottom(Doc))}};
   auto ancestor = [&path](const TElement* Up) -> const TAncestor* {
     if (!Up) return nullptr;
     for (size_t i = path.size(); i-- > 0;)
