@@ -13,8 +13,10 @@ HT_REFLECT_DEFINE(ht::THtNode) {
   c.Property(u"TextContent", [](ht::THtNode& n) { return n.TextContent(); });
   c.Method(u"GetAttribute", [](ht::THtNode& n, ht::String name) { return n.GetAttribute(name); },
            {u"Name"});
+  // Through the node's own SetAttribute, so that an element of a laid-out document restyles
+  // for a new class or style.
   c.Method(u"SetAttr",
-           [](ht::THtNode& n, ht::String name, ht::String value) { n.SetAttr(name, value); },
+           [](ht::THtNode& n, ht::String name, ht::String value) { n.SetAttribute(name, value); },
            {u"Name", u"Value"});
   c.Method(u"GetNode", [](ht::THtNode& n, int32_t i) { return n.GetNode(i); }, {u"Index"});
   c.Method(u"NodebyName", [](ht::THtNode& n, ht::String name) { return n.NodebyName(name); },

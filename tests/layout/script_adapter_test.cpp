@@ -31,7 +31,8 @@ constexpr char kPage[] =
     "function peek(e: variant): boolean; begin result := FileExists('/etc/hostname') end;\n"
     "</script>\n"
     "<script type=\"text/javascript\">var x = function() { return 1; };</script>\n"
-    "<div id=d><p id=e onclick=\"seen := Sender.GetAttribute('id') + ' ' + EventName\">x</p></div>";
+    "<div id=d><p id=e onclick=\"seen := Sender.GetAttribute('id') + ' ' + EventName\">x</p></div>"
+    "<p id=f onclick=\"Sender.SetAttr('style', 'border-left: 5px solid red')\">y</p>";
 
 struct ScriptAdapterTest : TRoleTest {
   THtEngineConfig Config{RoleBinding(GetParam())};
@@ -73,6 +74,18 @@ TEST_P(ScriptAdapterTest, ExecuteScriptCallsTheFunctionWithTheElement) {
 TEST_P(ScriptAdapterTest, EventCodeSeesSenderAndEventName) {
   ById("e")->RunImmediateEvent(u"click");
   EXPECT_EQ(Seen(), "e click");
+}
+
+// An inline style a script sets takes effect at the next layout, as one set by the
+// element itself does.
+TEST_P(ScriptAdapterTest, AStyleSetByAScriptRestylesTheElement) {
+  TElement* f = ById("f");
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(f->BaseStyle()->BorderLeftWidthPx(), 0);
+  f->RunImmediateEvent(u"click");
+  EXPECT_EQ(U8(f->GetAttribute(u"style")), "border-left: 5px solid red");
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(f->BaseStyle()->BorderLeftWidthPx(), 5);
 }
 
 TEST_P(ScriptAdapterTest, AFreedElementIsNilToScripts) {
