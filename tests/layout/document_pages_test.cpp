@@ -790,10 +790,11 @@ std::string PagesDump(THtMetaCanvas& M) {
 // The pages recorded before the tree is freed are written and played the same
 // after it: the records keep their fonts, the exporter its pages.
 TEST_P(DocumentPagesTest, PagesOfAFreedTreeStillPrintTheSame) {
-  auto d = Doc(u"<div class=head>Head</div><p>one <b>two</b></p><p "
-               u"style='page-break-before:always;background:#0f0'>three<span "
-               u"class=footnote>note</span></p>",
-               u"@page {size: 300px 200px; margin: 30px} .head {position: running(header)}");
+  auto d =
+      Doc(u"<div class=head>Head</div><p>one <b>two</b></p><p "
+          u"style='page-break-before:always;background:#0f0'>three<span "
+          u"class=footnote>note</span></p>",
+          u"@page {size: 300px 200px; margin: 30px} .head {position: running(header)}");
   d->GeneratePagesForPrint(0, 0, false, 0);
   THtMetaCanvas& m = Meta(*d);
   ASSERT_EQ(m.PageCount(), 2);

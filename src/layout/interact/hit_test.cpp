@@ -174,8 +174,7 @@ bool TFlow::HitRanges(float Y, std::vector<TPaintRange>& Ranges) {
   const THtDocument* doc = Owner ? Owner->Document() : nullptr;
   if (!doc) return false;
   const TPaintIndex* kept = FHitIndex.get();
-  if (!kept || !kept->Built ||
-      kept->Epoch != doc->GeometryEpoch.load(std::memory_order_relaxed) ||
+  if (!kept || !kept->Built || kept->Epoch != doc->GeometryEpoch.load(std::memory_order_relaxed) ||
       kept->FirstBlock != FirstBlock || kept->LastBlock != LastBlock)
     BuildHitIndex();
   TPaintIndex& x = *FHitIndex;
