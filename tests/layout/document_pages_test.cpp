@@ -780,6 +780,65 @@ TEST_P(DocumentPagesTest, HtmlToPdfPagesThroughTheRegisteredExporter) {
   EXPECT_EQ(std::string(pdf.begin(), pdf.end()), "begin\npage 100x80\npage 100x80\nend\n");
 }
 
+// Every recorded page as the records describe themselves.
+std::string PagesDump(THtMetaCanvas& M) {
+  std::string out;
+  for (int32_t i = 0; i < M.PageCount(); ++i) out += "page\n" + M.PageMeta(i)->Meta->Dump();
+  return out;
+}
+
+// The pages recorded before the tree is freed are written and played the same
+// after it: the records keep their fonts, the exporter its pages.
+TEST_P(DocumentPagesTest, PagesOfAFreedTreeStillPrintTheSame) {
+  auto d =
+      Doc(u"<div class=head>Head</div><p>one <b>two</b></p><p "
+          u"style='page-break-before:always;background:#0f0'>three<span "
+          u"class=footnote>note</span></p>",
+          u"@page {size: 300px 200px; margin: 30px} .head {position: running(header)}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  THtMetaCanvas& m = Meta(*d);
+  ASSERT_EQ(m.PageCount(), 2);
+  const std::string before = PagesDump(m);
+  ASSERT_NE(before.find("ff00ff00"), std::string::npos) << before;
+  ASSERT_NE(before.find("note"), std::string::npos) << before;
+  THtTestCanvas played(&TestCanvasClass());
+  m.PageMeta(1)->Meta->Play(played, 1);
+  const std::vector<std::string> playedBefore = played.Log;
+
+  EXPECT_TRUE(d->ReleaseContent());
+  EXPECT_EQ(d->Count(), 0);
+  EXPECT_EQ(d->BodyElement, nullptr);
+  EXPECT_EQ(PagesDump(m), before);
+  THtTestCanvas again(&TestCanvasClass());
+  m.PageMeta(1)->Meta->Play(again, 1);
+  EXPECT_EQ(again.Log, playedBefore);
+  THtPagedExporter::RegisterExporter(u"PDF", []() -> std::unique_ptr<THtPagedExporter> {
+    return std::make_unique<TPageListExporter>();
+  });
+  std::string pdf;
+  d->Surface().SavetoPDFStream(pdf);
+  THtPagedExporter::ClearExporters();
+  EXPECT_EQ(pdf, "begin\npage 300x200\npage 300x200\nend\n");
+  // Freed once, nothing is left to free; a layout of the empty document is harmless.
+  EXPECT_TRUE(d->ReleaseContent());
+  d->CalcSize(300, 200);
+}
+
+// A frame's drawing refers to its own document: its tree is kept.
+TEST_P(DocumentPagesTest, ATreeWithAFrameDocumentIsKeptForItsPages) {
+  auto d = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+  d->OnGetUrl = [](THtDocument*, StringView, TElement*) { return String(u"<p>inner</p>"); };
+  d->Parse(
+      u"<html><body style='margin:0'><iframe src='page.html' "
+      u"style='width:200px;height:100px'></iframe></body></html>");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  const std::string before = PagesDump(Meta(*d));
+  ASSERT_NE(before.find("inner"), std::string::npos) << before;
+  EXPECT_FALSE(d->ReleaseContent());
+  EXPECT_GT(d->Count(), 0);
+  EXPECT_EQ(PagesDump(Meta(*d)), before);
+}
+
 TEST_P(DocumentPagesTest, SourceBecomesARecordedPicture) {
   THtImage fromText;
   THtDocument::LoadSVGImage(

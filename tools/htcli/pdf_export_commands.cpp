@@ -225,6 +225,8 @@ HTCLI_NAMED_COMMAND(html_to_pdf, "html-to-pdf", "FILE OUT.pdf [--qt]",
     std::unique_ptr<THtDocument> doc =
         htcli::LoadDocument(args[0], config, *CanvasFMXClass().PrintCanvasClass(), true);
     doc->GeneratePagesForPrint(0, 0, false, 0);
+    // The recorded pages are all the writer needs.
+    doc->ReleaseContent();
     RegisterExporter(qt);
     std::string out;
     doc->Surface().SavetoPDFStream(out);

@@ -668,6 +668,13 @@ class THtDocument : public TElement {
   void LayoutAndDrawRunningElement(TElement* E);
   // Plays the recorded pages to the printer (pages the document first when needed).
   bool Print(void* PrintDialog, bool APrintAsBitmap);
+  // Once the pages are recorded: frees the element tree (with its boxes, runs and
+  // animations) while the recorded pages, the pictures and the fonts they refer to
+  // stay, so that writing or printing the pages does not hold the laid-out
+  // document as well. The document is empty afterwards; it still prints and
+  // exports its pages. A tree whose drawing refers to objects of its own (a
+  // frame's document) is kept. True when the tree was freed.
+  bool ReleaseContent();
   static TBytes HTMLtoPDF(StringView AHTML, StringView AStyles, const THtCanvasClass* ACanvasClass,
                           THtEngineConfig* Config = nullptr);
   static void HTMLtoPDFFile(StringView AHTML, StringView FileName,

@@ -258,6 +258,9 @@ class TElement : public TStyledHTMLNode {
   virtual bool IsImageElement() const { return false; }
   // True for the root of an inline SVG picture.
   virtual bool IsSVGRootElement() const { return false; }
+  // True while the element's drawing records refer to objects the element owns
+  // (a frame's own document with its pictures and fonts): recorded pages need it.
+  virtual bool OwnsRecordedObjects() const { return false; }
   // In an inline picture of shapes (the SVG root): the topmost shape under the
   // document point X, Y, hit by its geometry; null when none (and for others).
   virtual TElement* ShapeAt(float X, float Y) {

@@ -301,7 +301,8 @@ class TFlow {
   bool HitRanges(float Y, std::vector<TPaintRange>& Ranges);
 
  private:
-  TPaintIndex FHitIndex;
+  // Made by the first walk over a flow of kPaintIndexMinLines lines or more.
+  std::unique_ptr<TPaintIndex> FHitIndex;
   void BuildHitIndex();
   // Empties X for a build at Epoch over the chain as it is now.
   void StartIndex(TPaintIndex& X, uint32_t Epoch) const;

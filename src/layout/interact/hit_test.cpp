@@ -138,7 +138,8 @@ void AddHitSpan(const TElement* E, THitFrame Frame, THitSpan& Span) {
 // The hit index of a flow
 
 void TFlow::BuildHitIndex() {
-  TPaintIndex& x = FHitIndex;
+  if (!FHitIndex) FHitIndex = std::make_unique<TPaintIndex>();
+  TPaintIndex& x = *FHitIndex;
   THtDocument* doc = Owner ? Owner->Document() : nullptr;
   StartIndex(x, doc ? doc->GeometryEpoch.load(std::memory_order_relaxed) : 0);
   if (!doc || !FirstBlock || LineCount() < kPaintIndexMinLines) return;
@@ -169,13 +170,14 @@ void TFlow::BuildHitIndex() {
 
 bool TFlow::HitRanges(float Y, std::vector<TPaintRange>& Ranges) {
   Ranges.clear();
-  TPaintIndex& x = FHitIndex;
   if (LineCount() < kPaintIndexMinLines) return false;
   const THtDocument* doc = Owner ? Owner->Document() : nullptr;
   if (!doc) return false;
-  if (!x.Built || x.Epoch != doc->GeometryEpoch.load(std::memory_order_relaxed) ||
-      x.FirstBlock != FirstBlock || x.LastBlock != LastBlock)
+  const TPaintIndex* kept = FHitIndex.get();
+  if (!kept || !kept->Built || kept->Epoch != doc->GeometryEpoch.load(std::memory_order_relaxed) ||
+      kept->FirstBlock != FirstBlock || kept->LastBlock != LastBlock)
     BuildHitIndex();
+  TPaintIndex& x = *FHitIndex;
   if (!x.Usable) return false;
   IndexRanges(x, Y, Y, Ranges);
   return true;

@@ -12,7 +12,9 @@
 #include "core/html/html_parser.h"
 #include "core/values/number_text.h"
 #include "layout/document/document.h"
+#include "layout/document/element.h"
 #include "layout/document/engine_config.h"
+#include "layout/document/flow.h"
 
 namespace ht {
 
@@ -115,6 +117,30 @@ bool THtDocument::Print(void* PrintDialog, bool APrintAsBitmap) {
   return Surface().Print(PrintDialog, Title);
 }
 
+bool THtDocument::ReleaseContent() {
+  for (THtNode* n = NextNode(); n; n = n->NextNode())
+    if (auto* e = dynamic_cast<TElement*>(n); e && e->OwnsRecordedObjects()) return false;
+  std::lock_guard<std::recursive_mutex> g(LayoutLock);
+  DeleteAllAnimations();
+  // Every subtree forgets itself in the document as it goes (hover, selection,
+  // events, watches); what paging keeps of elements goes here.
+  DeleteAllChildren();
+  FreeReleasedElements();
+  LineBlocks.Clear();
+  SelfFlow.reset();
+  BodyElement = nullptr;
+  CurrentPageBreak = nullptr;
+  RunningElements.clear();
+  FootNotes.clear();
+  PageBreaksMet.clear();
+  PageUnfinished.clear();
+  PageOutOfFlowChildren.clear();
+  PageHeldRuns.clear();
+  PageResetWhole = true;
+  NeedRecalc = true;
+  return true;
+}
+
 TBytes THtDocument::HTMLtoPDF(StringView AHTML, StringView AStyles,
                               const THtCanvasClass* ACanvasClass, THtEngineConfig* Config) {
   THtEngineConfig& config = Config ? *Config : MainEngineConfig();
@@ -123,6 +149,7 @@ TBytes THtDocument::HTMLtoPDF(StringView AHTML, StringView AStyles,
   if (!AStyles.empty()) doc.ParseStyles(AStyles);
   doc.Parse(String(AHTML), THtmlEncoding::heUTF16, 0);
   doc.GeneratePagesForPrint(0, 0, false, 0);
+  doc.ReleaseContent();
   std::string stream;
   doc.Surface().SavetoPDFStream(stream);
   return TBytes(stream.begin(), stream.end());
@@ -135,6 +162,7 @@ void THtDocument::HTMLtoPDFFile(StringView AHTML, StringView FileName,
   THtDocument doc(cls, true, &config);
   doc.Parse(String(AHTML), THtmlEncoding::heUTF16, 0);
   doc.GeneratePagesForPrint(0, 0, false, 0);
+  doc.ReleaseContent();
   doc.Surface().SavetoPDF(FileName);
 }
 

@@ -126,6 +126,7 @@ class TIFrameElement : public TImageElement {
   void CalcContentSize() override;
   void DrawImage(const TRectF& R, const THtDrawInfo& DI) override;
   bool Loaded() const override { return FFrameDocument != nullptr; }
+  bool OwnsRecordedObjects() const override { return FFrameDocument != nullptr; }
   THtDocument* FrameDocument() const noexcept { return FFrameDocument.get(); }
 
  private:
