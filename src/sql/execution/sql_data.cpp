@@ -460,7 +460,12 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
     }
     return int32_t(0);
   };
-  auto less = [&](uint32_t x, uint32_t y) { return cmp(x, y) < 0; };
+  // Rows equal in every key keep their order, also under a row budget, so that
+  // a LIMIT cuts the rows the whole sort would give.
+  auto less = [&](uint32_t x, uint32_t y) {
+    const int32_t r = cmp(x, y);
+    return r != 0 ? r < 0 : x < y;
+  };
   std::vector<uint32_t> order(n);
   const int64_t budget = int64_t(FRowLimit) - Lo;
   const bool partial = budget > 0 && budget < int64_t(n);
