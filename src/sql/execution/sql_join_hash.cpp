@@ -1,5 +1,6 @@
 #include "sql/execution/sql_join_hash.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -18,30 +19,46 @@ inline size_t HomeSlot(uint32_t Hash, size_t Mask) {
 
 }  // namespace
 
+namespace {
+
+uint64_t KeyHead(std::span<const uint8_t> Key) {
+  uint64_t h = 0;
+  const size_t n = std::min<size_t>(Key.size(), 8);
+  for (size_t i = 0; i < n; ++i) h |= uint64_t(Key[i]) << (8 * i);
+  return h;
+}
+
+}  // namespace
+
 int64_t TSQLJoinHash::Lookup(std::span<const uint8_t> Key, uint32_t Hash, size_t& Slot) const {
   const size_t mask = FSlots.size() - 1;
+  const uint64_t head = KeyHead(Key);
   for (size_t s = HomeSlot(Hash, mask);; s = (s + 1) & mask) {
-    const uint32_t e = FSlots[s];
-    if (e == 0) {
+    const TSlot& slot = FSlots[s];
+    if (slot.Entry == 0) {
       Slot = s;
       return -1;
     }
-    const TEntry& x = FEntries[e - 1];
-    if (x.Hash == Hash && x.Length == Key.size() &&
-        (Key.empty() || std::memcmp(FKeyBytes.data() + x.Offset, Key.data(), Key.size()) == 0)) {
+    if (slot.Hash != Hash) continue;
+    const TEntry& x = FEntries[slot.Entry - 1];
+    if (x.Head == head && x.Length == Key.size() &&
+        (Key.size() <= 8 ||
+         std::memcmp(FKeyBytes.data() + x.Offset + 8, Key.data() + 8, Key.size() - 8) == 0)) {
       Slot = s;
-      return int64_t(e - 1);
+      return int64_t(slot.Entry - 1);
     }
   }
 }
 
 void TSQLJoinHash::Rehash(size_t Slots) {
-  FSlots.assign(Slots, 0);
+  std::vector<TSlot> old = std::move(FSlots);
+  FSlots.assign(Slots, TSlot{});
   const size_t mask = Slots - 1;
-  for (size_t e = 0; e < FEntries.size(); ++e) {
-    size_t s = HomeSlot(FEntries[e].Hash, mask);
-    while (FSlots[s] != 0) s = (s + 1) & mask;
-    FSlots[s] = uint32_t(e + 1);
+  for (const TSlot& o : old) {
+    if (o.Entry == 0) continue;
+    size_t s = HomeSlot(o.Hash, mask);
+    while (FSlots[s].Entry != 0) s = (s + 1) & mask;
+    FSlots[s] = o;
   }
 }
 
@@ -54,11 +71,12 @@ void TSQLJoinHash::Add(std::span<const uint8_t> Key, int32_t Row) {
   size_t slot;
   int64_t e = Lookup(Key, h, slot);
   if (e < 0) {
-    if (FEntries.size() >= UINT32_MAX - 1) throw std::length_error("join index too large");
+    if (FEntries.size() >= UINT32_MAX - 1 || Key.size() > UINT32_MAX)
+      throw std::length_error("join index too large");
     e = int64_t(FEntries.size());
-    FEntries.push_back({h, uint32_t(Key.size()), FKeyBytes.size()});
+    FEntries.push_back({KeyHead(Key), FKeyBytes.size(), uint32_t(Key.size())});
     FKeyBytes.insert(FKeyBytes.end(), Key.begin(), Key.end());
-    FSlots[slot] = uint32_t(e + 1);
+    FSlots[slot] = {h, uint32_t(e + 1)};
   }
   ++FEntries[size_t(e)].Count;
   FRowEntry.push_back(uint32_t(e));

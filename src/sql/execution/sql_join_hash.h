@@ -27,11 +27,17 @@ class TSQLJoinHash {
 
  private:
   struct TEntry {
-    uint32_t Hash;
-    uint32_t Length;
+    uint64_t Head;       // the first 8 key bytes (zeros past the key), little-endian
     size_t Offset;       // into FKeyBytes
+    uint32_t Length;
     uint32_t First = 0;  // into FRows, after Seal
     uint32_t Count = 0;
+  };
+  // Where a key's search starts, and the slots: the hash beside the entry, so
+  // that a slot of another key is passed over without reading its entry.
+  struct TSlot {
+    uint32_t Hash = 0;
+    uint32_t Entry = 0;  // entry + 1; 0 is a free slot
   };
   // The entry of Key, or -1; Slot receives the slot it is in or would go to.
   int64_t Lookup(std::span<const uint8_t> Key, uint32_t Hash, size_t& Slot) const;
@@ -39,7 +45,7 @@ class TSQLJoinHash {
 
   std::vector<uint8_t> FKeyBytes;  // every distinct key, one after another
   std::vector<TEntry> FEntries;
-  std::vector<uint32_t> FSlots;     // entry + 1; 0 is a free slot
+  std::vector<TSlot> FSlots;
   std::vector<uint32_t> FRowEntry;  // per added row: its entry
   std::vector<int32_t> FAdded;      // per added row: its number
   std::vector<int32_t> FRows;       // after Seal: the rows grouped by entry
