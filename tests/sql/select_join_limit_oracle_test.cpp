@@ -219,6 +219,11 @@ TEST(SelectLimitOracle, OrderByLimitAgreesWithSqlite) {
           "select count(*) from (select id from t order by v nulls last, id limit 9999)",
           "select max(id) from (select id from t order by id limit 10000 offset 1)",
           "select id from t order by id desc limit 3 offset 11997",
+          // Whole sorts of two and three keys.
+          "select n, id from t order by n desc nulls first, id desc",
+          "select n, s from t order by n nulls last, s nulls first",
+          "select id from t order by n nulls first, s desc nulls last, id",
+          "select id from t order by v desc nulls last, n nulls first, id",
           // Past the bounded sort every row is still read before the cut.
           "select min(id) from (select id from t order by id desc limit 10001)",
           "select id from t order by id desc limit 10 offset 10000",
