@@ -140,6 +140,53 @@ TEST(SelectExec, Joins) {
   EXPECT_EQ(db.Error(u"select * from t full join u on u.b = t.b"), "FULL JOIN is not supported");
 }
 
+// Join keys of every kind with Null on both sides: the engine's "=" meets Null
+// with Null, and a Null key never meets 0, -1, 0.0 or ''. The index's answers
+// are the nested loop's (the same condition through a function, which the
+// index cannot take).
+TEST(SelectExec, JoinKeysMeetAsEqualitySays) {
+  Db db;
+  const Variant n = Variant::Null();
+  db.Table(
+      u"l", {{u"id", ftInteger}, {u"i", ftInteger}, {u"f", ftFloat}, {u"s", ftWideString}},
+      {{1, n, n, n}, {2, 0, 0.0, u""}, {3, -1, -0.0, u"a"}, {4, 2, 2.5, u"A"}, {5, 2, 2.0, n}});
+  db.Table(u"r", {{u"id", ftInteger}, {u"i", ftInteger}, {u"f", ftFloat}, {u"s", ftWideString}},
+           {{10, -1, 0.0, u"a"},
+            {11, n, n, n},
+            {12, 0, 2.0, u""},
+            {13, 2, -1.0, u"a"},
+            {14, n, 2.5, u"A"},
+            {15, 2, n, u"b"}});
+  struct Case {
+    const char16_t* sql;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {u"select l.id, r.id from l join r on r.i = l.i",
+       Lines({"1|11", "1|14", "2|12", "3|10", "4|13", "4|15", "5|13", "5|15"})},
+      {u"select l.id, r.id from l join r on r.f = l.f",
+       Lines({"1|11", "1|15", "2|10", "3|10", "4|14", "5|12"})},
+      {u"select l.id, r.id from l join r on r.s = l.s",
+       Lines({"1|11", "2|12", "3|10", "3|13", "4|14", "5|11"})},
+      {u"select l.id, r.id from l left join r on r.i = l.i and r.s = l.s",
+       Lines({"1|11", "2|12", "3|10", "4|NULL", "5|NULL"})},
+      // An integer key met by floats, a float key met by integers.
+      {u"select l.id, r.id from l join r on r.f = l.i",
+       Lines({"1|11", "1|15", "2|10", "3|13", "4|12", "5|12"})},
+      {u"select l.id, r.id from l join r on r.i = l.f",
+       Lines({"1|11", "1|14", "2|12", "3|12", "5|13", "5|15"})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(db.Rows(c.sql), c.rows) << StringToUtf8(c.sql);
+    // The same condition as the nested loop evaluates it.
+    String loop = c.sql;
+    const size_t on = loop.find(u" on ") + 4;
+    const size_t eq = loop.find(u" = ", on);
+    loop = loop.substr(0, on) + u"coalesce(" + loop.substr(on, eq - on) + u", " +
+           loop.substr(on, eq - on) + u")" + loop.substr(eq);
+    EXPECT_EQ(db.Rows(loop), c.rows) << StringToUtf8(loop);
+  }
+}
+
 TEST(SelectExec, UsingJoinsAndAsteriskOverJoins) {
   Db db;
   db.Table(u"t", {{u"k", ftInteger}, {u"a", ftWideString}, {u"b", ftInteger}},

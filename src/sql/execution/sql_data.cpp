@@ -460,7 +460,12 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
     }
     return int32_t(0);
   };
-  auto less = [&](uint32_t x, uint32_t y) { return cmp(x, y) < 0; };
+  // Rows equal in every key keep their order, also under a row budget, so that
+  // a LIMIT cuts the rows the whole sort would give.
+  auto less = [&](uint32_t x, uint32_t y) {
+    const int32_t r = cmp(x, y);
+    return r != 0 ? r < 0 : x < y;
+  };
   std::vector<uint32_t> order(n);
   const int64_t budget = int64_t(FRowLimit) - Lo;
   const bool partial = budget > 0 && budget < int64_t(n);
@@ -470,39 +475,57 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
   // its null rank (nulls first 0, last 2), then its value mapped to 64 bits in
   // the same order (descending: inverted). Not for nulls equal to anything nor
   // NaN, whose comparisons are no order.
-  bool packed = !partial && cols[0].sc->Nulls != 0;
-  if (packed && cols[0].how == How::Float)
-    for (size_t r = 0; r < n && packed; ++r) packed = cols[0].null[r] || !std::isnan(cols[0].d[r]);
+  auto packable = [&](const Column& c) {
+    if (c.sc->Nulls == 0) return false;
+    if (c.how == How::Float)
+      for (size_t r = 0; r < n; ++r)
+        if (!c.null[r] && std::isnan(c.d[r])) return false;
+    return true;
+  };
+  // A key's null rank and its value as 64 bits in the key's order.
+  auto pack = [&](const Column& c, size_t r, uint64_t& m) -> uint16_t {
+    m = 0;
+    if (c.null[r]) return c.sc->Nulls < 0 ? 0 : 2;
+    if (c.how == How::Int) {
+      m = uint64_t(c.i[r]) ^ (uint64_t(1) << 63);
+    } else if (c.how == How::Float) {
+      const double d = c.d[r] == 0 ? 0.0 : c.d[r];  // -0 sorts with 0
+      std::memcpy(&m, &d, sizeof m);
+      m = (m >> 63) ? ~m : m | (uint64_t(1) << 63);
+    } else {
+      m = c.prefix[r];
+    }
+    if (c.sc->Desc) m = ~m;
+    return 1;
+  };
+  const bool packed = !partial && packable(cols[0]);
   if (packed) {
+    // A number first key is exact, so the second key's packed form decides
+    // next, before the full comparison.
     struct Packed {
-      uint64_t Major;
-      uint32_t Rank;
+      uint64_t Major, Minor;
+      uint16_t Rank, MinorRank;
       uint32_t Row;
     };
     const Column& c = cols[0];
-    const bool single = cols.size() == 1 && c.how != How::Text;
+    const bool minor = cols.size() >= 2 && c.how != How::Text && packable(cols[1]);
+    const bool exact =
+        c.how != How::Text &&
+        (cols.size() == 1 || (minor && cols.size() == 2 && cols[1].how != How::Text));
     std::vector<Packed> p(n);
     for (size_t r = 0; r < n; ++r) {
-      uint64_t m = 0;
-      uint32_t rank = 1;
-      if (c.null[r]) {
-        rank = c.sc->Nulls < 0 ? 0 : 2;
-      } else if (c.how == How::Int) {
-        m = uint64_t(c.i[r]) ^ (uint64_t(1) << 63);
-      } else if (c.how == How::Float) {
-        const double d = c.d[r] == 0 ? 0.0 : c.d[r];  // -0 sorts with 0
-        std::memcpy(&m, &d, sizeof m);
-        m = (m >> 63) ? ~m : m | (uint64_t(1) << 63);
-      } else {
-        m = c.prefix[r];
-      }
-      if (rank == 1 && c.sc->Desc) m = ~m;
-      p[r] = {m, rank, uint32_t(r)};
+      Packed& x = p[r];
+      x.Rank = pack(c, r, x.Major);
+      x.MinorRank = minor ? pack(cols[1], r, x.Minor) : 0;
+      if (!minor) x.Minor = 0;
+      x.Row = uint32_t(r);
     }
     std::sort(p.begin(), p.end(), [&](const Packed& x, const Packed& y) {
       if (x.Rank != y.Rank) return x.Rank < y.Rank;
       if (x.Major != y.Major) return x.Major < y.Major;
-      const int32_t r = single ? 0 : cmp(x.Row, y.Row);
+      if (x.MinorRank != y.MinorRank) return x.MinorRank < y.MinorRank;
+      if (x.Minor != y.Minor) return x.Minor < y.Minor;
+      const int32_t r = exact ? 0 : cmp(x.Row, y.Row);
       return r != 0 ? r < 0 : x.Row < y.Row;  // equal rows keep their order
     });
     for (size_t r = 0; r < n; ++r) order[r] = p[r].Row;

@@ -188,8 +188,8 @@ class THtSQLData {
   // Sorts all rows by one column, Nulls last.
   void Sort(int32_t AColumn, bool ADesc);
   // Sorts rows Lo..Hi by SortColumns with each key computed once; rows equal in
-  // every key keep their order (unless Nulls is 0, a key is NaN or a row budget
-  // applies); rows past FRowLimit are left unordered.
+  // every key keep their order (unless Nulls is 0 or a key is NaN), under a row
+  // budget too; rows past FRowLimit are left unordered.
   void SortRows(int32_t Lo, int32_t Hi);
   // Sorts rows Lo..Hi with any comparer (not stable); rows past FRowLimit are
   // only partitioned.

@@ -13,6 +13,9 @@ namespace ht {
 
 namespace {
 
+// How far ahead of the cursor Next fetches a row's values into the cache.
+constexpr int32_t kRowsAhead = 6;
+
 struct TProcessorEntry {
   std::type_index Class;
   THtSQLResultProcessor Processor;
@@ -93,6 +96,11 @@ bool THtSQLResult::Next() {
     if (FRow < FData->RowCount() - 1) {
       ++FRow;
       moved = true;
+      // Each row is a block of its own: its values are asked for soon after
+      // the cursor reaches it, so they are fetched a few rows ahead.
+      if (FRow + kRowsAhead < FData->RowCount())
+        if (const TSQLRowValues* ahead = FData->Data[size_t(FRow + kRowsAhead)].get())
+          __builtin_prefetch(ahead);
     } else if (const int32_t before = FData->RowCount(); Query && Query->Next()) {
       // A streaming query overwrote the row we stand on; one that appends
       // (after FetchAll) added the next row.

@@ -167,6 +167,11 @@ class TSQLSelectStatement : public TSQLStatement {
   bool NextInTable(int32_t i);
   bool SeekPassing(int32_t i);
   void PlainRow();
+  // Fills the select list of Row (its ORDER BY columns already, with KeysDone).
+  void FillRow(int32_t Row, bool KeysDone);
+  // A row while the rowset holds the LIMIT's rows: its ORDER BY columns first,
+  // the rest only when it sorts before the last row kept. False: dropped.
+  bool TopNCandidate();
   void AggregateOverNoRows();
   bool DistinctRow();
   bool GroupRow();
@@ -189,6 +194,10 @@ class TSQLSelectStatement : public TSQLStatement {
   void StoreHiddenKeys(int32_t Row, THiddenKeys Which);
   std::vector<THiddenOrderKey> FHiddenKeys;
   std::vector<uint8_t> FMatched;  // per table: a row passed its ON for the current outer rows
+  // Per select-list column: an ORDER BY key, for TopNCandidate (empty: the
+  // query does not take that road).
+  std::vector<uint8_t> FTopKeyColumns;
+  bool FSortedAfter = false;  // the query sorts the rows once the statement has run
   bool FHasCombination = false;
 
   // Tokenizers over texts given to AddJoin and ReplaceFrom: the tables parsed

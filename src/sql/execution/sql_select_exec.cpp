@@ -209,6 +209,7 @@ bool TSQLSelectStatement::Open(THtSQLData& Res) {
   if (Res.FRowLimit == kNoLimit || Group) Res.FInplaceSort = false;
   TSQLSelectQuery* q = Query();
   FUnidirectional = !Group && q && q->FUnidirectional;
+  FSortedAfter = q && q->FOrder;
   FHasCombination = WalkCombination(0, true);
   return Next();
 }
@@ -249,7 +250,7 @@ void TSQLSelectStatement::BindTables() {
     t.FJoinFields.clear();
     t.FJoinIndex.reset();
     t.FLastJoinKey.clear();
-    t.FJoinRows = nullptr;
+    t.FJoinRows = {};
     t.FJoinRow = 0;
     t.FLookedUp = false;
     t.FIsOuterJoinRecord = false;
@@ -602,6 +603,19 @@ void TSQLSelectStatement::Prepare(TSQLRunContext& Ctx) {
                    [&](const THtSQLDataSortColumn& k) { return k.Index > Res.FieldCount(); })))
     q->BuildSortColumns(*this, Res, true);
   FMatched.assign(size_t(Tables.Count()), 0);
+  // Under a row budget kept sorted while the rows come (ORDER BY ... LIMIT), a
+  // row that sorts after the last one kept is told by its keys alone, when
+  // every key is a column of the select list.
+  FTopKeyColumns.clear();
+  if (Res.FInplaceSort && Res.FRowLimit > 0 && Res.FRowLimit < kNoLimit && !Group && !Distinct &&
+      !Ctx.HasAggregate && !Pivot && FHiddenKeys.empty() && !Res.SortColumns.empty() &&
+      std::all_of(Res.SortColumns.begin(), Res.SortColumns.end(),
+                  [&](const THtSQLDataSortColumn& k) {
+                    return k.Index >= 0 && k.Index < Columns.Count();
+                  })) {
+    FTopKeyColumns.assign(size_t(Columns.Count()), 0);
+    for (const THtSQLDataSortColumn& k : Res.SortColumns) FTopKeyColumns[size_t(k.Index)] = 1;
+  }
 }
 
 // --- row loop --------------------------------------------------------------------------------
@@ -667,7 +681,10 @@ bool TSQLSelectStatement::Next() {
   if (!Context) return false;
   TSQLRunContext& Ctx = *Context;
   THtSQLData& Res = *Ctx.Res;
-  if (Res.RowCount() >= Res.FRowLimit && !Group && !Res.FInplaceSort && !Ctx.HasAggregate)
+  // Enough rows for the budget; not when the rows are sorted afterwards, which
+  // needs them all.
+  if (Res.RowCount() >= Res.FRowLimit && !Group && !Res.FInplaceSort && !Ctx.HasAggregate &&
+      !FSortedAfter)
     return false;
   while (FHasCombination) {
     Ctx.Relevance = 0;
@@ -679,6 +696,8 @@ bool TSQLSelectStatement::Next() {
         produced = GroupRow();
       else if (Distinct)
         produced = DistinctRow();
+      else if (!FTopKeyColumns.empty() && Res.RowCount() >= Res.FRowLimit)
+        produced = TopNCandidate();
       else
         PlainRow();
       if (produced && Res.FInplaceSort && Res.FRowLimit < kNoLimit && !Group) TopN();
@@ -701,20 +720,57 @@ void TSQLSelectStatement::StoreCell(int32_t Row, int32_t Col, TSQLExpression* E,
   (void)Row;
 }
 
+namespace {
+
+// Drops the last row but keeps its storage for the next row to fill.
+void DropLastRow(THtSQLData& Res) {
+  const int32_t last = Res.RowCount() - 1;
+  THtSQLRow spare = std::move(Res.Data[size_t(last)]);
+  Res.Truncate(last);
+  if (spare && spare.use_count() == 1) Res.Data[size_t(last)] = std::move(spare);
+}
+
+}  // namespace
+
 void TSQLSelectStatement::PlainRow() {
   TSQLRunContext& Ctx = *Context;
+  if (!Ctx.HasAggregate && !FUnidirectional) Ctx.Row = Ctx.Res->RowCount();
+  FillRow(Ctx.Row, false);
+}
+
+void TSQLSelectStatement::FillRow(int32_t Row, bool KeysDone) {
+  TSQLRunContext& Ctx = *Context;
   THtSQLData& Res = *Ctx.Res;
-  if (!Ctx.HasAggregate && !FUnidirectional) Ctx.Row = Res.RowCount();
+  const int32_t n = Columns.Count();
+  Res.PRow(Row, n);
+  TSQLRowValues& row = *Res.RowData(Row);
+  for (int32_t c = 0; c < n; ++c)
+    if (!KeysDone || !FTopKeyColumns[size_t(c)])
+      StoreCell(Row, c, Columns[c].Expression.get(), row[size_t(c)]);
+  if (Ctx.Relevance != 0)
+    Res.SetValue(Row, n, double(Ctx.Relevance));
+  else if (row.size() > size_t(std::max(n, 1)))
+    row.resize(size_t(std::max(n, 1)));  // a reused row's old relevance score
+  if (!FHiddenKeys.empty()) StoreHiddenKeys(Row, THiddenKeys::All);
+}
+
+bool TSQLSelectStatement::TopNCandidate() {
+  TSQLRunContext& Ctx = *Context;
+  THtSQLData& Res = *Ctx.Res;
+  Ctx.Row = Res.RowCount();
   const int32_t n = Columns.Count();
   Res.PRow(Ctx.Row, n);
   TSQLRowValues& row = *Res.RowData(Ctx.Row);
   for (int32_t c = 0; c < n; ++c)
-    StoreCell(Ctx.Row, c, Columns[c].Expression.get(), row[size_t(c)]);
-  if (Ctx.Relevance != 0)
-    Res.SetValue(Ctx.Row, n, double(Ctx.Relevance));
-  else if (row.size() > size_t(std::max(n, 1)))
-    row.resize(size_t(std::max(n, 1)));  // a reused row's old relevance score
-  if (!FHiddenKeys.empty()) StoreHiddenKeys(Ctx.Row, THiddenKeys::All);
+    if (FTopKeyColumns[size_t(c)])
+      StoreCell(Ctx.Row, c, Columns[c].Expression.get(), row[size_t(c)]);
+  // Equal to the last row kept, it would go after it, out of the budget.
+  if (Res.Compare(Ctx.Row, Ctx.Row - 1) >= 0) {
+    DropLastRow(Res);
+    return false;
+  }
+  FillRow(Ctx.Row, true);
+  return true;
 }
 
 void TSQLSelectStatement::StoreHiddenKeys(int32_t Row, THiddenKeys Which) {
@@ -729,18 +785,6 @@ void TSQLSelectStatement::StoreHiddenKeys(int32_t Row, THiddenKeys Which) {
     h.Expr->Calc(*cell);
   }
 }
-
-namespace {
-
-// Drops the last row but keeps its storage for the next row to fill.
-void DropLastRow(THtSQLData& Res) {
-  const int32_t last = Res.RowCount() - 1;
-  THtSQLRow spare = std::move(Res.Data[size_t(last)]);
-  Res.Truncate(last);
-  if (spare && spare.use_count() == 1) Res.Data[size_t(last)] = std::move(spare);
-}
-
-}  // namespace
 
 bool TSQLSelectStatement::DistinctRow() {
   TSQLRunContext& Ctx = *Context;

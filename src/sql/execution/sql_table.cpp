@@ -495,7 +495,7 @@ void TSQLTable::AppendKeyValue(TBytes& Key, TFieldType DataType, const Variant& 
 
 void TSQLTable::BuildKey(TBytes& Key, bool Probe) {
   Key.clear();
-  std::vector<uint8_t> nulls((FJoinFields.size() + 7) / 8, 0);
+  // The null bitmap is written after the values, only when a value is Null.
   bool anyNull = false;
   for (size_t k = 0; k < FJoinFields.size(); ++k) {
     const TSQLJoinField& f = FJoinFields[k];
@@ -505,13 +505,14 @@ void TSQLTable::BuildKey(TBytes& Key, bool Probe) {
       Datasource->GetFieldValue(f.FieldIndex, FTemp);
     if (FTemp.IsEmptyOrNull()) {
       AppendNullValue(Key, f.DataType);
-      nulls[k / 8] |= uint8_t(1u << (k % 8));
+      if (!anyNull) FNullFields.assign((FJoinFields.size() + 7) / 8, 0);
+      FNullFields[k / 8] |= uint8_t(1u << (k % 8));
       anyNull = true;
     } else {
       AppendKeyValue(Key, f.DataType, FTemp);
     }
   }
-  if (anyNull) Key.insert(Key.end(), nulls.begin(), nulls.end());
+  if (anyNull) Key.insert(Key.end(), FNullFields.begin(), FNullFields.end());
 }
 
 void TSQLTable::BuildJoinKey(TBytes& Key) {
@@ -520,16 +521,17 @@ void TSQLTable::BuildJoinKey(TBytes& Key) {
 
 void TSQLTable::BuildJoinIndex() {
   if (FJoinFields.empty()) return;
-  FJoinIndex = std::make_unique<TSQLBTree>(SQLCompareBytes);
+  FJoinIndex = std::make_unique<TSQLJoinHash>();
   TBytes key;
   Datasource->First();
   while (!Datasource->Eof()) {
     BuildKey(key, false);
-    FJoinIndex->AddValue(key, Datasource->Row());
+    FJoinIndex->Add(key, Datasource->Row());
     Datasource->Next();
   }
+  FJoinIndex->Seal();
   FLastJoinKey.clear();
-  FJoinRows = nullptr;
+  FJoinRows = {};
   FLookedUp = false;
 }
 
@@ -553,8 +555,8 @@ void TSQLTable::First() {
     return;
   }
   FJoinRow = 0;
-  if (FJoinRows && !FJoinRows->Values.empty()) {
-    Datasource->SetRow(FJoinRows->Values[0]);
+  if (!FJoinRows.empty()) {
+    Datasource->SetRow(FJoinRows[0]);
   } else {
     FIsOuterJoinRecord = JoinKind == sjLeft;
     Datasource->SetRow(-1);
@@ -564,8 +566,7 @@ void TSQLTable::First() {
 bool TSQLTable::Eof() {
   if (FIsOuterJoinRecord) return false;
   if (!FLookedUp) return Datasource->Eof();
-  if (!FJoinRows) return true;
-  return FJoinRow >= int32_t(FJoinRows->Values.size());
+  return FJoinRow >= int32_t(FJoinRows.size());
 }
 
 bool TSQLTable::Next() {
@@ -574,9 +575,9 @@ bool TSQLTable::Next() {
     return false;
   }
   if (!FLookedUp) return Datasource->Next();
-  if (FJoinRows && FJoinRow < int32_t(FJoinRows->Values.size())) {
+  if (FJoinRow < int32_t(FJoinRows.size())) {
     ++FJoinRow;
-    if (!Eof()) Datasource->SetRow(FJoinRows->Values[size_t(FJoinRow)]);
+    if (!Eof()) Datasource->SetRow(FJoinRows[size_t(FJoinRow)]);
   }
   return !Eof();
 }

@@ -5,7 +5,8 @@
 // with its alias, table hint, join kind and ON condition. At run time it is the
 // cursor the row loop reads the table through: directly from its row source, or,
 // for a join whose condition has equalities on this table's fields, through a
-// join index from key bytes to row numbers.
+// hash join index from key bytes to row numbers (built once over this table's
+// rows when the statement is planned, probed with the key of the outer rows).
 //
 // Join keys: per join field, in order and without separators, text as a 32-bit
 // little-endian length in UTF-16 units and the units; 32-bit integer kinds and
@@ -18,9 +19,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
-#include "sql/execution/sql_btree.h"
+#include "sql/execution/sql_join_hash.h"
 #include "sql/language/sql_expression.h"
 #include "sql/language/sql_object.h"
 #include "sql/schema/row_source.h"
@@ -121,9 +123,10 @@ class TSQLTable : public TSQLObject {
   bool AllowProc = true;
   int32_t FNamePos = 0;
   std::vector<TSQLJoinField> FJoinFields;
-  std::unique_ptr<TSQLBTree> FJoinIndex;
+  std::unique_ptr<TSQLJoinHash> FJoinIndex;
   TBytes FLastJoinKey, FNewJoinKey;
-  PSQLBTreeKey FJoinRows = nullptr;
+  // The rows of the key looked up last (inside FJoinIndex).
+  std::span<const int32_t> FJoinRows;
   int32_t FJoinRow = 0;
   bool FJoinIndexHasAllConditions = false;
   bool FIsOuterJoinRecord = false;
@@ -133,6 +136,7 @@ class TSQLTable : public TSQLObject {
  private:
   void BuildKey(TBytes& Key, bool Probe);
   Variant FTemp;
+  std::vector<uint8_t> FNullFields;  // BuildKey's bitmap of the Null fields
 };
 
 // The tables of one statement, owned, in FROM order.

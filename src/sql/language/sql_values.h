@@ -14,6 +14,12 @@ inline double SQLVarToFloatSep(const Variant& V, Char DecimalSep, Char ThousandS
     case varEmpty:
     case varNull:
       return 0;
+    case varDouble:
+    case varDate:
+      return V.DoublePayload();
+    case varInteger:
+    case varInt64:
+      return double(V.IntegerPayload());
     case varUString:
       return StrToFloatSep(V.StringRef(), DecimalSep, ThousandSep);
     default:
