@@ -157,7 +157,8 @@ std::unique_ptr<THtXMLNode> THtXMLNode::MakeElement(StringView AName) {
 
 std::unique_ptr<THtXMLNode> THtXMLNode::MakeElement(const THtName& AName) {
   std::unique_ptr<THtXMLNode> n = NewNodeFor(*this, AName.Text());
-  n->SetTag(AName);
+  // A name the readers hold in the tree's arena, where the node is placed.
+  n->SetTag(THtName::Borrow(AName));
   return n;
 }
 

@@ -53,7 +53,7 @@ class TXMLReader {
   template <class TItems>
   static void ReadElementItems(THtXMLNode& Node, TItems& P, String& Text) {
     using TT = THTMLTokenType;
-    Node.SetTag(TagOf(P));
+    Node.SetTag(THtName::Borrow(TagOf(P)));
     Node.TagType = P.TagType;
     if (P.Attributes && P.Attributes->Count() > 0) {
       // The reader hands each tag's attributes over in a list sized exactly.
