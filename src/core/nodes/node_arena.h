@@ -37,7 +37,7 @@ class THtNodeArena {
     if (--FRefs == 0) Destroy();
   }
 
-  // Size bytes (aligned to 16) that hold a reference on the arena until Free.
+  // Size bytes (aligned to 8) that hold a reference on the arena until Free.
   void* Allocate(size_t Size);
   // Returns memory of Allocate(Size) for reuse.
   void Free(void* P, size_t Size) noexcept;
@@ -82,7 +82,7 @@ class THtNodeArena {
 
   // Allocations up to this size come from the blocks; larger ones from the heap.
   static constexpr size_t kMaxSmall = 1024;
-  static constexpr size_t kGranule = 16;
+  static constexpr size_t kGranule = 8;
   struct TFreeItem {
     TFreeItem* Next;
   };
