@@ -80,6 +80,106 @@ TEST(NodeArena, ScopePlacesObjectsAndHeapWithoutOne) {
   arena->Release();
 }
 
+// The readers of XML and JSON bytes place held names (uncounted) in their trees.
+std::unique_ptr<THtXMLNode> LoadBytes(std::string_view Doc, bool Json) {
+  auto doc = std::make_unique<THtXMLNode>();
+  if (Json)
+    doc->LoadFromJSONBytes(Doc);
+  else
+    doc->LoadFromBytes(Doc);
+  return doc;
+}
+
+TEST(NodeArena, HeldNamesCountNothingAndCopiesOfThemDo) {
+  THtNodeArena* arena = THtNodeArena::Create();
+  const size_t before = THtName::InternedCount();
+  THtName counted(u"arena-held-name-test");
+  THtName held = arena->HoldName(counted);
+  EXPECT_TRUE(held.IsHeld());
+  EXPECT_FALSE(counted.IsHeld());
+  EXPECT_EQ(held, counted);
+  EXPECT_EQ(held.Text(), u"arena-held-name-test");
+  EXPECT_EQ(held.Hash(), counted.Hash());
+  EXPECT_EQ(arena->HoldName(held), held);  // held once
+  EXPECT_EQ(arena->HeldNameCount(), 1u);
+  EXPECT_TRUE(arena->HoldName(THtName()).IsEmpty());
+  THtName borrowed = THtName::Borrow(held);
+  EXPECT_TRUE(borrowed.IsHeld());
+  EXPECT_FALSE(THtName::Borrow(counted).IsHeld());
+  THtName copy = held;  // a copy may go anywhere
+  EXPECT_FALSE(copy.IsHeld());
+  THtName assigned;
+  assigned = held;
+  EXPECT_FALSE(assigned.IsHeld());
+  counted = THtName();
+  held = THtName();
+  borrowed = THtName();
+  arena->Release();
+  // The copies keep the entry after the arena went.
+  EXPECT_EQ(copy.Text(), u"arena-held-name-test");
+  EXPECT_EQ(assigned, copy);
+  copy = THtName();
+  assigned = THtName();
+  EXPECT_EQ(THtName::InternedCount(), before);
+}
+
+TEST(NodeArena, ReadTreesHoldTheirNamesInTheirArena) {
+  const struct {
+    std::string_view Doc;
+    bool Json;
+    const char16_t* Child;
+    const char16_t* Attr;
+  } cases[] = {
+      {"<held-root held-a=\"1\"><held-x held-b=\"2\">t</held-x><held-x/></held-root>", false,
+       u"held-x", u"held-b"},
+      {R"({"held-m": 1, "held-list": [{"held-n": "v"}, 2]})", true, u"held-list", u"held-m"},
+  };
+  // The names every reader uses are interned for good by its first document.
+  LoadBytes(R"([{"a": [1]}])", true);
+  LoadBytes("<w a=\"1\"/>", false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Doc));
+    const size_t before = THtName::InternedCount();
+    auto doc = LoadBytes(c.Doc, c.Json);
+    ASSERT_GT(doc->Count(), 0);
+    THtNode* child = doc->NodebyName(c.Child);
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->TagName().IsHeld());
+    EXPECT_GT(doc->EnsureArena()->HeldNameCount(), 0u);
+    const THtAttributes* attrs = c.Json ? doc->Attributes() : child->Attributes();
+    ASSERT_NE(attrs, nullptr);
+    ASSERT_GT(attrs->Count(), 0);
+    EXPECT_TRUE(attrs->List()[0].Name.IsHeld());
+    EXPECT_EQ(attrs->GetName(0), c.Attr);
+    // A copy of a name outlives the tree; the tree's names go with it.
+    THtName kept = child->TagName();
+    doc.reset();
+    EXPECT_EQ(kept.Text(), c.Child);
+    EXPECT_EQ(THtName::InternedCount(), before + 1);
+    kept = THtName();
+    EXPECT_EQ(THtName::InternedCount(), before);
+  }
+}
+
+TEST(NodeArena, NodeWithHeldNamesMovedToAnotherTreeKeepsThem) {
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json);
+    auto a = json ? LoadBytes(R"({"moved-x": {"moved-k": "v", "moved-z": {}}})", true)
+                  : LoadBytes("<r><moved-x moved-k=\"v\"><moved-z/></moved-x></r>", false);
+    auto b = LoadBytes("<s/>", false);
+    THtNode* x = a->GetNode(0);
+    ASSERT_TRUE(x->TagName().IsHeld());
+    b->THtNode::AddNode(x);
+    a.reset();
+    THtNode* moved = b->GetNode(0);
+    EXPECT_EQ(moved->Tag(), u"moved-x");
+    EXPECT_EQ(moved->GetAttribute(u"moved-k"), u"v");
+    EXPECT_EQ(moved->Attributes()->GetName(0), u"moved-k");
+    EXPECT_EQ(moved->GetNode(0)->Tag(), u"moved-z");
+    EXPECT_EQ(b->XPath(u"moved-x/moved-z")->GetCount(), 1);
+  }
+}
+
 TEST(NodeArena, DeepTreeIsFreed) {
   String xml;
   for (int i = 0; i < 1000; ++i) xml += u"<a>";

@@ -148,6 +148,9 @@ class THtNode : public THtArenaObject {
   // Stores the tag as given (not folded) and its hash.
   void SetTag(StringView ATag) { FTag = ATag.empty() ? THtName() : THtName(ATag); }
   void SetTag(const THtName& ATag) noexcept { FTag = ATag; }
+  // Takes the name as it is: a held one (THtName::Borrow) only in a node placed in
+  // the arena that holds it.
+  void SetTag(THtName&& ATag) noexcept { FTag = std::move(ATag); }
 
   // --- virtual operations
   // The child list, created (owning) when there is none yet.

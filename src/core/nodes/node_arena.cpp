@@ -98,7 +98,68 @@ THtNodeArena* THtNodeArena::Create() {
   return new THtNodeArena();
 }
 
+// The held names: entries in a table of a power-of-two size, at most half full.
+struct THtNodeArena::THeldNames {
+  detail::THtNameEntry** Slots = nullptr;
+  size_t Mask = 0;
+  size_t Count = 0;
+  ~THeldNames() {
+    for (size_t i = 0; Slots && i <= Mask; ++i)
+      if (detail::THtNameEntry* e = Slots[i]) {
+        THtName n;  // takes the arena's reference and drops it
+        n.entry_ = e;
+      }
+    delete[] Slots;
+  }
+  static size_t SlotOf(const detail::THtNameEntry* E, size_t Mask) noexcept {
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(E)) * 0x9E3779B97F4A7C15ull) >> 32) & Mask;
+  }
+  // True when E was not held yet; it is then in the table.
+  bool Insert(detail::THtNameEntry* E) {
+    if (2 * (Count + 1) > Mask + 1) Grow();
+    for (size_t i = SlotOf(E, Mask);; i = (i + 1) & Mask) {
+      if (Slots[i] == E) return false;
+      if (!Slots[i]) {
+        Slots[i] = E;
+        ++Count;
+        return true;
+      }
+    }
+  }
+  void Grow() {
+    const size_t size = Mask ? 2 * (Mask + 1) : 64;
+    auto* slots = new detail::THtNameEntry*[size]();
+    for (size_t i = 0; Slots && i <= Mask; ++i)
+      if (detail::THtNameEntry* e = Slots[i]) {
+        size_t j = SlotOf(e, size - 1);
+        while (slots[j]) j = (j + 1) & (size - 1);
+        slots[j] = e;
+      }
+    delete[] Slots;
+    Slots = slots;
+    Mask = size - 1;
+  }
+};
+
+THtName THtNodeArena::HoldName(const THtName& Name) {
+  detail::THtNameEntry* e = Name.Entry();
+  THtName held;
+  if (!e) return held;
+  if (!FHeld) FHeld = new THeldNames;
+  // The arena's own reference, taken once per entry.
+  if (FHeld->Insert(e)) e->Refs.fetch_add(1, std::memory_order_relaxed);
+  held.entry_ =
+      reinterpret_cast<detail::THtNameEntry*>(reinterpret_cast<uintptr_t>(e) | THtName::kHeld);
+  return held;
+}
+
+size_t THtNodeArena::HeldNameCount() const noexcept {
+  return FHeld ? FHeld->Count : 0;
+}
+
 THtNodeArena::~THtNodeArena() {
+  // The names go after everything placed here (nothing is left that borrows them).
+  delete FHeld;
   for (TBlock* b = FBlocks; b;) {
     TBlock* next = b->Next;
     const size_t size = b->Size;

@@ -20,6 +20,8 @@
 #include <new>
 #include <type_traits>
 
+#include "core/nodes/node_name.h"
+
 namespace ht {
 
 class THtNodeArena {
@@ -35,7 +37,7 @@ class THtNodeArena {
     if (--FRefs == 0) Destroy();
   }
 
-  // Size bytes (aligned to 16) that hold a reference on the arena until Free.
+  // Size bytes (aligned to 8) that hold a reference on the arena until Free.
   void* Allocate(size_t Size);
   // Returns memory of Allocate(Size) for reuse.
   void Free(void* P, size_t Size) noexcept;
@@ -43,6 +45,14 @@ class THtNodeArena {
   // NewSize bytes, and returns the size P now counts as (for Free): NewSize rounded
   // up, or Size unchanged when the memory cannot be split (a large allocation).
   size_t Shrink(void* P, size_t Size, size_t NewSize) noexcept;
+
+  // The held form of Name (the empty name for an empty one): the arena keeps the
+  // name's entry until it goes, so that the nodes, attributes and lists placed in
+  // it take the name without counting (THtName::Borrow). Holding a name again
+  // costs a lookup and holds nothing more.
+  THtName HoldName(const THtName& Name);
+  // Distinct names held (for tests and measurements).
+  size_t HeldNameCount() const noexcept;
 
   // Bytes in the arena's blocks (for tests and measurements).
   size_t ReservedBytes() const noexcept { return FReserved; }
@@ -72,7 +82,7 @@ class THtNodeArena {
 
   // Allocations up to this size come from the blocks; larger ones from the heap.
   static constexpr size_t kMaxSmall = 1024;
-  static constexpr size_t kGranule = 16;
+  static constexpr size_t kGranule = 8;
   struct TFreeItem {
     TFreeItem* Next;
   };
@@ -88,6 +98,9 @@ class THtNodeArena {
   size_t FReserved = 0;
   size_t FNextBlockSize = 1024;
   TFreeItem* FFree[kMaxSmall / kGranule] = {};
+  // The names held (an open-addressed set of entries), nullptr before the first.
+  struct THeldNames;
+  THeldNames* FHeld = nullptr;
 };
 
 // A base whose objects are placed in the current arena (see above). Each object

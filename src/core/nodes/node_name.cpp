@@ -87,17 +87,18 @@ THtName::THtName(StringView Text) {
 }
 
 THtName& THtName::operator=(const THtName& Other) noexcept {
-  if (entry_ != Other.entry_) {
-    if (Other.entry_) Other.entry_->Refs.fetch_add(1, std::memory_order_relaxed);
-    if (entry_) Release(entry_);
-    entry_ = Other.entry_;
+  detail::THtNameEntry* e = Other.Entry();
+  if (entry_ != e) {
+    if (e) e->Refs.fetch_add(1, std::memory_order_relaxed);
+    if (entry_ && !IsHeld()) Release(entry_);
+    entry_ = e;
   }
   return *this;
 }
 
 THtName& THtName::operator=(THtName&& Other) noexcept {
   if (this != &Other) {
-    if (entry_) Release(entry_);
+    if (entry_ && !IsHeld()) Release(entry_);
     entry_ = Other.entry_;
     Other.entry_ = nullptr;
   }

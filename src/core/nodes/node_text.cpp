@@ -12,7 +12,7 @@ namespace {
 
 // Block sizes are rounded as the arena rounds them, so the capacity is what the
 // block really holds.
-constexpr size_t kGranule = 16;
+constexpr size_t kGranule = 8;
 constexpr size_t kHeader = 16;
 
 inline size_t RoundedBytes(size_t N) noexcept {

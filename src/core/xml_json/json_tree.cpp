@@ -39,7 +39,13 @@ const THtName& NameValue() {
 
 class TXMLJSONBuilder final : public THtJSONHandler {
  public:
-  explicit TXMLJSONBuilder(THtXMLNode& Root) : root_(Root) {}
+  // The tree is built in the current arena, which holds its names.
+  explicit TXMLJSONBuilder(THtXMLNode& Root)
+      : root_(Root),
+        arena_(Root.EnsureArena()),
+        object_(arena_->HoldName(NameObject())),
+        array_(arena_->HoldName(NameArray())),
+        value_(arena_->HoldName(NameValue())) {}
 
   // Hands the elements of the outermost containers tagged RowTag on while the
   // document is read (THtXMLNode::LoadFromJSONRows).
@@ -54,10 +60,10 @@ class TXMLJSONBuilder final : public THtJSONHandler {
     if (open_.empty()) {
       // The first top-level value fills the root; in a list of top-level objects
       // every later one is a child "object".
-      n = list_ ? root_.AttachChild(root_.MakeElement(NameObject())) : &root_;
+      n = list_ ? root_.AttachChild(root_.MakeElement(object_)) : &root_;
     } else if (open_.back().IsArray) {
       THtXMLNode* p = open_.back().Node;
-      n = p->AttachChild(p->MakeElement(IsArray ? NameArray() : NameObject()));
+      n = p->AttachChild(p->MakeElement(IsArray ? array_ : object_));
     } else {
       THtXMLNode* p = open_.back().Node;
       if (MemberName && MemberName->find(u'/') == String::npos)
@@ -67,7 +73,7 @@ class TXMLJSONBuilder final : public THtJSONHandler {
     }
     n->FIsArray = IsArray;
     if (n->Tag().empty()) {
-      n->SetTag(IsArray ? NameArray() : NameObject());
+      n->SetTag(THtName::Borrow(IsArray ? array_ : object_));
       n->TagType = THTMLTokenType::htIdent;
     }
     open_.push_back({n, IsArray});
@@ -101,13 +107,13 @@ class TXMLJSONBuilder final : public THtJSONHandler {
       root_.SetValue(Text);
     } else if (open_.back().IsArray || !MemberName) {
       THtXMLNode* p = open_.back().Node;
-      p->AttachChild(p->MakeElement(NameValue()))->SetValue(Text);
+      p->AttachChild(p->MakeElement(value_))->SetValue(Text);
       if (rowDepth_ != 0 && open_.size() == rowDepth_) RowClosed();
     } else {
       // Kept also when the value is empty, so no member is lost. The members of an
       // object are gathered and stored together when it closes.
       members_[open_.size() - 1].push_back(
-          THtAttribute{MemberTag(*MemberName), THtText(Text, THtNodeArena::Current())});
+          THtAttribute{THtName::Borrow(MemberTag(*MemberName)), THtText(Text, arena_)});
     }
   }
 
@@ -146,8 +152,8 @@ class TXMLJSONBuilder final : public THtJSONHandler {
   const THtName& MemberTag(const String& Name) {
     const size_t n = Name.size();
     const uint32_t h = n == 0 ? 0
-                              : uint32_t(n) * 31 + uint32_t(Name[0]) * 7 + uint32_t(Name[n - 1]) * 3 +
-                                    uint32_t(Name[n / 2]);
+                              : uint32_t(n) * 31 + uint32_t(Name[0]) * 7 +
+                                    uint32_t(Name[n - 1]) * 3 + uint32_t(Name[n / 2]);
     const THtName*& cached = nameCache_[(h ^ (h >> 8)) % kNameCache];
     if (cached) {
       const String& t = cached->Text();
@@ -155,7 +161,7 @@ class TXMLJSONBuilder final : public THtJSONHandler {
         return *cached;
     }
     auto it = names_.find(Name);
-    if (it == names_.end()) it = names_.emplace(Name, THtName(Name)).first;
+    if (it == names_.end()) it = names_.emplace(Name, arena_->HoldName(THtName(Name))).first;
     cached = &it->second;  // the table's entries never move
     return it->second;
   }
@@ -230,6 +236,9 @@ class TXMLJSONBuilder final : public THtJSONHandler {
     bool IsArray;
   };
   THtXMLNode& root_;
+  // The arena of the tree and the names it holds.
+  THtNodeArena* arena_;
+  THtName object_, array_, value_;
   std::vector<Open> open_;
   bool list_ = false;
   // Row streaming: the tag of row containers, the depth (entries of open_) of the
@@ -372,9 +381,8 @@ void THtXMLNode::LoadFromJSONRows(String JSON, StringView RowTag, int32_t BatchS
   ReadJSONRows(*this, JSON.data(), JSON.data() + JSON.size(), RowTag, BatchSize, OnRows);
 }
 
-void THtXMLNode::LoadFromJSONRowsBytes(std::string_view Bytes, StringView RowTag,
-                                       int32_t BatchSize, const TJSONRowsProc& OnRows,
-                                       THtmlEncoding AEncoding) {
+void THtXMLNode::LoadFromJSONRowsBytes(std::string_view Bytes, StringView RowTag, int32_t BatchSize,
+                                       const TJSONRowsProc& OnRows, THtmlEncoding AEncoding) {
   const TJSONBytesPlan plan = PlanJSONBytes(Bytes, AEncoding);
   // Rows handed on cannot be taken back, so bytes that are not UTF-8 are known to
   // be so before any row is read.

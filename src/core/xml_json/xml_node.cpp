@@ -139,10 +139,15 @@ namespace {
 // A new node of the class an XML node answers for Tag.
 std::unique_ptr<THtXMLNode> NewNodeFor(THtXMLNode& Parent, StringView Tag) {
   const THtNodeClass cls = Parent.GetElementClass(Tag, nullptr);
-  if (!cls || !cls->InheritsFrom(&THtXMLNode::StaticClass()))
-    throw EInvalidOperation(u"The children of an XML node must be XML nodes");
-  std::unique_ptr<THtNode> made = cls->Create();
-  std::unique_ptr<THtXMLNode> n(static_cast<THtXMLNode*>(made.release()));
+  std::unique_ptr<THtXMLNode> n;
+  if (cls == &THtXMLNode::StaticClass()) {
+    n = std::make_unique<THtXMLNode>();  // the usual class, made without its factory
+  } else {
+    if (!cls || !cls->InheritsFrom(&THtXMLNode::StaticClass()))
+      throw EInvalidOperation(u"The children of an XML node must be XML nodes");
+    std::unique_ptr<THtNode> made = cls->Create();
+    n.reset(static_cast<THtXMLNode*>(made.release()));
+  }
   n->TagType = THTMLTokenType::htIdent;
   return n;
 }
@@ -157,7 +162,8 @@ std::unique_ptr<THtXMLNode> THtXMLNode::MakeElement(StringView AName) {
 
 std::unique_ptr<THtXMLNode> THtXMLNode::MakeElement(const THtName& AName) {
   std::unique_ptr<THtXMLNode> n = NewNodeFor(*this, AName.Text());
-  n->SetTag(AName);
+  // A name the readers hold in the tree's arena, where the node is placed.
+  n->SetTag(THtName::Borrow(AName));
   return n;
 }
 

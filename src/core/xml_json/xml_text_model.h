@@ -53,13 +53,15 @@ class TXMLReader {
   template <class TItems>
   static void ReadElementItems(THtXMLNode& Node, TItems& P, String& Text) {
     using TT = THTMLTokenType;
-    Node.SetTag(TagOf(P));
+    Node.SetTag(THtName::Borrow(TagOf(P)));
     Node.TagType = P.TagType;
     if (P.Attributes && P.Attributes->Count() > 0) {
       // The reader hands each tag's attributes over in a list sized exactly.
       Node.FAttributes = std::move(P.Attributes);
       Node.FAttributes->CaseSensitive = true;
-      const THtText* space = Node.FAttributes->FindValue(u"xml:space");
+      // By the interned name: a few pointer comparisons for the short lists of XML.
+      static const THtName kXmlSpace(u"xml:space");
+      const THtText* space = Node.FAttributes->FindValue(kXmlSpace);
       Node.FPreserveSpace = space && *space == u"preserve";
     }
     if (P.TagClosed) return;
@@ -67,11 +69,15 @@ class TXMLReader {
     // such as "<!>") are one text, as the written form of the tree reads back.
     String& text = Text;
     bool anyText = false;
+    // Blank texts appended to the content leave the end of its block unused (it
+    // grows by half), given back when the element ends.
+    bool appended = false;
     const auto placeText = [&] {
       if (!anyText) return;
       anyText = false;
       if (!Node.FPreserveSpace && BlankString(text)) {
         Node.AppendContent(text);
+        appended = true;
       } else if (Node.FContent.empty() && (!Node.FNodes || Node.FNodes->Count() == 0)) {
         Node.SetContent(text);
       } else {
@@ -96,7 +102,10 @@ class TXMLReader {
       placeText();
       if (P.TagType == TT::htIdent) {
         if (P.IsCloseTag) {
-          if (TagOf(P) == Node.TagName()) return;
+          if (TagOf(P) == Node.TagName()) {
+            if (appended) Node.FContent.ShrinkToFit();
+            return;
+          }
           throw EHtXML(u"Tag order error: /" + Node.Tag() + u" expected, /" + TagOf(P).Text() +
                        u" found at position " + IntToStr(int64_t(P.StartPos) + 1));
         }
@@ -117,6 +126,7 @@ class TXMLReader {
       child->SetContent(P.Value);
     }
     placeText();
+    if (appended) Node.FContent.ShrinkToFit();
   }
 
  private:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #ifdef __SSE2__
@@ -80,9 +81,7 @@ template <bool Attribute>
 const char* FindStop(const char* s, const char* e, char Stop, bool& Amp, bool& Blanks) {
   Amp = false;
   Blanks = false;
-  const auto blank = [](char c) {
-    return c == '\r' || (Attribute && (c == '\n' || c == '\t'));
-  };
+  const auto blank = [](char c) { return c == '\r' || (Attribute && (c == '\n' || c == '\t')); };
 #ifdef __SSE2__
   const __m128i stop = _mm_set1_epi8(Stop), amp = _mm_set1_epi8('&'), cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
@@ -139,11 +138,13 @@ bool AnsiPageKeepsAscii() {
 // over (HandOver).
 class TUtf8XMLItems {
  public:
-  TUtf8XMLItems(const char* Begin, const char* End) : p_(Begin), end_(End) {}
+  // The names are held by Arena, the arena of the tree being built.
+  TUtf8XMLItems(const char* Begin, const char* End, THtNodeArena* Arena)
+      : p_(Begin), end_(End), arena_(Arena) {}
 
   // --- the current item (as THtmlParser's)
   TT TagType = TT::htUnknown;
-  // The name of a start or end tag (held by the reader).
+  // The name of a start or end tag (held by the tree's arena).
   const THtName* TagName = nullptr;
   String Value;
   bool TagClosed = false;
@@ -198,7 +199,11 @@ class TUtf8XMLItems {
   bool high_ = false;
   bool rootSeen_ = false;
   bool doctypeSeen_ = false;
+  THtNodeArena* arena_;
   THtTagDictionary names_{255};
+  // The held form of each name of names_ (by its place there, which does not move),
+  // so that a node or attribute takes its name without counting.
+  std::unordered_map<const THtName*, THtName> held_;
   // The names read last, by a hash of their bytes: a document repeats its few names
   // over and over. A slot keeps its own copy of the bytes (a name's first place in
   // the document is long out of the cache when the name comes again); longer names
@@ -221,7 +226,8 @@ class TUtf8XMLItems {
   void ReadCData();
   void ReadDirective();
   void ReadDoctype();
-  // The name at p_ (at a name-start byte), interned; p_ moves after it.
+  // The name at p_ (at a name-start byte), interned and held by the tree's arena;
+  // p_ moves after it.
   const THtName& ReadName();
   void SkipBlanks() {
     const char* q = p_;
@@ -302,19 +308,22 @@ const THtName& TUtf8XMLItems::ReadName() {
   TNameSlot& slot =
       recent_[(n * 31 + uint8_t(s[0]) * 7 + uint8_t(s[n - 1]) + uint8_t(s[n / 2])) & 255];
   if (slot.Len == n && SameBytes(slot.Bytes, s, n)) return *slot.Name;
-  const THtName* name;
+  const THtName* interned;
   bool high = false;
   for (size_t i = 0; i < n; ++i) high |= uint8_t(s[i]) >= 0x80;
   // Zeroed: a new name is rare, and the compiler cannot see that n units are written.
   Char buf[64] = {};
   if (!high && n <= std::size(buf)) {
     for (size_t i = 0; i < n; ++i) buf[i] = Char(uint8_t(s[i]));
-    name = &names_.Intern(buf, int32_t(n));
+    interned = &names_.Intern(buf, int32_t(n));
   } else {
     String text(n, u'\0');
     text.resize(size_t(DecodeRun(s, p_, text.data()) - text.data()));
-    name = &names_.Intern(text.data(), int32_t(text.size()));
+    interned = &names_.Intern(text.data(), int32_t(text.size()));
   }
+  auto it = held_.find(interned);
+  if (it == held_.end()) it = held_.emplace(interned, arena_->HoldName(*interned)).first;
+  const THtName* name = &it->second;
   if (n <= kSlotBytes) {
     std::memcpy(slot.Bytes, s, n);
     slot.Len = uint8_t(n);
@@ -384,7 +393,7 @@ void TUtf8XMLItems::AddPending(const THtName& Name, THtText&& AValue) {
       hi = mid;
   }
   order_.insert(order_.begin() + ptrdiff_t(lo), int32_t(pending_.size()));
-  pending_.push_back(THtAttribute{Name, std::move(AValue)});
+  pending_.push_back(THtAttribute{THtName::Borrow(Name), std::move(AValue)});
 }
 
 void TUtf8XMLItems::ReadEndTag() {
@@ -639,8 +648,9 @@ void ReadDocument(THtXMLNode& Node, std::string_view Bytes, bool Utf8) {
   // The general reader passes blanks and control characters before the first item.
   while (p < end && ClassOf(*p) == bcBlank) ++p;
   if (p >= end || *p != '<') HandOver();
-  TUtf8XMLItems items(p, end);
-  THtNodeArena::TScope scope(Node.EnsureArena());
+  THtNodeArena* arena = Node.EnsureArena();
+  TUtf8XMLItems items(p, end, arena);
+  THtNodeArena::TScope scope(arena);
   TXMLReader::ReadDocument(Node, items, false);
   // What follows the root element is not read, but decides the encoding too.
   const std::string_view rest(items.Pos(), size_t(end - items.Pos()));
