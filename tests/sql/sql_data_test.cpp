@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -150,7 +151,7 @@ TEST(SqlData, PartialSortKeepsTheBestRowsUnderABudget) {
 }
 
 // SortRows against a stable sort by Compare over random rows of integers,
-// doubles (negative, -0, infinities) and texts (ASCII, then with a non-ASCII
+// doubles (negative, -0, infinities, NaN) and texts (ASCII, then with a non-ASCII
 // row that sends the column to the collator's keys), with Nulls first and last,
 // in both directions and one to three keys: rows equal in every key keep their
 // order. The last column tags each row with its place before the sort.
@@ -160,7 +161,8 @@ TEST(SqlData, SortRowsAgreesWithAStableSortByCompare) {
                                       u"aB",         u"",         u"b a", u"abcdefghij",
                                       u"abcdefghik", u"abcdefgh", u"zz",  u"-x"};
   const double inf = std::numeric_limits<double>::infinity();
-  const std::vector<Variant> doubles = {0.0, -0.0, 1.5, -1.5, inf, -inf, 1e300, -2.0, 3};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Variant> doubles = {0.0, -0.0, 1.5, -1.5, inf, -inf, 1e300, -2.0, 3, nan};
   for (int round = 0; round < 300; ++round) {
     THtSQLData d;
     d.AddField(u"i", ftLargeint, 0);
@@ -192,6 +194,31 @@ TEST(SqlData, SortRowsAgreesWithAStableSortByCompare) {
     for (int32_t r = 0; r < n; ++r) got.push_back(d.GetValue(r, 3).AsInteger());
     ASSERT_EQ(got, expect) << "round " << round;
   }
+}
+
+// NaN sorts after every number (before them descending), NaNs among themselves in
+// their order, on every road of the sort: once made it equal to every number, and
+// the sort of many rows read past its range.
+TEST(SqlData, NaNSortsAfterEveryNumber) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (bool desc : {false, true})
+    for (int32_t limit : {0, 7}) {
+      std::vector<Variant> values;
+      for (int i = 0; i < 3000; ++i)
+        values.push_back(i % 3 == 0 ? Variant(nan) : Variant(double(i % 17)));
+      THtSQLData d = Column(ftFloat, values);
+      d.FRowLimit = limit;
+      d.Sort(0, desc);
+      const int32_t checked = limit ? limit : d.RowCount();
+      for (int32_t r = 0; r + 1 < checked; ++r) {
+        const double a = d.GetValue(r, 0).AsDouble(), b = d.GetValue(r + 1, 0).AsDouble();
+        if (desc)
+          EXPECT_TRUE(std::isnan(a) || (!std::isnan(b) && a >= b)) << r;
+        else
+          EXPECT_TRUE(std::isnan(b) || (!std::isnan(a) && a <= b)) << r;
+      }
+      EXPECT_EQ(std::isnan(d.GetValue(0, 0).AsDouble()), desc) << desc << " " << limit;
+    }
 }
 
 TEST(SqlData, InsertPositionKeepsArrivalOrder) {

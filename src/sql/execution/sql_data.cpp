@@ -69,6 +69,16 @@ int32_t Sign(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// Doubles in a total order, as a sort needs one: NaN after every number (as
+// PostgreSQL orders it), NaNs equal to each other. Plain comparisons make NaN
+// equal to every number, which is no order, and a sort given that may read past
+// the rows it sorts.
+int32_t FloatSign(double a, double b) {
+  const bool na = std::isnan(a), nb = std::isnan(b);
+  if (na || nb) return na == nb ? 0 : (na ? 1 : -1);
+  return Sign(a, b);
+}
+
 int32_t CompareText(const Variant& a, const Variant& b) {
   if (a.IsString() && b.IsString()) return CollateTexts(a.StringRef(), b.StringRef());
   return CollateTexts(a.IsString() ? a.StringRef() : SQLVarToStr(a),
@@ -352,7 +362,7 @@ int32_t THtSQLData::Compare(int32_t L, int32_t R) const {
       if (IsIntegerField(t))
         c = Sign(a.AsInt64(), b.AsInt64());
       else if (IsFloatField(t))
-        c = Sign(SQLVarToFloat(a), SQLVarToFloat(b));
+        c = FloatSign(SQLVarToFloat(a), SQLVarToFloat(b));
       else
         c = CompareText(a, b);
       if (k.Desc) c = -c;
@@ -449,7 +459,7 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
         if (c.how == How::Int)
           r = Sign(c.i[x], c.i[y]);
         else if (c.how == How::Float)
-          r = Sign(c.d[x], c.d[y]);
+          r = FloatSign(c.d[x], c.d[y]);
         else if (c.prefix[x] != c.prefix[y])
           r = c.prefix[x] < c.prefix[y] ? -1 : 1;
         else
@@ -473,8 +483,8 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
   // row's index so that the sort compares neighbouring memory and consults the
   // full comparison only on a tie (rows equal in every key keep their order):
   // its null rank (nulls first 0, last 2), then its value mapped to 64 bits in
-  // the same order (descending: inverted). Not for nulls equal to anything nor
-  // NaN, whose comparisons are no order.
+  // the same order (descending: inverted). Not for nulls equal to anything, nor
+  // for NaN, which the full comparison orders.
   auto packable = [&](const Column& c) {
     if (c.sc->Nulls == 0) return false;
     if (c.how == How::Float)

@@ -11,7 +11,8 @@
 //   values than there are fields: missing values read as Null.
 // - Row access outside 0..RowCount-1 raises ESQLException.
 // - Sorting compares by the column's field type: integer columns as 64-bit
-//   integers, floating-point, currency and date columns as doubles, anything else
+//   integers, floating-point, currency and date columns as doubles (NaN after
+//   every number), anything else
 //   as text under the ICU root collator (case-sensitive). Null and Empty go first
 //   or last by the key's Nulls (-1 first, +1 last, 0 equal to anything), in both
 //   directions.
@@ -188,7 +189,7 @@ class THtSQLData {
   // Sorts all rows by one column, Nulls last.
   void Sort(int32_t AColumn, bool ADesc);
   // Sorts rows Lo..Hi by SortColumns with each key computed once; rows equal in
-  // every key keep their order (unless Nulls is 0 or a key is NaN), under a row
+  // every key keep their order (unless Nulls is 0), under a row
   // budget too; rows past FRowLimit are left unordered.
   void SortRows(int32_t Lo, int32_t Hi);
   // Sorts rows Lo..Hi with any comparer (not stable); rows past FRowLimit are
