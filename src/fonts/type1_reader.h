@@ -3,7 +3,7 @@
 // /FontInfo, /Encoding, /FontMatrix and /FontBBox, decrypts the eexec portion (binary
 // or hex), reads /lenIV, /Subrs and /CharStrings from it and decrypts the glyph
 // programs, without running the program. It knows the layout every font tool writes
-// (the one of the Type 1 specification); a program it does not know (no eexec
+// (the one Adobe's Type 1 font format describes); a program it does not know (no eexec
 // portion, an encoding built by code, glyph programs it cannot find) makes it answer
 // false, and the caller runs the program through the PostScript interpreter instead.
 //

@@ -47,7 +47,7 @@ enum : int {
   setcurrentpoint = 1233,
 };
 
-// The subroutines of the Type 1 specification (0 to 3: flex and hint replacement's
+// The standard subroutines of Adobe's Type 1 font format (0 to 3: flex and hint replacement's
 // helpers, 4: hint replacement), a hint, and two nested line subroutines.
 std::vector<TBytes> Subroutines() {
   return {CS({3, 0}, {callothersubr, pop, pop, setcurrentpoint, return_}),
