@@ -175,12 +175,15 @@ TCSSTextDecorationStyle TBaseElementStyle::TextDecorationStyle() const {
   return TCSSTextDecorationStyle(OwnEnum(P::cspTextDecorationStyle, 0));
 }
 
-THAlign TBaseElementStyle::TextAlign() const {
+void TBaseElementStyle::RenewKeptAligns() const {
   const uint32_t epoch = DisplayEpoch();
-  if (FAlignEpoch != epoch) {
-    FTextAlign = FVerticalAlign = 0;
-    FAlignEpoch = epoch;
-  }
+  if (FAlignEpoch == epoch) return;
+  FTextAlign = FVerticalAlign = 0;
+  FAlignEpoch = epoch;
+}
+
+THAlign TBaseElementStyle::TextAlign() const {
+  RenewKeptAligns();
   if (FTextAlign == 0) FTextAlign = uint8_t(uint8_t(ReadTextAlign()) + 1);
   return THAlign(FTextAlign - 1);
 }
@@ -219,11 +222,7 @@ THAlign TBaseElementStyle::ReadTextAlign() const {
 }
 
 TVAlign TBaseElementStyle::VerticalAlign() const {
-  const uint32_t epoch = DisplayEpoch();
-  if (FAlignEpoch != epoch) {
-    FTextAlign = FVerticalAlign = 0;
-    FAlignEpoch = epoch;
-  }
+  RenewKeptAligns();
   if (FVerticalAlign == 0) FVerticalAlign = uint8_t(uint8_t(ReadVerticalAlign()) + 1);
   return TVAlign(FVerticalAlign - 1);
 }

@@ -380,6 +380,8 @@ class TBaseElementStyle {
     FSidesState = 0;
     FWordBreak = FTextAlign = FVerticalAlign = 0;
   }
+  // Forgets the kept alignments when a display changed since they were read.
+  void RenewKeptAligns() const;
   THAlign ReadTextAlign() const;
   TVAlign ReadVerticalAlign() const;
   void ReadDeclaredSides() const;

@@ -38,6 +38,12 @@ std::string Ours(const std::string& path) {
   return RunCommand(httest::Htcli("type1-dump '" + path + "'") + " 2>&1");
 }
 
+// fontTools' t1Lib reading of the same parts.
+std::string Theirs(const std::string& path) {
+  return RunCommand(std::string(httest::Python()) + " " + HT_SOURCE_DIR +
+                    "/tests/fonts/t1lib_dump.py '" + path + "' 2>&1");
+}
+
 TEST(Type1Oracle, PartsEqualFontTools) {
   REQUIRE_FONTS();
   if (!Have(std::string(httest::Python()) + " -c 'from fontTools import t1Lib'"))
@@ -45,8 +51,7 @@ TEST(Type1Oracle, PartsEqualFontTools) {
   for (const char* name : kFonts) {
     SCOPED_TRACE(name);
     const std::string path = FontPath(name);
-    const std::string theirs = RunCommand(std::string(httest::Python()) + " " + HT_SOURCE_DIR +
-                                          "/tests/fonts/t1lib_dump.py '" + path + "' 2>&1");
+    const std::string theirs = Theirs(path);
     const std::string ours = Ours(path);
     EXPECT_GT(ours.size(), 10000u);
     EXPECT_EQ(ours, theirs);
@@ -63,8 +68,7 @@ TEST(Type1Oracle, DirectReaderEqualsFontTools) {
   for (const char* name : kFonts) {
     SCOPED_TRACE(name);
     const std::string path = FontPath(name);
-    const std::string theirs = RunCommand(std::string(httest::Python()) + " " + HT_SOURCE_DIR +
-                                          "/tests/fonts/t1lib_dump.py '" + path + "' 2>&1");
+    const std::string theirs = Theirs(path);
     std::string ours = RunCommand(httest::Htcli("type1-dump --direct '" + path + "'") + " 2>&1");
     const size_t other = ours.find("othersubrs ");
     if (other != std::string::npos) ours.erase(other, ours.find('\n', other) + 1 - other);
