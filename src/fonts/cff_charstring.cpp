@@ -377,7 +377,9 @@ void TCharstringInterpreter::Execute(TCharstring Program, int32_t Depth) {
           // asb adx ady bchar achar: the glyph is the base and the accent, the accent's
           // origin moved by adx + sbx - asb; left as endchar's arguments are in Type 2.
           const int32_t asb = Stack[Count - 5];
-          Stack[Count - 5] = Stack[Count - 4] + FGlyph.LeftSideBearing - asb;
+          // Wrapping as add and sub do: a broken program's numbers may be any.
+          Stack[Count - 5] = int32_t(uint32_t(Stack[Count - 4]) +
+                                     uint32_t(FGlyph.LeftSideBearing) - uint32_t(asb));
           for (int32_t k = Count - 4; k < Count - 1; ++k) Stack[k] = Stack[k + 1];
           --Count;
           ClosePath();
