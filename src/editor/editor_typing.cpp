@@ -168,7 +168,6 @@ void THtmlEditor::SplitTextAt(TTextElement* E, int32_t CharPos, TElement*& Left,
   E->SetAndPrepareContent(s.substr(0, size_t(CharPos) - 1));
   TTextElement* r = AddTextElement(nullptr, E, u"");
   r->SetContent(rest);
-  r->Text = rest;
   Left = E;
   Right = r;
   SetModified(true);
@@ -616,7 +615,6 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
       const String head = Text.substr(0, size_t(s));
       const String tail = Text.substr(size_t(s) + word.size());
       cur->SetContent(word);
-      cur->Text = word;
       std::unique_ptr<TElement> a = d->CreateElement(u"a");
       a->SetTag(u"a");
       a->SetAttribute(u"href", word);
@@ -624,7 +622,6 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
       if (!head.empty()) {
         TTextElement* h = AddTextElement(cur, nullptr, u"");
         h->SetContent(head);
-        h->Text = head;
       }
       link->AppendChild(cur);
       TTextElement* after = AddTextElement(nullptr, link, u"");

@@ -159,7 +159,7 @@ TEST_F(TemplatesFixture, TheExpressionIsShownAndCountedByMode) {
     TTextElement* t = TextOf(c.Expr);
     ASSERT_NE(t, nullptr);
     // Shown and read as the mode says; the document keeps the expression.
-    EXPECT_EQ(t->Text, shown);
+    EXPECT_EQ(t->Text(), shown);
     EXPECT_EQ(t->VisibleText(), shown);
     EXPECT_EQ(t->GetInnerText(), shown);
     EXPECT_EQ(StringToUtf8(Body()->GetInnerText()), "ab " + std::string(c.Shown) + " cd");

@@ -62,6 +62,34 @@ TEST_F(EditorFixture, TypingTable) {
   }
 }
 
+// The text laid out for a typed element is its new content after text-transform,
+// also where a detected link split it.
+TEST_F(EditorFixture, TypedTextIsLaidOutTransformed) {
+  struct Case {
+    const char* Html;
+    std::u16string Keys;
+    const char* Content;
+    const char16_t* Text;
+  } cases[] = {
+      {"<p style=\"text-transform:uppercase\">ab|</p>", u"cd", "abcd", u"ABCD"},
+      {"<p>ab|</p>", u"cd", "abcd", u"abcd"},
+      {"<p style=\"text-transform:lowercase\">|&nbsp;</p>", u"http://A.b ", "http://A.b",
+       u"http://a.b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Html);
+    MakeEditor(true);
+    Ed->SetOptions(Ed->Options() + THtEditorOption::eoUrlDetection);
+    Load(c.Html);
+    Ed->SetOptions(Ed->Options() + THtEditorOption::eoUrlDetection);
+    Type(*Ed, c.Keys);
+    Doc().CalcSize(600, 400);
+    TTextElement* t = TextOf(c.Content);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Text(), StringView(c.Text));
+  }
+}
+
 TEST_F(EditorFixture, SurrogatePairHandlerTakesThePair) {
   Load("<p>a|</p>");
   int calls = 0;

@@ -161,12 +161,12 @@ TEST_P(CellSelectionTest, WritingText) {
   // Across two texts nothing changes.
   Select(TextOf("a"), 2, TextOf("b"), 3);
   Sel().SetText(u"X");
-  EXPECT_EQ(U8(TextOf("a")->Text), "Hello");
-  EXPECT_EQ(U8(TextOf("b")->Text), "World");
+  EXPECT_EQ(U8(TextOf("a")->Text()), "Hello");
+  EXPECT_EQ(U8(TextOf("b")->Text()), "World");
   // Inside one, inverted: the characters go, the layout follows.
   Select(TextOf("a"), 4, TextOf("a"), 2);
   Sel().SetText(u"XYZ");
-  EXPECT_EQ(U8(TextOf("a")->Text), "HXYZlo");
+  EXPECT_EQ(U8(TextOf("a")->Text()), "HXYZlo");
   EXPECT_EQ(TextOf("a")->LastChar(), 6);
 }
 

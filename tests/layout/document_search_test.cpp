@@ -171,7 +171,7 @@ TEST_P(SearchTest, ReplaceWord) {
   ASSERT_TRUE(Doc->GetNextWord(w, false));
   ASSERT_EQ(U8(w.Text()), "two");
   EXPECT_TRUE(Doc->ReplaceWord(w, u"2"));
-  EXPECT_EQ(U8(TextOf("p")->Text), "one 2 three");
+  EXPECT_EQ(U8(TextOf("p")->Text()), "one 2 three");
   // W stands on the word now at that place; the walk goes on from there.
   EXPECT_EQ(U8(w.Text()), "2");
   ASSERT_TRUE(Doc->GetNextWord(w, false));
@@ -222,7 +222,7 @@ TEST_P(SearchTest, SelectWordAndParagraph) {
   EXPECT_EQ(U8(Doc->GetSelectedText()), "ab");
 
   ReplaceWordAt(*t, 4, u"ZZZ");
-  EXPECT_EQ(U8(TextOf("p")->Text), "ab ZZZ.ef");
+  EXPECT_EQ(U8(TextOf("p")->Text()), "ab ZZZ.ef");
   EXPECT_TRUE(Doc->Selection.Empty());
 }
 

@@ -451,6 +451,60 @@ TEST_P(InlineLayoutTest, SetAndPrepareContentKeepsSpaces) {
   EXPECT_EQ(t->Content(), String(u"\u00A0a"));
 }
 
+TEST_P(InlineLayoutTest, LaidOutTextAfterTransformAndWhiteSpace) {
+  struct Case {
+    const char16_t* Html;
+    const char16_t* Content;
+    const char16_t* Laid;
+    const char16_t* Runs;
+  } cases[] = {
+      {u"Ab  c", u"Ab  c", u"Ab  c", u"Ab c"},
+      {u"<span style='text-transform:uppercase'>Ab  c</span>", u"Ab  c", u"AB  C", u"Ab c"},
+      {u"<span style='text-transform:uppercase'>AB</span>", u"AB", u"AB", u"AB"},
+      {u"<span style='text-transform:lowercase'>Ab</span>", u"Ab", u"ab", u"Ab"},
+      {u"<span style='white-space:pre'>a \n b</span>", u"a \n b", u"a \n b", u"a \n b"},
+  };
+  for (const Case& c : cases) {
+    Layout(c.Html, 300);
+    auto* t = TextOf(Body, c.Content);
+    ASSERT_NE(t, nullptr) << StringToUtf8(c.Html);
+    EXPECT_EQ(t->Text(), StringView(c.Laid)) << StringToUtf8(c.Html);
+    // Each run's characters are measured and drawn from the laid-out text.
+    String runs;
+    for (int32_t i = 0; i < t->LineBlocks.Count(); ++i) runs += t->LineBlocks.GetBlock(i)->Text();
+    EXPECT_EQ(runs, c.Runs) << StringToUtf8(c.Html);
+  }
+}
+
+TEST_P(InlineLayoutTest, LaidOutTextFollowsNewContentAtTheNextLayout) {
+  struct Case {
+    const char16_t* Style;
+    const char16_t* Old;
+    const char16_t* New;
+    const char16_t* Laid;
+  } cases[] = {{u"", u"OLD", u"newer text", u"newer text"},
+               {u"text-transform:uppercase", u"OLD", u"newer", u"NEWER"},
+               {u"text-transform:uppercase", u"old", u"NEW", u"NEW"}};
+  for (const Case& c : cases) {
+    Layout(u"<span style='" + String(c.Style) + u"'>" + String(c.Old) + u"</span>", 300);
+    auto* t = TextOf(Body, c.Old);
+    ASSERT_NE(t, nullptr) << StringToUtf8(c.Style);
+    const String before(t->Text());
+    // The runs cut from the old text keep reading it until the next layout.
+    t->SetContent(c.New);
+    EXPECT_EQ(t->Content(), StringView(c.New));
+    EXPECT_EQ(t->Text(), before) << StringToUtf8(c.Style);
+    Relayout(300);
+    EXPECT_EQ(t->Text(), StringView(c.Laid)) << StringToUtf8(c.Style);
+    EXPECT_EQ(t->LastChar(), int32_t(StringView(c.New).size())) << StringToUtf8(c.Style);
+    // Content typed by an editor is the laid-out text at once.
+    t->SetAndPrepareContent(u"ab");
+    EXPECT_EQ(t->Text(), u"ab") << StringToUtf8(c.Style);
+    Relayout(300);
+    EXPECT_EQ(t->Text(), StringView(c.Style[0] ? u"AB" : u"ab")) << StringToUtf8(c.Style);
+  }
+}
+
 TEST_P(InlineLayoutTest, NearestSpaceKeepsPairsAndMarksWhole) {
   struct Case {
     const char16_t* Text;
@@ -466,10 +520,11 @@ TEST_P(InlineLayoutTest, NearestSpaceKeepsPairsAndMarksWhole) {
     Layout(u"x", 300);
     auto* t = TextOf(Body, u"x");
     t->SetContent(c.Text);
-    t->Text = String(c.Text);
+    Relayout(300);
+    ASSERT_EQ(t->Text(), StringView(c.Text));
     THtLineBlock* lb = t->LineBlocks.GetBlock(0);
     lb->Start = 1;
-    lb->Count = int32_t(t->Text.size());
+    lb->Count = int32_t(t->Text().size());
     lb->Left = 0;
     lb->LogicalWidth = 10 * float(lb->Count);
     lb->Bidi = THtTextRunBidi::bdLTR;

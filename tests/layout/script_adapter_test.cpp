@@ -10,6 +10,7 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "layout/document/script_adapter.h"
+#include "layout/document/text_element.h"
 #include "script/script_parser.h"
 #include "script/script_values.h"
 #include "test_util.h"
@@ -32,7 +33,8 @@ constexpr char kPage[] =
     "</script>\n"
     "<script type=\"text/javascript\">var x = function() { return 1; };</script>\n"
     "<div id=d><p id=e onclick=\"seen := Sender.GetAttribute('id') + ' ' + EventName\">x</p></div>"
-    "<p id=f onclick=\"Sender.SetAttr('style', 'border-left: 5px solid red')\">y</p>";
+    "<p id=f onclick=\"Sender.SetAttr('style', 'border-left: 5px solid red')\">y</p>"
+    "<p id=g onclick=\"Sender.SetAttr('style', 'text-transform: uppercase')\">Up</p>";
 
 struct ScriptAdapterTest : TRoleTest {
   THtEngineConfig Config{RoleBinding(GetParam())};
@@ -86,6 +88,20 @@ TEST_P(ScriptAdapterTest, AStyleSetByAScriptRestylesTheElement) {
   EXPECT_EQ(U8(f->GetAttribute(u"style")), "border-left: 5px solid red");
   Doc->CalcSize(400, 300);
   EXPECT_EQ(f->BaseStyle()->BorderLeftWidthPx(), 5);
+}
+
+// A text-transform a script sets changes the laid-out text at the next layout; the
+// content stays as written.
+TEST_P(ScriptAdapterTest, ATextTransformSetByAScriptChangesTheLaidOutText) {
+  TElement* g = ById("g");
+  Doc->CalcSize(400, 300);
+  auto* t = dynamic_cast<TTextElement*>(g->Element(0));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(U8(String(t->Text())), "Up");
+  g->RunImmediateEvent(u"click");
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(U8(String(t->Text())), "UP");
+  EXPECT_EQ(U8(t->Content().ToString()), "Up");
 }
 
 TEST_P(ScriptAdapterTest, AFreedElementIsNilToScripts) {

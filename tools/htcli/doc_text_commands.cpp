@@ -39,7 +39,7 @@ std::string FindAll(THtDocument& Doc, const String& Text, bool Back, bool Cased)
   std::string out;
   for (TElement* e = Doc.NextElement(); e; e = e->NextElement())
     if (auto* t = dynamic_cast<TTextElement*>(e)) {
-      out += "text " + std::to_string(texts.size()) + " " + htcli::QuoteAscii(t->Text) + "\n";
+      out += "text " + std::to_string(texts.size()) + " " + htcli::QuoteAscii(t->Text()) + "\n";
       texts.push_back(t);
     }
   if (texts.empty() || Text.empty()) return out;
@@ -49,7 +49,7 @@ std::string FindAll(THtDocument& Doc, const String& Text, bool Back, bool Cased)
     return -1;
   };
   TElement* at = Back ? texts.back() : texts.front();
-  int32_t pos = Back ? int32_t(texts.back()->Text.size()) + 1 : 1;
+  int32_t pos = Back ? int32_t(texts.back()->Text().size()) + 1 : 1;
   const int32_t L = int32_t(Text.size());
   for (int guard = 0; guard < 1000000; ++guard) {
     TElement* e = Doc.FindText(Text, pos, at, !Back, Cased);

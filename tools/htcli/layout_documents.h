@@ -95,7 +95,7 @@ inline bool SelectBetween(ht::THtDocument& Doc, const std::string& From, const s
   Doc.Selection.SetStartElement(start);
   Doc.Selection.StartPos = 1;
   Doc.Selection.SetEndElement(end);
-  Doc.Selection.EndPos = int32_t(end->Text.size()) + 1;
+  Doc.Selection.EndPos = int32_t(end->Text().size()) + 1;
   return true;
 }
 

@@ -84,7 +84,7 @@ TPointF TTextElement::CharPoint(int32_t CharIndex, bool AfterPrevious) const {
   if (b->IsHidden()) return TPointF{-1, -1};
   const TRectF r = RunDocumentRect(b);
   const int32_t n = std::clamp(CharIndex - b->Start, 0, b->Count);
-  const float w = n > 0 && !b->IsLineBreak() ? TextWidth(Text, b->Start, n) : 0.0f;
+  const float w = n > 0 && !b->IsLineBreak() ? TextWidth(Text(), b->Start, n) : 0.0f;
   const float x = b->Bidi == THtTextRunBidi::bdRTL ? r.Right - w : r.Left + w;
   return TPointF{x, r.Top};
 }

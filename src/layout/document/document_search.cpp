@@ -42,13 +42,13 @@ TElement* THtDocument::FindText(StringView Text, int32_t& TextPos, TElement* Sta
   if (!Down) {
     std::reverse(pattern.begin(), pattern.end());
     if (auto* t = dynamic_cast<TTextElement*>(StartElement))
-      offset = int32_t(t->Text.size()) - TextPos + 1;
+      offset = int32_t(t->Text().size()) - TextPos + 1;
   }
   bool searched = false;
   for (TElement* e = StartElement; e; e = Down ? e->NextElement() : e->PreviousElement()) {
     auto* t = dynamic_cast<TTextElement*>(e);
     if (!t) continue;
-    String s = CaseSensitive ? t->Text : LowerUnits(t->Text);
+    String s = CaseSensitive ? String(t->Text()) : LowerUnits(t->Text());
     if (!Down) std::reverse(s.begin(), s.end());
     const int32_t hit = PosFrom(pattern, s, searched ? 1 : offset);
     searched = true;
@@ -82,7 +82,7 @@ String THtDocument::CreateSearchResult(StringView s, bool AllWords) {
       if (e->Tag() == u"h2") pending = u"<h2>" + HTMLEncode(Trim(e->GetInnerText())) + u"</h2>";
       continue;
     }
-    const String& text = t->Text;
+    const StringView text = t->Text();
     const String lower = LowerUnits(text);
     for (const String& w : words) {
       const int32_t L = int32_t(w.size());

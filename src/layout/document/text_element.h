@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "css/css_enums.h"
 #include "layout/document/element.h"
 
 namespace ht {
@@ -41,7 +43,7 @@ class TTextElement : public TElement {
   // The characters the runs, the caret and the selection count in: the text
   // a template expression is shown with (what the document's template
   // callback answered when the text was laid out), else the content.
-  StringView ShownText() const { return ShowsParam ? StringView(Text) : Content().View(); }
+  StringView ShownText() const { return ShowsParam ? StringView(*FOwnText) : Content().View(); }
   void SetContent(StringView Value) override;
   // Content typed by an editor: under white-space other than pre and pre-wrap,
   // spaces that collapsing would swallow become no-break spaces (a leading one
@@ -116,8 +118,13 @@ class TTextElement : public TElement {
   THtLineBlock* SplitBlockAtChar(THtLineBlock* LB, int32_t CharPos);
 
   // The laid-out text: the content (or the text a template expression shows)
-  // after text-transform.
-  String Text;
+  // after text-transform. It is the content itself unless it differs from it
+  // (a template expression, a transform that changed a character, or content
+  // set since the runs were made, which keep reading the text they were cut from
+  // until the text is prepared again).
+  StringView Text() const noexcept {
+    return FOwnText ? StringView(*FOwnText) : Content().View();
+  }
   // Text holds what the template callback answered for the content.
   bool ShowsParam = false;
   std::unique_ptr<THtTextRuns> TextRuns;
@@ -173,6 +180,10 @@ class TTextElement : public TElement {
   THtTextStyle TextStyle;
 
  private:
+  // The laid-out text where it is not the content (see Text).
+  std::unique_ptr<String> FOwnText;
+  // The text-transform the text was prepared under.
+  TCSSTextTransform FPreparedTransform = TCSSTextTransform::cttNone;
   void PrepareText();
   // The text the document's template callback shows for a template
   // expression; empty when there is none to ask or it answers nothing.

@@ -434,7 +434,7 @@ float TFlow::DecimalAlignOffset(THtLineBlock* LB) const {
   if (dot != String::npos) cut = int32_t(dot);
   if (comma != String::npos) cut = std::max(cut, int32_t(comma));
   if (cut < 0) return 0;
-  return t->TextWidth(t->Text, LB->Start, cut);
+  return t->TextWidth(t->Text(), LB->Start, cut);
 }
 
 bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& LS) {
@@ -737,7 +737,7 @@ bool TFlow::HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float Li
   for (size_t i = pos.size(); i-- > 0;) {
     const int32_t p = int32_t(pos[i]);
     if (p < 2 || p > R->Count) continue;
-    if (PenX + t->TextWidth(t->Text, R->Start, p - 1) <= room) {
+    if (PenX + t->TextWidth(t->Text(), R->Start, p - 1) <= room) {
       THtLineBlock* second = t->SplitBlockAtChar(R, p - 1);
       if (second == R) continue;
       if (R == LastBlock) LastBlock = second;

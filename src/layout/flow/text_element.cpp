@@ -41,6 +41,8 @@ bool TTextElement::IsForcedBreak() const {
 }
 
 void TTextElement::SetContent(StringView Value) {
+  // Runs cut from the old content read it until the text is prepared again.
+  if (TextPrepared && !FOwnText) FOwnText = std::make_unique<String>(Content().View());
   TElement::SetContent(Value);
   TextPrepared = false;
   ShowsParam = false;
@@ -125,7 +127,7 @@ int32_t TTextElement::CharIndex(int32_t AVisibleIndex) const {
     if (AVisibleIndex <= seen + b->Count) return b->Start + std::max(0, AVisibleIndex - seen - 1);
     seen += b->Count;
   }
-  return int32_t(Text.size()) + 1;
+  return int32_t(Text().size()) + 1;
 }
 
 int32_t TTextElement::CharIndexOfVisible(int32_t a) const {
@@ -264,7 +266,7 @@ void TTextElement::MeasureRuns() {
     r->LogicalWidth =
         (!Font || Font->Size() == 0 || !cc)
             ? 0
-            : cc->MeasureString(Text, Font, TextStyle, FontScale(), r->Start, r->Count);
+            : cc->MeasureString(Text(), Font, TextStyle, FontScale(), r->Start, r->Count);
   }
   TextRuns->FontScale = FontScale();
 }
@@ -272,24 +274,37 @@ void TTextElement::MeasureRuns() {
 void TTextElement::PrepareText() {
   // A template expression is laid out as the text it shows; the content
   // keeps the expression.
-  Text = TemplateText();
-  ShowsParam = !Text.empty();
-  if (!ShowsParam) Text = String(Content());
+  String shown = TemplateText();
+  ShowsParam = !shown.empty();
+  const StringView base = ShowsParam ? StringView(shown) : Content().View();
+  String transformed;
+  bool isTransformed = false;
+  FPreparedTransform = TCSSTextTransform::cttNone;
   if (const TBaseElementStyle* s = RunStyle(this)) {
-    if (s->TextTransform() == TCSSTextTransform::cttLowerCase)
-      Text = UnicodeLower(Text);
-    else if (s->TextTransform() == TCSSTextTransform::cttUpperCase)
-      Text = UnicodeUpper(Text);
+    const TCSSTextTransform t = s->TextTransform();
+    FPreparedTransform = t;
+    if (t == TCSSTextTransform::cttLowerCase || t == TCSSTextTransform::cttUpperCase) {
+      transformed = t == TCSSTextTransform::cttLowerCase ? UnicodeLower(base) : UnicodeUpper(base);
+      isTransformed = transformed != base;
+    }
   }
+  // The text is kept apart from the content only where it differs from it.
+  if (isTransformed)
+    FOwnText = std::make_unique<String>(std::move(transformed));
+  else if (ShowsParam)
+    FOwnText = std::make_unique<String>(std::move(shown));
+  else
+    FOwnText.reset();
   TextPrepared = true;
+  const StringView text = Text();
   if (!TextRuns) TextRuns = std::make_unique<THtTextRuns>();
   TextRuns->Clear();
   const THtDocument* d = Document();
   const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
   if (cc)
-    cc->SplitString(Text, *TextRuns, nullptr);
+    cc->SplitString(text, *TextRuns, nullptr);
   else
-    SplitTextRuns(Text, *TextRuns, nullptr);
+    SplitTextRuns(text, *TextRuns, nullptr);
   if (Font) MeasureRuns();
 }
 
@@ -365,7 +380,7 @@ void TTextElement::CreateBlocks(TFlow* Flow) {
       b->Ascent = Font ? Font->Ascent : 0;
       // A normal line is as high as the fallback fonts of its characters make it.
       if (Font && normalLineHeight)
-        Font->TextLineMetrics(Text, r->Start, r->Count, b->Ascent, b->LogicalHeight);
+        Font->TextLineMetrics(Text(), r->Start, r->Count, b->Ascent, b->LogicalHeight);
       b->VAlign = valign;
       THtTextRunFlags f = r->Flags;
       f.exclude(F::trfHidden);
@@ -436,6 +451,8 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
       TextStyle.RTL = rtl;
       TextPrepared = false;
     }
+    // A transform set since (by a script or a new class) changes the text.
+    if (s->TextTransform() != FPreparedTransform) TextPrepared = false;
   }
   // A template expression shows what the callback answers now: the variables
   // or the way they are shown may have changed since it was laid out.
@@ -443,17 +460,17 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
   if (!TextPrepared) PrepareText();
   if (forced) {
     Flags.include(TElementFlag::efLineBreak);
-    if (Text != u"\n") {
-      Text.assign(1, u'\n');
+    if (Text() != u"\n") {
+      FOwnText = std::make_unique<String>(u"\n");
       TextRuns->Clear();
-      SplitTextRuns(Text, *TextRuns, nullptr);
+      SplitTextRuns(Text(), *TextRuns, nullptr);
     }
   }
-  Empty = Text.empty();
+  Empty = Text().empty();
   const TBaseElementStyle* st = RunStyle(this);
   const WS w = forced ? WS::wsPreLine : (st ? st->WhiteSpace : WS::wsNormal);
   bool blank = true;
-  for (Char c : Text)
+  for (Char c : Text())
     if (!IsSpaceChar(c) || c == 0xA0) blank = false;
   if ((w == WS::wsNormal || w == WS::wsNowrap) && NearBlock && blank && !forced) {
     LineBlocks.Clear();
@@ -497,17 +514,17 @@ THtLineBlock* TTextElement::SplitBlock(THtLineBlock* LB, float Offset) {
   const float avg = LB->LogicalWidth / float(LB->Count);
   const double guess = avg > 0 ? std::nearbyint(double(Offset) / avg) : 1;
   int32_t a = int32_t(std::clamp(guess, 1.0, double(LB->Count - 1)));
-  float w = TextWidth(Text, LB->Start, a);
+  float w = TextWidth(Text(), LB->Start, a);
   if (Offset < w) {
     while (a > 0 && Offset < w) {
       --a;
-      w = TextWidth(Text, LB->Start, a);
+      w = TextWidth(Text(), LB->Start, a);
     }
     if (a == 0) return LB;
   } else {
-    while (a + 1 < LB->Count - 1 && TextWidth(Text, LB->Start, a + 1) <= Offset) {
+    while (a + 1 < LB->Count - 1 && TextWidth(Text(), LB->Start, a + 1) <= Offset) {
       ++a;
-      w = TextWidth(Text, LB->Start, a);
+      w = TextWidth(Text(), LB->Start, a);
     }
   }
   return CutBlock(LB, a, w);
@@ -516,7 +533,7 @@ THtLineBlock* TTextElement::SplitBlock(THtLineBlock* LB, float Offset) {
 THtLineBlock* TTextElement::SplitBlockAtChar(THtLineBlock* LB, int32_t CharPos) {
   // A cut at or past the end would leave the second part without characters.
   if (!LB || CharPos <= 0 || CharPos >= LB->Count) return LB;
-  return CutBlock(LB, CharPos, TextWidth(Text, LB->Start, CharPos));
+  return CutBlock(LB, CharPos, TextWidth(Text(), LB->Start, CharPos));
 }
 
 // --- caret positions
@@ -531,7 +548,7 @@ int32_t TTextElement::NearestSpace(float X, float Y, THtLineBlock* LB) const {
   if (X < left + m / 2) return rtl ? end : start;
   if (X > right - m / 3) return rtl ? start : end;
   const float off = rtl ? right - X : X - left;
-  auto width = [&](int32_t p) { return TextWidth(Text, start, p - start); };
+  auto width = [&](int32_t p) { return TextWidth(Text(), start, p - start); };
   int32_t lo = start, hi = end;
   while (hi - lo >= 2) {
     const int32_t mid = (lo + hi) / 2;
@@ -544,7 +561,7 @@ int32_t TTextElement::NearestSpace(float X, float Y, THtLineBlock* LB) const {
   int32_t ans = off - wlo < (whi - wlo) / 2 ? lo : hi;
   // Never between the halves of a pair, nor between a letter and its mark.
   auto at = [&](int32_t p) -> Char {
-    return p >= 1 && size_t(p) <= Text.size() ? Text[size_t(p) - 1] : Char(0);
+    return p >= 1 && size_t(p) <= Text().size() ? Text()[size_t(p) - 1] : Char(0);
   };
   while (ans < end && (IsHighSurrogateChar(at(ans - 1)) || IsArabicMark(at(ans)))) ++ans;
   return ans;
@@ -563,9 +580,9 @@ int32_t TTextElement::CharAtPoint(float X, float Y) const {
       if (LineBlocks.GetBlock(k)->Line >= StartLine() + i) first = LineBlocks.GetBlock(k);
     if (!first) return 0;
     const double x = RoundHalfEven(double(X) - double(r.Left));
-    const int32_t rest = int32_t(Text.size()) - first->Start + 1;
+    const int32_t rest = int32_t(Text().size()) - first->Start + 1;
     int32_t c = 0;
-    while (c + 1 < rest && RoundHalfEven(double(TextWidth(Text, first->Start, c + 1))) < x) ++c;
+    while (c + 1 < rest && RoundHalfEven(double(TextWidth(Text(), first->Start, c + 1))) < x) ++c;
     return first->Start + c;
   }
   return 0;
@@ -616,7 +633,8 @@ void TTextElement::SetAndPrepareContent(StringView S) {
     for (size_t p = s.find(u"  "); p != String::npos; p = s.find(u"  ")) s[p] = 0xA0;
   }
   SetContent(s);
-  Text = s;
+  // The runs read the new content until they are cut again.
+  FOwnText.reset();
   if (TElement* c = FlowContainer(this)) c->Flags.exclude(TElementFlag::efSpellChecked);
   if (TElement* p = Parent()) p->StyleChanged(true);
 }

@@ -93,7 +93,7 @@ void TTextElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   THtCanvas& surface = d->Surface();
   if (!any || !surface.DocumentRectInView(Moved(all, DI.CX, DI.CY))) return;
   const TWhiteSpace ws = st->WhiteSpace;
-  if (!(IsBlank(Text) && (ws == TWhiteSpace::wsNormal || ws == TWhiteSpace::wsNowrap) &&
+  if (!(IsBlank(Text()) && (ws == TWhiteSpace::wsNormal || ws == TWhiteSpace::wsNowrap) &&
         !Decorated(st)))
     ApplyFont(st->CalculatedOpacity, true);
   UpdatePositions();
@@ -110,7 +110,7 @@ void TTextElement::DrawRun(TFlow* Flow, THtLineBlock* LB, const THtDrawInfo& DI)
   const TBaseElementStyle* st = RunStyle(this);
   if (!st || !LB || !Flow || st->CalculatedOpacity == 0 || (Empty && NearBlock)) return;
   const TWhiteSpace ws = st->WhiteSpace;
-  if (!(IsBlank(Text) && (ws == TWhiteSpace::wsNormal || ws == TWhiteSpace::wsNowrap) &&
+  if (!(IsBlank(Text()) && (ws == TWhiteSpace::wsNormal || ws == TWhiteSpace::wsNowrap) &&
         !Decorated(st)))
     ApplyFont(st->CalculatedOpacity, true);
   UpdatePositions();
@@ -129,13 +129,13 @@ void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R0, const THt
   if (!d->HighlightText.empty()) DrawHighlight(LB, Flow, R);
   if (InSelection && SelStart <= LB->LastChar() && SelEnd >= LB->Start && !d->HideSelection)
     DrawSelection(LB, Flow, R);
-  const StringView run = StringView(Text).substr(
-      std::min(Text.size(), size_t(std::max(LB->Start, 1) - 1)), size_t(std::max(LB->Count, 0)));
+  const StringView run = Text().substr(
+      std::min(Text().size(), size_t(std::max(LB->Start, 1) - 1)), size_t(std::max(LB->Count, 0)));
   if (Font && (Decorated(st) || !IsBlank(run))) {
     THtTextStyle ts = TextStyle;
     ts.RTL = LB->Bidi == THtTextRunBidi::bdRTL;
     if (st->NoTextShadow()) {
-      surface.DrawString(Text, R, Font, ts, LB->Start, LB->Count);
+      surface.DrawString(Text(), R, Font, ts, LB->Start, LB->Count);
     } else {
       const TElementShadow sh = st->TextShadow();
       surface.DrawTextShadow(run, R, ts, Font, sh.X.ToPixels(), sh.Y.ToPixels(), sh.Blur.ToPixels(),
@@ -149,11 +149,11 @@ bool TTextElement::SelectionEdges(THtLineBlock* LB, float RunWidth, float& X1, f
   const int32_t start = LB->Start, last = LB->LastChar();
   if (!InSelection || SelStart > last || SelEnd < start) return false;
   if (LB->Bidi == THtTextRunBidi::bdRTL) {
-    X1 = SelEnd >= last ? 0 : TextWidth(Text, SelEnd + 1, last - SelEnd);
-    X2 = SelStart <= start ? RunWidth : TextWidth(Text, SelStart, last - SelStart + 1);
+    X1 = SelEnd >= last ? 0 : TextWidth(Text(), SelEnd + 1, last - SelEnd);
+    X2 = SelStart <= start ? RunWidth : TextWidth(Text(), SelStart, last - SelStart + 1);
   } else {
-    X1 = SelStart <= start ? 0 : TextWidth(Text, start, SelStart - start);
-    X2 = SelEnd >= last ? RunWidth : TextWidth(Text, start, SelEnd - start + 1);
+    X1 = SelStart <= start ? 0 : TextWidth(Text(), start, SelStart - start);
+    X2 = SelEnd >= last ? RunWidth : TextWidth(Text(), start, SelEnd - start + 1);
   }
   return true;
 }
@@ -171,20 +171,20 @@ void TTextElement::DrawSelection(THtLineBlock* LB, TFlow* Flow, const TRectF& R)
 void TTextElement::DrawHighlight(THtLineBlock* LB, TFlow* Flow, const TRectF& R) {
   THtDocument* d = Document();
   const String& h = d->HighlightText;
-  const int32_t L = int32_t(h.size()), n = int32_t(Text.size());
+  const int32_t L = int32_t(h.size()), n = int32_t(Text().size());
   if (L == 0 || n == 0) return;
   const int32_t from = std::max(1, LB->Start - L);
   const int32_t to = std::min(n, LB->Start + LB->Count + L);
   if (to < from) return;
   const String window =
-      LowerUnits(StringView(Text).substr(size_t(from - 1), size_t(to - from + 1)));
+      LowerUnits(Text().substr(size_t(from - 1), size_t(to - from + 1)));
   const int32_t last = LB->LastChar();
   THtCanvas& surface = d->Surface();
   for (size_t at = window.find(h); at != String::npos; at = window.find(h, at + 1)) {
     const int32_t p = from + int32_t(at), q = p + L - 1;
     if (q < LB->Start || p > last) continue;
-    const float x1 = p <= LB->Start ? 0 : TextWidth(Text, LB->Start, p - LB->Start);
-    const float x2 = q > last ? R.Width() + 1 : TextWidth(Text, LB->Start, q - LB->Start + 1);
+    const float x1 = p <= LB->Start ? 0 : TextWidth(Text(), LB->Start, p - LB->Start);
+    const float x2 = q > last ? R.Width() + 1 : TextWidth(Text(), LB->Start, q - LB->Start + 1);
     if (x2 - x1 > 1)
       surface.FillRectangle(surface.GetBrush(d->HighlightTextColor), R.Left + x1, R.Top,
                             x2 - x1 + 1, LineHeightOf(Flow, LB, R));
@@ -292,7 +292,7 @@ bool TTextElement::SelectedRange(int32_t Length, int32_t& From, int32_t& To) con
 }
 
 void TTextElement::GetSelectionRange() {
-  InSelection = SelectedRange(int32_t(Text.size()), SelStart, SelEnd);
+  InSelection = SelectedRange(int32_t(Text().size()), SelStart, SelEnd);
 }
 
 String TTextElement::SelectedText() {
@@ -303,9 +303,9 @@ String TTextElement::SelectedText() {
   if (d && d->Selection.FullSelected(this)) {
     s = VisibleText();
   } else {
-    const int32_t from = std::max(SelStart, 1), to = std::min(SelEnd, int32_t(Text.size()));
+    const int32_t from = std::max(SelStart, 1), to = std::min(SelEnd, int32_t(Text().size()));
     if (to < from) return String();
-    s = Text.substr(size_t(from - 1), size_t(to - from + 1));
+    s = Text().substr(size_t(from - 1), size_t(to - from + 1));
   }
   const TBaseElementStyle* st = RunStyle(this);
   const bool normal = !st || st->WhiteSpace == TWhiteSpace::wsNormal;

@@ -22,7 +22,7 @@ namespace {
 
 // The characters of run B of text element T (its laid-out text).
 StringView RunText(const TTextElement* T, const THtLineBlock* B) {
-  const StringView t(T->Text);
+  const StringView t(T->Text());
   const size_t from = std::min(t.size(), size_t(std::max(B->Start, 1) - 1));
   return t.substr(from, size_t(std::max(B->Count, 0)));
 }
