@@ -31,7 +31,7 @@ void CheckPosition(const TDocSelection& S) {
     if (!e) continue;
     if (auto* t = dynamic_cast<const TTextElement*>(e)) {
       // (A text never laid out has no laid-out text: its content counts.)
-      const size_t n = std::max(t->Text.size(), t->Content().size());
+      const size_t n = std::max(t->Text().size(), t->Content().size());
       if (pos < 0 || pos > int32_t(n) + 1) std::abort();
     } else if (pos < 0 || pos > 1) {
       std::abort();
@@ -47,13 +47,13 @@ void Search(THtDocument& Doc, const String& Text, bool Down, bool Cased) {
   if (!at) return;
   const String pattern = Cased ? Text : LowerUnits(Text);
   const int32_t L = int32_t(Text.size());
-  int32_t pos = Down ? 1 : int32_t(static_cast<TTextElement*>(at)->Text.size()) + 1;
+  int32_t pos = Down ? 1 : int32_t(static_cast<TTextElement*>(at)->Text().size()) + 1;
   for (int i = 0; i < 2000; ++i) {
     TElement* e = Doc.FindText(Text, pos, at, Down, Cased);
     if (!e) return;
-    const String& s = static_cast<TTextElement*>(e)->Text;
+    const StringView s = static_cast<TTextElement*>(e)->Text();
     if (pos < 1 || pos + L - 1 > int32_t(s.size())) std::abort();
-    const String found = s.substr(size_t(pos - 1), size_t(L));
+    const String found(s.substr(size_t(pos - 1), size_t(L)));
     if ((Cased ? found : LowerUnits(found)) != pattern) std::abort();
     at = e;
     pos = Down ? pos + 1 : pos + L - 2;
