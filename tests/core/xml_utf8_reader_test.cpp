@@ -64,6 +64,13 @@ struct TCase {
   THtmlEncoding Encoding = THtmlEncoding::heDefault;
 };
 
+// A document type declaration declaring Count general entities.
+std::string DeclaringEntities(int Count) {
+  std::string s = "<!DOCTYPE a [";
+  for (int i = 0; i < Count; ++i) s += "<!ENTITY e" + std::to_string(i) + " \"x\">";
+  return s + "]><a>&lt;</a>";
+}
+
 const TCase kCases[] = {
     // --- read straight from the bytes
     {"goods",
@@ -142,9 +149,23 @@ const TCase kCases[] = {
     {"bracket in literal", "<!DOCTYPE a SYSTEM \"a[b].dtd\"><a/>", true},
     {"utf-8 only in the doctype", "<!DOCTYPE a [<!ATTLIST a t CDATA \"\xC3\xA9\">]><a>b</a>", true},
     {"doctype after root", "<a/><!DOCTYPE a>", true},
+    {"unused general entity", "<!DOCTYPE a [<!ENTITY  e SYSTEM \"e.txt\">]><a/>", true},
+    {"general entities, other references",
+     "<!DOCTYPE a [<!ENTITY e \"x\"><!ENTITY f 'y'>\n<!ENTITY\tg \"&#60;\">]>"
+     "<a b=\"&amp;&#65;\">&lt;&#x42;&nbsp;ef e;</a>",
+     true},
+    {"general entity named like a parameter one", "<!DOCTYPE a [<!ENTITY %e \"x\">]><a>x</a>",
+     true},
     // --- handed over to the general reader
     {"general entity", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", false},
-    {"unused general entity", "<!DOCTYPE a [<!ENTITY  e SYSTEM \"e.txt\">]><a/>", false},
+    {"general entity in a value", "<!DOCTYPE a [<!ENTITY e \"x\">]><a b='&e;'/>", false},
+    {"general entity named like a predefined one",
+     "<!DOCTYPE a [<!ENTITY amp \"x\">]><a>&amp;</a>", false},
+    {"general entity with an odd name", "<!DOCTYPE a [<!ENTITY E_R \"x\">]><a>&E_R;</a>", false},
+    {"external general entity", "<!DOCTYPE a [<!ENTITY e SYSTEM \"e.txt\">]><a>&e;</a>", false},
+    {"sixty-four general entities", DeclaringEntities(64), true},
+    {"more general entities", DeclaringEntities(65), false},
+    {"markup in an entity value", "<!DOCTYPE a [<!ENTITY e \"<b/>\">]><a/>", false},
     {"parameter entity reference", "<!DOCTYPE a [<!ENTITY % p \"x\"> %p;]><a/>", false},
     {"parameter entity in a declaration", "<!DOCTYPE a [<!ELEMENT a %p;>]><a/>", false},
     {"instruction in the subset", "<!DOCTYPE a [<?p q?>]><a/>", false},
@@ -302,7 +323,8 @@ TEST(XMLUtf8Reader, OnlyEmptyNodesOfTheBaseClass) {
 TEST(XMLUtf8Reader, InstalledDocumentTypesAreReadStraight) {
   int read = 0;
   for (const char* path : {"/usr/share/mime/packages/freedesktop.org.xml",
-                           "/usr/share/dbus-1/system.conf", "/usr/share/dbus-1/session.conf"}) {
+                           "/usr/share/dbus-1/system.conf", "/usr/share/dbus-1/session.conf",
+                           "/usr/share/dbus-1/interfaces/org.freedesktop.PackageKit.xml"}) {
     std::ifstream f(path, std::ios::binary);
     if (!f) continue;
     SCOPED_TRACE(path);

@@ -219,6 +219,9 @@ class TUtf8XMLItems {
   // the order of the attribute list.
   std::vector<THtAttribute> pending_;
   std::vector<int32_t> order_;
+  // The names of the general entities the document type declaration declares.
+  static constexpr size_t kMaxEntities = 64;
+  std::vector<std::string_view> entities_;
 
   void ReadStartTag();
   void ReadEndTag();
@@ -470,9 +473,10 @@ inline bool IsKeyword(const char* q, const char* e, std::string_view Word) {
 // read here, as one item leaving no trace either, when the general reader's items
 // end where the declaration's parts end and say nothing more: literals and
 // comments without "<" or ">", only element, attribute-list, notation and
-// parameter-entity declarations and comments in the internal subset, and nothing
-// else. A general entity (which a reader may expand in the text), a parameter
-// entity reference (which may declare one), a processing instruction in the
+// entity declarations and comments in the internal subset, and nothing else. The
+// names of general entities are kept: a reference to one (which the general reader
+// expands) is handed over. A parameter entity reference (which may declare
+// anything), a processing instruction in the
 // subset (which the general reader would list), a second DOCTYPE and one after
 // the root element are handed over, as is everything that is not well formed.
 void TUtf8XMLItems::ReadDoctype() {
@@ -517,8 +521,17 @@ void TUtf8XMLItems::ReadDoctype() {
       if (IsKeyword(d, e, "ENTITY")) {
         d += 6;
         while (d < e && ClassOf(*d) == bcBlank) ++d;
-        if (d >= e || *d != '%') HandOver();  // a general entity
-        ++d;
+        if (d < e && *d == '%') {
+          ++d;  // a parameter entity
+        } else {
+          // A general entity: the general reader expands a reference to it, so such
+          // a reference is handed over (ReadReference). Its name runs as the general
+          // reader reads it; a document declaring many is handed over whole.
+          const char* n = d;
+          while (d < e && uint8_t(*d) > ' ' && *d != '"' && *d != '\'' && *d != '>') ++d;
+          if (entities_.size() >= kMaxEntities) HandOver();
+          entities_.emplace_back(n, size_t(d - n));
+        }
       } else if (IsKeyword(d, e, "ELEMENT")) {
         d += 7;
       } else if (IsKeyword(d, e, "ATTLIST")) {
@@ -601,6 +614,9 @@ const char* TUtf8XMLItems::ReadReference(const char* s, const char* e, Char*& d)
   }
   if (n == 0 || n >= 25 || q + n >= e) HandOver();  // no ";": "&" stays text there
   const std::string_view name(q, n);
+  // The general reader looks a name up among the declared entities first.
+  for (const std::string_view declared : entities_)
+    if (declared == name) HandOver();
   uint32_t code = 0;
   if (q[0] == '#') {
     const bool hex = n > 1 && (q[1] == 'x' || q[1] == 'X');

@@ -12,8 +12,8 @@
 // everything else over, so that the general reader decides it: other encodings
 // (UTF-16, code pages other than plain ASCII through an ASCII-compatible ANSI page),
 // ill-formed UTF-8, declarations other than a document type declaration the general
-// reader reads without trace (no general entities, no parameter entity references,
-// no instructions in it), references other than the
+// reader reads without trace (no parameter entity references, no instructions in
+// it), references to the general entities it declares, references other than the
 // predefined and the named HTML ones with ";" and numeric ones to characters, markup
 // the general reader reads by its own lenient rules (attributes without value or
 // quotes, names with unusual characters, a "<" inside a tag, blanks other than
