@@ -129,6 +129,33 @@ TEST(JsonBytes, SameAsTheDecodedText) {
   }
 }
 
+// Strings, names and numbers of every length around the eight-byte steps of the
+// scans, with one special piece (characters of two to four bytes, escapes, quotes,
+// ill-formed UTF-8, a control) at every place, whole or cut off by the end.
+TEST(JsonBytes, ScansAcrossEveryLengthAsTheText) {
+  const std::string specials[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\\n", "\\u00e9",
+                                  "\\\"", "\xFF", "\x80", "\xED\xA0\x80", "\x01", "\\", "'"};
+  int checked = 0;
+  for (size_t len = 0; len <= 40; ++len) {
+    const std::string plain(len, 'a');
+    SCOPED_TRACE(len);
+    EXPECT_EQ(FromBytes("[\"" + plain + "\",{\"" + plain + "\":\"x\"}]"),
+              FromText("[\"" + plain + "\",{\"" + plain + "\":\"x\"}]"));
+    const std::string number = "-" + std::string(len, '7') + ".5e3";
+    EXPECT_EQ(FromBytes("{\"n\":" + number + "}"), FromText("{\"n\":" + number + "}"));
+    for (const std::string& special : specials)
+      for (size_t at = 0; at <= len; ++at) {
+        const std::string str = plain.substr(0, at) + special + plain.substr(at);
+        for (const std::string& doc :
+             {"{\"k\":\"" + str + "\",\"" + str + "\":1}", "[\"" + str + "\"]", "[\"" + str}) {
+          ASSERT_EQ(FromBytes(doc), FromText(doc)) << doc;
+          ++checked;
+        }
+      }
+  }
+  EXPECT_GT(checked, 10000);
+}
+
 TEST(JsonBytes, NestingLimit) {
   for (const int depth : {1025, 1026}) {
     const std::string json =

@@ -15,6 +15,10 @@
 #include <cstring>
 #include <type_traits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/xml_json/json_tokenizer.h"
 
 namespace ht {
@@ -151,6 +155,22 @@ inline void AppendUnits(String& Out, const uint8_t* From, const uint8_t* To) {
                    Out.data() + at, valid);
   if (!valid) throw TNotUtf8();
   Out.resize(at + n);
+}
+
+// Appends the UTF-16 form of [From, To), which holds ASCII bytes only: each byte
+// widened, eight at a time (the strings and numbers of JSON are mostly short).
+inline void AppendAscii(String& Out, const uint8_t* From, const uint8_t* To) {
+  const size_t n = size_t(To - From), at = Out.size();
+  Out.resize(at + n);
+  Char* d = Out.data() + at;
+  size_t i = 0;
+#ifdef __SSE2__
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(From + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+  }
+#endif
+  for (; i < n; ++i) d[i] = Char(From[i]);
 }
 
 [[noreturn]] inline void Fail(const char16_t* Message) {
@@ -325,7 +345,10 @@ void TJSONLexer<TUnit>::ReadNumber() {
     for (int32_t e = 0; IsDigit(at(q)) && e < 214748364; ++q) e = e * 10 + int32_t(at(q) - u'0');
   }
   Value.clear();
-  AppendText(FP, q);
+  if constexpr (std::is_same_v<TUnit, uint8_t>)
+    AppendAscii(Value, FP, q);  // a number is digits, signs, points and "e"
+  else
+    AppendText(FP, q);
   FP = q;
   TokenType = jtNumber;
 }
@@ -444,6 +467,15 @@ void TJSONLexer<TUnit>::ReadString() {
   const TUnit* seg = FP + 1;
   const TUnit* q = seg;
   Char segLow = 0;  // the low half of a pair that an escape split, before seg
+  // The bytes of the segment from seg ORed together: without a high bit it is
+  // ASCII, widened without decoding (bytes only).
+  uint64_t high = 0;
+  const auto append = [&](const TUnit* From, const TUnit* To) {
+    if constexpr (std::is_same_v<TUnit, uint8_t>) {
+      if ((high & kHighs) == 0) return AppendAscii(Value, From, To);
+    }
+    AppendText(From, To);
+  };
   for (;;) {
     // The plain characters of the string, up to its quote, an escape or a control;
     // bytes eight at a time.
@@ -452,13 +484,16 @@ void TJSONLexer<TUnit>::ReadString() {
         const uint64_t w = Load8(q);
         const uint64_t stop = BytesEqual(w, quote) | BytesEqual(w, '\\') | BytesBelow(w, 32);
         if (stop) {
-          q += FirstMarked(stop);
+          const size_t k = FirstMarked(stop);
+          high |= w & ((uint64_t(1) << (k * 8)) - 1);  // the bytes before the stop
+          q += k;
           break;
         }
+        high |= w;
         q += 8;
       }
     }
-    while (q < end && *q != quote && *q != u'\\' && *q >= 32) ++q;
+    for (; q < end && *q != quote && *q != u'\\' && *q >= 32; ++q) high |= uint64_t(*q) << 56;
     if (q >= end) {
       FP = end;
       Fail(u"Unterminated string");
@@ -473,14 +508,15 @@ void TJSONLexer<TUnit>::ReadString() {
       throw EHtJSONParserException(String(u"Unescaped control symbol #") + IntToStr(int32_t(c)) +
                                    u" in " + text);
     }
-    AppendText(seg, q);  // c is the backslash
+    append(seg, q);  // c is the backslash
     FP = q + 1;
     FSplitLow = 0;
     ReadEscape();
     segLow = FSplitLow;
     seg = q = FP;
+    high = 0;
   }
-  AppendText(seg, q);
+  append(seg, q);
   FP = q + 1;
   TokenType = jtString;
 }
