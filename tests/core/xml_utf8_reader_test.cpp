@@ -242,6 +242,32 @@ TEST(XMLUtf8Reader, ReadsOrHandsOverAsTheGeneralReader) {
   }
 }
 
+// Texts, values and names of every length around the sixteen-byte steps of the
+// scans, with one special piece (characters of two to four bytes, references, line
+// ends, tabs, ill-formed UTF-8) at every place: the general reader's tree or error.
+TEST(XMLUtf8Reader, ScansAcrossEveryLengthAsTheGeneralReader) {
+  const std::string specials[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "&amp;", "&#233;",
+                                  "&#x1F600;", "\r\n", "\r", "\t", "\xFF", "\x80", "\xED\xA0\x80"};
+  int read = 0;
+  for (size_t len = 0; len <= 40; ++len) {
+    SCOPED_TRACE(len);
+    const std::string name = "n" + std::string(len, 'a');
+    const std::string named = "<" + name + " " + name + "=\"1\"><" + name + "/></" + name + ">";
+    EXPECT_EQ(ViaBytes(named, THtmlEncoding::heDefault), General(named, THtmlEncoding::heDefault));
+    const std::string plain(len, 'x');
+    for (const std::string& special : specials)
+      for (size_t at = 0; at <= len; ++at) {
+        const std::string str = plain.substr(0, at) + special + plain.substr(at);
+        const std::string doc = "<a b=\"" + str + "\" c='" + str + "'>" + str + "<n/>" + str + "</a>";
+        ASSERT_EQ(ViaBytes(doc, THtmlEncoding::heDefault), General(doc, THtmlEncoding::heDefault))
+            << doc;
+        THtXMLNode n;
+        read += ReadUtf8XML(n, doc, THtmlEncoding::heDefault);
+      }
+  }
+  EXPECT_GT(read, 5000);  // all but the ill-formed ones read straight
+}
+
 // Line ends and the blanks of attribute values as XML 1.0 reads them (both readers):
 // CR LF and a lone CR become LF, and tab, CR and LF in an attribute value a space;
 // characters written as references stay. Both kept CR LF and tabs before.

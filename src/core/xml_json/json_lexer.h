@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/base/ascii_widen.h"
 #include "core/xml_json/json_tokenizer.h"
 
 namespace ht {
@@ -157,20 +158,11 @@ inline void AppendUnits(String& Out, const uint8_t* From, const uint8_t* To) {
   Out.resize(at + n);
 }
 
-// Appends the UTF-16 form of [From, To), which holds ASCII bytes only: each byte
-// widened, eight at a time (the strings and numbers of JSON are mostly short).
+// Appends the UTF-16 form of [From, To), which holds ASCII bytes only.
 inline void AppendAscii(String& Out, const uint8_t* From, const uint8_t* To) {
   const size_t n = size_t(To - From), at = Out.size();
   Out.resize(at + n);
-  Char* d = Out.data() + at;
-  size_t i = 0;
-#ifdef __SSE2__
-  for (; i + 8 <= n; i += 8) {
-    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(From + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-  }
-#endif
-  for (; i < n; ++i) d[i] = Char(From[i]);
+  WidenAscii(From, n, Out.data() + at);
 }
 
 [[noreturn]] inline void Fail(const char16_t* Message) {
@@ -478,22 +470,47 @@ void TJSONLexer<TUnit>::ReadString() {
   };
   for (;;) {
     // The plain characters of the string, up to its quote, an escape or a control;
-    // bytes eight at a time.
+    // bytes many at a time. Stopped: the wide steps found where they end.
+    bool stopped = false;
     if constexpr (std::is_same_v<TUnit, uint8_t>) {
-      while (kWords && end - q >= 8) {
+#ifdef __SSE2__
+      // Sixteen bytes a step while they last, then eight.
+      const __m128i quotes = _mm_set1_epi8(char(quote)), slashes = _mm_set1_epi8('\\');
+      const __m128i controls = _mm_set1_epi8(31);
+      while (end - q >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, controls), v);  // below 32
+        const auto stop = unsigned(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, slashes)), control)));
+        auto highs = unsigned(_mm_movemask_epi8(v));
+        if (stop != 0) {
+          const unsigned k = unsigned(std::countr_zero(stop));
+          highs &= (1u << k) - 1;  // the bytes before the stop
+          q += k;
+          stopped = true;
+        } else {
+          q += 16;
+        }
+        if (highs != 0) high = kHighs;
+        if (stopped) break;
+      }
+#endif
+      while (!stopped && kWords && end - q >= 8) {
         const uint64_t w = Load8(q);
         const uint64_t stop = BytesEqual(w, quote) | BytesEqual(w, '\\') | BytesBelow(w, 32);
         if (stop) {
           const size_t k = FirstMarked(stop);
           high |= w & ((uint64_t(1) << (k * 8)) - 1);  // the bytes before the stop
           q += k;
+          stopped = true;
           break;
         }
         high |= w;
         q += 8;
       }
     }
-    for (; q < end && *q != quote && *q != u'\\' && *q >= 32; ++q) high |= uint64_t(*q) << 56;
+    if (!stopped)
+      for (; q < end && *q != quote && *q != u'\\' && *q >= 32; ++q) high |= uint64_t(*q) << 56;
     if (q >= end) {
       FP = end;
       Fail(u"Unterminated string");

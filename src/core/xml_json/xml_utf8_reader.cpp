@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/base/ascii_widen.h"
 #include "core/encoding/codepage.h"
 #include "core/html/entities.h"
 #include "core/html/parser_unit.h"
@@ -73,14 +74,16 @@ inline bool IsAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The first Stop in [s, e), or e. Amp tells whether an "&" comes before it, and
-// Blanks whether a raw character XML rewrites does: a CR in text, a CR, LF or tab in
-// an attribute value (Attribute). Runs of text and attribute values are short: no
-// call, sixteen bytes at a time.
+// The first Stop in [s, e), or e. Amp tells whether an "&" comes before it,
+// Blanks whether a raw character XML rewrites does (a CR in text, a CR, LF or tab in
+// an attribute value: Attribute), and High whether a byte from 80 hex up does. Runs
+// of text and attribute values are short: no call, sixteen bytes at a time.
 template <bool Attribute>
-const char* FindStop(const char* s, const char* e, char Stop, bool& Amp, bool& Blanks) {
+const char* FindStop(const char* s, const char* e, char Stop, bool& Amp, bool& Blanks,
+                     bool& High) {
   Amp = false;
   Blanks = false;
+  High = false;
   const auto blank = [](char c) { return c == '\r' || (Attribute && (c == '\n' || c == '\t')); };
 #ifdef __SSE2__
   const __m128i stop = _mm_set1_epi8(Stop), amp = _mm_set1_epi8('&'), cr = _mm_set1_epi8('\r');
@@ -93,21 +96,25 @@ const char* FindStop(const char* s, const char* e, char Stop, bool& Amp, bool& B
     if (Attribute)
       raw = _mm_or_si128(raw, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, tab)));
     const auto atBlank = unsigned(_mm_movemask_epi8(raw));
+    const auto atHigh = unsigned(_mm_movemask_epi8(v));
     if (atStop != 0) {
       const unsigned k = unsigned(__builtin_ctz(atStop));
       const unsigned before = (1u << k) - 1;
       Amp = Amp || (atAmp & before) != 0;
       Blanks = Blanks || (atBlank & before) != 0;
+      High = High || (atHigh & before) != 0;
       return s + k;
     }
     if (atAmp != 0) Amp = true;
     if (atBlank != 0) Blanks = true;
+    if (atHigh != 0) High = true;
   }
 #endif
   for (; s < e; ++s) {
     if (*s == Stop) return s;
     if (*s == '&') Amp = true;
     if (blank(*s)) Blanks = true;
+    if (uint8_t(*s) >= 0x80) High = true;
   }
   return e;
 }
@@ -167,7 +174,7 @@ class TUtf8XMLItems {
   String& ItemText() {
     if (textPending_) {
       textPending_ = false;
-      DecodeInto(textBegin_, textEnd_, Value, textAmp_, textRaw_);
+      DecodeInto(textBegin_, textEnd_, Value, textAmp_, textRaw_, textHigh_);
     }
     return Value;
   }
@@ -180,7 +187,7 @@ class TUtf8XMLItems {
   size_t TextUnitsAtMost() const noexcept { return size_t(textEnd_ - textBegin_); }
   size_t DecodeText(Char* d) {
     textPending_ = false;
-    return DecodeTo(textBegin_, textEnd_, d, textAmp_, textRaw_);
+    return DecodeTo(textBegin_, textEnd_, d, textAmp_, textRaw_, textHigh_);
   }
 
   // Where reading stands.
@@ -196,6 +203,7 @@ class TUtf8XMLItems {
   const char* textEnd_ = nullptr;
   bool textPending_ = false;
   bool textAmp_ = false;
+  bool textHigh_ = true;
   bool high_ = false;
   bool rootSeen_ = false;
   bool doctypeSeen_ = false;
@@ -243,10 +251,13 @@ class TUtf8XMLItems {
   enum class TRaw : uint8_t { Kept, LineEnds, Attribute };
   TRaw textRaw_ = TRaw::Kept;
   // Out becomes the text of [s, e): UTF-8 decoded, with character references
-  // decoded when References (the text holds an "&").
-  void DecodeInto(const char* s, const char* e, String& Out, bool References, TRaw Raw);
+  // decoded when References (the text holds an "&"). High: the bytes may hold one
+  // from 80 hex up (without, they are widened, not decoded).
+  void DecodeInto(const char* s, const char* e, String& Out, bool References, TRaw Raw,
+                  bool High = true);
   // The same into d (room for e - s units); returns the units written.
-  size_t DecodeTo(const char* s, const char* e, Char* d, bool References, TRaw Raw);
+  size_t DecodeTo(const char* s, const char* e, Char* d, bool References, TRaw Raw,
+                  bool High = true);
   // Decodes UTF-8 [s, e) to d; returns the end of the units written.
   Char* DecodeRun(const char* s, const char* e, Char* d);
   // At the "&" of a reference at s: writes its character(s) at d and returns the
@@ -266,7 +277,7 @@ bool TUtf8XMLItems::NextItem() {
   IsCloseTag = false;
   if (*p_ != '<') {
     bool blanks;
-    const char* e = FindStop<false>(p_, end_, '<', textAmp_, blanks);
+    const char* e = FindStop<false>(p_, end_, '<', textAmp_, blanks, textHigh_);
     textBegin_ = p_;
     textEnd_ = e;
     textRaw_ = blanks ? TRaw::LineEnds : TRaw::Kept;
@@ -364,14 +375,14 @@ void TUtf8XMLItems::ReadStartTag() {
     SkipBlanks();
     if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) HandOver();
     const char quote = *p_++;
-    bool amp, blanks;
-    const char* e = FindStop<true>(p_, end_, quote, amp, blanks);
+    bool amp, blanks, high;
+    const char* e = FindStop<true>(p_, end_, quote, amp, blanks, high);
     if (e == end_) HandOver();
     // The value is decoded straight into its place in the arena.
     THtText value;
     if (e > p_) {
       Char* d = value.Resize(size_t(e - p_), THtNodeArena::Current());
-      value.Truncate(DecodeTo(p_, e, d, amp, blanks ? TRaw::Attribute : TRaw::Kept));
+      value.Truncate(DecodeTo(p_, e, d, amp, blanks ? TRaw::Attribute : TRaw::Kept, high));
       value.ShrinkToFit();
     }
     p_ = e + 1;
@@ -575,12 +586,13 @@ Char* TUtf8XMLItems::DecodeRun(const char* s, const char* e, Char* d) {
 }
 
 void TUtf8XMLItems::DecodeInto(const char* s, const char* e, String& Out, bool References,
-                               TRaw Raw) {
+                               TRaw Raw, bool High) {
   Out.resize(size_t(e - s));
-  Out.resize(DecodeTo(s, e, Out.data(), References, Raw));
+  Out.resize(DecodeTo(s, e, Out.data(), References, Raw, High));
 }
 
-size_t TUtf8XMLItems::DecodeTo(const char* s, const char* e, Char* d, bool References, TRaw Raw) {
+size_t TUtf8XMLItems::DecodeTo(const char* s, const char* e, Char* d, bool References, TRaw Raw,
+                               bool High) {
   // Each byte gives at most one unit; a reference gives at most two and has four
   // bytes at least.
   Char* const start = d;
@@ -588,7 +600,12 @@ size_t TUtf8XMLItems::DecodeTo(const char* s, const char* e, Char* d, bool Refer
     const void* amp = References ? std::memchr(s, '&', size_t(e - s)) : nullptr;
     const char* r = amp ? static_cast<const char*>(amp) : e;
     Char* const run = d;
-    d = DecodeRun(s, r, d);
+    if (High) {
+      d = DecodeRun(s, r, d);
+    } else {
+      WidenAscii(reinterpret_cast<const uint8_t*>(s), size_t(r - s), d);
+      d += r - s;
+    }
     // Raw characters only: a reference's character is never changed.
     if (Raw != TRaw::Kept) {
       const bool attribute = Raw == TRaw::Attribute;
