@@ -64,8 +64,19 @@ inline bool IsNameByte(char c) {
   return kNameByte[uint8_t(c)];
 }
 
-// True when the N bytes at A and B are equal (names are short: no call).
-inline bool SameBytes(const char* A, const char* B, size_t N) {
+// True when the N bytes at A and B are equal (names are short: no call). Room:
+// 32 bytes may be read at both A and B (N at most 32), so that they are compared
+// sixteen at a time.
+inline bool SameBytes(const char* A, const char* B, size_t N, [[maybe_unused]] bool Room) {
+#ifdef __SSE2__
+  if (Room) {
+    const auto at = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const uint32_t same = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(at(A), at(B)))) |
+                          uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(at(A + 16), at(B + 16)))) << 16;
+    const uint32_t need = N >= 32 ? ~0u : (1u << N) - 1;
+    return (same & need) == need;
+  }
+#endif
   for (size_t i = 0; i < N; ++i)
     if (A[i] != B[i]) return false;
   return true;
@@ -216,7 +227,7 @@ class TUtf8XMLItems {
   // over and over. A slot keeps its own copy of the bytes (a name's first place in
   // the document is long out of the cache when the name comes again); longer names
   // are not kept.
-  static constexpr size_t kSlotBytes = 30;
+  static constexpr size_t kSlotBytes = 32;
   struct TNameSlot {
     char Bytes[kSlotBytes];
     uint8_t Len = 0;  // 0: empty
@@ -321,7 +332,7 @@ const THtName& TUtf8XMLItems::ReadName() {
   const size_t n = size_t(q - s);
   TNameSlot& slot =
       recent_[(n * 31 + uint8_t(s[0]) * 7 + uint8_t(s[n - 1]) + uint8_t(s[n / 2])) & 255];
-  if (slot.Len == n && SameBytes(slot.Bytes, s, n)) return *slot.Name;
+  if (slot.Len == n && SameBytes(slot.Bytes, s, n, end - s >= 32)) return *slot.Name;
   const THtName* interned;
   bool high = false;
   for (size_t i = 0; i < n; ++i) high |= uint8_t(s[i]) >= 0x80;
