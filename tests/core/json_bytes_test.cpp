@@ -133,8 +133,9 @@ TEST(JsonBytes, SameAsTheDecodedText) {
 // scans, with one special piece (characters of two to four bytes, escapes, quotes,
 // ill-formed UTF-8, a control) at every place, whole or cut off by the end.
 TEST(JsonBytes, ScansAcrossEveryLengthAsTheText) {
-  const std::string specials[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\\n", "\\u00e9",
-                                  "\\\"", "\xFF", "\x80", "\xED\xA0\x80", "\x01", "\\", "'"};
+  const std::string specials[] = {
+      "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\\n",  "\\u00e9", "\\\"",
+      "\xFF",     "\x80",         "\xED\xA0\x80",     "\x01", "\\",      "'"};
   int checked = 0;
   for (size_t len = 0; len <= 40; ++len) {
     const std::string plain(len, 'a');

@@ -159,8 +159,8 @@ const TCase kCases[] = {
     // --- handed over to the general reader
     {"general entity", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", false},
     {"general entity in a value", "<!DOCTYPE a [<!ENTITY e \"x\">]><a b='&e;'/>", false},
-    {"general entity named like a predefined one",
-     "<!DOCTYPE a [<!ENTITY amp \"x\">]><a>&amp;</a>", false},
+    {"general entity named like a predefined one", "<!DOCTYPE a [<!ENTITY amp \"x\">]><a>&amp;</a>",
+     false},
     {"general entity with an odd name", "<!DOCTYPE a [<!ENTITY E_R \"x\">]><a>&E_R;</a>", false},
     {"external general entity", "<!DOCTYPE a [<!ENTITY e SYSTEM \"e.txt\">]><a>&e;</a>", false},
     {"sixty-four general entities", DeclaringEntities(64), true},
@@ -246,8 +246,10 @@ TEST(XMLUtf8Reader, ReadsOrHandsOverAsTheGeneralReader) {
 // scans, with one special piece (characters of two to four bytes, references, line
 // ends, tabs, ill-formed UTF-8) at every place: the general reader's tree or error.
 TEST(XMLUtf8Reader, ScansAcrossEveryLengthAsTheGeneralReader) {
-  const std::string specials[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "&amp;", "&#233;",
-                                  "&#x1F600;", "\r\n", "\r", "\t", "\xFF", "\x80", "\xED\xA0\x80"};
+  const std::string specials[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                  "&amp;",    "&#233;",       "&#x1F600;",
+                                  "\r\n",     "\r",           "\t",
+                                  "\xFF",     "\x80",         "\xED\xA0\x80"};
   int read = 0;
   for (size_t len = 0; len <= 40; ++len) {
     SCOPED_TRACE(len);
@@ -258,7 +260,8 @@ TEST(XMLUtf8Reader, ScansAcrossEveryLengthAsTheGeneralReader) {
     for (const std::string& special : specials)
       for (size_t at = 0; at <= len; ++at) {
         const std::string str = plain.substr(0, at) + special + plain.substr(at);
-        const std::string doc = "<a b=\"" + str + "\" c='" + str + "'>" + str + "<n/>" + str + "</a>";
+        const std::string doc =
+            "<a b=\"" + str + "\" c='" + str + "'>" + str + "<n/>" + str + "</a>";
         ASSERT_EQ(ViaBytes(doc, THtmlEncoding::heDefault), General(doc, THtmlEncoding::heDefault))
             << doc;
         THtXMLNode n;

@@ -267,7 +267,7 @@ bool TJSONLexer<TUnit>::NextNSToken() {
   using namespace json_detail;
   const TUnit* q = FP;
   // Most tokens follow the one before without blanks (a colon, a comma, a close).
-  if (q < FEnd && *q > 32) return NextToken();
+  if (FEnd > q && *q > 32) return NextToken();
   if constexpr (std::is_same_v<TUnit, uint8_t> && kWords) {
     // Indentation: runs of spaces eight bytes at a time.
     while (FEnd - q >= 8) {

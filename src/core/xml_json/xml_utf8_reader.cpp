@@ -70,7 +70,9 @@ inline bool IsNameByte(char c) {
 inline bool SameBytes(const char* A, const char* B, size_t N, [[maybe_unused]] bool Room) {
 #ifdef __SSE2__
   if (Room) {
-    const auto at = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto at = [](const char* p) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
     const uint32_t same = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(at(A), at(B)))) |
                           uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(at(A + 16), at(B + 16)))) << 16;
     const uint32_t need = N >= 32 ? ~0u : (1u << N) - 1;
@@ -90,8 +92,7 @@ inline bool IsAlnum(char c) {
 // an attribute value: Attribute), and High whether a byte from 80 hex up does. Runs
 // of text and attribute values are short: no call, sixteen bytes at a time.
 template <bool Attribute>
-const char* FindStop(const char* s, const char* e, char Stop, bool& Amp, bool& Blanks,
-                     bool& High) {
+const char* FindStop(const char* s, const char* e, char Stop, bool& Amp, bool& Blanks, bool& High) {
   Amp = false;
   Blanks = false;
   High = false;
@@ -596,8 +597,8 @@ Char* TUtf8XMLItems::DecodeRun(const char* s, const char* e, Char* d) {
   return d + units;
 }
 
-void TUtf8XMLItems::DecodeInto(const char* s, const char* e, String& Out, bool References,
-                               TRaw Raw, bool High) {
+void TUtf8XMLItems::DecodeInto(const char* s, const char* e, String& Out, bool References, TRaw Raw,
+                               bool High) {
   Out.resize(size_t(e - s));
   Out.resize(DecodeTo(s, e, Out.data(), References, Raw, High));
 }
