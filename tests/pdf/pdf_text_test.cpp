@@ -3,6 +3,10 @@
 // breaks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
 #include "canvas/document_converter.h"
 #include "core/system/font_manager.h"
 #include "fonts/otf_cmap.h"
@@ -530,4 +534,38 @@ TEST_F(TextFixture, Type3GlyphsDrawAndAdvance) {
   // A glyph that shows itself stops at the nesting limit.
   Exec("BT /F1 10 Tf (a) Tj ET", font, {{15, pdftest::Stream("", "BT /F1 10 Tf (a) Tj ET")}});
   SUCCEED();
+}
+
+// Font programs parse and rebuild on threads only when their bytes pay for them: small
+// work stays on the calling thread; large work is shared out, every index run once and
+// the lowest failing index's error raised.
+TEST(FontThreads, ThreadsOnlyForLargeWork) {
+  struct Case {
+    size_t Count, Bytes;
+    bool OneThread;
+  };
+  for (const Case& c :
+       {Case{15, 150 * 1024, true}, Case{1, 64 * kFontBytesPerThread, true},
+        Case{64, kFontBytesPerThread - 1, true}, Case{64, 16 * kFontBytesPerThread, false}}) {
+    std::vector<std::thread::id> ran(c.Count);
+    std::vector<int> times(c.Count, 0);
+    std::mutex m;
+    ForEachOnThreads(c.Count, c.Bytes, [&](size_t I) {
+      std::lock_guard g(m);
+      ran[I] = std::this_thread::get_id();
+      ++times[I];
+    });
+    EXPECT_EQ(std::count(times.begin(), times.end(), 1), ptrdiff_t(c.Count)) << c.Count;
+    if (c.OneThread) {
+      for (const std::thread::id& id : ran) EXPECT_EQ(id, std::this_thread::get_id()) << c.Count;
+    }
+  }
+  try {
+    ForEachOnThreads(64, 16 * kFontBytesPerThread, [](size_t I) {
+      if (I == 7 || I == 40) throw Exception(u"failed " + IntToStr(int32_t(I)));
+    });
+    FAIL() << "no error raised";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"failed 7");
+  }
 }
