@@ -1,5 +1,6 @@
 #include "fonts/glyph_names.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -58,7 +59,7 @@ struct TFontTables {
 };
 
 // Built on first use (or by the engine's start-up), freed by FreeFontResources. The glyph
-// list (a few thousand names in a table of 65,535 slots) is built apart, on its first use:
+// list (a few thousand names) is built apart, on its first use:
 // laying out the text of TrueType fonts needs only the script and joining tables.
 std::atomic<TFontTables*> gTables{nullptr};
 std::atomic<TAdobeGlyphList*> gGlyphList{nullptr};
@@ -123,9 +124,13 @@ void AddGlyph(TAdobeGlyphList& L, String Name, uint16_t Code) {
 }
 
 void BuildGlyphList() {
-  auto list = std::make_unique<TAdobeGlyphList>(65535);
+  // The table is sized for the names it gets (a line each and "Char20" to "CharFF"): a
+  // table of 65,535 slots cost a process 2 MB of memory to touch.
+  const std::string_view glyphs = Resource(u"ADOBEGLYPH");
+  const size_t lines = size_t(std::count(glyphs.begin(), glyphs.end(), '\n')) + 1;
+  auto list = std::make_unique<TAdobeGlyphList>(int32_t(std::min<size_t>(lines + 0xE0, 65535)));
   // The glyph list: "name;XXXX".
-  ForEachLine(Resource(u"ADOBEGLYPH"), [&](std::string_view line) {
+  ForEachLine(glyphs, [&](std::string_view line) {
     const size_t semi = line.find(';');
     if (semi == std::string_view::npos) return;
     String name;
