@@ -33,6 +33,34 @@ inline char* PutUtf8(char* p, char32_t cp) {
   return p;
 }
 
+// The length of s in UTF-8 as AppendUtf8 writes it: a surrogate pair four bytes, an
+// unpaired surrogate U+FFFD's three.
+size_t Utf8Length(StringView s) {
+  const size_t n = s.size();
+  size_t len = n, i = 0;
+  while (i < n) {
+    // ASCII runs, eight units at a time.
+    while (i + 8 <= n) {
+      unsigned high = 0;
+      for (size_t k = 0; k < 8; ++k) high |= s[i + k];
+      if (high >= 0x80) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    const Char c = s[i++];
+    if (c < 0x80) continue;
+    if (c < 0x800) {
+      len += 1;
+    } else if (IsHighSurrogate(c) && i < n && IsLowSurrogate(s[i])) {
+      len += 2;
+      ++i;
+    } else {
+      len += 2;
+    }
+  }
+  return len;
+}
+
 }  // namespace
 
 void AppendCodePointUtf8(std::string& out, char32_t cp) {
@@ -44,8 +72,9 @@ void AppendCodePointUtf8(std::string& out, char32_t cp) {
 void AppendUtf8(std::string& out, StringView s) {
   const size_t n = s.size();
   const size_t start = out.size();
-  // Every UTF-16 code unit takes at most three bytes (a pair takes four for two units).
-  out.resize(start + 3 * n);
+  // The exact length: room for three bytes a unit cost a long text three times the memory
+  // written.
+  out.resize(start + Utf8Length(s));
   char* const base = out.data() + start;
   char* p = base;
   size_t i = 0;
