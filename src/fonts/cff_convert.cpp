@@ -3,6 +3,7 @@
 #include "fonts/cff_convert.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -119,17 +120,27 @@ std::vector<TOTFGlyph> ConvertOutlines(const TCFFFont& C, TOTFFont* Wanted) {
 
 }  // namespace
 
-std::vector<TPointF> CubicToQuadratic(const std::vector<TPointF>& P) {
-  if (P.size() <= 3) return P;
+namespace {
+
+// The two quadratic pieces of the cubic P0..P3 (CubicToQuadratic's five points).
+std::array<TPointF, 5> SplitCubic(TPointF P0, TPointF P1, TPointF P2, TPointF P3) {
   auto mid = [](TPointF a, TPointF b) { return TPointF{(a.X + b.X) / 2, (a.Y + b.Y) / 2}; };
-  const TPointF p01 = mid(P[0], P[1]), p12 = mid(P[1], P[2]), p23 = mid(P[2], P[3]);
+  const TPointF p01 = mid(P0, P1), p12 = mid(P1, P2), p23 = mid(P2, P3);
   const TPointF l2 = mid(p01, p12), r1 = mid(p12, p23), m = mid(l2, r1);
   // Q0..Q3 of each half: the control point (3 (Q1 + Q2) - (Q0 + Q3)) / 4.
   auto control = [](TPointF q0, TPointF q1, TPointF q2, TPointF q3) {
     return TPointF{(3 * (q1.X + q2.X) - (q0.X + q3.X)) / 4,
                    (3 * (q1.Y + q2.Y) - (q0.Y + q3.Y)) / 4};
   };
-  return {P[0], control(P[0], p01, l2, m), m, control(m, r1, p23, P[3]), P[3]};
+  return {P0, control(P0, p01, l2, m), m, control(m, r1, p23, P3), P3};
+}
+
+}  // namespace
+
+std::vector<TPointF> CubicToQuadratic(const std::vector<TPointF>& P) {
+  if (P.size() <= 3) return P;
+  const std::array<TPointF, 5> q = SplitCubic(P[0], P[1], P[2], P[3]);
+  return {q.begin(), q.end()};
 }
 
 void AddComponent(TOTFGlyph& Glyph, uint16_t GlyphIndex, int16_t DX, int16_t DY, bool Last) {
@@ -144,6 +155,9 @@ void AddComponent(TOTFGlyph& Glyph, uint16_t GlyphIndex, int16_t DX, int16_t DY,
 void PathToGlyph(TOTFGlyph& Glyph, const THtCustomPath& Path) {
   std::vector<TGlyphPoint> pts;
   std::vector<bool> ends;
+  // A record gives a point, or four for a cubic.
+  pts.reserve(size_t(Path.Count()) * 4 + 1);
+  ends.reserve(size_t(Path.Count()) * 4 + 1);
   auto add = [&](TPointF p, bool on) {
     pts.push_back({int32_t(std::clamp<int64_t>(RoundHalfEven(p.X), -32768, 32767)),
                    int32_t(std::clamp<int64_t>(RoundHalfEven(p.Y), -32768, 32767)), on});
@@ -163,8 +177,8 @@ void PathToGlyph(TOTFGlyph& Glyph, const THtCustomPath& Path) {
         const TPointF p0 =
             pts.empty() ? TPointF{0, 0} : TPointF{float(pts.back().X), float(pts.back().Y)};
         for (size_t k = 0; k + 3 <= r.Points.size(); k += 3) {
-          const std::vector<TPointF> q = CubicToQuadratic(
-              {k == 0 ? p0 : r.Points[k - 1], r.Points[k], r.Points[k + 1], r.Points[k + 2]});
+          const std::array<TPointF, 5> q = SplitCubic(k == 0 ? p0 : r.Points[k - 1], r.Points[k],
+                                                      r.Points[k + 1], r.Points[k + 2]);
           add(q[1], false);
           add(q[2], true);
           add(q[3], false);
@@ -201,6 +215,8 @@ void PathToGlyph(TOTFGlyph& Glyph, const THtCustomPath& Path) {
   // Deltas and the flag and coordinate bytes of every point.
   TBytes flags, xs, ys;
   flags.reserve(pts.size());
+  xs.reserve(pts.size() * 2);
+  ys.reserve(pts.size() * 2);
   int32_t px = 0, py = 0;
   for (const TGlyphPoint& p : pts) {
     const int32_t dx = p.X - px, dy = p.Y - py;
@@ -242,17 +258,18 @@ void PathToGlyph(TOTFGlyph& Glyph, const THtCustomPath& Path) {
     }
     i = j;
   }
-  Glyph.flags = packed;
+  Glyph.flags = std::move(packed);
   Glyph.instructionLength = 0;
   Glyph.data.clear();
-  Glyph.data.reserve(Glyph.endPtsOfContours.size() * 2 + 2 + packed.size() + xs.size() + ys.size());
+  Glyph.data.reserve(Glyph.endPtsOfContours.size() * 2 + 2 + Glyph.flags.size() + xs.size() +
+                     ys.size());
   for (uint16_t e : Glyph.endPtsOfContours) {
     Glyph.data.push_back(uint8_t(e >> 8));
     Glyph.data.push_back(uint8_t(e));
   }
   Glyph.data.push_back(0);
   Glyph.data.push_back(0);
-  Glyph.data.insert(Glyph.data.end(), packed.begin(), packed.end());
+  Glyph.data.insert(Glyph.data.end(), Glyph.flags.begin(), Glyph.flags.end());
   Glyph.data.insert(Glyph.data.end(), xs.begin(), xs.end());
   Glyph.data.insert(Glyph.data.end(), ys.begin(), ys.end());
   Glyph.Empty = !hadPoints && Glyph.endPtsOfContours.empty();

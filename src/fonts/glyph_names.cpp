@@ -1,5 +1,6 @@
 #include "fonts/glyph_names.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -58,7 +59,7 @@ struct TFontTables {
 };
 
 // Built on first use (or by the engine's start-up), freed by FreeFontResources. The glyph
-// list (a few thousand names in a table of 65,535 slots) is built apart, on its first use:
+// list (a few thousand names) is built apart, on its first use:
 // laying out the text of TrueType fonts needs only the script and joining tables.
 std::atomic<TFontTables*> gTables{nullptr};
 std::atomic<TAdobeGlyphList*> gGlyphList{nullptr};
@@ -115,21 +116,28 @@ void ForEachLine(std::string_view s, F&& f) {
   }
 }
 
+// Adds a record within the room the array was given (a later record of a name wins).
 void AddGlyph(TAdobeGlyphList& L, String Name, uint16_t Code) {
-  auto rec = std::make_unique<TGlyphNameRec>();
-  rec->Name = std::move(Name);
-  rec->Code = Code;
-  L.Add(std::move(rec));
+  if (L.Records.size() == L.Records.capacity()) return;
+  TGlyphNameRec& rec = L.Records.emplace_back();
+  rec.Name = std::move(Name);
+  rec.Code = Code;
+  L.AddHashed(TAdobeGlyphList::Hash(rec.Name), rec.Name, &rec);
 }
 
 void BuildGlyphList() {
-  auto list = std::make_unique<TAdobeGlyphList>(65535);
+  // The table is sized for the names it gets (a line each and "Char20" to "CharFF"): a
+  // table of 65,535 slots cost a process 2 MB of memory to touch.
+  const std::string_view glyphs = Resource(u"ADOBEGLYPH");
+  const size_t records = size_t(std::count(glyphs.begin(), glyphs.end(), '\n')) + 1 + 0xE0;
+  auto list = std::make_unique<TAdobeGlyphList>(int32_t(std::min<size_t>(records, 65535)));
+  list->Records.reserve(records);
   // The glyph list: "name;XXXX".
-  ForEachLine(Resource(u"ADOBEGLYPH"), [&](std::string_view line) {
+  ForEachLine(glyphs, [&](std::string_view line) {
     const size_t semi = line.find(';');
     if (semi == std::string_view::npos) return;
-    String name;
-    for (size_t i = 0; i < semi; ++i) name.push_back(Char(uint8_t(line[i])));
+    String name(semi, u'\0');
+    for (size_t i = 0; i < semi; ++i) name[i] = Char(uint8_t(line[i]));
     AddGlyph(*list, std::move(name), uint16_t(FixedHex(line, semi + 1, 4)));
   });
   // "Char20" to "CharFF".

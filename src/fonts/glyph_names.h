@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "canvas/cmap.h"
 #include "core/base/string.h"
@@ -23,8 +24,13 @@ struct TGlyphNameRec {
   uint16_t Code2 = 0;  // always 0
 };
 
-using TAdobeGlyphList =
-    THtObjectDictionary<TGlyphNameRec, THtMemberKey<TGlyphNameRec, &TGlyphNameRec::Name>, true>;
+// The glyph list: its records in one array, found by name through a table of pointers
+// into it (the array is filled once, to the size it was given, so it never moves).
+struct TAdobeGlyphList
+    : THtPointerDictionary<TGlyphNameRec, THtMemberKey<TGlyphNameRec, &TGlyphNameRec::Name>> {
+  using THtPointerDictionary::THtPointerDictionary;
+  std::vector<TGlyphNameRec> Records;
+};
 
 // A row of the script table.
 struct TScriptRec {

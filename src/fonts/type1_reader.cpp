@@ -159,7 +159,9 @@ class TScanner {
     const char* b = T.Text.data();
     const char* e = b + T.Text.size();
     const char* s = b + (b < e && (*b == '+' || *b == '-'));
-    if (s == e) return false;
+    // A number starts with a digit or a point (after its sign): the words of a program
+    // (RD, def, put) and words a C library reads as numbers (inf, nan) are no numbers.
+    if (s == e || !((*s >= '0' && *s <= '9') || *s == '.')) return false;
     int64_t v = 0;
     const char* p = s;
     while (p < e && *p >= '0' && *p <= '9' && v < (int64_t(1) << 40)) v = v * 10 + (*p++ - '0');

@@ -168,12 +168,16 @@ void TPDFDocument::BuildCSS() {
   StyleSheet = b.AsString();
 }
 
-String TPDFDocument::AsHTML() {
+void TPDFDocument::WriteHTML(TFastString& B) {
   CSSPageLimit = PageCount() - 1;
   if (EmbedFonts) PreloadFontPrograms();
-  TFastString b(1048576);
-  for (const auto& p : Pages) p->WriteHTML(b);
+  for (const auto& p : Pages) p->WriteHTML(B);
   BuildCSS();
+}
+
+String TPDFDocument::AsHTML() {
+  TFastString b(1048576);
+  WriteHTML(b);
   return b.AsString();
 }
 

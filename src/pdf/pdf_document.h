@@ -144,6 +144,8 @@ class TPDFDocument {
   String AsStyledHTML();
   // The pages' HTML without the style sheet.
   String AsHTML();
+  // The same appended to B, the style sheet built beside it.
+  void WriteHTML(TFastString& B);
   // Plain text: the pages' text layers in text mode, else the inner text of the HTML.
   String AsText(const std::function<bool(TPDFDocument* Sender, const TFastString& Text)>& OnText = {});
   String CSS() const { return StyleSheet; }

@@ -201,6 +201,7 @@ TPDFFontStream::TPDFFontStream(TPDFStreamObject* AStream, int32_t AKind, const T
 }
 
 void TPDFFontStream::Parse(const TBytes& Bytes) {
+  Size = Bytes.size();
   try {
     if (Kind == 0) {
       OTF = std::make_unique<TOTFFont>();
@@ -219,7 +220,7 @@ void TPDFFontStream::Parse(const TBytes& Bytes) {
   }
 }
 
-void ForEachOnThreads(size_t Count, const std::function<void(size_t)>& Work) {
+void ForEachOnThreads(size_t Count, size_t Bytes, const std::function<void(size_t)>& Work) {
   std::atomic<size_t> next{0};
   std::vector<std::exception_ptr> errors(Count);
   auto run = [&] {
@@ -231,7 +232,8 @@ void ForEachOnThreads(size_t Count, const std::function<void(size_t)>& Work) {
       }
     }
   };
-  const size_t threads = std::min<size_t>({Count, 8, std::max(1u, std::thread::hardware_concurrency())});
+  const size_t threads = std::min<size_t>({Count, 8, Bytes / kFontBytesPerThread + 1,
+                                           std::max(1u, std::thread::hardware_concurrency())});
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) {
     try {
@@ -962,20 +964,8 @@ void TPDFDocument::PreloadFontPrograms() {
     TBytes Bytes;
     std::shared_ptr<TPDFFontStream> Program;
   };
-  // The glyph-name tables, which the first Type 1 program waits for, are built beside
-  // the streams' decoding.
-  std::thread tables;
-  try {
-    tables = std::thread([] { LoadFontResources(); });
-  } catch (const std::system_error&) {
-  }
-  struct TJoin {
-    std::thread& T;
-    ~TJoin() {
-      if (T.joinable()) T.join();
-    }
-  } join{tables};
   std::vector<TJob> jobs;
+  size_t bytes = 0;
   std::unordered_set<TPDFStreamObject*> seen;
   auto add = [&](TPDFDictionary* Descriptor) {
     int32_t kind = 0;
@@ -987,6 +977,7 @@ void TPDFDocument::PreloadFontPrograms() {
     // does not is left to that load, which reports it.
     try {
       jobs.push_back({s, kind, ToBytes(s->GetData()), nullptr});
+      bytes += jobs.back().Bytes.size();
     } catch (const std::exception&) {
       return;
     }
@@ -1007,7 +998,7 @@ void TPDFDocument::PreloadFontPrograms() {
     }
   }
   // Programs parse from their bytes alone.
-  ForEachOnThreads(jobs.size(), [&](size_t I) {
+  ForEachOnThreads(jobs.size(), bytes, [&](size_t I) {
     try {
       jobs[I].Program = std::make_shared<TPDFFontStream>(jobs[I].Stream, jobs[I].Kind, jobs[I].Bytes);
     } catch (...) {

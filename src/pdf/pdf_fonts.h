@@ -73,6 +73,8 @@ class TPDFFontStream {
 
   TPDFStreamObject* Stream;
   int32_t Kind;
+  // The size of the decoded program in bytes (the measure of the work it costs).
+  size_t Size = 0;
   std::unique_ptr<TCFFFont> CFF;
   std::unique_ptr<TOTFFont> OTF;
   // The fonts using it, in order of loading (not owned).
@@ -84,8 +86,11 @@ class TPDFFontStream {
 
 // Work(0) to Work(Count - 1) on a few threads (this one among them), each taking the
 // next index in turn; after all have ended, the error of the lowest index that raised
-// one is raised.
-void ForEachOnThreads(size_t Count, const std::function<void(size_t)>& Work);
+// one is raised. Bytes is the size of the whole work (the programs' bytes): a thread is
+// started only for each kFontBytesPerThread of it, as a thread and the memory arena it
+// brings cost more than a few small programs take on this one.
+inline constexpr size_t kFontBytesPerThread = 512 * 1024;
+void ForEachOnThreads(size_t Count, size_t Bytes, const std::function<void(size_t)>& Work);
 
 // The program stream a font descriptor holds (FontFile2, FontFile3 or FontFile, in that
 // order) and its kind as TPDFFontStream counts them; nullptr when it holds none.

@@ -160,6 +160,15 @@ class TPDFProcessor {
   void ShowType3Text();
   // The class of the run's style (size, family, fill, weight, slant).
   String IndexRunStyle(float Scale);
+  // The classes IndexRunStyle gave, by what their styles are made of: a page's few
+  // styles come back at every change of font or colour.
+  struct TRunStyleClass {
+    const TPDFFont* Font;
+    double Size;
+    uint64_t Fill;  // the fill colour, or 1 << 32 for text that paints nothing
+    String ClassName;
+  };
+  std::vector<TRunStyleClass> RunStyleClasses;
   // Text mode: only text operators, written as plain text into the output's Text.
   void RunTextOnly();
   void SkipInlineImage();

@@ -279,12 +279,18 @@ TPDFProcessor::TTextPlacement TPDFProcessor::PlaceText(bool MatchMatrix) {
 
 String TPDFProcessor::IndexRunStyle(float Scale) {
   TPDFFont* font = State->Font;
-  String style = u"font-size:" + FloatToStrDigits(std::abs(State->FontSize * Scale), 2) +
-                 u"px;font-family:'" + PDFFontFamilyName(font->FontName) + u"';fill:";
+  const double size = std::abs(State->FontSize * Scale);
+  const uint64_t fill = State->RenderMode == 3 ? uint64_t(1) << 32 : State->FillColor;
+  for (const TRunStyleClass& c : RunStyleClasses)
+    if (c.Font == font && c.Size == size && c.Fill == fill) return c.ClassName;
+  String style = u"font-size:" + FloatToStrDigits(size, 2) + u"px;font-family:'" +
+                 PDFFontFamilyName(font->FontName) + u"';fill:";
   style += State->RenderMode == 3 ? String(u"transparent") : HTMLColortoStr(State->FillColor);
   if (font->Style.contains(THtFontStyle::hfsBold)) style += u";font-weight:bold";
   if (font->Style.contains(THtFontStyle::hfsItalic)) style += u";font-style:italic";
-  return Document->StyleIndexer.IndexStyle(style);
+  String cls = Document->StyleIndexer.IndexStyle(style);
+  if (RunStyleClasses.size() < 64) RunStyleClasses.push_back({font, size, fill, cls});
+  return cls;
 }
 
 void TPDFProcessor::AdvanceText(float Tx, bool Scaled) {

@@ -446,8 +446,11 @@ void TPDFDocument::BuildFontFaces(TFastString& CSS) {
     }
   };
   // Programs are rebuilt each on its own (the fonts sharing one in turn, as they change
-  // it) on a few threads.
-  ForEachOnThreads(FontPrograms.size(), build);
+  // it), on a few threads when they are large enough to pay for them.
+  size_t bytes = 0;
+  for (const std::shared_ptr<TPDFFontStream>& program : FontPrograms)
+    if (program) bytes += program->Size * program->Fonts.size();
+  ForEachOnThreads(FontPrograms.size(), bytes, build);
   for (size_t i = 0; i < faces.size(); ++i) {
     for (const TFace& face : faces[i]) {
       if (!face.Error) {

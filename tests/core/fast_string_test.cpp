@@ -451,6 +451,33 @@ TEST(FastRawString, AddUTF8AgreesWithStringToUtf8) {
   }
 }
 
+// A builder's UTF-8, written chunk by chunk, is the UTF-8 of its whole text: pairs split
+// between chunks (characters added one unit at a time) stay one character, unpaired
+// surrogates at a chunk's end or the text's end become U+FFFD.
+TEST(FastString, AppendUtf8ToAgreesWithStringToUtf8) {
+  std::mt19937 rng(23);
+  const Char pool[] = {u'a',   u' ',   0x7F,   0x80,   0xE9,   0x7FF,  0x800, 0x20AC,
+                       0xFFFF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xD83D, 0xDE00};
+  for (int trial = 0; trial < 500; ++trial) {
+    TFastString b(1 + int32_t(rng() % 6));
+    String whole;
+    for (size_t n = rng() % 40; n-- > 0;) {
+      const Char c = pool[rng() % std::size(pool)];
+      if (rng() % 4 == 0) {
+        const String piece = {c, pool[rng() % std::size(pool)]};
+        b.Add(piece);
+        whole += piece;
+      } else {
+        b.AddChar(c);
+        whole += c;
+      }
+    }
+    std::string out = "head";
+    b.AppendUtf8To(out);
+    ASSERT_EQ(httest::Hex(out), httest::Hex("head" + StringToUtf8(whole))) << trial;
+  }
+}
+
 TEST(FastRawString, AddUTF8LeavesUnusedReservationForLaterAppends) {
   TFastRawString r(4);
   r.AddUTF8(u"abc");  // reserves 9 bytes in one chunk, writes 3

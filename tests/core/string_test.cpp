@@ -42,6 +42,27 @@ TEST(Utf8Encode, EveryOffsetOfTheAsciiRuns) {
     }
 }
 
+// AppendUtf8 sizes its room exactly and writes after what the string holds, mixed
+// texts of every width included.
+TEST(Utf8Encode, AppendsAfterTheText) {
+  const String mixed = String(u"ab\u00E9\u20AC\U0001F600") + Char(0xD83D) + u"xyz0123456789" +
+                       Char(0xDC00) + u"\u07FF";
+  const std::string bytes =
+      "ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBDxyz0123456789"
+      "\xEF\xBF\xBD\xDF\xBF";
+  for (size_t cut = 0; cut <= mixed.size(); ++cut) {
+    std::string out = "head";
+    AppendUtf8(out, StringView(mixed).substr(0, cut));
+    AppendUtf8(out, StringView(mixed).substr(cut));
+    // A pair cut in two gives two replacement characters.
+    const bool splitPair = cut == 5;
+    if (!splitPair) {
+      EXPECT_EQ(Hex(out), Hex("head" + bytes)) << cut;
+    }
+    EXPECT_EQ(out.size(), 4 + bytes.size() + (splitPair ? 2 : 0)) << cut;
+  }
+}
+
 TEST(Utf8Decode, IllFormedBecomesReplacement) {
   struct Case {
     std::string in;

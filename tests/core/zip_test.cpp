@@ -4,6 +4,8 @@
 
 #include <random>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace ht {
 namespace {
@@ -66,6 +68,34 @@ TEST(Zip, CompressThenDecompressIntoExactLength) {
   THtZIP::Compress({}, packed);
   THtZIP::Decompress(packed, none);
   EXPECT_TRUE(none.empty());
+}
+
+// One deflate stream is kept a thread and reset between calls: each call gives the bytes
+// of zlib's compress(), whatever came before it, on this thread and on another.
+TEST(Zip, CompressGivesZlibsBytesCallAfterCall) {
+  auto zlib = [](const TBytes& In) {
+    uLongf len = compressBound(uLong(In.size()));
+    TBytes r(len);
+    EXPECT_EQ(compress(r.data(), &len, In.data(), uLong(In.size())), Z_OK);
+    r.resize(len);
+    return r;
+  };
+  const std::vector<TBytes> inputs = {SampleData(70000, 3), {},
+                                      SampleData(1, 4),     SampleData(300, 5),
+                                      TBytes(200000, 'x'),  SampleData(1 << 20, 6),
+                                      SampleData(300, 5)};
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      TBytes packed;
+      THtZIP::Compress(inputs[i], packed);
+      EXPECT_TRUE(packed == zlib(inputs[i])) << round << " " << i;
+    }
+  std::thread other([&] {
+    TBytes packed;
+    THtZIP::Compress(inputs[3], packed);
+    EXPECT_TRUE(packed == zlib(inputs[3]));
+  });
+  other.join();
 }
 
 TEST(Zip, CorruptTruncatedOrOversizedInputRaises) {

@@ -205,6 +205,23 @@ TEST(Type1Reader, ClearTextPartsAndPfbSegments) {
   EXPECT_EQ(Describe(fromPfb), Describe(f));
 }
 
+// Numbers in their PostScript spellings (a leading point or sign, a trailing point, an
+// exponent) read as the interpreter reads them; words that only look like numbers to a
+// C library (inf, nan) stay words.
+TEST(Type1Reader, NumberSpellings) {
+  const std::string enc =
+      "/FontMatrix [.0005 0 0 +5e-4 0 -0.] readonly def\n/FontBBox {-1.5 -2 990. 1E3} def\n"
+      "/inf 1 def /nan 2 def\n" +
+      std::string(kEncodings[1]);
+  const TBytes font = Type1Font(enc, Glyphs(), Subroutines());
+  ExpectSameAsInterpreter(font);
+  ht::TType1Parts parts;
+  ASSERT_TRUE(ht::ReadType1Parts(font, parts));
+  EXPECT_EQ(parts.FontBBox, (std::vector<float>{-1.5f, -2, 990, 1000}));
+  ASSERT_TRUE(parts.FontMatrix);
+  EXPECT_EQ(*parts.FontMatrix, (std::vector<float>{0.0005f, 0, 0, 0.0005f, 0, 0}));
+}
+
 // The forms the interpreter does not read: a hex eexec portion after CR LF, lenIV 0 and
 // -1 (glyph programs with no leading bytes, or not encrypted).
 TEST(Type1Reader, HexEexecAndLenIV) {

@@ -3,6 +3,10 @@
 // breaks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
 #include "canvas/document_converter.h"
 #include "core/system/font_manager.h"
 #include "fonts/otf_cmap.h"
@@ -530,4 +534,66 @@ TEST_F(TextFixture, Type3GlyphsDrawAndAdvance) {
   // A glyph that shows itself stops at the nesting limit.
   Exec("BT /F1 10 Tf (a) Tj ET", font, {{15, pdftest::Stream("", "BT /F1 10 Tf (a) Tj ET")}});
   SUCCEED();
+}
+
+// Font programs parse and rebuild on threads only when their bytes pay for them: small
+// work stays on the calling thread; large work is shared out, every index run once and
+// the lowest failing index's error raised.
+TEST(FontThreads, ThreadsOnlyForLargeWork) {
+  struct Case {
+    size_t Count, Bytes;
+    bool OneThread;
+  };
+  for (const Case& c :
+       {Case{15, 150 * 1024, true}, Case{1, 64 * kFontBytesPerThread, true},
+        Case{64, kFontBytesPerThread - 1, true}, Case{64, 16 * kFontBytesPerThread, false}}) {
+    std::vector<std::thread::id> ran(c.Count);
+    std::vector<int> times(c.Count, 0);
+    std::mutex m;
+    ForEachOnThreads(c.Count, c.Bytes, [&](size_t I) {
+      std::lock_guard g(m);
+      ran[I] = std::this_thread::get_id();
+      ++times[I];
+    });
+    EXPECT_EQ(std::count(times.begin(), times.end(), 1), ptrdiff_t(c.Count)) << c.Count;
+    if (c.OneThread) {
+      for (const std::thread::id& id : ran) EXPECT_EQ(id, std::this_thread::get_id()) << c.Count;
+    }
+  }
+  try {
+    ForEachOnThreads(64, 16 * kFontBytesPerThread, [](size_t I) {
+      if (I == 7 || I == 40) throw Exception(u"failed " + IntToStr(int32_t(I)));
+    });
+    FAIL() << "no error raised";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"failed 7");
+  }
+}
+
+// A run's class follows its font, size and fill however often they change back and
+// forth: a style met again takes the class it got first.
+TEST_F(TextFixture, RunStylesMetAgainTakeTheirClass) {
+  const std::string svg =
+      Svg("BT /F1 12 Tf 0 0 Td (A) Tj 1 0 0 rg 0 -20 Td (B) Tj 0 g 0 -20 Td (C) Tj "
+          "/F1 9 Tf 0 -20 Td (D) Tj 3 Tr 0 -20 Td (E) Tj 0 Tr /F2 9 Tf 0 -20 Td (F) Tj "
+          "/F1 12 Tf 0 -20 Td (G) Tj 1 0 0 rg 0 -20 Td (H) Tj ET",
+          kHelvetica, {{11, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}});
+  std::vector<std::string> classes;
+  for (size_t at = 0; (at = svg.find("<text class=\"", at)) != std::string::npos;) {
+    at += 13;
+    classes.push_back(svg.substr(at, svg.find('"', at) - at));
+  }
+  ASSERT_EQ(classes.size(), 8u) << svg;
+  EXPECT_EQ(classes[6], classes[0]);
+  EXPECT_EQ(classes[2], classes[0]);
+  EXPECT_EQ(classes[7], classes[1]);
+  EXPECT_NE(classes[1], classes[0]);
+  for (size_t i : {3, 4, 5}) EXPECT_NE(classes[i], classes[0]) << i;
+  EXPECT_NE(classes[4], classes[3]);
+  EXPECT_NE(classes[5], classes[3]);
+  const std::string css = U8(doc->StyleIndexer.AsString());
+  for (const char* style : {"font-size:16px;font-family:'Arial';fill:#ff0000",
+                            "font-size:12px;font-family:'Arial';fill:transparent",
+                            "font-size:12px;font-family:'Courier New';fill:#000000"})
+    EXPECT_NE(css.find(style), std::string::npos) << style << "\n" << css;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command.h"
+#include "core/base/fast_string.h"
 #include "core/base/string.h"
 #include "imaging/image_converter.h"
 #include "pdf/pdf_document.h"
@@ -36,7 +37,15 @@ HTCLI_NAMED_COMMAND(pdf_html, "pdf-html", "FILE [--page N]",
     htcli::WriteStdout(StringToUtf8(doc.GetPage(page)->AsHTML()));
     return 0;
   }
-  htcli::WriteStdout(StringToUtf8(doc.AsStyledHTML()));
+  // The styled HTML, written as UTF-8 from the builder's pieces (no copy of the whole
+  // text in UTF-16 on the way).
+  TFastString body(1048576);
+  doc.WriteHTML(body);
+  std::string out = "<style>";
+  AppendUtf8(out, doc.StyleSheet);
+  out += "</style>";
+  body.AppendUtf8To(out);
+  htcli::WriteStdout(out);
   return 0;
 }
 

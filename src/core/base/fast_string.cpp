@@ -379,6 +379,28 @@ template class TChunkedText<char>;
 TFastString::TFastString(int32_t ADelta) : TChunkedText(ADelta) {}
 TFastString::~TFastString() = default;
 
+void TFastString::AppendUtf8To(std::string& Out) const {
+  Out.reserve(Out.size() + size_t(TotalLength()));
+  Char carry = 0;  // a high surrogate that ended the chunk before
+  for (const Chunk* c = &FFirst; c; c = c->next) {
+    StringView v(c->buffer, size_t(c->used));
+    if (v.empty()) continue;
+    if (carry != 0) {
+      const Char pair[2] = {carry, v[0]};
+      const bool joined = IsLowSurrogate(v[0]);
+      AppendUtf8(Out, StringView(pair, joined ? 2 : 1));
+      if (joined) v.remove_prefix(1);
+      carry = 0;
+    }
+    if (!v.empty() && IsHighSurrogate(v.back()) && c->next) {
+      carry = v.back();
+      v.remove_suffix(1);
+    }
+    AppendUtf8(Out, v);
+  }
+  if (carry != 0) AppendUtf8(Out, StringView(&carry, 1));
+}
+
 namespace {
 
 constexpr int64_t kPow10Int[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};

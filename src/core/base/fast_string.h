@@ -161,6 +161,10 @@ class TFastString : public detail::TChunkedText<Char> {
   // the character-set name from it.
   String Charset;
 
+  // Appends the text to Out as UTF-8, chunk by chunk, without assembling it: the bytes
+  // of StringToUtf8(AsString()) (a surrogate pair split between chunks stays one).
+  void AppendUtf8To(std::string& Out) const;
+
   TFastString& Add(StringView s) {
     Append(s.data(), s.size());
     return *this;

@@ -33,6 +33,46 @@ inline char* PutUtf8(char* p, char32_t cp) {
   return p;
 }
 
+// Whether the eight units at p are all ASCII; their bytes at Out when they are.
+inline bool AsciiUnits8(const Char* p, char* Out) {
+#ifdef __SSE2__
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_and_si128(v, _mm_set1_epi16(short(0xFF80)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return false;
+  if (Out) _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(v, v));
+#else
+  unsigned high = 0;
+  for (size_t k = 0; k < 8; ++k) high |= p[k];
+  if (high >= 0x80) return false;
+  if (Out)
+    for (size_t k = 0; k < 8; ++k) Out[k] = char(p[k]);
+#endif
+  return true;
+}
+
+// The length of s in UTF-8 as AppendUtf8 writes it: a surrogate pair four bytes, an
+// unpaired surrogate U+FFFD's three.
+size_t Utf8Length(StringView s) {
+  const size_t n = s.size();
+  size_t len = n, i = 0;
+  while (i < n) {
+    // ASCII runs, eight units at a time.
+    while (i + 8 <= n && AsciiUnits8(s.data() + i, nullptr)) i += 8;
+    if (i >= n) break;
+    const Char c = s[i++];
+    if (c < 0x80) continue;
+    if (c < 0x800) {
+      len += 1;
+    } else if (IsHighSurrogate(c) && i < n && IsLowSurrogate(s[i])) {
+      len += 2;
+      ++i;
+    } else {
+      len += 2;
+    }
+  }
+  return len;
+}
+
 }  // namespace
 
 void AppendCodePointUtf8(std::string& out, char32_t cp) {
@@ -44,18 +84,15 @@ void AppendCodePointUtf8(std::string& out, char32_t cp) {
 void AppendUtf8(std::string& out, StringView s) {
   const size_t n = s.size();
   const size_t start = out.size();
-  // Every UTF-16 code unit takes at most three bytes (a pair takes four for two units).
-  out.resize(start + 3 * n);
+  // The exact length: room for three bytes a unit cost a long text three times the memory
+  // written.
+  out.resize(start + Utf8Length(s));
   char* const base = out.data() + start;
   char* p = base;
   size_t i = 0;
   while (i < n) {
     // ASCII runs, eight units at a time.
-    while (i + 8 <= n) {
-      unsigned high = 0;
-      for (size_t k = 0; k < 8; ++k) high |= s[i + k];
-      if (high >= 0x80) break;
-      for (size_t k = 0; k < 8; ++k) p[k] = char(s[i + k]);
+    while (i + 8 <= n && AsciiUnits8(s.data() + i, p)) {
       p += 8;
       i += 8;
     }

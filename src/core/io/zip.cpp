@@ -72,17 +72,64 @@ size_t SourceRead(std::istream& s, uint8_t* buf, size_t n) {
   return got > 0 ? size_t(got) : 0;
 }
 
+// A deflate stream of the default level kept by each thread. compress() sets up and frees
+// some 256 KB of state a call, which many small inputs (the tables of a web font) pay for
+// in memory touched anew each time; a reset stream gives the bytes a new one gives.
+class TThreadDeflater {
+ public:
+  TThreadDeflater() = default;
+  TThreadDeflater(const TThreadDeflater&) = delete;
+  TThreadDeflater& operator=(const TThreadDeflater&) = delete;
+  ~TThreadDeflater() {
+    if (ready_) deflateEnd(&z_);
+  }
+
+  z_stream& Start() {
+    if (ready_ && deflateReset(&z_) == Z_OK) return z_;
+    if (ready_) deflateEnd(&z_);
+    ready_ = false;
+    z_ = z_stream{};
+    const int r = deflateInit(&z_, Z_DEFAULT_COMPRESSION);
+    if (r != Z_OK) throw EZCompressionError(zError(r));
+    ready_ = true;
+    return z_;
+  }
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // TDefZipImplementation
 
 void TDefZipImplementation::Compress(const TBytes& Src, TBytes& Dest, bool /*BestSpeed*/) {
-  uLongf len = compressBound(uLong(Src.size()));
-  Dest.resize(len);
-  const int r = compress(Dest.data(), &len, Src.data(), uLong(Src.size()));
-  if (r != Z_OK) throw EZCompressionError(zError(r));
-  Dest.resize(len);
+  static thread_local TThreadDeflater deflater;
+  z_stream& z = deflater.Start();
+  uLong left = compressBound(uLong(Src.size()));
+  Dest.resize(left);
+  // compress()'s loop: input and output handed over in pieces of at most UINT_MAX bytes.
+  constexpr uLong kMax = UINT_MAX;
+  uLong source = uLong(Src.size());
+  z.next_in = const_cast<Bytef*>(Src.data());
+  z.next_out = Dest.data();
+  z.avail_in = z.avail_out = 0;
+  int r;
+  do {
+    if (z.avail_out == 0) {
+      z.avail_out = uInt(std::min(left, kMax));
+      left -= z.avail_out;
+    }
+    if (z.avail_in == 0) {
+      z.avail_in = uInt(std::min(source, kMax));
+      source -= z.avail_in;
+    }
+    r = deflate(&z, source ? Z_NO_FLUSH : Z_FINISH);
+  } while (r == Z_OK);
+  if (r != Z_STREAM_END) throw EZCompressionError(zError(r));
+  Dest.resize(size_t(z.total_out));
 }
 
 void TDefZipImplementation::Decompress(const TBytes& Src, TBytes& Dest) {
