@@ -5,11 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "core/base/fast_string.h"
 #include "core/base/str_utils.h"
@@ -131,85 +128,53 @@ struct TBuilderBytes {
   void Wrote(char* end) { fs.EndWrite(end); }
 };
 
-// A big output buffer is filled once from start to end: asking the kernel for huge
-// pages (where it gives them on request) takes one fault per 2 MB instead of one
-// per 4 KB page. Only a hint; untouched memory is not committed either way.
-void AdviseHugePages(char* p, size_t n) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t kPage = 4096;
-  if (n < (size_t(8) << 20)) return;
-  const uintptr_t from = (uintptr_t(p) + kPage - 1) & ~(kPage - 1);
-  const uintptr_t to = (uintptr_t(p) + n) & ~(kPage - 1);
-  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)p, (void)n;
-#endif
-}
-
-// Bytes in a std::string. The writer counts the text first and sizes the string
-// once (Reserve), so it neither grows nor is copied. An escaper asks for room for
-// its worst case, which near the end of the exact size may not be there: it then
-// writes into a spill buffer, and what it really wrote is copied over. Should the
-// count fall short after all, the string grows. Finish cuts it to what was written.
-class TStringBytes {
+// UTF-8 bytes gathered in blocks, each written in place from start to end, then
+// copied once into a string sized to the total: the text is written in one walk (no
+// count beforehand), and neither grows a string by copies nor zero-fills one. Blocks
+// double from 64 KB up to 8 MB; one is always large enough for the room asked for.
+class TBlockBytes {
  public:
-  explicit TStringBytes(std::string& S) : s_(S) {}
-
-  void Reserve(size_t n) {
-    const size_t used = Used();
-    s_.reserve(used + n);
-    AdviseHugePages(s_.data(), s_.capacity());
-    s_.resize(used + n);
-    d_ = s_.data() + used, end_ = s_.data() + s_.size();
-  }
   char* Room(size_t n) {
     if (size_t(end_ - d_) >= n) [[likely]]
       return d_;
-    return SpillRoom(n);
+    return NewBlock(n);
   }
-  void Wrote(char* end) {
-    if (!spilling_) [[likely]]
-      d_ = end;
-    else
-      Unspill(end);
+  void Wrote(char* end) { d_ = end; }
+  // Appends everything written to s.
+  void MoveTo(std::string& s) {
+    Close();
+    size_t total = s.size();
+    for (const TBlock& b : blocks_) total += b.Used;
+    s.reserve(total);
+    for (const TBlock& b : blocks_) s.append(b.Data.get(), b.Used);
+    blocks_.clear();
+    d_ = end_ = nullptr;
   }
-  void Finish() { s_.resize(Used()); }
 
  private:
-  size_t Used() const { return d_ ? size_t(d_ - s_.data()) : 0; }
-  // The slow paths, kept out of the callers' inlined fast paths.
-  [[gnu::noinline]] char* SpillRoom(size_t n) {
-    if (spill_.size() < n) spill_.resize(n);
-    spilling_ = true;
-    return spill_.data();
+  struct TBlock {
+    std::unique_ptr<char[]> Data;
+    size_t Size;
+    size_t Used = 0;
+  };
+  static constexpr size_t kFirst = size_t(64) << 10, kLargest = size_t(8) << 20;
+
+  void Close() {
+    if (!blocks_.empty()) blocks_.back().Used = size_t(d_ - blocks_.back().Data.get());
   }
-  [[gnu::noinline]] void Unspill(char* end) {
-    spilling_ = false;
-    const size_t n = size_t(end - spill_.data());
-    if (size_t(end_ - d_) < n) Reserve(std::max(s_.size(), n + 256));  // at least doubles
-    std::memcpy(d_, spill_.data(), n);
-    d_ += n;
+  // Out of line, so the fast path of Room inlines into the walk.
+  [[gnu::noinline]] char* NewBlock(size_t n) {
+    Close();
+    const size_t size =
+        std::max(n, blocks_.empty() ? kFirst : std::min(blocks_.back().Size * 2, kLargest));
+    blocks_.push_back({std::unique_ptr<char[]>(new char[size]), size});
+    d_ = blocks_.back().Data.get(), end_ = d_ + size;
+    return d_;
   }
 
-  std::string& s_;
+  std::vector<TBlock> blocks_;
   char* d_ = nullptr;
   char* end_ = nullptr;
-  std::string spill_;
-  bool spilling_ = false;
-};
-
-// Counts the bytes the UTF-8 adapter writes.
-struct TUtf8Count {
-  size_t n = 0;
-  void Run(const Char* p, size_t k) { n += Utf8EscapedLength(TUtf8Escape::None, p, p + k); }
-  void Name(const THtName& x) { n += x.Utf8().size(); }
-  void Ascii(const char*, size_t k) { n += k; }
-  void Chr(char) { ++n; }
-  template <bool Attr>
-  void Escaped(StringView v) {
-    n += Utf8EscapedLength(Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText, v.data(),
-                           v.data() + v.size());
-  }
 };
 
 template <typename Out>
@@ -545,18 +510,14 @@ String THtXMLNode::InnerCode() const {
 
 namespace {
 
-// The UTF-8 forms, written straight into the string they are returned in: the walk
-// is made twice, first counting the bytes, so the string is sized once.
+// The UTF-8 forms, written in one walk and returned in a string of their size.
 std::string Utf8Text(const THtXMLNode* Top, TForm Form, std::string_view Prefix) {
-  TUtf8Count count;
-  WriteTree(count, Top, Form);
-  std::string s;
-  TStringBytes b(s);
-  b.Reserve(Prefix.size() + count.n);
-  TUtf8Out<TStringBytes> o{b};
+  TBlockBytes b;
+  TUtf8Out<TBlockBytes> o{b};
   o.Ascii(Prefix.data(), Prefix.size());
   WriteTree(o, Top, Form);
-  b.Finish();
+  std::string s;
+  b.MoveTo(s);
   return s;
 }
 
