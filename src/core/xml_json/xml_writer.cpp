@@ -47,11 +47,40 @@ inline bool MayNeedEscape(Char c) {
 // Output adapters: a String, a UTF-16 builder, UTF-8 bytes. Run appends text as it
 // stands (converted to UTF-8 by the byte adapters), Name a tag or attribute name,
 // Ascii appends ASCII bytes, Escaped appends text escaped for text or for an
-// attribute value.
+// attribute value. StartTag ("<" and the name), Attribute (a blank, the name and the
+// quoted value) and EndTag ("</", the name and ">") are made of those; the UTF-8
+// adapter writes each in one piece. A name ending in "/" is followed by a blank in
+// both tags (the reader takes a "/" into a name unless a ">" follows it).
 template <bool Attr, typename Out>
 void Escape(Out& o, StringView s);
 
-struct TStringOut {
+template <typename Out>
+struct TMarkup {
+  void StartTag(const THtName& Tag, bool Slash) {
+    Out& o = static_cast<Out&>(*this);
+    o.Chr('<');
+    o.Name(Tag);
+    if (Slash) o.Chr(' ');
+  }
+  void Attribute(const THtName& Name, StringView Value) {
+    Out& o = static_cast<Out&>(*this);
+    o.Chr(' ');
+    o.Name(Name);
+    o.Ascii("=\"", 2);
+    o.template Escaped<true>(Value);
+    o.Chr('"');
+  }
+  void EndTag(const THtName& Tag, bool Slash) {
+    Out& o = static_cast<Out&>(*this);
+    o.Ascii("</", 2);
+    o.Name(Tag);
+    if (Slash) o.Chr(' ');
+    o.Chr('>');
+  }
+};
+
+struct TStringOut : TMarkup<TStringOut> {
+  explicit TStringOut(String& S) : s(S) {}
   String& s;
   void Run(const Char* p, size_t n) { s.append(p, n); }
   void Name(const THtName& n) { s.append(n.Text()); }
@@ -65,7 +94,8 @@ struct TStringOut {
   }
 };
 
-struct TFastOut {
+struct TFastOut : TMarkup<TFastOut> {
+  explicit TFastOut(TFastString& FS) : fs(FS) {}
   TFastString& fs;
   void Run(const Char* p, size_t n) { fs.Add(p, int64_t(n)); }
   void Name(const THtName& n) { fs.Add(n.Text()); }
@@ -99,12 +129,25 @@ inline void CopyBytes(char* d, const char* p, size_t n) {
 }
 
 // UTF-8 bytes written in place, through Bytes: Room(n) gives room for n bytes,
-// Wrote(end) takes the end of what was written there (see AppendUtf8Escaped).
+// Wrote(end) takes the end of what was written there (see AppendUtf8Escaped). Markup
+// and a value up to a slice long (the most AppendUtf8Escaped asks room for at once)
+// are written with one request for room.
 template <typename Bytes>
 struct TUtf8Out {
+  static constexpr size_t kSlice = 4096;
+  static constexpr size_t RoomFor(StringView v) {
+    return v.size() * Utf8EscapeBytesPerUnit + Utf8EscapeSlack;
+  }
+  // Names are UTF-8 already.
+  static char* PutName(char* d, const THtName& n) {
+    const std::string_view u = n.Utf8();
+    CopyBytes(d, u.data(), u.size());
+    return d + u.size();
+  }
+
   Bytes& b;
   void Run(const Char* p, size_t n) { AppendUtf8Escaped(b, StringView(p, n), TUtf8Escape::None); }
-  void Name(const THtName& n) { Ascii(n.Utf8().data(), n.Utf8().size()); }  // UTF-8 already
+  void Name(const THtName& n) { b.Wrote(PutName(b.Room(n.Utf8().size()), n)); }
   void Ascii(const char* p, size_t n) {
     char* d = b.Room(n);
     CopyBytes(d, p, n);
@@ -117,7 +160,42 @@ struct TUtf8Out {
   }
   template <bool Attr>
   void Escaped(StringView v) {
-    AppendUtf8Escaped(b, v, Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText);
+    constexpr TUtf8Escape mode = Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText;
+    if (v.size() > kSlice) return AppendUtf8Escaped(b, v, mode);
+    b.Wrote(EncodeUtf8Escaped(mode, b.Room(RoomFor(v)), v.data(), v.data() + v.size()));
+  }
+  void StartTag(const THtName& Tag, bool Slash) {
+    char* d = b.Room(Tag.Utf8().size() + 2);
+    *d = '<';
+    d = PutName(d + 1, Tag);
+    *d = ' ';
+    b.Wrote(d + Slash);
+  }
+  void Attribute(const THtName& Name, StringView Value) {
+    if (Value.size() > kSlice) {
+      Chr(' ');
+      this->Name(Name);
+      Ascii("=\"", 2);
+      Escaped<true>(Value);
+      Chr('"');
+      return;
+    }
+    char* d = b.Room(Name.Utf8().size() + 4 + RoomFor(Value));
+    *d = ' ';
+    d = PutName(d + 1, Name);
+    d[0] = '=', d[1] = '"';
+    d = EncodeUtf8Escaped(TUtf8Escape::XmlAttr, d + 2, Value.data(), Value.data() + Value.size());
+    *d = '"';
+    b.Wrote(d + 1);
+  }
+  void EndTag(const THtName& Tag, bool Slash) {
+    char* d = b.Room(Tag.Utf8().size() + 4);
+    d[0] = '<', d[1] = '/';
+    d = PutName(d + 2, Tag);
+    d[0] = ' ';
+    d += Slash;
+    *d = '>';
+    b.Wrote(d + 1);
   }
 };
 
@@ -246,10 +324,10 @@ void Escape(Out& o, StringView s) {
 // The writing forms.
 enum class TForm : uint8_t { Compact, CompactUTF8, Formatted, FormattedUTF8 };
 
-template <typename Out>
+template <typename Out, TForm Form>
 class TXMLWriter {
  public:
-  TXMLWriter(Out& o, TForm Form) : o_(o), form_(Form) {}
+  explicit TXMLWriter(Out& o) : o_(o) {}
 
   void Write(const THtNode* Top) {
     Open(Top, 0, false);
@@ -282,7 +360,9 @@ class TXMLWriter {
     bool AnyElement;  // a child with a tag was written
   };
 
-  bool Formatted() const { return form_ == TForm::Formatted || form_ == TForm::FormattedUTF8; }
+  static constexpr bool Formatted() {
+    return Form == TForm::Formatted || Form == TForm::FormattedUTF8;
+  }
 
   // A line break and two spaces per level, from one buffer.
   void LineBreak(int32_t Depth) {
@@ -299,7 +379,8 @@ class TXMLWriter {
     if (!s.empty()) o_.Run(s.data(), s.size());
   }
 
-  void Open(const THtNode* n, int32_t Depth, bool Flat) {
+  // Inlined into the walk: one call less a node.
+  [[gnu::always_inline]] void Open(const THtNode* n, int32_t Depth, bool Flat) {
     const StringView content = n->Content();
     const THtNodeList* kids = n->ChildNodeList();
     const THtNode* first = kids && kids->Count() > 0 ? kids->Items().front() : nullptr;
@@ -338,21 +419,12 @@ class TXMLWriter {
       if (first) stack_.push_back({n, first, Depth, Flat, false, false});
       return;
     }
-    if (Formatted() && !Flat && (Depth > 0 || form_ == TForm::FormattedUTF8)) LineBreak(Depth);
-    o_.Chr('<');
-    o_.Name(n->TagName());
-    // The reader takes a "/" into a name unless a ">" follows it.
-    const bool slash = n->Tag().back() == u'/';
-    if (slash) o_.Chr(' ');
+    if (Formatted() && !Flat && (Depth > 0 || Form == TForm::FormattedUTF8)) LineBreak(Depth);
+    const bool slash = EndsInSlash(n->TagName());
+    o_.StartTag(n->TagName(), slash);
     if (const THtAttributes* a = n->Attributes())
-      for (const THtAttribute& e : a->List()) {
-        if (e.Name.IsEmpty()) continue;
-        o_.Chr(' ');
-        o_.Name(e.Name);
-        PutAscii(o_, "=\"");
-        o_.template Escaped<true>(e.Value);
-        o_.Chr('"');
-      }
+      for (const THtAttribute& e : a->List())
+        if (!e.Name.IsEmpty()) o_.Attribute(e.Name, e.Value);
     if (!kids && content.empty()) {
       PutAscii(o_, "/>");
       return;
@@ -360,37 +432,33 @@ class TXMLWriter {
     o_.Chr('>');
     // Only the children of an element are written differently when it preserves
     // space, and the compact UTF-8 form writes them the same way either way.
-    const bool preserve = kids && form_ != TForm::CompactUTF8 && PreservesSpace(n);
+    const bool preserve = Form != TForm::CompactUTF8 && kids && PreservesSpace(n);
     // Blank own content of an element with children is the layout of the text it
     // was read from: the compact UTF-16 and the indented forms leave it out (the
     // indented ones put their own layout in its place), the compact UTF-8 form keeps
     // it. Text of a leaf and of an element that preserves space is always written.
     if (!content.empty() &&
-        (form_ == TForm::CompactUTF8 || preserve || !kids || !BlankString(content)))
+        (Form == TForm::CompactUTF8 || preserve || !kids || !BlankString(content)))
       o_.template Escaped<false>(content);
     if (first) {
       stack_.push_back({n, first, Depth, Flat || preserve, true, false});
     } else {  // no child: the end tag follows right away, as Close writes it
-      EndTag(n->TagName(), slash);
+      o_.EndTag(n->TagName(), slash);
     }
   }
+
+  // (A "/" is the same byte in UTF-8.)
+  static bool EndsInSlash(const THtName& Tag) { return Tag.Utf8().back() == '/'; }
 
   static bool PreservesSpace(const THtNode* n) {
     const THtXMLNode* x = dynamic_cast<const THtXMLNode*>(n);
     return x && x->PreserveSpace();
   }
 
-  void EndTag(const THtName& Tag, bool Slash) {
-    PutAscii(o_, "</");
-    o_.Name(Tag);
-    if (Slash) o_.Chr(' ');
-    o_.Chr('>');
-  }
-
   void Close(const Frame& f) {
     if (!f.Element) return;
     if (Formatted() && !f.Flat && f.AnyElement) LineBreak(f.Depth);
-    EndTag(f.Node->TagName(), f.Node->Tag().back() == u'/');
+    o_.EndTag(f.Node->TagName(), EndsInSlash(f.Node->TagName()));
   }
 
   // A CDATA section; a "]]>" inside the text is split over two sections, so the text
@@ -408,13 +476,12 @@ class TXMLWriter {
   }
 
   Out& o_;
-  TForm form_;
   std::vector<Frame> stack_;
 };
 
-template <typename Out>
-void WriteTree(Out& o, const THtNode* Top, TForm Form) {
-  TXMLWriter<Out>(o, Form).Write(Top);
+template <TForm Form, typename Out>
+void WriteTree(Out& o, const THtNode* Top) {
+  TXMLWriter<Out, Form>(o).Write(Top);
 }
 
 void AddPIs(TFastString& FS, const std::vector<String>* PIs) {
@@ -464,24 +531,24 @@ String XMLEncode(StringView s, int32_t NewLength) {
 
 void THtXMLNode::FastCode(TFastString& FS) const {
   TFastOut o{FS};
-  WriteTree(o, this, TForm::Compact);
+  WriteTree<TForm::Compact>(o, this);
 }
 
 void THtXMLNode::FastFormattedCode(TFastString& FS) const {
   TFastOut o{FS};
-  WriteTree(o, this, TForm::Formatted);
+  WriteTree<TForm::Formatted>(o, this);
 }
 
 void THtXMLNode::FastUTF8Code(TFastRawString& FS) const {
   TBuilderBytes b{FS};
   TUtf8Out<TBuilderBytes> o{b};
-  WriteTree(o, this, TForm::CompactUTF8);
+  WriteTree<TForm::CompactUTF8>(o, this);
 }
 
 void THtXMLNode::FastUTF8FormattedCode(TFastRawString& FS) const {
   TBuilderBytes b{FS};
   TUtf8Out<TBuilderBytes> o{b};
-  WriteTree(o, this, TForm::FormattedUTF8);
+  WriteTree<TForm::FormattedUTF8>(o, this);
 }
 
 String THtXMLNode::Code() const {
@@ -504,18 +571,19 @@ String THtXMLNode::InnerCode() const {
   TFastString fs(65535);
   fs.Add(FContent);
   TFastOut o{fs};
-  for (const THtNode* c : *FNodes) WriteTree(o, c, TForm::Compact);
+  for (const THtNode* c : *FNodes) WriteTree<TForm::Compact>(o, c);
   return fs.AsString();
 }
 
 namespace {
 
 // The UTF-8 forms, written in one walk and returned in a string of their size.
-std::string Utf8Text(const THtXMLNode* Top, TForm Form, std::string_view Prefix) {
+template <TForm Form>
+std::string Utf8Text(const THtXMLNode* Top, std::string_view Prefix) {
   TBlockBytes b;
   TUtf8Out<TBlockBytes> o{b};
   o.Ascii(Prefix.data(), Prefix.size());
-  WriteTree(o, Top, Form);
+  WriteTree<Form>(o, Top);
   std::string s;
   b.MoveTo(s);
   return s;
@@ -532,19 +600,19 @@ std::string Header(bool BOM, bool Declaration, bool LF) {
 }  // namespace
 
 std::string THtXMLNode::UTF8Code(bool AddHeader) const {
-  return Utf8Text(this, TForm::CompactUTF8, Header(false, AddHeader, AddHeader));
+  return Utf8Text<TForm::CompactUTF8>(this, Header(false, AddHeader, AddHeader));
 }
 
 std::string THtXMLNode::UTF8FormattedCode(bool AddHeader) const {
-  return Utf8Text(this, TForm::FormattedUTF8, Header(false, AddHeader, false));
+  return Utf8Text<TForm::FormattedUTF8>(this, Header(false, AddHeader, false));
 }
 
 void THtXMLNode::SaveToFileUTF8(StringView FileName) const {
-  SaveBytesAtomically(FileName, Utf8Text(this, TForm::CompactUTF8, Header(true, true, true)));
+  SaveBytesAtomically(FileName, Utf8Text<TForm::CompactUTF8>(this, Header(true, true, true)));
 }
 
 void THtXMLNode::SaveToFileUTF8Format(StringView FileName) const {
-  SaveBytesAtomically(FileName, Utf8Text(this, TForm::FormattedUTF8, Header(true, true, false)));
+  SaveBytesAtomically(FileName, Utf8Text<TForm::FormattedUTF8>(this, Header(true, true, false)));
 }
 
 void THtXMLNode::SaveToFileANSI(StringView FileName) const {
@@ -563,8 +631,8 @@ bool IsNameStartChar(Char c) {
 }
 
 bool IsNameChar(Char c) {
-  return IsNameStartChar(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' ||
-         c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+  return IsNameStartChar(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
 // "_x" and four hex digits and "_": what reads as an escape.
@@ -591,8 +659,8 @@ String XMLNameOf(StringView Name) {
   for (size_t i = 0; i < Name.size(); ++i) {
     const Char c = Name[i];
     // A surrogate pair is two characters a name may hold.
-    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < Name.size() &&
-                      Name[i + 1] >= 0xDC00 && Name[i + 1] <= 0xDFFF;
+    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < Name.size() && Name[i + 1] >= 0xDC00 &&
+                      Name[i + 1] <= 0xDFFF;
     if (pair) {
       r += c;
       r += Name[++i];
