@@ -158,11 +158,37 @@ struct TUtf8Out {
     *d = c;
     b.Wrote(d + 1);
   }
+  // v escaped at d, which has RoomFor(v). Most attribute values and leaf texts are
+  // a few characters, too short for the encoder's vector path: those are written
+  // here up to the first character that needs escaping.
+  template <bool Attr>
+  static char* Encode(char* d, StringView v) {
+    constexpr TUtf8Escape mode = Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText;
+    const Char* p = v.data();
+    const Char* const e = p + v.size();
+    if (v.size() < 8) {
+      for (; p < e && !MayNeedEscape<Attr>(*p); ++p) {
+        const Char c = *p;
+        if (c < 0x80) {
+          *d++ = char(c);
+        } else if (c < 0x800) {
+          d[0] = char(0xC0 | (c >> 6)), d[1] = char(0x80 | (c & 0x3F));
+          d += 2;
+        } else {  // not a surrogate: those need escaping
+          d[0] = char(0xE0 | (c >> 12)), d[1] = char(0x80 | ((c >> 6) & 0x3F));
+          d[2] = char(0x80 | (c & 0x3F));
+          d += 3;
+        }
+      }
+      if (p == e) return d;
+    }
+    return EncodeUtf8Escaped(mode, d, p, e);
+  }
   template <bool Attr>
   void Escaped(StringView v) {
-    constexpr TUtf8Escape mode = Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText;
-    if (v.size() > kSlice) return AppendUtf8Escaped(b, v, mode);
-    b.Wrote(EncodeUtf8Escaped(mode, b.Room(RoomFor(v)), v.data(), v.data() + v.size()));
+    if (v.size() > kSlice)
+      return AppendUtf8Escaped(b, v, Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText);
+    b.Wrote(Encode<Attr>(b.Room(RoomFor(v)), v));
   }
   void StartTag(const THtName& Tag, bool Slash) {
     char* d = b.Room(Tag.Utf8().size() + 2);
@@ -184,7 +210,7 @@ struct TUtf8Out {
     *d = ' ';
     d = PutName(d + 1, Name);
     d[0] = '=', d[1] = '"';
-    d = EncodeUtf8Escaped(TUtf8Escape::XmlAttr, d + 2, Value.data(), Value.data() + Value.size());
+    d = Encode<true>(d + 2, Value);
     *d = '"';
     b.Wrote(d + 1);
   }
