@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "core/base/fast_string.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/codepage.h"
@@ -232,6 +236,21 @@ struct TBuilderBytes {
   void Wrote(char* end) { fs.EndWrite(end); }
 };
 
+// A big buffer is filled once from start to end: asking the kernel for huge pages
+// (where it gives them on request) takes one fault per 2 MB instead of one per 4 KB
+// page. Only a hint; untouched memory is not committed either way.
+void AdviseHugePages(char* p, size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kPage = 4096;
+  if (n < (size_t(8) << 20)) return;
+  const uintptr_t from = (uintptr_t(p) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t to = (uintptr_t(p) + n) & ~(kPage - 1);
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p, (void)n;
+#endif
+}
+
 // UTF-8 bytes gathered in blocks, each written in place from start to end, then
 // copied once into a string sized to the total: the text is written in one walk (no
 // count beforehand), and neither grows a string by copies nor zero-fills one. Blocks
@@ -250,6 +269,7 @@ class TBlockBytes {
     size_t total = s.size();
     for (const TBlock& b : blocks_) total += b.Used;
     s.reserve(total);
+    AdviseHugePages(s.data(), s.capacity());
     for (const TBlock& b : blocks_) s.append(b.Data.get(), b.Used);
     blocks_.clear();
     d_ = end_ = nullptr;
@@ -273,6 +293,7 @@ class TBlockBytes {
         std::max(n, blocks_.empty() ? kFirst : std::min(blocks_.back().Size * 2, kLargest));
     blocks_.push_back({std::unique_ptr<char[]>(new char[size]), size});
     d_ = blocks_.back().Data.get(), end_ = d_ + size;
+    AdviseHugePages(d_, size);
     return d_;
   }
 
