@@ -255,6 +255,8 @@ void AdviseHugePages(char* p, size_t n) {
 // copied once into a string sized to the total: the text is written in one walk (no
 // count beforehand), and neither grows a string by copies nor zero-fills one. Blocks
 // double from 64 KB up to 8 MB; one is always large enough for the room asked for.
+// While the blocks are copied, the output is held twice (a string that grows by
+// doubling holds up to as much while it grows).
 class TBlockBytes {
  public:
   char* Room(size_t n) {
