@@ -2,7 +2,10 @@
 // file savers. Trees are built by hand here; reading XML is tested elsewhere.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -292,6 +295,239 @@ TEST(XMLWriter, Utf8FormsOfRandomTreesAreTheUtf16FormsTranscoded) {
       }
     }
   }
+}
+
+// Every form of the writer on a table of trees, byte for byte: the compact and the
+// indented UTF-8 forms with their header, and the UTF-16 forms (compared as UTF-8).
+// Trees are read from XML or built by hand where the reader would change the text.
+struct TWriterCase {
+  const char* Name;
+  std::function<std::unique_ptr<THtXMLNode>()> Tree;
+  std::string Compact, Formatted, Code, FormattedCode;
+};
+
+std::unique_ptr<THtXMLNode> Element(StringView Tag) {
+  auto n = THtXMLNode::CreateFromName(Tag, u"", nullptr);
+  n->TagType = THTMLTokenType::htIdent;
+  return n;
+}
+
+// A C++ literal of s, for a failure message that gives the text to expect.
+std::string Literal(const std::string& s) {
+  std::string r = "\"";
+  bool hex = false;  // a hex escape ends only where no hex digit follows
+  for (const unsigned char c : s) {
+    if (hex && std::isxdigit(c)) r += "\"\"";
+    hex = false;
+    if (c == '"' || c == '\\') {
+      r += '\\', r += char(c);
+    } else if (c == '\n') {
+      r += "\\n";
+    } else if (c == '\r') {
+      r += "\\r";
+    } else if (c == '\t') {
+      r += "\\t";
+    } else if (c < 0x20 || c >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      r += buf;
+      hex = true;
+    } else {
+      r += char(c);
+    }
+  }
+  return r + "\"";
+}
+
+TEST(XMLWriter, FormsOfATableOfTrees) {
+  const TWriterCase cases[] = {
+      {"attribute values",
+       [] {
+         auto r = Element(u"r");
+         r->SetAttr(u"q", u"say \"hi\" 'there'");
+         r->SetAttr(u"m", u"a<b & c>d");
+         r->SetAttr(u"w", u"one\r\ntwo\tthree\nfour\rfive");
+         r->SetAttr(u"c", String(u"\x01") + u"|" + Char(0) + u"|\x08|\x0B|\u00A0");
+         r->SetAttr(u"e", u"");
+         return r;
+       },
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<r "
+       "c=\"&#1;|&#0;|&#8;|\x0B|&#160;\" e=\"\" m=\"a&lt;b &amp; c&gt;d\" q=\"say &quot;hi&quot; "
+       "'there'\" w=\"one&#13;&#10;two&#9;three&#10;four&#13;five\"/>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<r "
+       "c=\"&#1;|&#0;|&#8;|\x0B|&#160;\" e=\"\" m=\"a&lt;b &amp; c&gt;d\" q=\"say &quot;hi&quot; "
+       "'there'\" w=\"one&#13;&#10;two&#9;three&#10;four&#13;five\"/>",
+       "<r c=\"&#1;|&#0;|&#8;|\x0B|&#160;\" e=\"\" m=\"a&lt;b &amp; c&gt;d\" q=\"say "
+       "&quot;hi&quot; 'there'\" w=\"one&#13;&#10;two&#9;three&#10;four&#13;five\"/>",
+       "<r c=\"&#1;|&#0;|&#8;|\x0B|&#160;\" e=\"\" m=\"a&lt;b &amp; c&gt;d\" q=\"say "
+       "&quot;hi&quot; 'there'\" w=\"one&#13;&#10;two&#9;three&#10;four&#13;five\"/>"},
+      {"text escapes",
+       [] {
+         auto r = Element(u"t");
+         r->SetContent(u"a<b & c>d \"q\" 'a'\ttab\r\nCRLF\rCR\nLF \u00A0 \x02");
+         return r;
+       },
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<t>a&lt;b &amp; c&gt;d "
+       "\"q\" 'a'\ttab&#13;\nCRLF&#13;CR\nLF &#160; &#2;</t>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<t>a&lt;b &amp; c&gt;d "
+       "\"q\" 'a'\ttab&#13;\nCRLF&#13;CR\nLF &#160; &#2;</t>",
+       "<t>a&lt;b &amp; c&gt;d \"q\" 'a'\ttab&#13;\nCRLF&#13;CR\nLF &#160; &#2;</t>",
+       "<t>a&lt;b &amp; c&gt;d \"q\" 'a'\ttab&#13;\nCRLF&#13;CR\nLF &#160; &#2;</t>"},
+      {"CDATA, comments, processing instructions, declarations",
+       [] {
+         auto r = THtXMLNode::Create(
+             u"<?xml version=\"1.0\"?><!DOCTYPE doc><doc><!-- a < b & c -->"
+             u"<?target data \"x\"?><![CDATA[<raw> & ]]]]><![CDATA[> more]]>"
+             u"<e>x</e><!---->tail</doc>");
+         auto* c = r->Add(u"c");
+         AddText(c, u"one ]]> two ]]>", THTMLTokenType::htCData);
+         AddText(c, u"--x", THTMLTokenType::htCustom);
+         AddText(c, u"DOCTYPE y", THTMLTokenType::htCustom);
+         return r;
+       },
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<doc><!-- a < b & c "
+       "--><?target data \"x\"?><![CDATA[<raw> & ]]]]><![CDATA[> "
+       "more]]><e>x</e><!---->tail<c><![CDATA[one ]]]]><![CDATA[> two "
+       "]]]]><![CDATA[>]]>--x<!DOCTYPE y></c></doc>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<doc><!-- a < b & c "
+       "--><?target data \"x\"?><![CDATA[<raw> & ]]]]><![CDATA[> more]]>\r\n  "
+       "<e>x</e><!---->tail\r\n  <c><![CDATA[one ]]]]><![CDATA[> two "
+       "]]]]><![CDATA[>]]>--x<!DOCTYPE y></c>\r\n</doc>",
+       "<?xml version=\"1.0\"?>\r\n<doc><!-- a < b & c --><?target data \"x\"?><![CDATA[<raw> & "
+       "]]]]><![CDATA[> more]]><e>x</e><!---->tail<c><![CDATA[one ]]]]><![CDATA[> two "
+       "]]]]><![CDATA[>]]>--x<!DOCTYPE y></c></doc>",
+       "<?xml version=\"1.0\"?>\r\n<doc><!-- a < b & c --><?target data \"x\"?><![CDATA[<raw> & "
+       "]]]]><![CDATA[> more]]>\r\n  <e>x</e><!---->tail\r\n  <c><![CDATA[one ]]]]><![CDATA[> two "
+       "]]]]><![CDATA[>]]>--x<!DOCTYPE y></c>\r\n</doc>"},
+      {"Cyrillic and astral characters",
+       [] {
+         auto r = Element(u"\u0442\u043e\u0432\u0430\u0440\u044b");
+         auto* g = r->Add(u"\u0442\u043e\u0432\u0430\u0440");
+         g->SetAttr(u"\u0446\u0432\u0435\u0442", u"\u0441\u0435\u0440\u044b\u0439 \U0001F600");
+         g->SetContent(u"\u0428\u0430\u043f\u043a\u0430 \U0001F9E2 \u4e2d " +
+                       String(1, Char(0xD83D)) + u"!");
+         r->Add(u"\u0446\u0435\u043d\u0430")->SetValue(u"572.35 \u20bd");
+         return r;
+       },
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" "
+       "standalone=\"yes\"?>\n<\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8B><"
+       "\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80 "
+       "\xD1\x86\xD0\xB2\xD0\xB5\xD1\x82=\"\xD1\x81\xD0\xB5\xD1\x80\xD1\x8B\xD0\xB9 "
+       "\xF0\x9F\x98\x80\">\xD0\xA8\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 &#x01F9E2; \xE4\xB8\xAD "
+       "&#xFFFD;!</"
+       "\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80><\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0>572.35 "
+       "\xE2\x82\xBD</\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0></"
+       "\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8B>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" "
+       "standalone=\"yes\"?>\r\n<\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8B>\r\n  "
+       "<\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80 "
+       "\xD1\x86\xD0\xB2\xD0\xB5\xD1\x82=\"\xD1\x81\xD0\xB5\xD1\x80\xD1\x8B\xD0\xB9 "
+       "\xF0\x9F\x98\x80\">\xD0\xA8\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 &#x01F9E2; \xE4\xB8\xAD "
+       "&#xFFFD;!</\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80>\r\n  "
+       "<\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0>572.35 "
+       "\xE2\x82\xBD</\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0>\r\n</"
+       "\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8B>",
+       "<\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8B><"
+       "\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80 "
+       "\xD1\x86\xD0\xB2\xD0\xB5\xD1\x82=\"\xD1\x81\xD0\xB5\xD1\x80\xD1\x8B\xD0\xB9 "
+       "\xF0\x9F\x98\x80\">\xD0\xA8\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 &#x01F9E2; \xE4\xB8\xAD "
+       "&#xFFFD;!</"
+       "\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80><\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0>572.35 "
+       "\xE2\x82\xBD</\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0></"
+       "\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8B>",
+       "<\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8B>\r\n  "
+       "<\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80 "
+       "\xD1\x86\xD0\xB2\xD0\xB5\xD1\x82=\"\xD1\x81\xD0\xB5\xD1\x80\xD1\x8B\xD0\xB9 "
+       "\xF0\x9F\x98\x80\">\xD0\xA8\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 &#x01F9E2; \xE4\xB8\xAD "
+       "&#xFFFD;!</\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80>\r\n  "
+       "<\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0>572.35 "
+       "\xE2\x82\xBD</\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0>\r\n</"
+       "\xD1\x82\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD1\x8B>"},
+      {"empty elements and names ending in a slash",
+       [] {
+         auto r = Element(u"r");
+         r->Add(u"a");
+         r->Add(u"b")->Nodes();
+         r->Add(u"c")->SetAttr(u"x", u"1");
+         r->Add(u"d/")->SetAttr(u"y", u"2");
+         r->Add(u"e/")->SetValue(u"v");
+         r->Add(u"f")->Add(u"g")->Add(u"h");
+         return r;
+       },
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<r><a/><b></b><c "
+       "x=\"1\"/><d></d><e>v</e><f><g><h/></g></f></r>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<r>\r\n  <a/>\r\n  "
+       "<b></b>\r\n  <c x=\"1\"/>\r\n  <d></d>\r\n  <e>v</e>\r\n  <f>\r\n    <g>\r\n      <h/>\r\n "
+       "   </g>\r\n  </f>\r\n</r>",
+       "<r><a/><b></b><c x=\"1\"/><d></d><e>v</e><f><g><h/></g></f></r>",
+       "<r>\r\n  <a/>\r\n  <b></b>\r\n  <c x=\"1\"/>\r\n  <d></d>\r\n  <e>v</e>\r\n  <f>\r\n    "
+       "<g>\r\n      <h/>\r\n    </g>\r\n  </f>\r\n</r>"},
+      {"indentation of a read document",
+       [] {
+         return THtXMLNode::Create(
+             u"<goods seller=\"1\">\n  <item id=\"7\">\n    <name>Cap &amp; scarf</name>\n"
+             u"    <price currency=\"RUB\">572.35</price>\n    <empty/>\n  </item>\n"
+             u"  <item id=\"8\"><name>x</name>mixed <b>bold</b> text</item>\n</goods>\n");
+       },
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<goods seller=\"1\">\n  \n  "
+       "\n<item id=\"7\">\n    \n    \n    \n  <name>Cap &amp; scarf</name><price "
+       "currency=\"RUB\">572.35</price><empty/></item><item id=\"8\"><name>x</name>mixed "
+       "<b>bold</b> text</item></goods>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<goods seller=\"1\">\r\n  "
+       "<item id=\"7\">\r\n    <name>Cap &amp; scarf</name>\r\n    <price "
+       "currency=\"RUB\">572.35</price>\r\n    <empty/>\r\n  </item>\r\n  <item id=\"8\">\r\n    "
+       "<name>x</name>mixed \r\n    <b>bold</b> text\r\n  </item>\r\n</goods>",
+       "<goods seller=\"1\"><item id=\"7\"><name>Cap &amp; scarf</name><price "
+       "currency=\"RUB\">572.35</price><empty/></item><item id=\"8\"><name>x</name>mixed "
+       "<b>bold</b> text</item></goods>",
+       "<goods seller=\"1\">\r\n  <item id=\"7\">\r\n    <name>Cap &amp; scarf</name>\r\n    "
+       "<price currency=\"RUB\">572.35</price>\r\n    <empty/>\r\n  </item>\r\n  <item "
+       "id=\"8\">\r\n    <name>x</name>mixed \r\n    <b>bold</b> text\r\n  </item>\r\n</goods>"},
+      {"preserved space",
+       [] {
+         auto r = Element(u"r");
+         auto* p = r->Add(u"p");
+         p->SetPreserveSpace(true);
+         p->SetContent(u"  ");
+         p->Add(u"b")->Add(u"c")->SetValue(u" x ");
+         AddText(p, u" tail ");
+         r->Add(u"q")->Add(u"s");
+         return r;
+       },
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<r><p>  <b><c> x </c></b> "
+       "tail </p><q><s/></q></r>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<r>\r\n  <p>  <b><c> x "
+       "</c></b> tail </p>\r\n  <q>\r\n    <s/>\r\n  </q>\r\n</r>",
+       "<r><p>  <b><c> x </c></b> tail </p><q><s/></q></r>",
+       "<r>\r\n  <p>  <b><c> x </c></b> tail </p>\r\n  <q>\r\n    <s/>\r\n  </q>\r\n</r>"},
+  };
+  for (const TWriterCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto tree = c.Tree();
+    const std::string compact = tree->UTF8Code(true), formatted = tree->UTF8FormattedCode(true),
+                      code = U8(tree->Code()), formattedCode = U8(tree->FormattedCode());
+    EXPECT_EQ(compact, c.Compact) << Literal(compact);
+    EXPECT_EQ(formatted, c.Formatted) << Literal(formatted);
+    EXPECT_EQ(code, c.Code) << Literal(code);
+    EXPECT_EQ(formattedCode, c.FormattedCode) << Literal(formattedCode);
+  }
+}
+
+// Indentation deeper than the writer's buffer of spaces: two spaces a level still.
+TEST(XMLWriter, IndentationOfDeepTrees) {
+  THtXMLNode root;
+  root.SetTag(u"n");
+  THtXMLNode* n = &root;
+  const int depth = 150;
+  for (int i = 0; i < depth; ++i) n = n->Add(u"n");
+  n->SetValue(u"deep");
+  std::string expected;
+  for (int i = 0; i <= depth; ++i) expected += "\r\n" + std::string(2 * size_t(i), ' ') + "<n>";
+  expected += "deep</n>";
+  for (int i = depth - 1; i >= 0; --i)
+    expected += "\r\n" + std::string(2 * size_t(i), ' ') + "</n>";
+  EXPECT_EQ(root.UTF8FormattedCode(false), expected);
+  EXPECT_EQ(U8(root.FormattedCode()), expected.substr(2));
 }
 
 TEST(XMLWriter, DeepTreesAreWrittenWithoutRecursion) {

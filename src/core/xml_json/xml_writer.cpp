@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__linux__)
@@ -50,11 +51,40 @@ inline bool MayNeedEscape(Char c) {
 // Output adapters: a String, a UTF-16 builder, UTF-8 bytes. Run appends text as it
 // stands (converted to UTF-8 by the byte adapters), Name a tag or attribute name,
 // Ascii appends ASCII bytes, Escaped appends text escaped for text or for an
-// attribute value.
+// attribute value. StartTag ("<" and the name), Attribute (a blank, the name and the
+// quoted value) and EndTag ("</", the name and ">") are made of those; the UTF-8
+// adapter writes each in one piece. A name ending in "/" is followed by a blank in
+// both tags (the reader takes a "/" into a name unless a ">" follows it).
 template <bool Attr, typename Out>
 void Escape(Out& o, StringView s);
 
-struct TStringOut {
+template <typename Out>
+struct TMarkup {
+  void StartTag(const THtName& Tag, bool Slash) {
+    Out& o = static_cast<Out&>(*this);
+    o.Chr('<');
+    o.Name(Tag);
+    if (Slash) o.Chr(' ');
+  }
+  void Attribute(const THtName& Name, StringView Value) {
+    Out& o = static_cast<Out&>(*this);
+    o.Chr(' ');
+    o.Name(Name);
+    o.Ascii("=\"", 2);
+    o.template Escaped<true>(Value);
+    o.Chr('"');
+  }
+  void EndTag(const THtName& Tag, bool Slash) {
+    Out& o = static_cast<Out&>(*this);
+    o.Ascii("</", 2);
+    o.Name(Tag);
+    if (Slash) o.Chr(' ');
+    o.Chr('>');
+  }
+};
+
+struct TStringOut : TMarkup<TStringOut> {
+  explicit TStringOut(String& S) : s(S) {}
   String& s;
   void Run(const Char* p, size_t n) { s.append(p, n); }
   void Name(const THtName& n) { s.append(n.Text()); }
@@ -68,7 +98,8 @@ struct TStringOut {
   }
 };
 
-struct TFastOut {
+struct TFastOut : TMarkup<TFastOut> {
+  explicit TFastOut(TFastString& FS) : fs(FS) {}
   TFastString& fs;
   void Run(const Char* p, size_t n) { fs.Add(p, int64_t(n)); }
   void Name(const THtName& n) { fs.Add(n.Text()); }
@@ -102,12 +133,25 @@ inline void CopyBytes(char* d, const char* p, size_t n) {
 }
 
 // UTF-8 bytes written in place, through Bytes: Room(n) gives room for n bytes,
-// Wrote(end) takes the end of what was written there (see AppendUtf8Escaped).
+// Wrote(end) takes the end of what was written there (see AppendUtf8Escaped). Markup
+// and a value up to a slice long (the most AppendUtf8Escaped asks room for at once)
+// are written with one request for room.
 template <typename Bytes>
 struct TUtf8Out {
+  static constexpr size_t kSlice = 4096;
+  static constexpr size_t RoomFor(StringView v) {
+    return v.size() * Utf8EscapeBytesPerUnit + Utf8EscapeSlack;
+  }
+  // Names are UTF-8 already.
+  static char* PutName(char* d, const THtName& n) {
+    const std::string_view u = n.Utf8();
+    CopyBytes(d, u.data(), u.size());
+    return d + u.size();
+  }
+
   Bytes& b;
   void Run(const Char* p, size_t n) { AppendUtf8Escaped(b, StringView(p, n), TUtf8Escape::None); }
-  void Name(const THtName& n) { Ascii(n.Utf8().data(), n.Utf8().size()); }  // UTF-8 already
+  void Name(const THtName& n) { b.Wrote(PutName(b.Room(n.Utf8().size()), n)); }
   void Ascii(const char* p, size_t n) {
     char* d = b.Room(n);
     CopyBytes(d, p, n);
@@ -118,9 +162,70 @@ struct TUtf8Out {
     *d = c;
     b.Wrote(d + 1);
   }
+  // v escaped at d, which has RoomFor(v). Most attribute values and leaf texts are
+  // a few characters, too short for the encoder's vector path: those are written
+  // here up to the first character that needs escaping.
+  template <bool Attr>
+  static char* Encode(char* d, StringView v) {
+    constexpr TUtf8Escape mode = Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText;
+    const Char* p = v.data();
+    const Char* const e = p + v.size();
+    if (v.size() < 8) {
+      for (; p < e && !MayNeedEscape<Attr>(*p); ++p) {
+        const Char c = *p;
+        if (c < 0x80) {
+          *d++ = char(c);
+        } else if (c < 0x800) {
+          d[0] = char(0xC0 | (c >> 6)), d[1] = char(0x80 | (c & 0x3F));
+          d += 2;
+        } else {  // not a surrogate: those need escaping
+          d[0] = char(0xE0 | (c >> 12)), d[1] = char(0x80 | ((c >> 6) & 0x3F));
+          d[2] = char(0x80 | (c & 0x3F));
+          d += 3;
+        }
+      }
+      if (p == e) return d;
+    }
+    return EncodeUtf8Escaped(mode, d, p, e);
+  }
   template <bool Attr>
   void Escaped(StringView v) {
-    AppendUtf8Escaped(b, v, Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText);
+    if (v.size() > kSlice)
+      return AppendUtf8Escaped(b, v, Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText);
+    b.Wrote(Encode<Attr>(b.Room(RoomFor(v)), v));
+  }
+  void StartTag(const THtName& Tag, bool Slash) {
+    char* d = b.Room(Tag.Utf8().size() + 2);
+    *d = '<';
+    d = PutName(d + 1, Tag);
+    *d = ' ';
+    b.Wrote(d + Slash);
+  }
+  void Attribute(const THtName& Name, StringView Value) {
+    if (Value.size() > kSlice) {
+      Chr(' ');
+      this->Name(Name);
+      Ascii("=\"", 2);
+      Escaped<true>(Value);
+      Chr('"');
+      return;
+    }
+    char* d = b.Room(Name.Utf8().size() + 4 + RoomFor(Value));
+    *d = ' ';
+    d = PutName(d + 1, Name);
+    d[0] = '=', d[1] = '"';
+    d = Encode<true>(d + 2, Value);
+    *d = '"';
+    b.Wrote(d + 1);
+  }
+  void EndTag(const THtName& Tag, bool Slash) {
+    char* d = b.Room(Tag.Utf8().size() + 4);
+    d[0] = '<', d[1] = '/';
+    d = PutName(d + 2, Tag);
+    d[0] = ' ';
+    d += Slash;
+    *d = '>';
+    b.Wrote(d + 1);
   }
 };
 
@@ -131,9 +236,9 @@ struct TBuilderBytes {
   void Wrote(char* end) { fs.EndWrite(end); }
 };
 
-// A big output buffer is filled once from start to end: asking the kernel for huge
-// pages (where it gives them on request) takes one fault per 2 MB instead of one
-// per 4 KB page. Only a hint; untouched memory is not committed either way.
+// A big buffer is filled once from start to end: asking the kernel for huge pages
+// (where it gives them on request) takes one fault per 2 MB instead of one per 4 KB
+// page. Only a hint; untouched memory is not committed either way.
 void AdviseHugePages(char* p, size_t n) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   constexpr uintptr_t kPage = 4096;
@@ -146,70 +251,57 @@ void AdviseHugePages(char* p, size_t n) {
 #endif
 }
 
-// Bytes in a std::string. The writer counts the text first and sizes the string
-// once (Reserve), so it neither grows nor is copied. An escaper asks for room for
-// its worst case, which near the end of the exact size may not be there: it then
-// writes into a spill buffer, and what it really wrote is copied over. Should the
-// count fall short after all, the string grows. Finish cuts it to what was written.
-class TStringBytes {
+// UTF-8 bytes gathered in blocks, each written in place from start to end, then
+// copied once into a string sized to the total: the text is written in one walk (no
+// count beforehand), and neither grows a string by copies nor zero-fills one. Blocks
+// double from 64 KB up to 8 MB; one is always large enough for the room asked for.
+// While the blocks are copied, the output is held twice (a string that grows by
+// doubling holds up to as much while it grows).
+class TBlockBytes {
  public:
-  explicit TStringBytes(std::string& S) : s_(S) {}
-
-  void Reserve(size_t n) {
-    const size_t used = Used();
-    s_.reserve(used + n);
-    AdviseHugePages(s_.data(), s_.capacity());
-    s_.resize(used + n);
-    d_ = s_.data() + used, end_ = s_.data() + s_.size();
-  }
   char* Room(size_t n) {
     if (size_t(end_ - d_) >= n) [[likely]]
       return d_;
-    return SpillRoom(n);
+    return NewBlock(n);
   }
-  void Wrote(char* end) {
-    if (!spilling_) [[likely]]
-      d_ = end;
-    else
-      Unspill(end);
+  void Wrote(char* end) { d_ = end; }
+  // Appends everything written to s.
+  void MoveTo(std::string& s) {
+    Close();
+    size_t total = s.size();
+    for (const TBlock& b : blocks_) total += b.Used;
+    s.reserve(total);
+    AdviseHugePages(s.data(), s.capacity());
+    for (const TBlock& b : blocks_) s.append(b.Data.get(), b.Used);
+    blocks_.clear();
+    d_ = end_ = nullptr;
   }
-  void Finish() { s_.resize(Used()); }
 
  private:
-  size_t Used() const { return d_ ? size_t(d_ - s_.data()) : 0; }
-  // The slow paths, kept out of the callers' inlined fast paths.
-  [[gnu::noinline]] char* SpillRoom(size_t n) {
-    if (spill_.size() < n) spill_.resize(n);
-    spilling_ = true;
-    return spill_.data();
+  struct TBlock {
+    std::unique_ptr<char[]> Data;
+    size_t Size;
+    size_t Used = 0;
+  };
+  static constexpr size_t kFirst = size_t(64) << 10, kLargest = size_t(8) << 20;
+
+  void Close() {
+    if (!blocks_.empty()) blocks_.back().Used = size_t(d_ - blocks_.back().Data.get());
   }
-  [[gnu::noinline]] void Unspill(char* end) {
-    spilling_ = false;
-    const size_t n = size_t(end - spill_.data());
-    if (size_t(end_ - d_) < n) Reserve(std::max(s_.size(), n + 256));  // at least doubles
-    std::memcpy(d_, spill_.data(), n);
-    d_ += n;
+  // Out of line, so the fast path of Room inlines into the walk.
+  [[gnu::noinline]] char* NewBlock(size_t n) {
+    Close();
+    const size_t size =
+        std::max(n, blocks_.empty() ? kFirst : std::min(blocks_.back().Size * 2, kLargest));
+    blocks_.push_back({std::unique_ptr<char[]>(new char[size]), size});
+    d_ = blocks_.back().Data.get(), end_ = d_ + size;
+    AdviseHugePages(d_, size);
+    return d_;
   }
 
-  std::string& s_;
+  std::vector<TBlock> blocks_;
   char* d_ = nullptr;
   char* end_ = nullptr;
-  std::string spill_;
-  bool spilling_ = false;
-};
-
-// Counts the bytes the UTF-8 adapter writes.
-struct TUtf8Count {
-  size_t n = 0;
-  void Run(const Char* p, size_t k) { n += Utf8EscapedLength(TUtf8Escape::None, p, p + k); }
-  void Name(const THtName& x) { n += x.Utf8().size(); }
-  void Ascii(const char*, size_t k) { n += k; }
-  void Chr(char) { ++n; }
-  template <bool Attr>
-  void Escaped(StringView v) {
-    n += Utf8EscapedLength(Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText, v.data(),
-                           v.data() + v.size());
-  }
 };
 
 template <typename Out>
@@ -281,10 +373,10 @@ void Escape(Out& o, StringView s) {
 // The writing forms.
 enum class TForm : uint8_t { Compact, CompactUTF8, Formatted, FormattedUTF8 };
 
-template <typename Out>
+template <typename Out, TForm Form>
 class TXMLWriter {
  public:
-  TXMLWriter(Out& o, TForm Form) : o_(o), form_(Form) {}
+  explicit TXMLWriter(Out& o) : o_(o) {}
 
   void Write(const THtNode* Top) {
     Open(Top, 0, false);
@@ -317,7 +409,9 @@ class TXMLWriter {
     bool AnyElement;  // a child with a tag was written
   };
 
-  bool Formatted() const { return form_ == TForm::Formatted || form_ == TForm::FormattedUTF8; }
+  static constexpr bool Formatted() {
+    return Form == TForm::Formatted || Form == TForm::FormattedUTF8;
+  }
 
   // A line break and two spaces per level, from one buffer.
   void LineBreak(int32_t Depth) {
@@ -334,7 +428,8 @@ class TXMLWriter {
     if (!s.empty()) o_.Run(s.data(), s.size());
   }
 
-  void Open(const THtNode* n, int32_t Depth, bool Flat) {
+  // Inlined into the walk: one call less a node.
+  [[gnu::always_inline]] void Open(const THtNode* n, int32_t Depth, bool Flat) {
     const StringView content = n->Content();
     const THtNodeList* kids = n->ChildNodeList();
     const THtNode* first = kids && kids->Count() > 0 ? kids->Items().front() : nullptr;
@@ -373,21 +468,12 @@ class TXMLWriter {
       if (first) stack_.push_back({n, first, Depth, Flat, false, false});
       return;
     }
-    if (Formatted() && !Flat && (Depth > 0 || form_ == TForm::FormattedUTF8)) LineBreak(Depth);
-    o_.Chr('<');
-    o_.Name(n->TagName());
-    // The reader takes a "/" into a name unless a ">" follows it.
-    const bool slash = n->Tag().back() == u'/';
-    if (slash) o_.Chr(' ');
+    if (Formatted() && !Flat && (Depth > 0 || Form == TForm::FormattedUTF8)) LineBreak(Depth);
+    const bool slash = EndsInSlash(n->TagName());
+    o_.StartTag(n->TagName(), slash);
     if (const THtAttributes* a = n->Attributes())
-      for (const THtAttribute& e : a->List()) {
-        if (e.Name.IsEmpty()) continue;
-        o_.Chr(' ');
-        o_.Name(e.Name);
-        PutAscii(o_, "=\"");
-        o_.template Escaped<true>(e.Value);
-        o_.Chr('"');
-      }
+      for (const THtAttribute& e : a->List())
+        if (!e.Name.IsEmpty()) o_.Attribute(e.Name, e.Value);
     if (!kids && content.empty()) {
       PutAscii(o_, "/>");
       return;
@@ -395,37 +481,33 @@ class TXMLWriter {
     o_.Chr('>');
     // Only the children of an element are written differently when it preserves
     // space, and the compact UTF-8 form writes them the same way either way.
-    const bool preserve = kids && form_ != TForm::CompactUTF8 && PreservesSpace(n);
+    const bool preserve = Form != TForm::CompactUTF8 && kids && PreservesSpace(n);
     // Blank own content of an element with children is the layout of the text it
     // was read from: the compact UTF-16 and the indented forms leave it out (the
     // indented ones put their own layout in its place), the compact UTF-8 form keeps
     // it. Text of a leaf and of an element that preserves space is always written.
     if (!content.empty() &&
-        (form_ == TForm::CompactUTF8 || preserve || !kids || !BlankString(content)))
+        (Form == TForm::CompactUTF8 || preserve || !kids || !BlankString(content)))
       o_.template Escaped<false>(content);
     if (first) {
       stack_.push_back({n, first, Depth, Flat || preserve, true, false});
     } else {  // no child: the end tag follows right away, as Close writes it
-      EndTag(n->TagName(), slash);
+      o_.EndTag(n->TagName(), slash);
     }
   }
+
+  // (A "/" is the same byte in UTF-8.)
+  static bool EndsInSlash(const THtName& Tag) { return Tag.Utf8().back() == '/'; }
 
   static bool PreservesSpace(const THtNode* n) {
     const THtXMLNode* x = dynamic_cast<const THtXMLNode*>(n);
     return x && x->PreserveSpace();
   }
 
-  void EndTag(const THtName& Tag, bool Slash) {
-    PutAscii(o_, "</");
-    o_.Name(Tag);
-    if (Slash) o_.Chr(' ');
-    o_.Chr('>');
-  }
-
   void Close(const Frame& f) {
     if (!f.Element) return;
     if (Formatted() && !f.Flat && f.AnyElement) LineBreak(f.Depth);
-    EndTag(f.Node->TagName(), f.Node->Tag().back() == u'/');
+    o_.EndTag(f.Node->TagName(), EndsInSlash(f.Node->TagName()));
   }
 
   // A CDATA section; a "]]>" inside the text is split over two sections, so the text
@@ -443,13 +525,12 @@ class TXMLWriter {
   }
 
   Out& o_;
-  TForm form_;
   std::vector<Frame> stack_;
 };
 
-template <typename Out>
-void WriteTree(Out& o, const THtNode* Top, TForm Form) {
-  TXMLWriter<Out>(o, Form).Write(Top);
+template <TForm Form, typename Out>
+void WriteTree(Out& o, const THtNode* Top) {
+  TXMLWriter<Out, Form>(o).Write(Top);
 }
 
 void AddPIs(TFastString& FS, const std::vector<String>* PIs) {
@@ -499,24 +580,24 @@ String XMLEncode(StringView s, int32_t NewLength) {
 
 void THtXMLNode::FastCode(TFastString& FS) const {
   TFastOut o{FS};
-  WriteTree(o, this, TForm::Compact);
+  WriteTree<TForm::Compact>(o, this);
 }
 
 void THtXMLNode::FastFormattedCode(TFastString& FS) const {
   TFastOut o{FS};
-  WriteTree(o, this, TForm::Formatted);
+  WriteTree<TForm::Formatted>(o, this);
 }
 
 void THtXMLNode::FastUTF8Code(TFastRawString& FS) const {
   TBuilderBytes b{FS};
   TUtf8Out<TBuilderBytes> o{b};
-  WriteTree(o, this, TForm::CompactUTF8);
+  WriteTree<TForm::CompactUTF8>(o, this);
 }
 
 void THtXMLNode::FastUTF8FormattedCode(TFastRawString& FS) const {
   TBuilderBytes b{FS};
   TUtf8Out<TBuilderBytes> o{b};
-  WriteTree(o, this, TForm::FormattedUTF8);
+  WriteTree<TForm::FormattedUTF8>(o, this);
 }
 
 String THtXMLNode::Code() const {
@@ -539,24 +620,21 @@ String THtXMLNode::InnerCode() const {
   TFastString fs(65535);
   fs.Add(FContent);
   TFastOut o{fs};
-  for (const THtNode* c : *FNodes) WriteTree(o, c, TForm::Compact);
+  for (const THtNode* c : *FNodes) WriteTree<TForm::Compact>(o, c);
   return fs.AsString();
 }
 
 namespace {
 
-// The UTF-8 forms, written straight into the string they are returned in: the walk
-// is made twice, first counting the bytes, so the string is sized once.
-std::string Utf8Text(const THtXMLNode* Top, TForm Form, std::string_view Prefix) {
-  TUtf8Count count;
-  WriteTree(count, Top, Form);
-  std::string s;
-  TStringBytes b(s);
-  b.Reserve(Prefix.size() + count.n);
-  TUtf8Out<TStringBytes> o{b};
+// The UTF-8 forms, written in one walk and returned in a string of their size.
+template <TForm Form>
+std::string Utf8Text(const THtXMLNode* Top, std::string_view Prefix) {
+  TBlockBytes b;
+  TUtf8Out<TBlockBytes> o{b};
   o.Ascii(Prefix.data(), Prefix.size());
-  WriteTree(o, Top, Form);
-  b.Finish();
+  WriteTree<Form>(o, Top);
+  std::string s;
+  b.MoveTo(s);
   return s;
 }
 
@@ -571,19 +649,19 @@ std::string Header(bool BOM, bool Declaration, bool LF) {
 }  // namespace
 
 std::string THtXMLNode::UTF8Code(bool AddHeader) const {
-  return Utf8Text(this, TForm::CompactUTF8, Header(false, AddHeader, AddHeader));
+  return Utf8Text<TForm::CompactUTF8>(this, Header(false, AddHeader, AddHeader));
 }
 
 std::string THtXMLNode::UTF8FormattedCode(bool AddHeader) const {
-  return Utf8Text(this, TForm::FormattedUTF8, Header(false, AddHeader, false));
+  return Utf8Text<TForm::FormattedUTF8>(this, Header(false, AddHeader, false));
 }
 
 void THtXMLNode::SaveToFileUTF8(StringView FileName) const {
-  SaveBytesAtomically(FileName, Utf8Text(this, TForm::CompactUTF8, Header(true, true, true)));
+  SaveBytesAtomically(FileName, Utf8Text<TForm::CompactUTF8>(this, Header(true, true, true)));
 }
 
 void THtXMLNode::SaveToFileUTF8Format(StringView FileName) const {
-  SaveBytesAtomically(FileName, Utf8Text(this, TForm::FormattedUTF8, Header(true, true, false)));
+  SaveBytesAtomically(FileName, Utf8Text<TForm::FormattedUTF8>(this, Header(true, true, false)));
 }
 
 void THtXMLNode::SaveToFileANSI(StringView FileName) const {
@@ -602,8 +680,8 @@ bool IsNameStartChar(Char c) {
 }
 
 bool IsNameChar(Char c) {
-  return IsNameStartChar(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' ||
-         c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+  return IsNameStartChar(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
 // "_x" and four hex digits and "_": what reads as an escape.
@@ -630,8 +708,8 @@ String XMLNameOf(StringView Name) {
   for (size_t i = 0; i < Name.size(); ++i) {
     const Char c = Name[i];
     // A surrogate pair is two characters a name may hold.
-    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < Name.size() &&
-                      Name[i + 1] >= 0xDC00 && Name[i + 1] <= 0xDFFF;
+    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < Name.size() && Name[i + 1] >= 0xDC00 &&
+                      Name[i + 1] <= 0xDFFF;
     if (pair) {
       r += c;
       r += Name[++i];
