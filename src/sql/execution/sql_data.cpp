@@ -393,6 +393,9 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
     std::string keys;          // the text keys of all rows, one after another
     std::vector<size_t> at;    // row r's key: keys[at[r], at[r + 1])
     std::vector<uint64_t> prefix;  // the first 8 key bytes, big-endian
+    // Every text key fits in its prefix and holds no zero byte, so that the
+    // prefixes, padded with zeros, order exactly as the keys do.
+    bool whole = true;
     std::string_view Key(uint32_t r) const {
       return std::string_view(keys.data() + at[r], at[r + 1] - at[r]);
     }
@@ -433,6 +436,7 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
                              : AsciiCollationKey(SQLVarToStr(v), key))) {
             ascii = false;
             c.keys.clear();
+            c.whole = true;
             std::fill(c.null.begin(), c.null.end(), uint8_t(1));
             r = size_t(-1);  // again from the first row
             continue;
@@ -441,6 +445,7 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
           key = CollationKey(v.IsString() ? v.StringRef() : SQLVarToStr(v));
         }
         c.keys += key;
+        if (key.size() > 8 || key.find('\0') != std::string::npos) c.whole = false;
         uint64_t p = 0;
         for (size_t b = 0; b < 8; ++b) p = (p << 8) | (b < key.size() ? uint8_t(key[b]) : 0);
         c.prefix[r] = p;
@@ -510,18 +515,19 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
   };
   const bool packed = !partial && packable(cols[0]);
   if (packed) {
-    // A number first key is exact, so the second key's packed form decides
-    // next, before the full comparison.
+    // An exact first key lets the second key's packed form decide next,
+    // before the full comparison.
     struct Packed {
       uint64_t Major, Minor;
       uint16_t Rank, MinorRank;
       uint32_t Row;
     };
+    // A key is exact in its packed form when it is a number, or a text whose
+    // keys all fit in the prefix.
+    auto whole = [](const Column& k) { return k.how != How::Text || k.whole; };
     const Column& c = cols[0];
-    const bool minor = cols.size() >= 2 && c.how != How::Text && packable(cols[1]);
-    const bool exact =
-        c.how != How::Text &&
-        (cols.size() == 1 || (minor && cols.size() == 2 && cols[1].how != How::Text));
+    const bool minor = cols.size() >= 2 && whole(c) && packable(cols[1]);
+    const bool exact = whole(c) && (cols.size() == 1 || (minor && cols.size() == 2 && whole(cols[1])));
     std::vector<Packed> p(n);
     for (size_t r = 0; r < n; ++r) {
       Packed& x = p[r];

@@ -97,10 +97,12 @@ bool THtSQLResult::Next() {
       ++FRow;
       moved = true;
       // Each row is a block of its own: its values are asked for soon after
-      // the cursor reaches it, so they are fetched a few rows ahead.
-      if (FRow + kRowsAhead < FData->RowCount())
-        if (const TSQLRowValues* ahead = FData->Data[size_t(FRow + kRowsAhead)].get())
-          __builtin_prefetch(ahead);
+      // the cursor reaches it, so they are fetched a few rows ahead, and its
+      // texts half as far (a sorted rowset reads them in no order of memory).
+      const int32_t count = FData->RowCount();
+      if (FRow + kRowsAhead < count) PrefetchRowBlock(FData->Data[size_t(FRow + kRowsAhead)].get());
+      if (FRow + kRowsAhead / 2 < count)
+        PrefetchRowTexts(FData->Data[size_t(FRow + kRowsAhead / 2)].get());
     } else if (const int32_t before = FData->RowCount(); Query && Query->Next()) {
       // A streaming query overwrote the row we stand on; one that appends
       // (after FetchAll) added the next row.
