@@ -14,7 +14,7 @@ namespace ht {
 namespace {
 
 // How far ahead of the cursor Next fetches a row's values into the cache.
-constexpr int32_t kRowsAhead = 6;
+constexpr int32_t kRowsAhead = 8;
 
 struct TProcessorEntry {
   std::type_index Class;
