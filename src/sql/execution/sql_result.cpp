@@ -1,8 +1,11 @@
 #include "sql/execution/sql_result.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
@@ -36,6 +39,42 @@ bool EndsWithText(const String& S, StringView Tail) {
          SameTextAscii(StringView(S).substr(S.size() - Tail.size()), Tail);
 }
 
+// Puts rows in the order of their blocks' addresses (rows without one first):
+// a radix sort of the addresses, 12 bits a pass, the lowest first.
+void SortByAddress(TVar2DynArray& Rows) {
+  const auto made = [](const THtSQLRow& a, const THtSQLRow& b) {
+    return std::less<>()(a.get(), b.get());
+  };
+  if (std::is_sorted(Rows.begin(), Rows.end(), made)) return;
+  uintptr_t lo = UINTPTR_MAX, hi = 0;
+  for (const THtSQLRow& r : Rows)
+    if (r) {
+      const uintptr_t a = reinterpret_cast<uintptr_t>(r.get());
+      lo = std::min(lo, a);
+      hi = std::max(hi, a);
+    }
+  if (lo > hi) return;  // no row has a block
+  // Blocks are 16-byte aligned; a missing block sorts first.
+  const uintptr_t span = ((hi - lo) >> 4) + 1;
+  auto key = [&](const THtSQLRow& r) -> uintptr_t {
+    return r ? ((reinterpret_cast<uintptr_t>(r.get()) - lo) >> 4) + 1 : 0;
+  };
+  constexpr int kBits = 12;
+  TVar2DynArray spare(Rows.size());
+  TVar2DynArray* from = &Rows;
+  TVar2DynArray* to = &spare;
+  for (int shift = 0; (span >> shift) != 0; shift += kBits) {
+    std::vector<size_t> at(size_t(1) << kBits, 0);
+    const uintptr_t mask = (uintptr_t(1) << kBits) - 1;
+    for (const THtSQLRow& r : *from) ++at[(key(r) >> shift) & mask];
+    size_t sum = 0;
+    for (size_t& a : at) sum += std::exchange(a, sum);
+    for (THtSQLRow& r : *from) (*to)[at[(key(r) >> shift) & mask]++] = std::move(r);
+    std::swap(from, to);
+  }
+  if (from != &Rows) Rows.swap(spare);
+}
+
 }  // namespace
 
 THtSQLResult::THtSQLResult() : FData(std::make_shared<THtSQLData>()) {}
@@ -49,13 +88,8 @@ THtSQLResult::~THtSQLResult() {
   // rather than the order the sort left them in: freeing them then reads memory
   // in turn.
   if (FData && FData.use_count() == 1 && !FData->SortColumns.empty() &&
-      FData->Data.size() > 4096) {
-    const auto made = [](const THtSQLRow& a, const THtSQLRow& b) {
-      return std::less<>()(a.get(), b.get());
-    };
-    if (!std::is_sorted(FData->Data.begin(), FData->Data.end(), made))
-      std::sort(FData->Data.begin(), FData->Data.end(), made);
-  }
+      FData->Data.size() > 4096)
+    SortByAddress(FData->Data);
   FData.reset();
   Query.reset();
   Schema.reset();
