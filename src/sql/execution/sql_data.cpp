@@ -123,6 +123,10 @@ struct TPackedSortKey {
   uint32_t Row;
 };
 
+// How far ahead of the row whose keys it takes the sort fetches rows and their
+// texts into the cache.
+constexpr size_t kKeyRowsAhead = 16;
+
 // From this many rows on, exact packed keys are sorted by their bytes.
 constexpr size_t kRadixSortRows = 2048;
 
@@ -479,6 +483,9 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
     bool ascii = c.how == How::Text;
     for (size_t r = 0; r < n; ++r) {
       if (c.how == How::Text) c.at[r] = c.keys.size();
+      if (r + kKeyRowsAhead < n) PrefetchRowBlock(Data[size_t(Lo) + r + kKeyRowsAhead].get());
+      if (c.how == How::Text && r + kKeyRowsAhead / 2 < n)
+        PrefetchRowTexts(Data[size_t(Lo) + r + kKeyRowsAhead / 2].get());
       const Variant& v = ValueAt(Data[size_t(Lo) + r].get(), col);
       if (v.IsEmptyOrNull()) continue;
       c.null[r] = 0;

@@ -75,6 +75,17 @@ void SortByAddress(TVar2DynArray& Rows) {
   if (from != &Rows) Rows.swap(spare);
 }
 
+// Releases the rows in turn, fetching the blocks and texts of rows ahead into
+// the cache (releasing a row reads its block and the counts of its texts).
+void ReleaseRows(TVar2DynArray& Rows) {
+  const size_t n = Rows.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 2 * kRowsAhead < n) PrefetchRowBlock(Rows[i + 2 * kRowsAhead].get());
+    if (i + kRowsAhead < n) PrefetchRowTexts(Rows[i + kRowsAhead].get());
+    Rows[i].reset();
+  }
+}
+
 }  // namespace
 
 THtSQLResult::THtSQLResult() : FData(std::make_shared<THtSQLData>()) {}
@@ -86,10 +97,11 @@ THtSQLResult::~THtSQLResult() {
   // The rowset first, then the query, then the schema it ran on. The rows of a
   // large sorted rowset of its own go in the order they were made (by address)
   // rather than the order the sort left them in: freeing them then reads memory
-  // in turn.
-  if (FData && FData.use_count() == 1 && !FData->SortColumns.empty() &&
-      FData->Data.size() > 4096)
-    SortByAddress(FData->Data);
+  // in turn, and fetches ahead what it reads.
+  if (FData && FData.use_count() == 1 && FData->Data.size() > 4096) {
+    if (!FData->SortColumns.empty()) SortByAddress(FData->Data);
+    ReleaseRows(FData->Data);
+  }
   FData.reset();
   Query.reset();
   Schema.reset();
