@@ -55,7 +55,7 @@ std::vector<GenRow> Generate(int Count, unsigned Seed) {
     else
       r.a = Variant(int64_t(rng() % 100) - 50);
     const unsigned fk = rng() % 12;
-    r.f = fk == 0   ? Variant::Null()
+    r.f = fk == 0  ? Variant::Null()
           : fk < 6 ? Variant(int32_t(rng() % 50) - 5)
                    : Variant(double(int64_t(rng() % 1000) - 240) / 8);
     r.s = rng() % 10 == 0 ? Variant::Null() : Variant(RandomText(rng, 3, "abAB0z"));
@@ -72,16 +72,20 @@ struct Both {
 
   Both() {
     sqlite3_open(":memory:", &Lite);
-    Exec("create table big (id integer, b integer, x real, g integer, a integer, f, s text, "
-         "u text, p text)");
-    Exec("create table small (id integer, b integer, x real, g integer, a integer, f, s text, "
-         "u text, p text)");
+    Exec(
+        "create table big (id integer, b integer, x real, g integer, a integer, f, s text, "
+        "u text, p text)");
+    Exec(
+        "create table small (id integer, b integer, x real, g integer, a integer, f, s text, "
+        "u text, p text)");
     Fill(u"big", "big", Generate(12000, 7));
     Fill(u"small", "small", Generate(60, 11));
   }
   ~Both() { sqlite3_close(Lite); }
 
-  void Exec(const char* SQL) { ASSERT_EQ(sqlite3_exec(Lite, SQL, nullptr, nullptr, nullptr), SQLITE_OK); }
+  void Exec(const char* SQL) {
+    ASSERT_EQ(sqlite3_exec(Lite, SQL, nullptr, nullptr, nullptr), SQLITE_OK);
+  }
 
   static void Bind(sqlite3_stmt* St, int I, const Variant& V) {
     if (V.IsEmptyOrNull())
@@ -99,8 +103,8 @@ struct Both {
     std::vector<std::vector<Variant>> ours;
     Exec("begin");
     sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(Lite, ("insert into " + LiteName + " values (?,?,?,?,?,?,?,?,?)").c_str(), -1,
-                       &ins, nullptr);
+    sqlite3_prepare_v2(Lite, ("insert into " + LiteName + " values (?,?,?,?,?,?,?,?,?)").c_str(),
+                       -1, &ins, nullptr);
     for (const GenRow& r : Rows) {
       const std::vector<Variant> v = {Variant(r.id), Variant(r.b), Variant(r.x), r.g, r.a,
                                       r.f,           r.s,          r.u,          r.p};
@@ -239,8 +243,7 @@ TEST(SelectRowsOracle, OrderByAgreesWithSqlite) {
       // Texts longer than the packed prefix.
       {"select u, id from $t order by u, id",
        "select u, id from $t order by lower(u) nulls last, u desc, id"},
-      {"select u from $t order by u desc",
-       "select u from $t order by lower(u) desc nulls last, u"},
+      {"select u from $t order by u desc", "select u from $t order by lower(u) desc nulls last, u"},
       {"select g, u from $t order by g desc, u",
        "select g, u from $t order by g desc nulls last, lower(u) nulls last, u desc"},
       // More keys than the packed form holds; keys the select list does not hold.

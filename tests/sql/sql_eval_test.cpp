@@ -252,13 +252,12 @@ TEST(SqlEval, LikeIsBoundedAndCaseInsensitive) {
 // A pattern read once matches what SQLLike matches, over patterns its one pass
 // takes (characters and _, then only %) and the others.
 TEST(SqlEval, LikePatternReadOnceAgreesWithLike) {
-  const char16_t* const patterns[] = {u"",     u"%",    u"%%",   u"ab%",  u"AB%%", u"a_%",
-                                      u"_",    u"__",   u"abc",  u"aBc",  u"a%c",  u"%c",
-                                      u"%b%",  u"ä%",   u"Ä_",   u"_%_",  u"\\%", u"a\\_%",
-                                      u"ab%%c", u"%a%b%"};
-  const char16_t* const texts[] = {u"",    u"a",    u"ab",  u"AB",  u"abc", u"ABC", u"abcd",
-                                   u"xab", u"äb",   u"ÄB",  u"\\",  u"\\x", u"a\\b", u"a_c",
-                                   u"a%c", u"bca",  u"c"};
+  const char16_t* const patterns[] = {u"",   u"%",   u"%%",  u"ab%",   u"AB%%",  u"a_%",  u"_",
+                                      u"__", u"abc", u"aBc", u"a%c",   u"%c",    u"%b%",  u"ä%",
+                                      u"Ä_", u"_%_", u"\\%", u"a\\_%", u"ab%%c", u"%a%b%"};
+  const char16_t* const texts[] = {u"",     u"a",   u"ab",  u"AB",  u"abc", u"ABC",
+                                   u"abcd", u"xab", u"äb",  u"ÄB",  u"\\",  u"\\x",
+                                   u"a\\b", u"a_c", u"a%c", u"bca", u"c"};
   for (const char16_t* p : patterns) {
     const TSQLLikePattern once{StringView(p)};
     for (const char16_t* t : texts)

@@ -585,7 +585,8 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
     auto whole = [](const Column& k) { return k.how != How::Text || k.whole; };
     const Column& c = cols[0];
     const bool minor = cols.size() >= 2 && whole(c) && packable(cols[1]);
-    const bool exact = whole(c) && (cols.size() == 1 || (minor && cols.size() == 2 && whole(cols[1])));
+    const bool exact =
+        whole(c) && (cols.size() == 1 || (minor && cols.size() == 2 && whole(cols[1])));
     std::vector<TPackedSortKey> p(n);
     for (size_t r = 0; r < n; ++r) {
       TPackedSortKey& x = p[r];
