@@ -60,10 +60,34 @@ inline void TSQLCompiledExpr::Arith(TSQLExOperation Op, const Variant& A, const 
   }
 }
 
-inline void TSQLCompiledExpr::LikeConst(const Instr& in, const Variant& L, Variant& Res) const {
+inline bool TSQLCompiledExpr::LikeConst(const Instr& in, const Variant& L) const {
   const TSQLLikePattern& p = FLikes[size_t(in.Like)];
   const bool m = L.IsString() ? p.Match(L.StringRef()) : p.Match(SQLVarToStr(L));
-  Res = in.Operation == eoLike ? m : !m;
+  return in.Operation == eoLike ? m : !m;
+}
+
+inline void TSQLCompiledExpr::Conclude(const Instr& in, bool T, size_t& pc) {
+  switch (in.Then) {
+    case Instr::TThen::Store:
+      FRegs[size_t(in.Dst)] = T;
+      break;
+    case Instr::TThen::Test:  // LogicTest with the truth of its first operand
+      FTruth[size_t(in.LogicDst)] = int8_t(T);
+      if (in.Logic == eoAnd ? !T : T) {
+        FRegs[size_t(in.LogicDst)] = T;
+        pc = size_t(in.Jump);
+      }
+      break;
+    case Instr::TThen::End: {  // LogicEnd with the truth of its second operand
+      const int a = FTruth[size_t(in.LogicDst)];
+      Variant& d = FRegs[size_t(in.LogicDst)];
+      if (in.Logic == eoAnd)
+        SetTruth(d, !T ? 0 : (a < 0 ? -1 : 1));
+      else
+        SetTruth(d, T ? 1 : (a < 0 ? -1 : 0));
+      break;
+    }
+  }
 }
 
 TSQLCompiledExpr::TSQLCompiledExpr(ISQLCompileHost& Host, const TSQLExpression& Expr,
@@ -81,6 +105,43 @@ TSQLCompiledExpr::TSQLCompiledExpr(ISQLCompileHost& Host, const TSQLExpression& 
   // every field is copied when read.
   FInPlace = FallbackCount() == 0;
   if (FInPlace) FuseFieldReads();
+  FuseLogic();
+}
+
+void TSQLCompiledExpr::FuseLogic() {
+  auto truthOp = [](Op c) {
+    return c == Op::CompareConst || c == Op::FieldCompareConst || c == Op::LikeConst ||
+           c == Op::FieldLikeConst;
+  };
+  auto jumps = [](Op c) { return c == Op::LogicTest || c == Op::BetweenLow || c == Op::InTest; };
+  std::vector<uint8_t> target(FCode.size() + 1, 0);
+  for (const Instr& in : FCode)
+    if (jumps(in.Code)) target[size_t(in.Jump)] = 1;
+  std::vector<int32_t> moved(FCode.size() + 1);
+  std::vector<Instr> code;
+  code.reserve(FCode.size());
+  for (size_t k = 0; k < FCode.size(); ++k) {
+    moved[k] = int32_t(code.size());
+    Instr c = FCode[k];
+    if (truthOp(c.Code) && c.Dst != FResult && k + 1 < FCode.size() && !target[k + 1]) {
+      const Instr& next = FCode[k + 1];
+      if ((next.Code == Op::LogicTest && next.A == c.Dst) ||
+          (next.Code == Op::LogicEnd && next.B == c.Dst)) {
+        c.Then = next.Code == Op::LogicTest ? Instr::TThen::Test : Instr::TThen::End;
+        c.Logic = next.Operation;
+        c.LogicDst = next.Dst;
+        c.Jump = next.Jump;
+        code.push_back(c);
+        moved[++k] = int32_t(code.size()) - 1;
+        continue;
+      }
+    }
+    code.push_back(c);
+  }
+  moved[FCode.size()] = int32_t(code.size());
+  for (Instr& in : code)
+    if (jumps(in.Code) || in.Then == Instr::TThen::Test) in.Jump = moved[size_t(in.Jump)];
+  FCode = std::move(code);
 }
 
 void TSQLCompiledExpr::FuseFieldReads() {
@@ -414,10 +475,10 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         d = Compare(in.Operation, *V[in.A], *V[in.B]);
         break;
       case Op::CompareConst:
-        d = CompareWithConst(in, *V[in.A], R[in.B]);
+        Conclude(in, CompareWithConst(in, *V[in.A], R[in.B]), pc);
         break;
       case Op::FieldCompareConst:
-        d = CompareWithConst(in, FusedField(in), R[in.B]);
+        Conclude(in, CompareWithConst(in, FusedField(in), R[in.B]), pc);
         break;
       case Op::Arith:
         Arith(in.Operation, *V[in.A], *V[in.B], d);
@@ -470,10 +531,10 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         break;
       }
       case Op::LikeConst:
-        LikeConst(in, *V[in.A], d);
+        Conclude(in, LikeConst(in, *V[in.A]), pc);
         break;
       case Op::FieldLikeConst:
-        LikeConst(in, FusedField(in), d);
+        Conclude(in, LikeConst(in, FusedField(in)), pc);
         break;
       case Op::Containing: {
         const String a = UnicodeLower(SQLVarToStr(*V[in.A])), b = UnicodeLower(SQLVarToStr(*V[in.B]));

@@ -104,6 +104,13 @@ class TSQLCompiledExpr {
     bool ConstIsInt = false, ConstExact = false, Swapped = false;
     bool FieldB = false;  // FieldArith: the field is operand B
     int32_t Like = 0;     // LikeConst: the pattern's index in FLikes
+    // A comparison with a constant or a constant LIKE whose truth goes
+    // straight to the AND / OR that reads it, as its first operand (Test:
+    // the LogicTest's work, Jump its jump) or its second (End: the LogicEnd's);
+    // Logic and LogicDst are the AND / OR's operation and register.
+    enum class TThen : uint8_t { Store, Test, End } Then = TThen::Store;
+    TSQLExOperation Logic = eoNone;
+    int32_t LogicDst = 0;
     // The orders of A against the constant that make the comparison true: bit
     // 0 less, bit 1 equal, bit 2 greater (the operands' swap applied).
     uint8_t Accept = 0;
@@ -112,8 +119,10 @@ class TSQLCompiledExpr {
   static bool CompareWithConst(const Instr& in, const Variant& v, const Variant& c);
   // Res := A Op B as doubles.
   static void Arith(TSQLExOperation Op, const Variant& A, const Variant& B, Variant& Res);
-  // Res := L [NOT] LIKE the instruction's constant pattern.
-  void LikeConst(const Instr& in, const Variant& L, Variant& Res) const;
+  // L [NOT] LIKE the instruction's constant pattern.
+  bool LikeConst(const Instr& in, const Variant& L) const;
+  // Stores the truth of a comparison or LIKE, or hands it to its AND / OR.
+  void Conclude(const Instr& in, bool T, size_t& pc);
 
   // The register holding node i's value once its code ran.
   int32_t Emit(int32_t i);
@@ -125,6 +134,9 @@ class TSQLCompiledExpr {
   void FuseFieldReads();
   // The value of the field a fused instruction reads.
   const Variant& FusedField(const Instr& in) const;
+  // Joins each comparison with a constant and each constant LIKE with the AND
+  // / OR right after it that reads its truth.
+  void FuseLogic();
 
   ISQLCompileHost& FHost;
   const TSQLExpression& FExpr;
