@@ -177,6 +177,21 @@ TEST(SqlCompiledExpr, WhereComparisonOverTableAgrees) {
       "select id, g from t where g in (0, 50) and c < 1",
       "select t.id, b.w from t left join b on b.k = t.id where b.w > 0.5 or t.id > 200",
       "select t.id, b.w from t left join b on b.k = t.id where b.w < 0.5",
+      // Fields read in place by arithmetic and LIKE.
+      "select id, c, g from t where c * 2 + g > 1",
+      "select id, c, g from t where 1 - c < g / 4",
+      "select id, c from t where c / 0.5 >= 1",
+      "select id, c, g from t where g / c > 1",
+      "select id, c from t where c like '0%'",
+      "select id, c from t where c not like '%5' and id > 3",
+      "select id, c, g from t where c like g",
+      "select t.id, b.w from t left join b on b.k = t.id where b.w * 2 > 1 or t.id > 200",
+      "select t.id, b.w from t left join b on b.k = t.id where b.w like '0.2%'",
+      // Comparisons and LIKE handing their truth straight to AND / OR.
+      "select id, c, g from t where c like '0%' or g like '%5'",
+      "select id, c, g from t where (c > 0 and g < 50) or (c < 0 and g like '0%')",
+      "select id, c, g from t where (c >= 1 or g like '_') and (g <> 0 or c like '%')",
+      "select id, c, g from t where not (c < 1 and g not like '5%') or id = 7",
   };
   // The rows, or an error's type and message as a last row of one text.
   auto run = [&](const char* sql) {

@@ -4,6 +4,7 @@
 
 #include "core/base/math_errors.h"
 #include "sql/execution/sql_eval.h"
+#include "sql/execution/sql_eval_ops.h"
 #include "sql/language/sql_dialect.h"
 #include "sql/language/sql_tokenizer.h"
 
@@ -246,6 +247,23 @@ TEST(SqlEval, LikeIsBoundedAndCaseInsensitive) {
   EXPECT_TRUE(SQLLike(u"ÄBC", u"äb_"));
   EXPECT_TRUE(SQLLike(u"", u"%%"));
   EXPECT_FALSE(SQLLike(u"x", u""));
+}
+
+// A pattern read once matches what SQLLike matches, over patterns its one pass
+// takes (characters and _, then only %) and the others.
+TEST(SqlEval, LikePatternReadOnceAgreesWithLike) {
+  const char16_t* const patterns[] = {u"",   u"%",   u"%%",  u"ab%",   u"AB%%",  u"a_%",  u"_",
+                                      u"__", u"abc", u"aBc", u"a%c",   u"%c",    u"%b%",  u"ä%",
+                                      u"Ä_", u"_%_", u"\\%", u"a\\_%", u"ab%%c", u"%a%b%"};
+  const char16_t* const texts[] = {u"",     u"a",   u"ab",  u"AB",  u"abc", u"ABC",
+                                   u"abcd", u"xab", u"äb",  u"ÄB",  u"\\",  u"\\x",
+                                   u"a\\b", u"a_c", u"a%c", u"bca", u"c"};
+  for (const char16_t* p : patterns) {
+    const TSQLLikePattern once{StringView(p)};
+    for (const char16_t* t : texts)
+      EXPECT_EQ(once.Match(t), SQLLike(t, p))
+          << StringToUtf8(String(t)) << " LIKE " << StringToUtf8(String(p));
+  }
 }
 
 }  // namespace

@@ -23,7 +23,72 @@ bool IsSelect(const TSQLExpressionNode* e) {
   return e->Kind == nkStatement && e->Statement && e->Statement->IsSelectQuery();
 }
 
+// A number operand of arithmetic: the kinds a row holds most read at once.
+inline double ArithOperand(const Variant& v) {
+  const TVarType t = v.VarType();
+  if (t == varDouble) return v.DoublePayload();
+  if (t == varInteger || t == varInt64) return double(v.IntegerPayload());
+  return SQLVarToFloat(v);
+}
+
 }  // namespace
+
+inline const Variant& TSQLCompiledExpr::FusedField(const Instr& in) const {
+  return in.Table && in.Table->IsOuterJoinRecord() ? FRegs[size_t(FNull)]
+                                                   : *in.Rows->FieldRef(*in.Row, in.Node);
+}
+
+inline void TSQLCompiledExpr::Arith(TSQLExOperation Op, const Variant& A, const Variant& B,
+                                    Variant& Res) {
+  const double a = ArithOperand(A), b = ArithOperand(B);
+  switch (Op) {
+    case eoPlus:
+      Res = a + b;
+      break;
+    case eoMinus:
+      Res = a - b;
+      break;
+    case eoMul:
+      Res = a * b;
+      break;
+    default:
+      if (b == 0)
+        Res = VarDiv(Variant(a), Variant(b));  // raises the floating-point division error
+      else
+        Res = a / b;
+      break;
+  }
+}
+
+inline bool TSQLCompiledExpr::LikeConst(const Instr& in, const Variant& L) const {
+  const TSQLLikePattern& p = FLikes[size_t(in.Like)];
+  const bool m = L.IsString() ? p.Match(L.StringRef()) : p.Match(SQLVarToStr(L));
+  return in.Operation == eoLike ? m : !m;
+}
+
+inline void TSQLCompiledExpr::Conclude(const Instr& in, bool T, size_t& pc) {
+  switch (in.Then) {
+    case Instr::TThen::Store:
+      FRegs[size_t(in.Dst)] = T;
+      break;
+    case Instr::TThen::Test:  // LogicTest with the truth of its first operand
+      FTruth[size_t(in.LogicDst)] = int8_t(T);
+      if (in.Logic == eoAnd ? !T : T) {
+        FRegs[size_t(in.LogicDst)] = T;
+        pc = size_t(in.Jump);
+      }
+      break;
+    case Instr::TThen::End: {  // LogicEnd with the truth of its second operand
+      const int a = FTruth[size_t(in.LogicDst)];
+      Variant& d = FRegs[size_t(in.LogicDst)];
+      if (in.Logic == eoAnd)
+        SetTruth(d, !T ? 0 : (a < 0 ? -1 : 1));
+      else
+        SetTruth(d, T ? 1 : (a < 0 ? -1 : 0));
+      break;
+    }
+  }
+}
 
 TSQLCompiledExpr::TSQLCompiledExpr(ISQLCompileHost& Host, const TSQLExpression& Expr,
                                    int32_t Root)
@@ -39,22 +104,72 @@ TSQLCompiledExpr::TSQLCompiledExpr(ISQLCompileHost& Host, const TSQLExpression& 
   // A tree walk may run a query that moves a cursor the fields read: then
   // every field is copied when read.
   FInPlace = FallbackCount() == 0;
-  if (FInPlace) FuseFieldCompares();
+  if (FInPlace) FuseFieldReads();
+  FuseLogic();
 }
 
-void TSQLCompiledExpr::FuseFieldCompares() {
-  // A field's register is read by its parent alone, so a comparison right
-  // after the read of its field can do the read itself.
+void TSQLCompiledExpr::FuseLogic() {
+  auto truthOp = [](Op c) {
+    return c == Op::CompareConst || c == Op::FieldCompareConst || c == Op::LikeConst ||
+           c == Op::FieldLikeConst;
+  };
+  auto jumps = [](Op c) { return c == Op::LogicTest || c == Op::BetweenLow || c == Op::InTest; };
+  std::vector<uint8_t> target(FCode.size() + 1, 0);
+  for (const Instr& in : FCode)
+    if (jumps(in.Code)) target[size_t(in.Jump)] = 1;
+  std::vector<int32_t> moved(FCode.size() + 1);
+  std::vector<Instr> code;
+  code.reserve(FCode.size());
+  for (size_t k = 0; k < FCode.size(); ++k) {
+    moved[k] = int32_t(code.size());
+    Instr c = FCode[k];
+    if (truthOp(c.Code) && c.Dst != FResult && k + 1 < FCode.size() && !target[k + 1]) {
+      const Instr& next = FCode[k + 1];
+      if ((next.Code == Op::LogicTest && next.A == c.Dst) ||
+          (next.Code == Op::LogicEnd && next.B == c.Dst)) {
+        c.Then = next.Code == Op::LogicTest ? Instr::TThen::Test : Instr::TThen::End;
+        c.Logic = next.Operation;
+        c.LogicDst = next.Dst;
+        c.Jump = next.Jump;
+        code.push_back(c);
+        moved[++k] = int32_t(code.size()) - 1;
+        continue;
+      }
+    }
+    code.push_back(c);
+  }
+  moved[FCode.size()] = int32_t(code.size());
+  for (Instr& in : code)
+    if (jumps(in.Code) || in.Then == Instr::TThen::Test) in.Jump = moved[size_t(in.Jump)];
+  FCode = std::move(code);
+}
+
+void TSQLCompiledExpr::FuseFieldReads() {
+  // A field's register is read by its parent alone, so an operation right
+  // after the read of its field, reading it once, can do the read itself.
+  auto fused = [](const Instr& f, const Instr& next) {
+    switch (next.Code) {
+      case Op::CompareConst:
+        return next.A == f.Dst ? Op::FieldCompareConst : Op::CompareConst;
+      case Op::LikeConst:
+        return next.A == f.Dst ? Op::FieldLikeConst : Op::LikeConst;
+      case Op::Arith:
+        return (next.A == f.Dst) != (next.B == f.Dst) ? Op::FieldArith : Op::Arith;
+      default:
+        return next.Code;
+    }
+  };
   std::vector<int32_t> moved(FCode.size() + 1);
   std::vector<Instr> code;
   code.reserve(FCode.size());
   for (size_t k = 0; k < FCode.size(); ++k) {
     moved[k] = int32_t(code.size());
     const Instr& f = FCode[k];
-    if (f.Code == Op::Field && f.Rows && k + 1 < FCode.size() &&
-        FCode[k + 1].Code == Op::CompareConst && FCode[k + 1].A == f.Dst && f.Dst != FResult) {
+    if (f.Code == Op::Field && f.Rows && k + 1 < FCode.size() && f.Dst != FResult &&
+        fused(f, FCode[k + 1]) != FCode[k + 1].Code) {
       Instr c = FCode[k + 1];
-      c.Code = Op::FieldCompareConst;
+      c.Code = fused(f, c);
+      c.FieldB = c.B == f.Dst;
       c.Node = f.Node;
       c.Source = f.Source;
       c.Table = f.Table;
@@ -224,6 +339,14 @@ int32_t TSQLCompiledExpr::Emit(int32_t i) {
       if (op == eoLike || op == eoNotLike) code = Op::Like;
       if (op == eoContaining || op == eoStarting) code = Op::Containing;
       if (op == eoIsDistinct || op == eoIsNotDistinct) code = Op::Distinct;
+      if (code == Op::Like && b != FNull && FHost.StateOf(b).Constant) {
+        // A constant pattern is read once.
+        const Variant& c = FRegs[size_t(b)];
+        FLikes.emplace_back(c.IsString() ? StringView(c.StringRef()) : StringView(SQLVarToStr(c)));
+        emit(Op::LikeConst, a, b);
+        FCode.back().Like = int32_t(FLikes.size()) - 1;
+        return i;
+      }
       return emit(code, a, b);
     }
     case eoNot:
@@ -352,34 +475,20 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         d = Compare(in.Operation, *V[in.A], *V[in.B]);
         break;
       case Op::CompareConst:
-        d = CompareWithConst(in, *V[in.A], R[in.B]);
+        Conclude(in, CompareWithConst(in, *V[in.A], R[in.B]), pc);
         break;
-      case Op::FieldCompareConst: {
-        const Variant& v = in.Table && in.Table->IsOuterJoinRecord()
-                               ? R[FNull]
-                               : *in.Rows->FieldRef(*in.Row, in.Node);
-        d = CompareWithConst(in, v, R[in.B]);
+      case Op::FieldCompareConst:
+        Conclude(in, CompareWithConst(in, FusedField(in), R[in.B]), pc);
         break;
-      }
-      case Op::Arith: {
-        const double a = SQLVarToFloat(*V[in.A]), b = SQLVarToFloat(*V[in.B]);
-        switch (in.Operation) {
-          case eoPlus:
-            d = a + b;
-            break;
-          case eoMinus:
-            d = a - b;
-            break;
-          case eoMul:
-            d = a * b;
-            break;
-          default:
-            if (b == 0)
-              d = VarDiv(Variant(a), Variant(b));  // raises the floating-point division error
-            else
-              d = a / b;
-            break;
-        }
+      case Op::Arith:
+        Arith(in.Operation, *V[in.A], *V[in.B], d);
+        break;
+      case Op::FieldArith: {
+        const Variant& f = FusedField(in);
+        if (in.FieldB)
+          Arith(in.Operation, *V[in.A], f, d);
+        else
+          Arith(in.Operation, f, *V[in.B], d);
         break;
       }
       case Op::IntArith: {
@@ -421,6 +530,12 @@ void TSQLCompiledExpr::Run(Variant& Res) {
         d = in.Operation == eoLike ? m : !m;
         break;
       }
+      case Op::LikeConst:
+        Conclude(in, LikeConst(in, *V[in.A]), pc);
+        break;
+      case Op::FieldLikeConst:
+        Conclude(in, LikeConst(in, FusedField(in)), pc);
+        break;
       case Op::Containing: {
         const String a = UnicodeLower(SQLVarToStr(*V[in.A])), b = UnicodeLower(SQLVarToStr(*V[in.B]));
         if (in.Operation == eoContaining)

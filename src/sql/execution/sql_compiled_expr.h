@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/values/variant.h"
+#include "sql/execution/sql_eval_ops.h"
 #include "sql/language/sql_expression.h"
 
 namespace ht {
@@ -67,6 +68,7 @@ class TSQLCompiledExpr {
                   // double or integer A compares at once, any other kind as Compare
     FieldCompareConst, // a Field read in place of A, then its CompareConst
     Arith,       // Dst := A Sub B as doubles
+    FieldArith,  // a Field read in place of A (FieldB: of B), then its Arith
     IntArith,    // Dst := A div / mod B as 64-bit integers
     Concat,      // Dst := A || B
     Neg,         // Dst := -A
@@ -74,6 +76,8 @@ class TSQLCompiledExpr {
     IsNull,      // Dst := A IS [NOT] NULL
     Distinct,    // Dst := A IS [NOT] DISTINCT FROM B
     Like,        // Dst := A [NOT] LIKE B
+    LikeConst,   // Like with the constant pattern FLikes[Like]
+    FieldLikeConst, // a Field read in place of A, then its LikeConst
     Containing,  // Dst := A CONTAINING / STARTING WITH B
     LogicTest,   // AND / OR, first operand A: a decisive truth sets Dst and jumps to Jump
     LogicEnd,    // AND / OR, second operand B, first operand's truth in Truth[Dst]
@@ -98,20 +102,41 @@ class TSQLCompiledExpr {
     int64_t ConstInt = 0;
     double ConstDouble = 0;
     bool ConstIsInt = false, ConstExact = false, Swapped = false;
+    bool FieldB = false;  // FieldArith: the field is operand B
+    int32_t Like = 0;     // LikeConst: the pattern's index in FLikes
+    // A comparison with a constant or a constant LIKE whose truth goes
+    // straight to the AND / OR that reads it, as its first operand (Test:
+    // the LogicTest's work, Jump its jump) or its second (End: the LogicEnd's);
+    // Logic and LogicDst are the AND / OR's operation and register.
+    enum class TThen : uint8_t { Store, Test, End } Then = TThen::Store;
+    TSQLExOperation Logic = eoNone;
+    int32_t LogicDst = 0;
     // The orders of A against the constant that make the comparison true: bit
     // 0 less, bit 1 equal, bit 2 greater (the operands' swap applied).
     uint8_t Accept = 0;
   };
   // Dst := the comparison of a CompareConst instruction.
   static bool CompareWithConst(const Instr& in, const Variant& v, const Variant& c);
+  // Res := A Op B as doubles.
+  static void Arith(TSQLExOperation Op, const Variant& A, const Variant& B, Variant& Res);
+  // L [NOT] LIKE the instruction's constant pattern.
+  bool LikeConst(const Instr& in, const Variant& L) const;
+  // Stores the truth of a comparison or LIKE, or hands it to its AND / OR.
+  void Conclude(const Instr& in, bool T, size_t& pc);
 
   // The register holding node i's value once its code ran.
   int32_t Emit(int32_t i);
   int32_t Operand(const TSQLExpressionNode& n, int32_t c);
   void Fallback(int32_t i);
   int32_t Idx(const TSQLExpressionNode* n) const;
-  // Joins each field read in place with the comparison that reads it alone.
-  void FuseFieldCompares();
+  // Joins each field read in place with the comparison, arithmetic or LIKE
+  // that reads it alone.
+  void FuseFieldReads();
+  // The value of the field a fused instruction reads.
+  const Variant& FusedField(const Instr& in) const;
+  // Joins each comparison with a constant and each constant LIKE with the AND
+  // / OR right after it that reads its truth.
+  void FuseLogic();
 
   ISQLCompileHost& FHost;
   const TSQLExpression& FExpr;
@@ -122,6 +147,7 @@ class TSQLCompiledExpr {
   std::vector<const Variant*> FVal;
   bool FInPlace = false;
   std::vector<int8_t> FTruth;  // per node: the first operand's truth of AND / OR
+  std::vector<TSQLLikePattern> FLikes;  // the constant patterns of LIKE
   int32_t FNull = 0;           // a register that always holds Null
   int32_t FResult = 0;
 };

@@ -114,6 +114,66 @@ struct RowKeyEq {
 
 using RowCounter = std::unordered_map<RowKey, int32_t, RowKeyHash, RowKeyEq>;
 
+// A row's sort keys packed for the sort: its first key's null rank and value
+// mapped to 64 bits in the key's order, the same for its second key, and its
+// index.
+struct TPackedSortKey {
+  uint64_t Major, Minor;
+  uint16_t Rank, MinorRank;
+  uint32_t Row;
+};
+
+// How far ahead of the row whose keys it takes the sort fetches rows and their
+// texts into the cache.
+constexpr size_t kKeyRowsAhead = 16;
+
+// From this many rows on, exact packed keys are sorted by their bytes.
+constexpr size_t kRadixSortRows = 2048;
+
+// Byte D of a packed key's order, least significant first: Minor's eight
+// bytes, MinorRank, Major's eight bytes, Rank (ranks are 0 to 2).
+inline uint8_t PackedDigit(const TPackedSortKey& K, int D) {
+  if (D < 8) return uint8_t(K.Minor >> (8 * D));
+  if (D == 8) return uint8_t(K.MinorRank);
+  if (D < 17) return uint8_t(K.Major >> (8 * (D - 9)));
+  return uint8_t(K.Rank);
+}
+
+// Sorts the keys by (Rank, Major, MinorRank, Minor), keys equal in all four
+// keeping their order: one counting pass and one stable scatter per byte,
+// least significant first, skipping the bytes every key shares.
+void RadixSortPacked(std::vector<TPackedSortKey>& Keys) {
+  const size_t n = Keys.size();
+  if (n < 2) return;
+  uint64_t major = 0, minor = 0;
+  uint16_t ranks = 0;
+  const TPackedSortKey& first = Keys[0];
+  for (const TPackedSortKey& k : Keys) {
+    major |= k.Major ^ first.Major;
+    minor |= k.Minor ^ first.Minor;
+    ranks |= uint16_t((k.Rank ^ first.Rank) | ((k.MinorRank ^ first.MinorRank) << 8));
+  }
+  auto varies = [&](int d) {
+    if (d < 8) return ((minor >> (8 * d)) & 0xFF) != 0;
+    if (d == 8) return (ranks >> 8) != 0;
+    if (d < 17) return ((major >> (8 * (d - 9))) & 0xFF) != 0;
+    return (ranks & 0xFF) != 0;
+  };
+  std::vector<TPackedSortKey> spare(n);
+  TPackedSortKey* from = Keys.data();
+  TPackedSortKey* to = spare.data();
+  for (int d = 0; d < 18; ++d) {
+    if (!varies(d)) continue;
+    size_t at[256] = {};
+    for (size_t i = 0; i < n; ++i) ++at[PackedDigit(from[i], d)];
+    size_t sum = 0;
+    for (size_t& a : at) sum += std::exchange(a, sum);
+    for (size_t i = 0; i < n; ++i) to[at[PackedDigit(from[i], d)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != Keys.data()) std::copy(from, from + n, Keys.data());
+}
+
 }  // namespace
 
 uint32_t SQLValueHash(const Variant& V) {
@@ -393,6 +453,9 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
     std::string keys;          // the text keys of all rows, one after another
     std::vector<size_t> at;    // row r's key: keys[at[r], at[r + 1])
     std::vector<uint64_t> prefix;  // the first 8 key bytes, big-endian
+    // Every text key fits in its prefix and holds no zero byte, so that the
+    // prefixes, padded with zeros, order exactly as the keys do.
+    bool whole = true;
     std::string_view Key(uint32_t r) const {
       return std::string_view(keys.data() + at[r], at[r + 1] - at[r]);
     }
@@ -420,6 +483,9 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
     bool ascii = c.how == How::Text;
     for (size_t r = 0; r < n; ++r) {
       if (c.how == How::Text) c.at[r] = c.keys.size();
+      if (r + kKeyRowsAhead < n) PrefetchRowBlock(Data[size_t(Lo) + r + kKeyRowsAhead].get());
+      if (c.how == How::Text && r + kKeyRowsAhead / 2 < n)
+        PrefetchRowTexts(Data[size_t(Lo) + r + kKeyRowsAhead / 2].get());
       const Variant& v = ValueAt(Data[size_t(Lo) + r].get(), col);
       if (v.IsEmptyOrNull()) continue;
       c.null[r] = 0;
@@ -433,6 +499,7 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
                              : AsciiCollationKey(SQLVarToStr(v), key))) {
             ascii = false;
             c.keys.clear();
+            c.whole = true;
             std::fill(c.null.begin(), c.null.end(), uint8_t(1));
             r = size_t(-1);  // again from the first row
             continue;
@@ -441,6 +508,7 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
           key = CollationKey(v.IsString() ? v.StringRef() : SQLVarToStr(v));
         }
         c.keys += key;
+        if (key.size() > 8 || key.find('\0') != std::string::npos) c.whole = false;
         uint64_t p = 0;
         for (size_t b = 0; b < 8; ++b) p = (p << 8) | (b < key.size() ? uint8_t(key[b]) : 0);
         c.prefix[r] = p;
@@ -510,34 +578,51 @@ void THtSQLData::SortRows(int32_t Lo, int32_t Hi) {
   };
   const bool packed = !partial && packable(cols[0]);
   if (packed) {
-    // A number first key is exact, so the second key's packed form decides
-    // next, before the full comparison.
-    struct Packed {
-      uint64_t Major, Minor;
-      uint16_t Rank, MinorRank;
-      uint32_t Row;
-    };
+    // An exact first key lets the second key's packed form decide next,
+    // before the full comparison.
+    // A key is exact in its packed form when it is a number, or a text whose
+    // keys all fit in the prefix.
+    auto whole = [](const Column& k) { return k.how != How::Text || k.whole; };
     const Column& c = cols[0];
-    const bool minor = cols.size() >= 2 && c.how != How::Text && packable(cols[1]);
+    const bool minor = cols.size() >= 2 && whole(c) && packable(cols[1]);
     const bool exact =
-        c.how != How::Text &&
-        (cols.size() == 1 || (minor && cols.size() == 2 && cols[1].how != How::Text));
-    std::vector<Packed> p(n);
+        whole(c) && (cols.size() == 1 || (minor && cols.size() == 2 && whole(cols[1])));
+    std::vector<TPackedSortKey> p(n);
     for (size_t r = 0; r < n; ++r) {
-      Packed& x = p[r];
+      TPackedSortKey& x = p[r];
       x.Rank = pack(c, r, x.Major);
       x.MinorRank = minor ? pack(cols[1], r, x.Minor) : 0;
       if (!minor) x.Minor = 0;
       x.Row = uint32_t(r);
     }
-    std::sort(p.begin(), p.end(), [&](const Packed& x, const Packed& y) {
-      if (x.Rank != y.Rank) return x.Rank < y.Rank;
-      if (x.Major != y.Major) return x.Major < y.Major;
-      if (x.MinorRank != y.MinorRank) return x.MinorRank < y.MinorRank;
-      if (x.Minor != y.Minor) return x.Minor < y.Minor;
-      const int32_t r = exact ? 0 : cmp(x.Row, y.Row);
-      return r != 0 ? r < 0 : x.Row < y.Row;  // equal rows keep their order
-    });
+    auto samePacked = [](const TPackedSortKey& x, const TPackedSortKey& y) {
+      return x.Rank == y.Rank && x.Major == y.Major && x.MinorRank == y.MinorRank &&
+             x.Minor == y.Minor;
+    };
+    if (n >= kRadixSortRows) {
+      // By the packed bytes, stably (equal rows keep their order); then, when
+      // the packed keys are not the whole order, each run of rows equal in
+      // them by the full comparison.
+      RadixSortPacked(p);
+      if (!exact)
+        for (size_t lo = 0, hi; lo < n; lo = hi) {
+          for (hi = lo + 1; hi < n && samePacked(p[lo], p[hi]);) ++hi;
+          if (hi - lo > 1)
+            std::sort(p.begin() + ptrdiff_t(lo), p.begin() + ptrdiff_t(hi),
+                      [&](const TPackedSortKey& x, const TPackedSortKey& y) {
+                        return less(x.Row, y.Row);
+                      });
+        }
+    } else {
+      std::sort(p.begin(), p.end(), [&](const TPackedSortKey& x, const TPackedSortKey& y) {
+        if (x.Rank != y.Rank) return x.Rank < y.Rank;
+        if (x.Major != y.Major) return x.Major < y.Major;
+        if (x.MinorRank != y.MinorRank) return x.MinorRank < y.MinorRank;
+        if (x.Minor != y.Minor) return x.Minor < y.Minor;
+        const int32_t r = exact ? 0 : cmp(x.Row, y.Row);
+        return r != 0 ? r < 0 : x.Row < y.Row;  // equal rows keep their order
+      });
+    }
     for (size_t r = 0; r < n; ++r) order[r] = p[r].Row;
   } else {
     std::iota(order.begin(), order.end(), 0u);

@@ -24,6 +24,7 @@
 //   never meets a text.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -117,6 +118,22 @@ class THtSQLRow {
 };
 
 using TVar2DynArray = std::vector<THtSQLRow>;
+
+// Cache hints for a walk over rows, each a block of its own and its texts
+// elsewhere again: the first two lines of a row's block (its header and first
+// values), some rows ahead of the one read; then, nearer, the texts its values
+// hold (the block itself is in the cache by then).
+inline void PrefetchRowBlock(const TSQLRowValues* Row) {
+  if (!Row) return;
+  __builtin_prefetch(Row);
+  __builtin_prefetch(reinterpret_cast<const char*>(Row) + 64);
+}
+inline void PrefetchRowTexts(const TSQLRowValues* Row) {
+  if (!Row) return;
+  const size_t n = std::min<size_t>(Row->size(), 8);
+  for (size_t i = 0; i < n; ++i)
+    if ((*Row)[i].IsString()) __builtin_prefetch(&(*Row)[i].StringRef());
+}
 
 enum TSQLUnion : uint8_t {
   suUnion,

@@ -76,6 +76,26 @@ bool SQLLike(StringView Text, StringView Pattern) {
   return prev[m] != 0;
 }
 
+TSQLLikePattern::TSQLLikePattern(StringView Pattern) : FPattern(Pattern) {
+  const size_t pct = Pattern.find(u'%');
+  const StringView head = Pattern.substr(0, pct);
+  FOpenEnd = pct != StringView::npos;
+  FHeadOnly = !FOpenEnd || Pattern.find_first_not_of(u'%', pct) == StringView::npos;
+  FHead.reserve(head.size());
+  for (Char c : head) FHead.push_back(c == u'_' ? c : FoldCase(c));
+}
+
+bool TSQLLikePattern::Match(StringView Text) const {
+  if (!FHeadOnly) return SQLLike(Text, FPattern);
+  const size_t m = FHead.size();
+  if (FOpenEnd ? Text.size() < m : Text.size() != m) return false;
+  for (size_t i = 0; i < m; ++i) {
+    const Char p = FHead[i];
+    if (p != u'_' && FoldCase(Text[i]) != p) return false;
+  }
+  return true;
+}
+
 TSQLSourceBinding TSQLTableSources::Resolve(const TSQLExpressionNode& Node) {
   if (!Node.Table.empty()) {
     for (auto& t : FTables)

@@ -9,6 +9,22 @@
 namespace ht {
 // Case-insensitive SQL LIKE (sql_eval.h).
 bool SQLLike(StringView Text, StringView Pattern);
+
+// A LIKE pattern read once, for a pattern that stays the same from row to row:
+// one of characters and "_" alone, or those followed by "%" alone (the usual
+// 'ab%'), matches by one pass over the start of the text; any other pattern
+// by SQLLike. The matches are SQLLike's.
+class TSQLLikePattern {
+ public:
+  explicit TSQLLikePattern(StringView Pattern);
+  bool Match(StringView Text) const;
+
+ private:
+  String FPattern;
+  String FHead;    // the pattern before its first "%", each character case-folded
+  bool FHeadOnly;  // nothing but "%" after the head (or nothing at all)
+  bool FOpenEnd;   // the head is followed by "%"
+};
 }  // namespace ht
 
 namespace ht::sqleval {

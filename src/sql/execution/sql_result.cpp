@@ -1,8 +1,11 @@
 #include "sql/execution/sql_result.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/base/str_utils.h"
 #include "core/values/format.h"
@@ -14,7 +17,7 @@ namespace ht {
 namespace {
 
 // How far ahead of the cursor Next fetches a row's values into the cache.
-constexpr int32_t kRowsAhead = 6;
+constexpr int32_t kRowsAhead = 8;
 
 struct TProcessorEntry {
   std::type_index Class;
@@ -36,6 +39,53 @@ bool EndsWithText(const String& S, StringView Tail) {
          SameTextAscii(StringView(S).substr(S.size() - Tail.size()), Tail);
 }
 
+// Puts rows in the order of their blocks' addresses (rows without one first):
+// a radix sort of the addresses, 12 bits a pass, the lowest first.
+void SortByAddress(TVar2DynArray& Rows) {
+  const auto made = [](const THtSQLRow& a, const THtSQLRow& b) {
+    return std::less<>()(a.get(), b.get());
+  };
+  if (std::is_sorted(Rows.begin(), Rows.end(), made)) return;
+  uintptr_t lo = UINTPTR_MAX, hi = 0;
+  for (const THtSQLRow& r : Rows)
+    if (r) {
+      const uintptr_t a = reinterpret_cast<uintptr_t>(r.get());
+      lo = std::min(lo, a);
+      hi = std::max(hi, a);
+    }
+  if (lo > hi) return;  // no row has a block
+  // Blocks are 16-byte aligned; a missing block sorts first.
+  const uintptr_t span = ((hi - lo) >> 4) + 1;
+  auto key = [&](const THtSQLRow& r) -> uintptr_t {
+    return r ? ((reinterpret_cast<uintptr_t>(r.get()) - lo) >> 4) + 1 : 0;
+  };
+  constexpr int kBits = 12;
+  TVar2DynArray spare(Rows.size());
+  TVar2DynArray* from = &Rows;
+  TVar2DynArray* to = &spare;
+  for (int shift = 0; (span >> shift) != 0; shift += kBits) {
+    std::vector<size_t> at(size_t(1) << kBits, 0);
+    const uintptr_t mask = (uintptr_t(1) << kBits) - 1;
+    for (const THtSQLRow& r : *from) ++at[(key(r) >> shift) & mask];
+    size_t sum = 0;
+    for (size_t& a : at) sum += std::exchange(a, sum);
+    for (THtSQLRow& r : *from) (*to)[at[(key(r) >> shift) & mask]++] = std::move(r);
+    std::swap(from, to);
+  }
+  if (from != &Rows) Rows.swap(spare);
+}
+
+// Releases the rows in turn, fetching the blocks and texts of rows ahead into
+// the cache (releasing a row reads its block and the counts of its texts).
+void ReleaseRows(TVar2DynArray& Rows) {
+  const size_t n = Rows.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 2 * kRowsAhead < n) PrefetchRowBlock(Rows[i + 2 * kRowsAhead].get());
+    if (i + kRowsAhead < n) PrefetchRowTexts(Rows[i + kRowsAhead].get());
+    Rows[i].reset();
+  }
+}
+
 }  // namespace
 
 THtSQLResult::THtSQLResult() : FData(std::make_shared<THtSQLData>()) {}
@@ -47,14 +97,10 @@ THtSQLResult::~THtSQLResult() {
   // The rowset first, then the query, then the schema it ran on. The rows of a
   // large sorted rowset of its own go in the order they were made (by address)
   // rather than the order the sort left them in: freeing them then reads memory
-  // in turn.
-  if (FData && FData.use_count() == 1 && !FData->SortColumns.empty() &&
-      FData->Data.size() > 4096) {
-    const auto made = [](const THtSQLRow& a, const THtSQLRow& b) {
-      return std::less<>()(a.get(), b.get());
-    };
-    if (!std::is_sorted(FData->Data.begin(), FData->Data.end(), made))
-      std::sort(FData->Data.begin(), FData->Data.end(), made);
+  // in turn, and fetches ahead what it reads.
+  if (FData && FData.use_count() == 1 && FData->Data.size() > 4096) {
+    if (!FData->SortColumns.empty()) SortByAddress(FData->Data);
+    ReleaseRows(FData->Data);
   }
   FData.reset();
   Query.reset();
@@ -97,10 +143,12 @@ bool THtSQLResult::Next() {
       ++FRow;
       moved = true;
       // Each row is a block of its own: its values are asked for soon after
-      // the cursor reaches it, so they are fetched a few rows ahead.
-      if (FRow + kRowsAhead < FData->RowCount())
-        if (const TSQLRowValues* ahead = FData->Data[size_t(FRow + kRowsAhead)].get())
-          __builtin_prefetch(ahead);
+      // the cursor reaches it, so they are fetched a few rows ahead, and its
+      // texts half as far (a sorted rowset reads them in no order of memory).
+      const int32_t count = FData->RowCount();
+      if (FRow + kRowsAhead < count) PrefetchRowBlock(FData->Data[size_t(FRow + kRowsAhead)].get());
+      if (FRow + kRowsAhead / 2 < count)
+        PrefetchRowTexts(FData->Data[size_t(FRow + kRowsAhead / 2)].get());
     } else if (const int32_t before = FData->RowCount(); Query && Query->Next()) {
       // A streaming query overwrote the row we stand on; one that appends
       // (after FetchAll) added the next row.
