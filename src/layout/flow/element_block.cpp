@@ -291,7 +291,8 @@ void ResolveShrinkWidth(TElement* E) {
 
 TRectF DocumentBorderBox(const TElement* E) {
   TRectF r = E->BorderRect();
-  const float dx = E->GetRealLeft(), dy = E->GetRealTop();
+  const TPointF o = FrameOrigin(E);
+  const float dx = o.X, dy = o.Y;
   r.Left += dx;
   r.Right += dx;
   r.Top += dy;
