@@ -289,10 +289,11 @@ void ResolveShrinkWidth(TElement* E) {
   E->OuterRect.Right = E->OuterRect.Left + E->InnerWidth + inX + E->OuterDeltaX();
 }
 
-TRectF DocumentBorderBox(const TElement* E) {
+TRectF DocumentBorderBox(const TElement* E) { return DocumentBorderBox(E, FrameOrigin(E)); }
+
+TRectF DocumentBorderBox(const TElement* E, TPointF Origin) {
   TRectF r = E->BorderRect();
-  const TPointF o = FrameOrigin(E);
-  const float dx = o.X, dy = o.Y;
+  const float dx = Origin.X, dy = Origin.Y;
   r.Left += dx;
   r.Right += dx;
   r.Top += dy;

@@ -89,12 +89,11 @@ bool ViewIsContainingBlock(const TElement* CB) {
   return !s || (s->Position() == P::epStatic && s->Float() == TFloat::fNone && !s->HasTransform());
 }
 
-}  // namespace
-
-// (Walks up without recursion: trees may be deep. The document is looked up only
-// for the fixed and running boxes that need it.)
-TPointF FrameOrigin(const TElement* E) {
-  TPointF o{0, 0};
+// FrameOrigin from O, the part of the way up already added (walks up without
+// recursion: trees may be deep; the document is looked up only for the fixed
+// and running boxes that need it).
+TPointF AddFrameOrigins(const TElement* E, TPointF O) {
+  TPointF& o = O;
   for (const TElement* e = E;;) {
     const P p = PositionOf(e);
     if (p == P::epFixed) {
@@ -138,6 +137,10 @@ TPointF FrameOrigin(const TElement* E) {
     e = c;
   }
 }
+
+}  // namespace
+
+TPointF FrameOrigin(const TElement* E) { return AddFrameOrigins(E, TPointF{0, 0}); }
 
 namespace {
 
@@ -453,11 +456,16 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_
     // The growth of the boxes it frames, less what it clips (read once it frames one).
     TGrowth Inner;
     bool InnerKnown;
+    // The frame origin of the boxes in its flow (FrameOrigin, the same sums in
+    // the same order), once one of them is measured.
+    bool OriginKnown = false;
+    TPointF Origin{0, 0};
   };
   // (The root's children stand in its content box, below its top margin, border
   // and padding.)
   std::vector<TAncestor> path{
-      {&Doc, &Doc, TGrowth{}, std::max(Bottom, RootContentBottom(Doc)), TGrowth{}, true}};
+      {&Doc, &Doc, TGrowth{}, std::max(Bottom, RootContentBottom(Doc)), TGrowth{}, true, false,
+       TPointF{0, 0}}};
   path.reserve(64);
   auto ancestor = [&path](const TElement* Up) -> TAncestor* {
     if (!Up) return nullptr;
@@ -491,7 +499,20 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_
       G = frame->Inner;
     }
     if (d == D::dsInline || (!G.X && !G.Y)) return e;
-    TRectF b = DocumentBorderBox(e);
+    TRectF b;
+    if (p == P::epAbsolute) {
+      b = DocumentBorderBox(e);
+    } else {
+      // (In flow the frame origin is the flow container's: its first box asks
+      // for it, its siblings reuse it.)
+      if (!frame->OriginKnown) {
+        TPointF o{0, 0};
+        frame->Box->ClientToParent(o.X, o.Y);
+        frame->Origin = AddFrameOrigins(frame->Box, o);
+        frame->OriginKnown = true;
+      }
+      b = DocumentBorderBox(e, frame->Origin);
+    }
     b.Bottom -= QuirksStretchExcess(e);
     Reach = b.Bottom;
     if (G.X) Right = std::max(Right, b.Right);
@@ -513,7 +534,7 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_
     TGrowth g;
     float reach = 0;
     const TElement* box = visit(n, g, reach);
-    path.push_back({n, box, g, reach, g, false});
+    path.push_back({n, box, g, reach, g, false, false, TPointF{0, 0}});
   }
 }
 
