@@ -289,7 +289,9 @@ void ResolveShrinkWidth(TElement* E) {
   E->OuterRect.Right = E->OuterRect.Left + E->InnerWidth + inX + E->OuterDeltaX();
 }
 
-TRectF DocumentBorderBox(const TElement* E) { return DocumentBorderBox(E, FrameOrigin(E)); }
+TRectF DocumentBorderBox(const TElement* E) {
+  return DocumentBorderBox(E, FrameOrigin(E));
+}
 
 TRectF DocumentBorderBox(const TElement* E, TPointF Origin) {
   TRectF r = E->BorderRect();

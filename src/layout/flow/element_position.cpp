@@ -140,7 +140,9 @@ TPointF AddFrameOrigins(const TElement* E, TPointF O) {
 
 }  // namespace
 
-TPointF FrameOrigin(const TElement* E) { return AddFrameOrigins(E, TPointF{0, 0}); }
+TPointF FrameOrigin(const TElement* E) {
+  return AddFrameOrigins(E, TPointF{0, 0});
+}
 
 namespace {
 
@@ -463,9 +465,8 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_
   };
   // (The root's children stand in its content box, below its top margin, border
   // and padding.)
-  std::vector<TAncestor> path{
-      {&Doc, &Doc, TGrowth{}, std::max(Bottom, RootContentBottom(Doc)), TGrowth{}, true, false,
-       TPointF{0, 0}}};
+  std::vector<TAncestor> path{{&Doc, &Doc, TGrowth{}, std::max(Bottom, RootContentBottom(Doc)),
+                               TGrowth{}, true, false, TPointF{0, 0}}};
   path.reserve(64);
   auto ancestor = [&path](const TElement* Up) -> TAncestor* {
     if (!Up) return nullptr;
