@@ -535,7 +535,8 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_
     TGrowth g;
     float reach = 0;
     const TElement* box = visit(n, g, reach);
-    path.push_back({n, box, g, reach, g, false, false, TPointF{0, 0}});
+    // (A leaf, most often a text run, frames nothing and is no node's parent.)
+    if (n->Count() > 0) path.push_back({n, box, g, reach, g, false, false, TPointF{0, 0}});
   }
 }
 
