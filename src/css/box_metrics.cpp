@@ -372,7 +372,7 @@ int32_t TStyledHTMLNode::ColumnCount() const {
 }
 
 bool TStyledHTMLNode::CanCollapseMargin(int32_t Side) const {
-  if (IsText() || Flags.contains(TElementFlag::efText) || !FStyle) return false;
+  if (IsText() || !FStyle) return false;
   const D d = FStyle->Display();
   if (d != D::dsBlock && d != D::dsTableRow && d != D::dsTableRowGroup && d != D::dsListItem)
     return false;
@@ -393,7 +393,7 @@ bool TStyledHTMLNode::CanCollapseMargin(int32_t Side) const {
 }
 
 bool TStyledHTMLNode::BlockMarginSet(int32_t Side) const {
-  if (IsText() || Flags.contains(TElementFlag::efText) || !FStyle || OutofFlow()) return false;
+  if (IsText() || !FStyle || OutofFlow()) return false;
   const D d = FStyle->Display();
   if (d != D::dsBlock && d != D::dsTableRow && d != D::dsTableRowGroup && d != D::dsListItem &&
       d != D::dsFlex)

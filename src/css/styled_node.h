@@ -211,7 +211,8 @@ class TStyledHTMLNode : public THtmlNode {
   void DebugPrint(StringView Offset, std::vector<String>& L) const;
   virtual int32_t StartLine() const { return 0; }
   virtual int32_t EndLine() const { return 0; }
-  virtual bool IsText() const { return false; }
+  // A text run of the layout (its element class marks itself efText when made).
+  bool IsText() const { return Flags.contains(TElementFlag::efText); }
   virtual bool IsReplacedElement() const { return false; }
 
   // --- hooks of the layout engine

@@ -199,6 +199,31 @@ TEST_P(BlockLayoutTest, DocumentSizeFollowsTheContent) {
   EXPECT_EQ(Doc->DocumentHeight, 60);
 }
 
+// A box that clips keeps what overflows it out of the document's extent, as
+// soon as a class change makes it clip, and again once it stops.
+TEST_P(BlockLayoutTest, DocumentSizeFollowsAClassThatClips) {
+  Layout(u"<style>.clip{overflow:hidden}.wide{width:600px}</style>"
+         u"<div id=box style=\"height:20px;width:100px\"><div id=in style=\"height:500px\">"
+         u"</div></div>",
+         300);
+  EXPECT_EQ(Doc->DocumentHeight, 500);
+  TElement* box = ById(u"box");
+  box->SetAttribute(u"class", u"clip");
+  Doc->CalcStyle();
+  Doc->CalcSize(300, 200);
+  EXPECT_EQ(Doc->DocumentHeight, 20);
+  // Clipped, a wider child does not widen the document either.
+  ById(u"in")->SetAttribute(u"class", u"wide");
+  Doc->CalcStyle();
+  Doc->CalcSize(300, 200);
+  EXPECT_EQ(Doc->DocumentWidth, 300);
+  box->SetAttribute(u"class", u"");
+  Doc->CalcStyle();
+  Doc->CalcSize(300, 200);
+  EXPECT_EQ(Doc->DocumentHeight, 500);
+  EXPECT_EQ(Doc->DocumentWidth, 600);
+}
+
 // The root box's height: a percentage of the view (the initial containing
 // block), a length, or its content's. Heights as headless Chromium gives them
 // for the same pages in a view 300 x 200.

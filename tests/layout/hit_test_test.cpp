@@ -238,6 +238,16 @@ TEST_P(HitIndex, FollowsRestylesAndLayouts) {
   restyle(u"h1", u"height:300px");
   Relayout(300, 300);
   EXPECT_EQ(Mismatches(300), 0);
+  // Layouts one after the other, with and without an index asked for between
+  // them: each is followed.
+  restyle(u"h1", u"height:10px");
+  Relayout(300, 300);
+  restyle(u"h1", u"height:150px");
+  Relayout(300, 300);
+  EXPECT_EQ(Mismatches(300), 0);
+  restyle(u"h1", u"height:40px");
+  Relayout(300, 300);
+  EXPECT_EQ(Mismatches(300), 0);
 }
 
 TEST_P(HitTest, InlineOverTwoLinesIsHitInEachLineBox) {

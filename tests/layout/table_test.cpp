@@ -1073,6 +1073,40 @@ namespace {
 // Rows, row groups and col elements freed or taken out by edits of the tree (not
 // of the table) leave no reference in the table: it prepares again on the next
 // style pass. Before, the next style pass walked the freed rows (ASan).
+// A row span set, changed or taken away after the first layout moves the cells
+// of the rows below and the spanning cell's height; so does a row inserted
+// inside the span.
+TEST_P(TableTest, RowSpanChangesAfterLayoutReachTheGrid) {
+  Layout(u"<table style=\"border-spacing:0\"><tr><td id=a style=\"padding:0\">a<td>b"
+         u"<tr><td id=c>c<td id=d>d<tr><td id=e>e</table>");
+  TTableCell* a = Cell(u"a");
+  ASSERT_NE(a, nullptr);
+  const float one = a->BorderRect().Height();
+  EXPECT_EQ(Cell(u"c")->Col, 0);
+  a->SetAttribute(u"rowspan", u"2");
+  Doc->CalcStyle();
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(a->RowSpan(), 2);
+  EXPECT_EQ(Cell(u"c")->Col, 1);
+  EXPECT_EQ(Cell(u"d")->Col, 2);
+  EXPECT_GT(a->BorderRect().Height(), one * 1.5f);
+  a->SetAttribute(u"rowspan", u"9");  // at most to the last row
+  Doc->CalcStyle();
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(a->RowSpan(), 3);
+  EXPECT_EQ(Cell(u"e")->Col, 1);
+  Table()->InsertRow(1, u"x");
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(Table()->RowCount(), 4);
+  EXPECT_EQ(a->RowSpan(), 4);
+  a->SetAttribute(u"rowspan", u"1");
+  Doc->CalcStyle();
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(a->RowSpan(), 1);
+  EXPECT_EQ(Cell(u"c")->Col, 0);
+  EXPECT_NEAR(a->BorderRect().Height(), one, 0.01f);
+}
+
 TEST_P(TableTest, TreeEditsInsideTheTableRebuildItsRows) {
   Layout(
       u"<table><col width=50><tbody id=g><tr id=r1><td>a<td>b<tr id=r2><td>c<td>d</tbody></table>");

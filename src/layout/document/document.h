@@ -704,17 +704,36 @@ class THtDocument : public TElement {
   std::atomic<bool> NeedRepaint{false};
   // Counts the changes of layout and style (and animation steps): the paint
   // indexes of the flows (TFlow::PaintRanges) are good for one value of it.
+  // An epoch moves only when an index was built on its value since it last
+  // moved (ReadLayoutEpoch, ReadGeometryEpoch): a layout tells every flow it
+  // lays out, and one step is as good as thousands.
   std::atomic<uint32_t> LayoutEpoch{1};
-  void LayoutChanged() noexcept { LayoutEpoch.fetch_add(1, std::memory_order_relaxed); }
+  void LayoutChanged() noexcept { Advance(LayoutEpoch, FLayoutEpochRead); }
+  uint32_t ReadLayoutEpoch() noexcept { return Read(LayoutEpoch, FLayoutEpochRead); }
   // Counts the changes of where boxes stand: layout steps, animation steps, and
   // restyles that transform, float or position an element anew (a restyle of
   // colours leaves it). The hit indexes of the flows (TFlow::HitRanges) are good
   // for one value of it.
   std::atomic<uint32_t> GeometryEpoch{1};
   void GeometryChanged() noexcept {
-    GeometryEpoch.fetch_add(1, std::memory_order_relaxed);
+    Advance(GeometryEpoch, FGeometryEpochRead);
     LayoutChanged();
   }
+  uint32_t ReadGeometryEpoch() noexcept { return Read(GeometryEpoch, FGeometryEpochRead); }
+
+ private:
+  std::atomic<bool> FLayoutEpochRead{true}, FGeometryEpochRead{true};
+  static void Advance(std::atomic<uint32_t>& Epoch, std::atomic<bool>& WasRead) noexcept {
+    if (WasRead.load(std::memory_order_relaxed) &&
+        WasRead.exchange(false, std::memory_order_relaxed))
+      Epoch.fetch_add(1, std::memory_order_relaxed);
+  }
+  static uint32_t Read(std::atomic<uint32_t>& Epoch, std::atomic<bool>& WasRead) noexcept {
+    WasRead.store(true, std::memory_order_relaxed);
+    return Epoch.load(std::memory_order_relaxed);
+  }
+
+ public:
   bool Painting = false;
   bool Calculating = false;
   bool InLayout = false;

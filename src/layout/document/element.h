@@ -251,6 +251,8 @@ class TElement : public TStyledHTMLNode {
   virtual bool IsTableCellElement() const { return false; }
   // True for the table module's table class.
   virtual bool IsTableElement() const { return false; }
+  // True for the table module's row class.
+  virtual bool IsTableRowElement() const { return false; }
   // A table drops the structure of its rows, row groups and columns until the next
   // style pass rebuilds it; other elements hold none.
   virtual void ForgetStructure() {}

@@ -110,6 +110,10 @@ bool FlexBaseline(const TElement* E, float& Baseline);
 // The border box of a laid-out box in document pixels (its margin box lies in
 // its frame, whose origin is at RealLeft, RealTop).
 TRectF DocumentBorderBox(const TElement* E);
+// The same for a box whose frame origin (FrameOrigin) is known.
+TRectF DocumentBorderBox(const TElement* E, TPointF Origin);
+// The document position of the origin of E's frame: (RealLeft, RealTop).
+TPointF FrameOrigin(const TElement* E);
 // The box an absolute element is placed against: the nearest ancestor that is
 // positioned, floated or transformed, else the root.
 TElement* AbsoluteContainingBlock(const TElement* E);

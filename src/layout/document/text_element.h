@@ -22,7 +22,6 @@ class TTextElement : public TElement {
  public:
   TTextElement() noexcept;
   ~TTextElement() override;
-  bool IsText() const override { return true; }
   // Once laid out, from the runs: the first run's Start, and the last run's
   // last character (within the content); 0 without runs. Before the first box
   // building, 1 and the content's length (0 and 0 when empty).

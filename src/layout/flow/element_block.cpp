@@ -290,8 +290,12 @@ void ResolveShrinkWidth(TElement* E) {
 }
 
 TRectF DocumentBorderBox(const TElement* E) {
+  return DocumentBorderBox(E, FrameOrigin(E));
+}
+
+TRectF DocumentBorderBox(const TElement* E, TPointF Origin) {
   TRectF r = E->BorderRect();
-  const float dx = E->GetRealLeft(), dy = E->GetRealTop();
+  const float dx = Origin.X, dy = Origin.Y;
   r.Left += dx;
   r.Right += dx;
   r.Top += dy;

@@ -196,7 +196,8 @@ void TElement::CalcChildBoxes(TFlow* Flow) {
   const bool blockParent = !IsInlineLevelDisplay(DisplayOf(this)) || !Parent();
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* c = Element(i);
-    if (auto* t = dynamic_cast<TTextElement*>(c)) {
+    if (c->IsText()) {
+      auto* t = static_cast<TTextElement*>(c);
       // White space next to a block box makes no runs.
       t->LeftIsBlock = i > 0 ? InFlowBlock(Element(i - 1)) : blockParent;
       t->RightIsBlock = i + 1 < Count() ? InFlowBlock(Element(i + 1)) : blockParent;

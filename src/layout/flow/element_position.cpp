@@ -89,22 +89,22 @@ bool ViewIsContainingBlock(const TElement* CB) {
   return !s || (s->Position() == P::epStatic && s->Float() == TFloat::fNone && !s->HasTransform());
 }
 
-// The document position of the origin of E's frame (walks up without
-// recursion: trees may be deep).
-TPointF FrameOrigin(const TElement* E) {
-  TPointF o{0, 0};
-  const THtDocument* doc = E->Document();
+// FrameOrigin from O, the part of the way up already added (walks up without
+// recursion: trees may be deep; the document is looked up only for the fixed
+// and running boxes that need it).
+TPointF AddFrameOrigins(const TElement* E, TPointF O) {
+  TPointF& o = O;
   for (const TElement* e = E;;) {
     const P p = PositionOf(e);
     if (p == P::epFixed) {
-      if (doc) {
+      if (const THtDocument* doc = E->Document()) {
         o.X -= doc->FDocOffsetX;
         o.Y -= doc->FDocOffsetY;
       }
       return o;
     }
     if (p == P::epRunning) {
-      if (doc) {
+      if (const THtDocument* doc = E->Document()) {
         const TRect& m = doc->PageMargins;
         o.X -= float(m.Left);
         o.Y += IsHeading(e) ? -float(m.Top) : float(doc->PageHeightPixels - m.Bottom - m.Top);
@@ -137,6 +137,14 @@ TPointF FrameOrigin(const TElement* E) {
     e = c;
   }
 }
+
+}  // namespace
+
+TPointF FrameOrigin(const TElement* E) {
+  return AddFrameOrigins(E, TPointF{0, 0});
+}
+
+namespace {
 
 // The document position of the content box of E's flow.
 TPointF ContentOrigin(const TElement* E) {
@@ -447,11 +455,20 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_
     const TElement* Box;  // null when the node has no growth of its own
     TGrowth Growth;
     float Bottom;  // how far down the box counts (the root: its content)
+    // The growth of the boxes it frames, less what it clips (read once it frames one).
+    TGrowth Inner;
+    bool InnerKnown;
+    // The frame origin of the boxes in its flow (FrameOrigin, the same sums in
+    // the same order), once one of them is measured.
+    bool OriginKnown = false;
+    TPointF Origin{0, 0};
   };
   // (The root's children stand in its content box, below its top margin, border
   // and padding.)
-  std::vector<TAncestor> path{{&Doc, &Doc, TGrowth{}, std::max(Bottom, RootContentBottom(Doc))}};
-  auto ancestor = [&path](const TElement* Up) -> const TAncestor* {
+  std::vector<TAncestor> path{{&Doc, &Doc, TGrowth{}, std::max(Bottom, RootContentBottom(Doc)),
+                               TGrowth{}, true, false, TPointF{0, 0}}};
+  path.reserve(64);
+  auto ancestor = [&path](const TElement* Up) -> TAncestor* {
     if (!Up) return nullptr;
     for (size_t i = path.size(); i-- > 0;)
       if (path[i].Box == Up) return &path[i];
@@ -459,27 +476,44 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_
   };
   // The growth of box E, or null when it lets the document grow nowhere it counts.
   auto visit = [&](THtNode* N, TGrowth& G, float& Reach) -> const TElement* {
-    auto* e = dynamic_cast<TElement*>(N);
-    if (!e || e->IsText() || !e->BaseStyle()) return nullptr;
+    // (Every node below an element is an element.)
+    auto* e = static_cast<TElement*>(N);
+    if (e->IsText() || !e->BaseStyle()) return nullptr;
     const TBaseElementStyle* s = e->BaseStyle();
     const D d = s->Display();
     if (d == D::dsNone) return nullptr;
     const P p = s->Position();
-    const TAncestor* frame = nullptr;
+    TAncestor* frame = nullptr;
     if (p == P::epFixed || p == P::epRunning) {
       G.X = G.Y = false;
     } else {
       const TElement* up = p == P::epAbsolute ? AbsoluteContainingBlock(e) : FlowContainer(e);
       frame = ancestor(up);
       if (!frame) return nullptr;
-      G = frame->Growth;
-      if (up->Parent() && up->BaseStyle()) {
-        if (up->BaseStyle()->OverflowX() != TElementOverflow::eoVisible) G.X = false;
-        if (up->BaseStyle()->OverflowY() != TElementOverflow::eoVisible) G.Y = false;
+      if (!frame->InnerKnown) {
+        frame->InnerKnown = true;
+        const TBaseElementStyle* us = up->BaseStyle();
+        frame->Inner = frame->Growth;
+        if (us->OverflowX() != TElementOverflow::eoVisible) frame->Inner.X = false;
+        if (us->OverflowY() != TElementOverflow::eoVisible) frame->Inner.Y = false;
       }
+      G = frame->Inner;
     }
     if (d == D::dsInline || (!G.X && !G.Y)) return e;
-    TRectF b = DocumentBorderBox(e);
+    TRectF b;
+    if (p == P::epAbsolute) {
+      b = DocumentBorderBox(e);
+    } else {
+      // (In flow the frame origin is the flow container's: its first box asks
+      // for it, its siblings reuse it.)
+      if (!frame->OriginKnown) {
+        TPointF o{0, 0};
+        frame->Box->ClientToParent(o.X, o.Y);
+        frame->Origin = AddFrameOrigins(frame->Box, o);
+        frame->OriginKnown = true;
+      }
+      b = DocumentBorderBox(e, frame->Origin);
+    }
     b.Bottom -= QuirksStretchExcess(e);
     Reach = b.Bottom;
     if (G.X) Right = std::max(Right, b.Right);
@@ -501,7 +535,8 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_
     TGrowth g;
     float reach = 0;
     const TElement* box = visit(n, g, reach);
-    path.push_back({n, box, g, reach});
+    // (A leaf, most often a text run, frames nothing and is no node's parent.)
+    if (n->Count() > 0) path.push_back({n, box, g, reach, g, false, false, TPointF{0, 0}});
   }
 }
 

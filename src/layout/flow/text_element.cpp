@@ -33,7 +33,9 @@ bool IsHighSurrogateChar(Char c) {
 
 }  // namespace
 
-TTextElement::TTextElement() noexcept = default;
+TTextElement::TTextElement() noexcept {
+  Flags.include(TElementFlag::efText);
+}
 TTextElement::~TTextElement() = default;
 
 bool TTextElement::IsForcedBreak() const {

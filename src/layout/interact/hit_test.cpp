@@ -141,7 +141,7 @@ void TFlow::BuildHitIndex() {
   if (!FHitIndex) FHitIndex = std::make_unique<TPaintIndex>();
   TPaintIndex& x = *FHitIndex;
   THtDocument* doc = Owner ? Owner->Document() : nullptr;
-  StartIndex(x, doc ? doc->GeometryEpoch.load(std::memory_order_relaxed) : 0);
+  StartIndex(x, doc ? doc->ReadGeometryEpoch() : 0);
   if (!doc || !FirstBlock || LineCount() < kPaintIndexMinLines) return;
   std::vector<bool> anywhere;
   THitSpan span;

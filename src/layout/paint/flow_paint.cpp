@@ -128,7 +128,7 @@ void TFlow::BuildPaintIndex(float CX, float CY) {
   if (!FPaintIndex) FPaintIndex = std::make_unique<TPaintIndex>();
   TPaintIndex& x = *FPaintIndex;
   THtDocument* doc = Owner ? Owner->Document() : nullptr;
-  StartIndex(x, doc ? doc->LayoutEpoch.load(std::memory_order_relaxed) : 0);
+  StartIndex(x, doc ? doc->ReadLayoutEpoch() : 0);
   x.CX = CX;
   x.CY = CY;
   if (!doc || !FirstBlock || LineCount() < kPaintIndexMinLines) return;

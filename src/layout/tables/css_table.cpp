@@ -42,8 +42,7 @@ bool IsCell(const TElement* E) {
 }
 
 bool IsTableClass(const TElement* E) {
-  return dynamic_cast<const TTableElement*>(E) || dynamic_cast<const TTableRow*>(E) ||
-         dynamic_cast<const TTableCell*>(E);
+  return E->IsTableElement() || E->IsTableRowElement() || E->IsTableCellElement();
 }
 
 D DisplayOfBox(const TElement* E) {

@@ -191,7 +191,7 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
   const bool tableWidthSet = ts && !ts->Width().GetAuto();
   for (int32_t i = 0; i < Row->Count(); ++i) {
     TElement* e = Row->Element(i);
-    if (!e || e->ClassType().InheritsFrom(&TTableCell::StaticClass()) == false) continue;
+    if (!e || !e->IsTableCellElement()) continue;
     auto* cell = static_cast<TTableCell*>(e);
     const TBaseElementStyle* s = cell->BaseStyle();
     if (!s || s->Display() == TDisplayStyle::dsNone) continue;

@@ -293,6 +293,7 @@ class TTableRow : public TElement {
 
  public:
   TTableRow() noexcept;
+  bool IsTableRowElement() const override { return true; }
   // The child cell covering column Index, or null.
   TTableCell* Cells(int32_t Index) const;
   TTableCell* AddCell(StringView CellHTML);
@@ -331,7 +332,10 @@ class TTableCell : public TElement {
   TTableElement* Table() const;
   TTableRow* ParentRow() const;
   int32_t Row() const;
-  int32_t RowSpan() const;
+  int32_t RowSpan() const { return RowSpanIn(ParentRow()); }
+  // The row span within Row, the cell's parent row (null outside a table's rows):
+  // the "rowspan" attribute, at most to the table's last row.
+  int32_t RowSpanIn(const TTableRow* Row) const;
   // Merge (larger) or split (smaller) across rows and columns.
   void SetRowSpan(int32_t Value);
   void SetColSpan(int32_t Value);

@@ -575,7 +575,7 @@ bool TTableRow::CalcLayout() {
     const float o =
         std::max(cell->InnerHeight, cell->ContentHeight) + cell->InnerDeltaY() + bt + bb;
     cell->ContentHeightUsed = cell->ContentHeight;
-    const int32_t rs = cell->RowSpan();
+    const int32_t rs = cell->RowSpanIn(this);
     if (rs > 1) {
       SetSpanHeight(rs, std::max(GetSpanHeight(rs), o));
     } else {
@@ -615,7 +615,8 @@ void TTableRow::UpdateHeight(float NewHeight) {
     TTableCell* cell = CellOf(Element(i));
     if (!cell || !Displayed(cell)) continue;
     // A spanning cell ends with the last row laid out (the page's, in pages).
-    const int32_t span = std::max(1, std::min(cell->RowSpan(), t->FLastLaidRow - RowIndex + 1));
+    const int32_t span =
+        std::max(1, std::min(cell->RowSpanIn(this), t->FLastLaidRow - RowIndex + 1));
     float bottom = t->RowsHeight(RowIndex, span);
     float top = 0;
     if (collapsed) {

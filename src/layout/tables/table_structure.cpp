@@ -209,8 +209,9 @@ void TTableElement::AssignCells() {
     row->Table = this;
     int32_t c = -1;
     for (int32_t i = 0; i < row->Count(); ++i) {
-      auto* cell = dynamic_cast<TTableCell*>(row->Element(i));
-      if (!cell) continue;
+      TElement* e = row->Element(i);
+      if (!e || !e->IsTableCellElement()) continue;
+      auto* cell = static_cast<TTableCell*>(e);
       if (Hidden(cell) || cell->Tag() == u"desc") {
         cell->Col = kNoColumn;  // not in the grid: no column lookup finds it
         continue;
@@ -222,7 +223,7 @@ void TTableElement::AssignCells() {
       }
       if (c == FColCount) StoreColCount(c + 1);
       cell->Col = uint16_t(c);
-      const int32_t rs = cell->RowSpan();
+      const int32_t rs = cell->RowSpanIn(row);
       const int32_t cs = cell->ColSpan;
       const int32_t last = std::min(c + cs - 1, kMaxColumns - 1);
       for (int32_t j = c; j <= last; ++j) pending[size_t(j)] = uint16_t(rs - 1);
@@ -487,7 +488,8 @@ bool TTableRow::CalcStyle(TCSSStyleSheet& Styles) {
 TTableCell::TTableCell() noexcept = default;
 
 TTableRow* TTableCell::ParentRow() const {
-  return dynamic_cast<TTableRow*>(Parent());
+  TElement* p = Parent();
+  return p && p->IsTableRowElement() ? static_cast<TTableRow*>(p) : nullptr;
 }
 
 TTableElement* TTableCell::Table() const {
@@ -500,11 +502,10 @@ int32_t TTableCell::Row() const {
   return r ? r->RowIndex : 0;
 }
 
-int32_t TTableCell::RowSpan() const {
+int32_t TTableCell::RowSpanIn(const TTableRow* Row) const {
   int32_t v = 1;
   if (!ParseInt(GetAttribute(u"rowspan"), v) || v < 1) v = 1;
-  if (TTableRow* r = ParentRow(); r && r->Table)
-    v = std::max(1, std::min(v, r->Table->RowCount() - r->RowIndex));
+  if (Row && Row->Table) v = std::max(1, std::min(v, Row->Table->RowCount() - Row->RowIndex));
   return v;
 }
 
