@@ -184,6 +184,8 @@ class TTextElement : public TElement {
   std::unique_ptr<String> FOwnText;
   // The text-transform the text was prepared under.
   TCSSTextTransform FPreparedTransform = TCSSTextTransform::cttNone;
+  // Under capitalize, the character before the text it was prepared with.
+  char32_t FPreparedBefore = 0;
   void PrepareText();
   // The text the document's template callback shows for a template
   // expression; empty when there is none to ask or it answers nothing.
