@@ -459,10 +459,10 @@ TEST_P(InlineLayoutTest, LaidOutTextAfterTransformAndWhiteSpace) {
     const char16_t* Runs;
   } cases[] = {
       {u"Ab  c", u"Ab  c", u"Ab  c", u"Ab c"},
-      {u"<span style='text-transform:uppercase'>Ab  c</span>", u"Ab  c", u"AB  C", u"Ab c"},
+      {u"<span style='text-transform:uppercase'>Ab  c</span>", u"Ab  c", u"AB  C", u"AB C"},
       {u"<span style='text-transform:uppercase'>AB</span>", u"AB", u"AB", u"AB"},
-      {u"<span style='text-transform:lowercase'>Ab</span>", u"Ab", u"ab", u"Ab"},
-      {u"<span style='text-transform:capitalize'>ab  cD</span>", u"ab  cD", u"Ab  CD", u"ab cD"},
+      {u"<span style='text-transform:lowercase'>Ab</span>", u"Ab", u"ab", u"ab"},
+      {u"<span style='text-transform:capitalize'>ab  cD</span>", u"ab  cD", u"Ab  CD", u"Ab CD"},
       {u"<span style='white-space:pre'>a \n b</span>", u"a \n b", u"a \n b", u"a \n b"},
   };
   for (const Case& c : cases) {

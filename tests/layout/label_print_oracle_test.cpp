@@ -98,6 +98,31 @@ TEST(LabelPrintOracle, PagesPrintTheWayRoundTheyWereLaidOut) {
   }
 }
 
+// The text of a printed label is the text as laid out after text-transform, on
+// every printing road.
+TEST(LabelPrintOracle, PrintedTextIsTransformed) {
+  const std::string html = httest::TempFile(
+      "transformed.html",
+      "<html><head><style>@page {size: 58mm 40mm; margin: 2mm}</style></head><body>"
+      "<p style=\"text-transform:uppercase\">shirt size</p>"
+      "<p style=\"text-transform:capitalize\">blue cotton</p></body></html>");
+  for (const std::string road : {"", " --canvas qt", " --canvas cairo", " --canvas font"}) {
+    SCOPED_TRACE(road);
+    const std::string pdf = httest::TempDir() + "transformed.pdf";
+    std::remove(pdf.c_str());
+    int status = 0;
+    const std::string out = RunCommand(
+        Htcli("print-pdf '" + html + "' '" + pdf + "'" + road + " 2>/dev/null"), &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string text = RunCommand(Htcli("pdf-text '" + pdf + "' 2>/dev/null"));
+    // (The Qt road's words are apart by a tab.)
+    for (const char* word : {"SHIRT", "SIZE", "Blue", "Cotton"})
+      EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+    for (const char* word : {"shirt", "blue", "cotton"})
+      EXPECT_EQ(text.find(word), std::string::npos) << word << "\n" << text;
+  }
+}
+
 // The paths are read as UTF-8 (a Cyrillic output file name once came out garbled),
 // and a PDF file, which takes no copy count, holds every copy's pages, collated.
 TEST(LabelPrintOracle, PrintPdfToACyrillicPathHoldsEachCopy) {

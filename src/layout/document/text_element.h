@@ -77,6 +77,9 @@ class TTextElement : public TElement {
   // The last run whose Start <= CharIndex (the first run when before all).
   THtLineBlock* CharBlock(int32_t CharIndex) const;
   int32_t VisibleLength() const;
+  // The characters of the content (or of the text a template expression
+  // shows) that runs which are not hidden cover: what an editor edits, before
+  // text-transform.
   String VisibleText() const;
   // Index in LineBlocks of CharBlock(n), moved back over hidden runs.
   int32_t CharBlockIndex(int32_t n) const;

@@ -139,9 +139,15 @@ int32_t TTextElement::VisibleLength() const {
 }
 
 String TTextElement::VisibleText() const {
+  // The runs' characters of the content (an editor edits it), not of the
+  // transformed text the runs show.
+  const StringView c = ShownText();
   String s;
-  for (int32_t i = 0; i < LineBlocks.Count(); ++i)
-    if (!LineBlocks.GetBlock(i)->IsHidden()) s += LineBlocks.GetBlock(i)->Text();
+  for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
+    const THtLineBlock* b = LineBlocks.GetBlock(i);
+    if (b->IsHidden() || b->Start <= 0 || b->Count <= 0 || size_t(b->Start) > c.size()) continue;
+    s += c.substr(size_t(b->Start) - 1, size_t(b->Count));
+  }
   return s;
 }
 
