@@ -164,6 +164,27 @@ TEST_P(SearchTest, WordWalk) {
   EXPECT_EQ(Words(true), (std::vector<std::string>{"one", "word", "x1", "two"}));
 }
 
+// Words, a case-sensitive find, a selected word and the copied text all read the
+// letters as text-transform lays them out.
+TEST_P(SearchTest, TransformedTextIsFoundAndCopiedAsShown) {
+  Load(
+      "<p id=p style='text-transform:uppercase'>one wo<b>rd</b></p>"
+      "<p id=q style='text-transform:capitalize'>big deal</p>");
+  EXPECT_EQ(Words(false), (std::vector<std::string>{"ONE", "WORD", "Big", "Deal"}));
+  int32_t pos = 1;
+  EXPECT_EQ(Doc->FindText(u"WO", pos, TextOf("p"), true, true), TextOf("p"));
+  EXPECT_EQ(pos, 5);
+  pos = 1;
+  EXPECT_EQ(Doc->FindText(u"Deal", pos, TextOf("p"), true, true), TextOf("q"));
+  SelectWordAt(*TextOf("p"), 2);
+  EXPECT_EQ(U8(Doc->GetSelectedText()), "ONE");
+  Doc->Selection.SelectAll();
+  EXPECT_EQ(U8(Doc->GetSelectedText()), "ONE WORD\r\nBig Deal");
+  // The content keeps the letters as written.
+  EXPECT_EQ(U8(TextOf("p")->Content().ToString()), "one wo");
+  EXPECT_EQ(U8(TextOf("p")->VisibleText()), "one wo");
+}
+
 TEST_P(SearchTest, ReplaceWord) {
   Load("<p id=p>one two three</p>");
   THtWord w;

@@ -459,9 +459,10 @@ TEST_P(InlineLayoutTest, LaidOutTextAfterTransformAndWhiteSpace) {
     const char16_t* Runs;
   } cases[] = {
       {u"Ab  c", u"Ab  c", u"Ab  c", u"Ab c"},
-      {u"<span style='text-transform:uppercase'>Ab  c</span>", u"Ab  c", u"AB  C", u"Ab c"},
+      {u"<span style='text-transform:uppercase'>Ab  c</span>", u"Ab  c", u"AB  C", u"AB C"},
       {u"<span style='text-transform:uppercase'>AB</span>", u"AB", u"AB", u"AB"},
-      {u"<span style='text-transform:lowercase'>Ab</span>", u"Ab", u"ab", u"Ab"},
+      {u"<span style='text-transform:lowercase'>Ab</span>", u"Ab", u"ab", u"ab"},
+      {u"<span style='text-transform:capitalize'>ab  cD</span>", u"ab  cD", u"Ab  CD", u"Ab CD"},
       {u"<span style='white-space:pre'>a \n b</span>", u"a \n b", u"a \n b", u"a \n b"},
   };
   for (const Case& c : cases) {
@@ -474,6 +475,37 @@ TEST_P(InlineLayoutTest, LaidOutTextAfterTransformAndWhiteSpace) {
     for (int32_t i = 0; i < t->LineBlocks.Count(); ++i) runs += t->LineBlocks.GetBlock(i)->Text();
     EXPECT_EQ(runs, c.Runs) << StringToUtf8(c.Html);
   }
+}
+
+// Capitalized words go on across inline elements and start again after a block
+// or a line break; the text before changing changes the next layout.
+TEST_P(InlineLayoutTest, CapitalizedWordsFollowTheTextBefore) {
+  struct Case {
+    const char16_t* Html;
+    const char16_t* Content;
+    const char16_t* Laid;
+  } cases[] = {
+      {u"<p style='text-transform:capitalize'>hello o'neil e-mail</p>", u"hello o'neil e-mail",
+       u"Hello O'neil E-Mail"},
+      {u"<p style='text-transform:capitalize'>hel<b>lo</b></p>", u"lo", u"lo"},
+      {u"<p style='text-transform:capitalize'>hel <b>lo</b></p>", u"lo", u"Lo"},
+      {u"<p style='text-transform:capitalize'>a<br>bc</p>", u"bc", u"Bc"},
+      {u"<div style='text-transform:capitalize'><p>a</p>bc</div>", u"bc", u"Bc"},
+      {u"<p>hel<b style='text-transform:capitalize'>lo</b></p>", u"lo", u"lo"},
+      {u"<p style='text-transform:capitalize'>mcDONALD</p>", u"mcDONALD", u"McDONALD"},
+  };
+  for (const Case& c : cases) {
+    Layout(c.Html, 300);
+    auto* t = TextOf(Body, c.Content);
+    ASSERT_NE(t, nullptr) << StringToUtf8(c.Html);
+    EXPECT_EQ(t->Text(), StringView(c.Laid)) << StringToUtf8(c.Html);
+    EXPECT_EQ(t->Content(), StringView(c.Content)) << StringToUtf8(c.Html);
+  }
+  Layout(u"<p style='text-transform:capitalize'>hel<b>lo</b></p>", 300);
+  auto* lo = TextOf(Body, u"lo");
+  TextOf(Body, u"hel")->SetContent(u"hel ");
+  Relayout(300);
+  EXPECT_EQ(lo->Text(), u"Lo");
 }
 
 TEST_P(InlineLayoutTest, LaidOutTextFollowsNewContentAtTheNextLayout) {

@@ -98,6 +98,69 @@ TEST(LabelPrintOracle, PagesPrintTheWayRoundTheyWereLaidOut) {
   }
 }
 
+// The text of a printed label is the text as laid out after text-transform, on
+// every printing road.
+TEST(LabelPrintOracle, PrintedTextIsTransformed) {
+  const std::string html = httest::TempFile(
+      "transformed.html",
+      "<html><head><style>@page {size: 58mm 40mm; margin: 2mm}</style></head><body>"
+      "<p style=\"text-transform:uppercase\">shirt size</p>"
+      "<p style=\"text-transform:capitalize\">blue cotton</p></body></html>");
+  for (const std::string road : {"", " --canvas qt", " --canvas cairo", " --canvas font"}) {
+    SCOPED_TRACE(road);
+    const std::string pdf = httest::TempDir() + "transformed.pdf";
+    std::remove(pdf.c_str());
+    int status = 0;
+    const std::string out = RunCommand(
+        Htcli("print-pdf '" + html + "' '" + pdf + "'" + road + " 2>/dev/null"), &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string text = RunCommand(Htcli("pdf-text '" + pdf + "' 2>/dev/null"));
+    // (The Qt road's words are apart by a tab.)
+    for (const char* word : {"SHIRT", "SIZE", "Blue", "Cotton"})
+      EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+    for (const char* word : {"shirt", "blue", "cotton"})
+      EXPECT_EQ(text.find(word), std::string::npos) << word << "\n" << text;
+  }
+}
+
+// A centred code with letter spacing: like Chromium, every road puts the spacing
+// after each letter, the last one too, so the spacing moves the line's start by
+// half of all the gaps. Chromium sets "AB12CD" (Arial 16 px, 2 px spacing) on an
+// 80 mm line from 114.05 px, 85.54 pt.
+TEST(LabelPrintOracle, CentredLetterSpacedCodeStandsAlikeOnEveryRoad) {
+  if (!Has("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  auto start = [](const std::string& Road, int Spacing) {
+    const std::string html = httest::TempFile(
+        "spaced.html",
+        "<html><head><style>@page {size: 80mm 30mm; margin: 0} body {margin: 0; font-family: "
+        "Arial; font-size: 16px} p {margin: 0; text-align: center; letter-spacing: " +
+            std::to_string(Spacing) + "px}</style></head><body><p>AB12CD</p></body></html>");
+    const std::string pdf = httest::TempDir() + "spaced.pdf";
+    std::remove(pdf.c_str());
+    int status = 0;
+    RunCommand(Htcli("print-pdf '" + html + "' '" + pdf + "' --canvas " + Road + " 2>/dev/null"),
+               &status);
+    EXPECT_EQ(status, 0) << Road;
+    const std::string box = RunCommand("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+    std::smatch m;
+    if (!std::regex_search(box, m, std::regex("xMin=\"([0-9.]+)\"[^>]*>AB12CD<"))) {
+      ADD_FAILURE() << Road << "\n" << box;
+      return 0.0;
+    }
+    return std::stod(m[1]);
+  };
+  const double font = start("font", 2), cairo = start("cairo", 2);
+  EXPECT_NEAR(font, 85.54, 0.3);
+  EXPECT_NEAR(cairo, 85.54, 0.3);
+  // Six gaps of 2 px (1.5 pt): the start moves by 4.5 pt on each road. (The Qt
+  // printer's own measure is wider by its print correction, spacing or not.)
+  for (const char* road : {"qt", "cairo", "font"}) {
+    SCOPED_TRACE(road);
+    EXPECT_NEAR(start(road, 0) - start(road, 2), 4.5, 0.3);
+    EXPECT_NEAR(start(road, 0) - start(road, 4), 9.0, 0.3);
+  }
+}
+
 // The paths are read as UTF-8 (a Cyrillic output file name once came out garbled),
 // and a PDF file, which takes no copy count, holds every copy's pages, collated.
 TEST(LabelPrintOracle, PrintPdfToACyrillicPathHoldsEachCopy) {

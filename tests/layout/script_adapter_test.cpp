@@ -34,7 +34,9 @@ constexpr char kPage[] =
     "<script type=\"text/javascript\">var x = function() { return 1; };</script>\n"
     "<div id=d><p id=e onclick=\"seen := Sender.GetAttribute('id') + ' ' + EventName\">x</p></div>"
     "<p id=f onclick=\"Sender.SetAttr('style', 'border-left: 5px solid red')\">y</p>"
-    "<p id=g onclick=\"Sender.SetAttr('style', 'text-transform: uppercase')\">Up</p>";
+    "<p id=g onclick=\"Sender.SetAttr('style', 'text-transform: uppercase')\">Up</p>"
+    "<style>.cap { text-transform: capitalize }</style>"
+    "<p id=h onclick=\"Sender.SetAttr('class', 'cap')\">big \u0451\u043B\u043A\u0430</p>";
 
 struct ScriptAdapterTest : TRoleTest {
   THtEngineConfig Config{RoleBinding(GetParam())};
@@ -102,6 +104,19 @@ TEST_P(ScriptAdapterTest, ATextTransformSetByAScriptChangesTheLaidOutText) {
   Doc->CalcSize(400, 300);
   EXPECT_EQ(U8(String(t->Text())), "UP");
   EXPECT_EQ(U8(t->Content().ToString()), "Up");
+}
+
+// So does a class a script gives, under which the words are capitalized.
+TEST_P(ScriptAdapterTest, AClassSetByAScriptCapitalizesTheLaidOutText) {
+  TElement* h = ById("h");
+  Doc->CalcSize(400, 300);
+  auto* t = dynamic_cast<TTextElement*>(h->Element(0));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(U8(String(t->Text())), "big \u0451\u043B\u043A\u0430");
+  h->RunImmediateEvent(u"click");
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(U8(String(t->Text())), "Big \u0401\u043B\u043A\u0430");
+  EXPECT_EQ(U8(t->Content().ToString()), "big \u0451\u043B\u043A\u0430");
 }
 
 TEST_P(ScriptAdapterTest, AFreedElementIsNilToScripts) {

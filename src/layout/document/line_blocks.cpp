@@ -34,10 +34,10 @@ bool OutOfFlow(const TElement& E) {
          p == TElementPosition::epRunning || s->Float() != TFloat::fNone;
 }
 
-// The characters a run of E counts in: the shown text of a text element
-// (a template expression shows other text than its content).
+// The characters a run of E counts in: the laid-out text of a text element
+// (after text-transform, or the text a template expression shows).
 StringView RunChars(const TElement* E) {
-  return E->IsText() ? static_cast<const TTextElement*>(E)->ShownText() : E->Content().View();
+  return E->IsText() ? static_cast<const TTextElement*>(E)->Text() : E->Content().View();
 }
 
 // The character at the 1-based index I of the block's element; 0 outside.

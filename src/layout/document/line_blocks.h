@@ -77,7 +77,8 @@ class THtLineBlock : public THtTextRun {
   int32_t LastChar() const { return Start + Count - 1; }
   // 1 for a replaced element, 0 when hidden, else Count.
   int32_t VisibleLength() const;
-  // Count characters of the element's content from Start.
+  // Count characters from Start of what the element lays out: a text
+  // element's laid-out text (after text-transform), else its content.
   String Text() const;
   // Flags from the element: block-like and out-of-flow elements; none for text
   // (the line builder sets those).

@@ -76,6 +76,9 @@ class TTextElement : public TElement {
   // The last run whose Start <= CharIndex (the first run when before all).
   THtLineBlock* CharBlock(int32_t CharIndex) const;
   int32_t VisibleLength() const;
+  // The characters of the content (or of the text a template expression
+  // shows) that runs which are not hidden cover: what an editor edits, before
+  // text-transform.
   String VisibleText() const;
   // Index in LineBlocks of CharBlock(n), moved back over hidden runs.
   int32_t CharBlockIndex(int32_t n) const;
@@ -183,6 +186,8 @@ class TTextElement : public TElement {
   std::unique_ptr<String> FOwnText;
   // The text-transform the text was prepared under.
   TCSSTextTransform FPreparedTransform = TCSSTextTransform::cttNone;
+  // Under capitalize, the character before the text it was prepared with.
+  char32_t FPreparedBefore = 0;
   void PrepareText();
   // The text the document's template callback shows for a template
   // expression; empty when there is none to ask or it answers nothing.

@@ -7,6 +7,7 @@
 #include "core/base/fast_string.h"
 #include "core/base/math.h"
 #include "core/base/string.h"
+#include "core/base/text_case.h"
 #include "core/base/text_direction.h"
 #include "css/element_style.h"
 #include "layout/document/document.h"
@@ -29,6 +30,39 @@ bool IsSpaceChar(Char c) {
 
 bool IsHighSurrogateChar(Char c) {
   return c >= 0xD800 && c <= 0xDBFF;
+}
+
+// The character T's text follows for word purposes: the last one of the
+// nearest text before it in the same inline content ("hel<b>lo</b>" is one
+// word); 0 at the start of a block, after a line break or an atomic box.
+char32_t CharBefore(const TTextElement* T) {
+  // Back over the siblings, into inline elements from their end, and out of
+  // inline parents.
+  auto inlineBox = [](const TElement* e) {
+    return DisplayOf(e) == TDisplayStyle::dsInline && !e->IsReplacedElement();
+  };
+  const TElement* e = T;
+  for (;;) {
+    const TElement* p = e->Previous();
+    if (!p) {
+      e = e->Parent();
+      if (!e || !inlineBox(e)) return 0;
+      continue;
+    }
+    for (e = p; !e->IsText(); e = static_cast<const TElement*>(e->LastChild())) {
+      if (!inlineBox(e)) return 0;
+      if (!e->LastChild()) break;
+    }
+    if (!e->IsText()) continue;
+    const auto* t = static_cast<const TTextElement*>(e);
+    if (t->IsForcedBreak()) return 0;
+    const StringView c = t->ShownText();
+    if (c.empty()) continue;
+    const Char last = c.back();
+    if (c.size() >= 2 && last >= 0xDC00 && last <= 0xDFFF && IsHighSurrogateChar(c[c.size() - 2]))
+      return 0x10000 + ((char32_t(c[c.size() - 2]) - 0xD800) << 10) + (last - 0xDC00);
+    return last;
+  }
 }
 
 }  // namespace
@@ -107,9 +141,15 @@ int32_t TTextElement::VisibleLength() const {
 }
 
 String TTextElement::VisibleText() const {
+  // The runs' characters of the content (an editor edits it), not of the
+  // transformed text the runs show.
+  const StringView c = ShownText();
   String s;
-  for (int32_t i = 0; i < LineBlocks.Count(); ++i)
-    if (!LineBlocks.GetBlock(i)->IsHidden()) s += LineBlocks.GetBlock(i)->Text();
+  for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
+    const THtLineBlock* b = LineBlocks.GetBlock(i);
+    if (b->IsHidden() || b->Start <= 0 || b->Count <= 0 || size_t(b->Start) > c.size()) continue;
+    s += c.substr(size_t(b->Start) - 1, size_t(b->Count));
+  }
   return s;
 }
 
@@ -288,6 +328,10 @@ void TTextElement::PrepareText() {
     if (t == TCSSTextTransform::cttLowerCase || t == TCSSTextTransform::cttUpperCase) {
       transformed = t == TCSSTextTransform::cttLowerCase ? UnicodeLower(base) : UnicodeUpper(base);
       isTransformed = transformed != base;
+    } else if (t == TCSSTextTransform::cttCapitalize) {
+      FPreparedBefore = CharBefore(this);
+      transformed = UnicodeCapitalize(base, FPreparedBefore);
+      isTransformed = transformed != base;
     }
   }
   // The text is kept apart from the content only where it differs from it.
@@ -454,7 +498,11 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
       TextPrepared = false;
     }
     // A transform set since (by a script or a new class) changes the text.
-    if (s->TextTransform() != FPreparedTransform) TextPrepared = false;
+    // Capitalized words may go on from the text before, which may have changed.
+    if (s->TextTransform() != FPreparedTransform ||
+        (FPreparedTransform == TCSSTextTransform::cttCapitalize &&
+         CharBefore(this) != FPreparedBefore))
+      TextPrepared = false;
   }
   // A template expression shows what the callback answers now: the variables
   // or the way they are shown may have changed since it was laid out.

@@ -301,7 +301,9 @@ String TTextElement::SelectedText() {
   if (!InSelection) return String();
   String s;
   if (d && d->Selection.FullSelected(this)) {
-    s = VisibleText();
+    // The letters as laid out (after text-transform), without hidden runs.
+    for (int32_t i = 0; i < LineBlocks.Count(); ++i)
+      if (!LineBlocks.GetBlock(i)->IsHidden()) s += LineBlocks.GetBlock(i)->Text();
   } else {
     const int32_t from = std::max(SelStart, 1), to = std::min(SelEnd, int32_t(Text().size()));
     if (to < from) return String();
