@@ -557,7 +557,7 @@ TEST_P(ElementPaintTest, RotationAboutTheCentreOfTheBox) {
   want.Translate(-50, -25);
   want.Rotate(90);
   want.Translate(50, 25);
-  for (int i = 0; i < 6; ++i) EXPECT_NEAR(e->M.Data[i], want.Data[i], 1e-4) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(e->M().Data[i], want.Data[i], 1e-4) << i;
   auto l = Paint();
   EXPECT_GE(Find(l, "Matrix"), 0) << Joined(l);
 }
@@ -572,7 +572,7 @@ TEST_P(ElementPaintTest, OriginAtTheLeftEdgeShiftsOnlyVertically) {
   want.Translate(0, -25);
   want.Rotate(90);
   want.Translate(0, 25);
-  for (int i = 0; i < 6; ++i) EXPECT_NEAR(e->M.Data[i], want.Data[i], 1e-4) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(e->M().Data[i], want.Data[i], 1e-4) << i;
 }
 
 // A centre given in full turns the box about that point (inside the origin's
@@ -600,7 +600,7 @@ TEST_P(ElementPaintTest, RotationCentreNeedsBothCoordinates) {
     want.Translate(c.CX, c.CY);
     want.Translate(50, 25);
     for (int i = 0; i < 6; ++i)
-      EXPECT_NEAR(e->M.Data[i], want.Data[i], 1e-4) << StringToUtf8(c.Rotate) << " " << i;
+      EXPECT_NEAR(e->M().Data[i], want.Data[i], 1e-4) << StringToUtf8(c.Rotate) << " " << i;
   }
 }
 
@@ -645,7 +645,7 @@ TEST_P(ElementPaintTest, ZeroScaleIsNotPaintedAndSkewLeavesNoState) {
        u"transform:skew(10deg)'></div>");
   EXPECT_FALSE(ById(u"z")->CalcTransformMatrix(0, 0));
   EXPECT_TRUE(ById(u"k")->CalcTransformMatrix(0, 0));
-  EXPECT_EQ(ById(u"k")->M.Flags, THtMatrixFlag::mfIdentity);
+  EXPECT_EQ(ById(u"k")->M().Flags, THtMatrixFlag::mfIdentity);
   auto l = Paint();
   EXPECT_EQ(Find(l, "#ffff0000"), -1) << Joined(l);
 }

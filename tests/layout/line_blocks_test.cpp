@@ -167,5 +167,61 @@ TEST_P(LineBlocksTest, LineLookup) {
   EXPECT_EQ(Blocks.Count(), 0);
 }
 
+// The list against a plain vector of the same operations: one block (held
+// directly), growth into an array, moves both ways, deletes, truncation and
+// insertion in the middle; the chain through the blocks stays whole.
+TEST_P(LineBlocksTest, ListKeepsItsOrderThroughEveryOperation) {
+  Doc->Parse(u"<p>one two three</p>");
+  TElement* t = Doc->Body()->Element(0)->Element(0);
+  std::vector<THtLineBlock*> want;
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(Blocks.Count(), int32_t(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(Blocks.GetBlock(int32_t(i)), want[i]);
+      EXPECT_EQ(Blocks.IndexOf(want[i]), int32_t(i));
+    }
+  };
+  want.push_back(TextBlock(t, 0));
+  check("one");
+  Blocks.Delete(0);
+  want.clear();
+  check("none");
+  for (int32_t i = 0; i < 9; ++i) want.push_back(TextBlock(t, i));
+  check("nine");
+  for (size_t i = 1; i < want.size(); ++i) want[i - 1]->SetNextBlock(want[i]);
+  const struct {
+    const char* Step;
+    int32_t From, To;
+  } moves[] = {{"forward", 1, 6}, {"back", 7, 0}, {"to the end", 0, 8}, {"in place", 4, 4}};
+  for (const auto& m : moves) {
+    Blocks.Move(m.From, m.To);
+    THtLineBlock* b = want[size_t(m.From)];
+    want.erase(want.begin() + m.From);
+    want.insert(want.begin() + m.To, b);
+    check(m.Step);
+  }
+  THtLineBlock* before = want[5]->PreviousBlock();
+  THtLineBlock* after = want[5]->NextBlock();
+  ASSERT_TRUE(before && after);
+  Blocks.Delete(5);
+  want.erase(want.begin() + 5);
+  check("delete");
+  // The freed block left the chain: its neighbours in the chain are joined.
+  EXPECT_EQ(before->NextBlock(), after);
+  want.insert(want.begin() + 2, Blocks.InsertBlock(2, t));
+  check("insert");
+  Blocks.Truncate(3);
+  want.resize(3);
+  check("truncate");
+  want.push_back(TextBlock(t, 7));
+  check("append after truncate");
+  Blocks.Truncate(0);
+  want.clear();
+  check("empty");
+  want.push_back(TextBlock(t, 1));
+  check("again");
+}
+
 }  // namespace
 }  // namespace ht

@@ -114,7 +114,52 @@ TEST_P(StylePassTest, LayersGoToTheNearestStackingContext) {
       "z-index: 5\">x</div><div style=\"position: absolute; z-index: -1\">y</div></div>");
   TElement* s = ById("s");
   EXPECT_TRUE(s->IsStackingContext());
-  EXPECT_EQ(s->ZIndexes, (std::vector<int32_t>{-3, 0, 15}));
+  EXPECT_EQ(s->ZIndexes(), (std::vector<int32_t>{-3, 0, 15}));
+}
+
+// The layers of a stacking context, script listeners and the record of changed
+// children live in a side record that only elements using them carry: made by
+// the first write, read back, cleared by the style pass, kept when the element
+// moves to another parent.
+TEST_P(StylePassTest, RarelyUsedFieldsLiveInASideRecord) {
+  Parse(
+      "<div id=a><p id=p>x</p><div id=s style=\"position: relative; z-index: 1\"><div "
+      "style=\"position: relative; z-index: 5\">x</div></div></div><div id=b><p>y</p></div>");
+  TElement* p = ById("p");
+  TElement* s = ById("s");
+  EXPECT_FALSE(p->HasRareFields());
+  EXPECT_TRUE(p->ZIndexes().empty());
+  EXPECT_EQ(p->EventListeners(), nullptr);
+  ASSERT_TRUE(s->HasRareFields());
+  EXPECT_EQ(s->ZIndexes(), (std::vector<int32_t>{0, 15}));
+  static const char kHandler[] = "h";
+  s->AddEventListener(u"click", kHandler);
+  ASSERT_NE(s->EventListeners(), nullptr);
+  EXPECT_EQ(s->EventListeners()->size(), 1u);
+  // Moved: the record goes with it, and the pass renews the layers in place.
+  ById("b")->Add(s);
+  Doc->CalcStyle();
+  EXPECT_EQ(s->ZIndexes(), (std::vector<int32_t>{0, 15}));
+  ASSERT_NE(s->EventListeners(), nullptr);
+  EXPECT_EQ((*s->EventListeners())[0].Handler, kHandler);
+  // No stacking context any more: no layers.
+  s->SetAttribute(u"style", u"color: red");
+  s->StyleChanged(false);
+  Doc->CalcStyle();
+  EXPECT_FALSE(s->IsStackingContext());
+  EXPECT_TRUE(s->ZIndexes().empty());
+  EXPECT_NE(s->EventListeners(), nullptr);
+  // A child moved in after a pass is recorded in its new parent's record and styled.
+  TElement* a = ById("a");
+  TElement* y = ById("b")->Element(0);
+  a->Add(y);
+  EXPECT_FALSE(y->Flags.contains(TElementFlag::efPseudoCalculated));
+  Doc->CalcStyle();
+  EXPECT_TRUE(y->Flags.contains(TElementFlag::efStyleCalculated));
+  EXPECT_TRUE(y->CurrentPC().contains(TCSSPseudoClass::pcLastChild));
+  EXPECT_TRUE(a->HasRareFields());
+  EXPECT_FALSE(p->CurrentPC().contains(TCSSPseudoClass::pcLastChild));
+  EXPECT_FALSE(p->HasRareFields());
 }
 
 }  // namespace
@@ -198,12 +243,12 @@ TEST_P(StylePassTest, CleanElementIsSkippedButItsChildrenAreVisited) {
   TElement* p = ById("p");
   TElement* c = ById("c");
   // A marker the pass clears on an element that is no stacking context.
-  p->ZIndexes = {42};
+  p->EnsureZIndexes() = {42};
   c->StyleChanged(false);
-  c->ZIndexes = {42};
+  c->EnsureZIndexes() = {42};
   Doc->CalcStyle();
-  EXPECT_EQ(p->ZIndexes, std::vector<int32_t>{42});
-  EXPECT_TRUE(c->ZIndexes.empty());
+  EXPECT_EQ(p->ZIndexes(), std::vector<int32_t>{42});
+  EXPECT_TRUE(c->ZIndexes().empty());
   EXPECT_TRUE(c->Flags.contains(TElementFlag::efStyleCalculated));
 }
 
@@ -215,11 +260,11 @@ TEST_P(StylePassTest, HoverRestylesTheElementAndItsSubtree) {
   e->BaseStyle()->CurrentPC.include(TCSSPseudoClass::pcHover);
   e->StyleChanged(false);
   // The next sibling is styled again (sibling selectors), the one after it not.
-  ById("q")->ZIndexes = {42};
+  ById("q")->EnsureZIndexes() = {42};
   Doc->CalcStyle();
   EXPECT_EQ(ById("b")->BaseStyle()->Position(), TElementPosition::epAbsolute);
   EXPECT_EQ(ById("ob")->BaseStyle()->Position(), TElementPosition::epStatic);
-  EXPECT_EQ(ById("q")->ZIndexes, std::vector<int32_t>{42});
+  EXPECT_EQ(ById("q")->ZIndexes(), std::vector<int32_t>{42});
 }
 
 TEST_P(StylePassTest, ReparentedElementGetsItsPseudoClassesAgain) {
@@ -937,9 +982,9 @@ TEST_P(StylePassTest, OnlyTheMarkedChildrenAreVisited) {
   TElement* b = ById("b");
   b->Flags.exclude(TElementFlag::efStyleCalculated);
   ById("e")->StyleChanged(false);
-  ById("e")->ZIndexes = {42};
+  ById("e")->EnsureZIndexes() = {42};
   Doc->CalcStyle();
-  EXPECT_TRUE(ById("e")->ZIndexes.empty());
+  EXPECT_TRUE(ById("e")->ZIndexes().empty());
   EXPECT_FALSE(b->Flags.contains(TElementFlag::efStyleCalculated));
   b->SetStyleCalculated(false);
   ById("e")->StyleChanged(false);
@@ -968,7 +1013,7 @@ TEST_P(StylePassTest, MarkedChildrenAreStyledWhateverHappensToTheList) {
     Doc->CalcStyle();
     for (const char* id : c.Marked) {
       ById(id)->StyleChanged(false);
-      ById(id)->ZIndexes = {42};
+      ById(id)->EnsureZIndexes() = {42};
     }
     if (c.Removed) {
       TElement* r = ById(c.Removed);
@@ -977,7 +1022,7 @@ TEST_P(StylePassTest, MarkedChildrenAreStyledWhateverHappensToTheList) {
     Doc->CalcStyle();
     for (const char* id : c.Marked)
       if (!c.Removed || std::string(id) != c.Removed) {
-        EXPECT_TRUE(ById(id)->ZIndexes.empty()) << id;
+        EXPECT_TRUE(ById(id)->ZIndexes().empty()) << id;
       }
     for (THtNode* n = Doc->NextNode(); n; n = n->NextNode())
       if (auto* e = dynamic_cast<TElement*>(n)) {

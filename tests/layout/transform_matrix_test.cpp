@@ -62,7 +62,7 @@ TEST_P(TransformMatrixTest, MatrixOfATransformList) {
     ASSERT_TRUE(t);
     const TRectF b = t->BorderRect();
     ASSERT_TRUE(t->CalcTransformMatrix(-b.Left, -b.Top));
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(t->M.Data[i], c.M[i], 1e-4) << "entry " << i;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(t->M().Data[i], c.M[i], 1e-4) << "entry " << i;
   }
 }
 
@@ -71,7 +71,7 @@ TEST_P(TransformMatrixTest, EmptyListsAreTheIdentity) {
     SCOPED_TRACE(httest::U8(t));
     TElement* e = Transformed(t);
     ASSERT_TRUE(e->CalcTransformMatrix(0, 0));
-    EXPECT_EQ(e->M.Flags, THtMatrixFlag::mfIdentity);
+    EXPECT_EQ(e->M().Flags, THtMatrixFlag::mfIdentity);
   }
 }
 

@@ -399,7 +399,7 @@ HTCLI_NAMED_COMMAND(doc_transforms, "doc-transforms", "FILE",
       out += " 0\n";
       continue;
     }
-    for (const float v : e->M.Data) {
+    for (const float v : e->M().Data) {
       char buf[32];
       std::snprintf(buf, sizeof buf, " %.4f", double(v));
       out += std::strcmp(buf, " -0.0000") == 0 ? std::string(" 0.0000") : std::string(buf);
@@ -606,10 +606,10 @@ HTCLI_NAMED_COMMAND(style_tree, "style-tree", "FILE",
     if (const TBaseElementStyle* s = e->BaseStyle()) {
       out += " " + U8(EnumName(s->Display())) + " " + U8(EnumName(s->Position())) +
              " z=" + std::to_string(s->ZIndex);
-      if (!e->ZIndexes.empty()) {
+      if (const std::vector<int32_t>& layers = e->ZIndexes(); !layers.empty()) {
         out += " layers=";
-        for (size_t i = 0; i < e->ZIndexes.size(); ++i)
-          out += (i ? "," : "") + std::to_string(e->ZIndexes[i]);
+        for (size_t i = 0; i < layers.size(); ++i)
+          out += (i ? "," : "") + std::to_string(layers[i]);
       }
       std::string pcs;
       for (int32_t c = 0; c <= int32_t(TCSSPseudoClass::pcUnknown); ++c)

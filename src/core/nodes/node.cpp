@@ -85,6 +85,12 @@ int32_t THtNode::Count() const noexcept {
   return FNodes ? FNodes->Count() : 0;
 }
 
+THtNodeArena* THtNode::FindArena() const noexcept {
+  for (const THtNode* n = this; n; n = n->FParent)
+    if (THtNodeArena* a = n->FArena.Get()) return a;
+  return nullptr;
+}
+
 THtNodeArena* THtNode::EnsureArena() {
   if (THtNodeArena* a = FArena.Get()) return a;
   for (const THtNode* p = FParent; p; p = p->FParent)

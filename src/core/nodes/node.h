@@ -134,6 +134,8 @@ class THtNode : public THtArenaObject {
   // arena current when the node was made, else its nearest ancestor's, else a new
   // one.
   THtNodeArena* EnsureArena();
+  // That arena when the node or an ancestor has one; nullptr otherwise (none is made).
+  THtNodeArena* FindArena() const noexcept;
   // The child list, created on first use (GetNodes).
   THtNodeList& Nodes() { return GetNodes(); }
   THtNode* Parent() const noexcept { return FParent; }

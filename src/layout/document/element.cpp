@@ -268,7 +268,7 @@ void TElement::RunImmediateEvent(StringView Event) {
   if (!d || d->Event.Stopped) return;
   const String code = GetAttribute(u"on" + String(Event));
   // The adapter is made only when there is something to run.
-  if (code.empty() && !FEventListeners) return;
+  if (code.empty() && !EventListeners()) return;
   if (!code.empty())
     if (THtScriptAdapter* a = d->EnsureScriptAdapter()) {
       // The code may free this element (a host handler removing its Sender): its
@@ -277,8 +277,9 @@ void TElement::RunImmediateEvent(StringView Event) {
       a->Run(this, Event, code);
       if (!self.E) return;
     }
-  if (!FEventListeners) return;
-  for (const THtEventListener& l : *FEventListeners)
+  const std::vector<THtEventListener>* listeners = EventListeners();
+  if (!listeners) return;
+  for (const THtEventListener& l : *listeners)
     if (l.Event == Event) {
       if (THtScriptAdapter* a = d->EnsureScriptAdapter()) a->RunFunction(this, l.Handler);
       break;
@@ -286,8 +287,45 @@ void TElement::RunImmediateEvent(StringView Event) {
 }
 
 void TElement::AddEventListener(StringView Event, THtScriptObject AHandler) {
-  if (!FEventListeners) FEventListeners = std::make_unique<std::vector<THtEventListener>>();
-  FEventListeners->push_back({String(Event), AHandler});
+  EnsureRare().EventListeners.push_back({String(Event), AHandler});
+}
+
+TElement::TRareFields& TElement::EnsureRare() {
+  if (!FRare) FRare = std::make_unique<TRareFields>();
+  return *FRare;
+}
+
+TElement::TRareFields* TElement::TryEnsureRare() noexcept {
+  if (!FRare) FRare.reset(new (std::nothrow) TRareFields());
+  return FRare.get();
+}
+
+const std::vector<int32_t>& TElement::ZIndexes() const noexcept {
+  static const std::vector<int32_t> kNone;
+  return FRare ? FRare->ZIndexes : kNone;
+}
+
+std::vector<int32_t>& TElement::EnsureZIndexes() {
+  return EnsureRare().ZIndexes;
+}
+
+const THtMatrixData& TElement::M() const noexcept {
+  static const THtMatrixData kIdentity;
+  return FRare ? FRare->M : kIdentity;
+}
+
+THtCustomMatrix* TElement::MJoint() const noexcept {
+  return FRare ? FRare->MJoint.get() : nullptr;
+}
+
+THtMatrixData& TElement::EnsureM() {
+  THtMatrixData& m = EnsureRare().M;
+  m = THtMatrixData();
+  return m;
+}
+
+void TElement::ResetM() noexcept {
+  if (FRare) FRare->M = THtMatrixData();
 }
 
 Variant TElement::ScriptHandle() {
@@ -431,12 +469,13 @@ void TElement::ChildrenChanged(const THtName* Tag) noexcept {
     return;
   }
   for (uint8_t i = 0; i < FChangedTagCount; ++i)
-    if (SameTextAscii(FChangedTags[i].Text(), Tag->Text())) return;
-  if (FChangedTagCount == FChangedTags.size()) {
+    if (SameTextAscii(FRare->ChangedTags[i].Text(), Tag->Text())) return;
+  TRareFields* rare = FChangedTagCount < kAllChildTags - 1 ? TryEnsureRare() : nullptr;
+  if (!rare) {
     FChangedTagCount = kAllChildTags;
     return;
   }
-  FChangedTags[FChangedTagCount++] = *Tag;
+  rare->ChangedTags[FChangedTagCount++] = *Tag;
 }
 
 void TElement::UpdateChangedChildPseudoClasses() {
@@ -469,8 +508,8 @@ void TElement::UpdateChangedChildPseudoClasses() {
   walk(nullptr, true);
   walk(nullptr, false);
   for (uint8_t t = 0; t < tags; ++t) {
-    const THtName tag = FChangedTags[t];
-    FChangedTags[t] = THtName();
+    const THtName tag = FRare->ChangedTags[t];
+    FRare->ChangedTags[t] = THtName();
     walk(&tag.Text(), true);
     walk(&tag.Text(), false);
   }

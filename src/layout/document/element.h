@@ -290,7 +290,12 @@ class TElement : public TStyledHTMLNode {
   virtual String ResizeHintText() const;
   // The z-index layers of a stacking context, ascending, 0 included; empty for
   // other elements.
-  std::vector<int32_t> ZIndexes;
+  const std::vector<int32_t>& ZIndexes() const noexcept;
+  // The layers for writing (the element's side record made on first use).
+  std::vector<int32_t>& EnsureZIndexes();
+  // Whether the element carries its side record of rarely used fields (for
+  // tests and measurements).
+  bool HasRareFields() const noexcept { return FRare != nullptr; }
 
   // The pseudo-classes for which the user-agent sheet or the document's sheet
   // hold rules that can match this element (pcBefore, pcAfter and pcMarker
@@ -347,8 +352,9 @@ class TElement : public TStyledHTMLNode {
   // The pointer leaves: :hover goes off; when that changed it, DoElementExit
   // and, for a link, OnURLExit.
   virtual void MouseLeave();
+  // The listeners added to the element, in order; null before the first.
   const std::vector<THtEventListener>* EventListeners() const noexcept {
-    return FEventListeners.get();
+    return FRare && !FRare->EventListeners.empty() ? &FRare->EventListeners : nullptr;
   }
 
   // --- hit testing, mouse movement, dragging and user sizing (hit_test.cpp,
@@ -662,8 +668,9 @@ class TElement : public TStyledHTMLNode {
   bool InView();
   // The element's own transform (identity flags: none) and the transform
   // accumulated down to it (null without one).
-  THtMatrixData M;
-  std::unique_ptr<THtCustomMatrix> MJoint;
+  // Both live in the side record, made by the first transform.
+  const THtMatrixData& M() const noexcept;
+  THtCustomMatrix* MJoint() const noexcept;
   // Sets MJoint to the nearest ancestor's accumulated transform followed by Own.
   void JoinTransform(const THtMatrixData& Own);
   // The page on which the element was first drawn (-1 before).
@@ -678,9 +685,12 @@ class TElement : public TStyledHTMLNode {
 
  protected:
   THtDocument* FDocument = nullptr;
+  // The own transform for writing, at identity (the side record made on first
+  // use), and the own transform back to identity (no record made).
+  THtMatrixData& EnsureM();
+  void ResetM() noexcept;
 
  private:
-  std::unique_ptr<std::vector<THtEventListener>> FEventListeners;
   // A script handle was given out: it is dropped when the element is freed.
   bool FHasScriptHandle = false;
   // A child was added, moved or taken out since the children's structural
@@ -688,9 +698,9 @@ class TElement : public TStyledHTMLNode {
   // the record holds, or a change of unknown tag: every child is computed
   // again).
   bool FChildPseudoStale = true;
+  // The tags themselves are kept in the side record (FRare->ChangedTags).
   static constexpr uint8_t kAllChildTags = 3;
   uint8_t FChangedTagCount = kAllChildTags;
-  std::array<THtName, 2> FChangedTags;
   // Notes a change among the children: one with tag Tag came, moved or went
   // (null: of unknown tag).
   void ChildrenChanged(const THtName* Tag) noexcept;
@@ -713,12 +723,28 @@ class TElement : public TStyledHTMLNode {
     const TElement* E;
     int32_t Index;
   };
+  // The children themselves are kept in the side record (FRare->DirtyChildren).
   static constexpr uint8_t kAllChildrenDirty = 3;
-  std::array<TDirtyChild, 2> FDirtyChildren{};
   uint8_t FDirtyChildCount = kAllChildrenDirty;
   // A child keeps counters: the siblings after it are styled on every pass.
   bool FChildCounters = true;
   void MarkDirtyAbove() noexcept;
+  // What few elements use, apart so that the others do not carry it: the
+  // layers of a stacking context, script listeners, and what changed among the
+  // children between two style passes (edits). Made on first write.
+  struct TRareFields {
+    std::vector<int32_t> ZIndexes;
+    std::vector<THtEventListener> EventListeners;
+    std::array<THtName, 2> ChangedTags;
+    std::array<TDirtyChild, 2> DirtyChildren{};
+    THtMatrixData M;
+    std::unique_ptr<THtCustomMatrix> MJoint;
+  };
+  std::unique_ptr<TRareFields> FRare;
+  TRareFields& EnsureRare();
+  // EnsureRare for the noexcept bookkeeping: null when memory ran out (the
+  // caller then records "every child").
+  TRareFields* TryEnsureRare() noexcept;
   void NoteDirtyChild(const TElement* Child) noexcept;
   // The pass over the children of a clean element: the recorded ones, in
   // order, else every child (CalcChildStyles).

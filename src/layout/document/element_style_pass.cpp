@@ -274,16 +274,17 @@ void TElement::MarkDirtyAbove() noexcept {
 }
 
 void TElement::NoteDirtyChild(const TElement* Child) noexcept {
-  if (FDirtyChildCount > FDirtyChildren.size()) return;
+  if (FDirtyChildCount >= kAllChildrenDirty) return;
   for (uint8_t i = 0; i < FDirtyChildCount; ++i)
-    if (FDirtyChildren[i].E == Child) return;
-  const THtNodeList* l = FDirtyChildCount < FDirtyChildren.size() ? ChildNodeList() : nullptr;
+    if (FRare->DirtyChildren[i].E == Child) return;
+  const THtNodeList* l = FDirtyChildCount < kAllChildrenDirty - 1 ? ChildNodeList() : nullptr;
   const int32_t at = l ? l->IndexOf(Child) : -1;
-  if (at < 0) {
+  TRareFields* rare = at >= 0 ? TryEnsureRare() : nullptr;
+  if (!rare) {
     FDirtyChildCount = kAllChildrenDirty;
     return;
   }
-  FDirtyChildren[FDirtyChildCount++] = {Child, at};
+  rare->DirtyChildren[FDirtyChildCount++] = {Child, at};
 }
 
 void TElement::SetStyleCalculated(bool Value) noexcept {
@@ -310,9 +311,9 @@ bool TElement::CalcDirtyChildStyles(TCSSStyleSheet& Styles) {
     }
     // (A child whose structural pseudo-classes changed is recorded too.)
     if (FChildPseudoStale) RenewChildPseudoClasses(Styles);
-    if (FDirtyChildCount > FDirtyChildren.size() || FChildCounters || round > 2)
+    if (FDirtyChildCount >= kAllChildrenDirty || FChildCounters || round > 2)
       return CalcChildStyles(Styles) || changed;
-    std::array<TDirtyChild, 2> dirty = FDirtyChildren;
+    std::array<TDirtyChild, 2> dirty = FRare->DirtyChildren;
     const uint8_t n = FDirtyChildCount;
     FDirtyChildCount = 0;
     if (n == 2 && dirty[1].Index < dirty[0].Index) std::swap(dirty[0], dirty[1]);
@@ -802,7 +803,7 @@ void TElement::UpdateStackingContext() {
   TBaseElementStyle* s = BaseStyle();
   if (!s) return;
   THtDocument* doc = Document();
-  ZIndexes.clear();
+  if (FRare) FRare->ZIndexes.clear();
   auto* container = static_cast<TElement*>(FindContainer());
   TElementPosition pos = s->Position();
   const TFloat fl = s->Float();
@@ -812,7 +813,7 @@ void TElement::UpdateStackingContext() {
       pos == TElementPosition::epFixed || container == this || IsReplacedElement() ||
       (doc && doc->Body() == this) || !Parent();
   if (stacking) {
-    ZIndexes.push_back(0);
+    EnsureZIndexes().push_back(0);
     Flags.include(EF::efStackingContext);
   } else {
     Flags.exclude(EF::efStackingContext);
@@ -862,8 +863,9 @@ void TElement::UpdateStackingContext() {
   if (z != 0)
     for (auto* c = container; c; c = c->Parent() ? static_cast<TElement*>(c->Container) : nullptr) {
       if (c->IsStackingContext() || !c->Parent()) {
-        auto it = std::lower_bound(c->ZIndexes.begin(), c->ZIndexes.end(), z);
-        if (it == c->ZIndexes.end() || *it != z) c->ZIndexes.insert(it, z);
+        std::vector<int32_t>& layers = c->EnsureZIndexes();
+        auto it = std::lower_bound(layers.begin(), layers.end(), z);
+        if (it == layers.end() || *it != z) layers.insert(it, z);
         break;
       }
       if (c == c->Container) break;

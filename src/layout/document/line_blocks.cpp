@@ -2,6 +2,10 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <new>
+
+#include "core/nodes/node_arena.h"
 #include "css/element_style.h"
 #include "layout/document/element.h"
 #include "layout/document/flow.h"
@@ -311,50 +315,120 @@ THtLineBlocks::~THtLineBlocks() {
   Clear();
 }
 
+void* THtLineBlocks::Allocate(size_t Size) {
+  return FArena ? FArena->Allocate(Size) : ::operator new(Size);
+}
+
+void THtLineBlocks::Free(void* P, size_t Size) noexcept {
+  if (FArena)
+    FArena->Free(P, Size);
+  else
+    ::operator delete(P, Size);
+}
+
+THtLineBlock* THtLineBlocks::NewBlock(TElement* E) {
+  static_assert(alignof(THtLineBlock) <= 8, "arena memory is aligned to 8");
+  void* p = Allocate(sizeof(THtLineBlock));
+  auto* b = new (p) THtLineBlock(E);
+  b->UpdateFlags();
+  return b;
+}
+
+void THtLineBlocks::FreeBlock(THtLineBlock* B) noexcept {
+  B->~THtLineBlock();
+  Free(B, sizeof(THtLineBlock));
+}
+
+THtLineBlock** THtLineBlocks::OpenSlot(uint32_t Index, TElement* E) {
+  if (FCount == 0 && FCapacity == 0) FArena = E ? E->FindArena() : nullptr;
+  if (FCount == 0 && FCapacity == 0) {
+    FCount = 1;
+    return &FOne;
+  }
+  if (FCount == FCapacity || FCapacity == 0) {
+    const uint32_t capacity = FCapacity ? FCapacity * 2 : 4;
+    auto** items = static_cast<THtLineBlock**>(Allocate(capacity * sizeof(THtLineBlock*)));
+    THtLineBlock** old = Items();
+    std::copy(old, old + FCount, items);
+    if (FCapacity) Free(FMany, FCapacity * sizeof(THtLineBlock*));
+    FMany = items;
+    FCapacity = capacity;
+  }
+  THtLineBlock** items = FMany;
+  std::copy_backward(items + Index, items + FCount, items + FCount + 1);
+  ++FCount;
+  return items + Index;
+}
+
+void THtLineBlocks::Shrunk() noexcept {
+  if (FCount) return;
+  if (FCapacity) Free(FMany, FCapacity * sizeof(THtLineBlock*));
+  FCapacity = 0;
+  FOne = nullptr;
+  FArena = nullptr;
+}
+
 THtLineBlock* THtLineBlocks::CreateBlock(TElement* E) {
-  FItems.push_back(std::make_unique<THtLineBlock>(E));
-  FItems.back()->UpdateFlags();
-  return FItems.back().get();
+  return InsertBlock(Count(), E);
+}
+
+THtLineBlock* THtLineBlocks::InsertBlock(int32_t Index, TElement* E) {
+  THtLineBlock** slot = OpenSlot(uint32_t(Index), E);
+  try {
+    *slot = NewBlock(E);
+  } catch (...) {
+    THtLineBlock** items = Items();
+    std::copy(items + Index + 1, items + FCount, items + Index);
+    --FCount;
+    Shrunk();
+    throw;
+  }
+  return *slot;
 }
 
 THtLineBlock* THtLineBlocks::GetLineBlock(int32_t Line) const {
-  for (const auto& b : FItems)
-    if (b->Line == Line) return b.get();
+  THtLineBlock* const* items = Items();
+  for (uint32_t i = 0; i < FCount; ++i)
+    if (items[i]->Line == Line) return items[i];
   return nullptr;
 }
 
 int32_t THtLineBlocks::IndexOf(const THtLineBlock* B) const {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i].get() == B) return int32_t(i);
+  THtLineBlock* const* items = Items();
+  for (uint32_t i = 0; i < FCount; ++i)
+    if (items[i] == B) return int32_t(i);
   return -1;
 }
 
 void THtLineBlocks::Delete(int32_t Index) {
-  FItems.erase(FItems.begin() + Index);
+  THtLineBlock** items = Items();
+  THtLineBlock* b = items[Index];
+  std::copy(items + Index + 1, items + FCount, items + Index);
+  --FCount;
+  FreeBlock(b);
+  Shrunk();
 }
 
 void THtLineBlocks::Truncate(int32_t Index) {
-  while (int32_t(FItems.size()) > Index) FItems.pop_back();
+  // The last first, so that each leaves a chain whose neighbours still exist.
+  while (int32_t(FCount) > Index) {
+    --FCount;
+    FreeBlock(Items()[FCount]);
+  }
+  Shrunk();
 }
 
 void THtLineBlocks::Move(int32_t CurIndex, int32_t NewIndex) {
   if (CurIndex == NewIndex) return;
-  auto item = std::move(FItems[size_t(CurIndex)]);
-  FItems.erase(FItems.begin() + CurIndex);
-  FItems.insert(FItems.begin() + NewIndex, std::move(item));
-}
-
-THtLineBlock* THtLineBlocks::InsertBlock(int32_t Index, TElement* E) {
-  auto b = std::make_unique<THtLineBlock>(E);
-  b->UpdateFlags();
-  THtLineBlock* r = b.get();
-  FItems.insert(FItems.begin() + Index, std::move(b));
-  return r;
+  THtLineBlock** items = Items();
+  if (CurIndex < NewIndex)
+    std::rotate(items + CurIndex, items + CurIndex + 1, items + NewIndex + 1);
+  else
+    std::rotate(items + NewIndex, items + CurIndex, items + CurIndex + 1);
 }
 
 void THtLineBlocks::Clear() {
-  // The last first, so that each leaves a chain whose neighbours still exist.
-  while (!FItems.empty()) FItems.pop_back();
+  Truncate(0);
 }
 
 }  // namespace ht

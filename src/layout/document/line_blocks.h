@@ -20,6 +20,7 @@
 namespace ht {
 
 class TElement;
+class THtNodeArena;
 
 class THtLineBlock : public THtTextRun {
  public:
@@ -142,7 +143,10 @@ struct THtWord {
   void Select() const;
 };
 
-// The line blocks of one element, in creation order; owns them.
+// The line blocks of one element, in creation order; owns them. One block is
+// held directly, more through an array of pointers; blocks and array are placed
+// in the owner's node arena when it has one (the heap otherwise), so a tree's
+// runs cost no general allocation each.
 class THtLineBlocks {
  public:
   THtLineBlocks() = default;
@@ -150,12 +154,12 @@ class THtLineBlocks {
   THtLineBlocks(const THtLineBlocks&) = delete;
   THtLineBlocks& operator=(const THtLineBlocks&) = delete;
 
-  // A new block of E, appended, its flags set from E.
+  // A new block of E (the owner), appended, its flags set from E.
   THtLineBlock* CreateBlock(TElement* E);
-  THtLineBlock* GetBlock(int32_t Index) const { return FItems[size_t(Index)].get(); }
+  THtLineBlock* GetBlock(int32_t Index) const { return Items()[size_t(Index)]; }
   // The first block on Line; null when none.
   THtLineBlock* GetLineBlock(int32_t Line) const;
-  int32_t Count() const { return int32_t(FItems.size()); }
+  int32_t Count() const { return int32_t(FCount); }
   int32_t IndexOf(const THtLineBlock* B) const;
   // Frees the block at Index (it leaves its chain).
   void Delete(int32_t Index);
@@ -163,12 +167,32 @@ class THtLineBlocks {
   void Truncate(int32_t Index);
   // Moves the block at CurIndex to NewIndex.
   void Move(int32_t CurIndex, int32_t NewIndex);
-  // Inserts a new block of E at Index.
+  // Inserts a new block of E (the owner) at Index.
   THtLineBlock* InsertBlock(int32_t Index, TElement* E);
   void Clear();
 
  private:
-  std::vector<std::unique_ptr<THtLineBlock>> FItems;
+  // FCapacity 0: at most one block, in FOne; else FMany holds FCapacity slots.
+  union {
+    THtLineBlock* FOne = nullptr;
+    THtLineBlock** FMany;
+  };
+  uint32_t FCount = 0;
+  uint32_t FCapacity = 0;
+  // Where the blocks and the array are placed (null: the heap); chosen by the
+  // first block, forgotten with the last.
+  THtNodeArena* FArena = nullptr;
+
+  THtLineBlock* const* Items() const noexcept { return FCapacity ? FMany : &FOne; }
+  THtLineBlock** Items() noexcept { return FCapacity ? FMany : &FOne; }
+  // A free slot at Index (the blocks from Index on move up one), for a new block of E.
+  THtLineBlock** OpenSlot(uint32_t Index, TElement* E);
+  THtLineBlock* NewBlock(TElement* E);
+  void FreeBlock(THtLineBlock* B) noexcept;
+  void* Allocate(size_t Size);
+  void Free(void* P, size_t Size) noexcept;
+  // After the count dropped: the array and the arena go with the last block.
+  void Shrunk() noexcept;
 };
 
 }  // namespace ht

@@ -186,7 +186,7 @@ std::shared_ptr<IHtNodeList> THtDocument::ElementsFromPoint(float x, float y) {
     return s ? s->ZIndex : 0;
   };
   // The layers in use, the topmost first; in each the elements as collected.
-  std::vector<int32_t> levels = ZIndexes;
+  std::vector<int32_t> levels = ZIndexes();
   for (const TElement* e : under) levels.push_back(layer(e));
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());

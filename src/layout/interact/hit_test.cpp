@@ -83,7 +83,7 @@ void AddHitSpan(const TElement* E, THitFrame Frame, THitSpan& Span) {
   if (!s || E->IsText() || Span.Anywhere) return;
   const TElementPosition pos = s->Position();
   if (typeid(*E) != typeid(TElement) || E->IsReplacedElement() || E->IsSVGRootElement() ||
-      E->Tag() == u"g" || s->HasTransform() || E->M.Flags != THtMatrixFlag::mfIdentity ||
+      E->Tag() == u"g" || s->HasTransform() || E->M().Flags != THtMatrixFlag::mfIdentity ||
       pos == TElementPosition::epFixed || pos == TElementPosition::epRunning || E->Overflow) {
     Span.Anywhere = true;
     return;
@@ -294,8 +294,8 @@ bool TElement::MouseMove(float X, float Y, uint32_t State, bool Outside, const T
       THtDrawInfo cd = di;
       ClientToParent(cd.CX, cd.CY);
       std::vector<int32_t> layers;
-      if (IsStackingContext() && !ZIndexes.empty()) {
-        layers.assign(ZIndexes.rbegin(), ZIndexes.rend());
+      if (IsStackingContext() && !ZIndexes().empty()) {
+        layers.assign(ZIndexes().rbegin(), ZIndexes().rend());
       } else {
         layers.push_back(di.ZIndex);
         if (ox == O::eoVisible && oy == O::eoVisible && s->ZIndex < DI.ZIndex) inside = true;
@@ -368,7 +368,7 @@ bool TElement::MouseMove(float X, float Y, uint32_t State, bool Outside, const T
 
 TElement* THtDocument::HitTestPoint(float X, float Y, uint32_t State) {
   Event.Target = nullptr;
-  std::vector<int32_t> layers = ZIndexes;
+  std::vector<int32_t> layers = ZIndexes();
   if (layers.empty()) layers.push_back(0);
   for (auto it = layers.rbegin(); it != layers.rend() && !Event.Target; ++it) {
     THtDrawInfo di;

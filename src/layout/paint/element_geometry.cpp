@@ -50,12 +50,14 @@ float Written(const TTransformItem& I, size_t K) {
 
 bool TElement::CalcTransformMatrix(float CX, float CY) {
   bool result = true;
-  M = THtMatrixData();
   const TBaseElementStyle* s = BaseStyle();
   if (!s || !s->HasTransform()) {
-    MJoint.reset();
+    // Most elements have no transform and no side record: nothing to clear.
+    ResetM();
+    if (FRare) FRare->MJoint.reset();
     return true;
   }
+  THtMatrixData& M = EnsureM();
   TTransform t;
   s->GetTransform(t, true);
   const TRectF b = BorderRect();
@@ -145,40 +147,40 @@ bool TElement::CalcTransformMatrix(float CX, float CY) {
 void TElement::JoinTransform(const THtMatrixData& Own) {
   std::unique_ptr<THtCustomMatrix> joint;
   for (TElement* p = Parent(); p; p = p->Parent())
-    if (p->MJoint) {
-      joint = p->MJoint->Clone();
+    if (const THtCustomMatrix* j = p->MJoint()) {
+      joint = j->Clone();
       break;
     }
   if (!joint) joint = std::make_unique<THtCustomMatrix>();
   joint->MultiplyData(Own);
-  MJoint = std::move(joint);
+  EnsureRare().MJoint = std::move(joint);
 }
 
 bool TElement::ApplyTransform(float CX, float CY) {
   const bool ok = CalcTransformMatrix(CX, CY);
-  if (M.Flags != THtMatrixFlag::mfIdentity) {
-    JoinTransform(M);
+  if (M().Flags != THtMatrixFlag::mfIdentity) {
+    JoinTransform(M());
     if (ok) {
       THtDocument* d = Document();
       if (d) {
         d->Surface().SaveState();
-        d->Surface().MatrixTransform(M, true);
+        d->Surface().MatrixTransform(M(), true);
       }
     }
-  } else {
-    MJoint.reset();
+  } else if (FRare) {
+    FRare->MJoint.reset();
   }
   return ok;
 }
 
 void TElement::RestoreTransform() {
-  if (M.Flags == THtMatrixFlag::mfIdentity) return;
+  if (M().Flags == THtMatrixFlag::mfIdentity) return;
   if (THtDocument* d = Document()) d->Surface().RestoreState();
 }
 
 void TElement::UntransformPoint(TPointF& P) const {
-  if (M.Flags == THtMatrixFlag::mfIdentity) return;
-  THtMatrixData inv = M;
+  if (M().Flags == THtMatrixFlag::mfIdentity) return;
+  THtMatrixData inv = M();
   if (!inv.Inverse()) return;
   P = inv.TransformPoint(P);
 }
@@ -302,8 +304,8 @@ void TElement::DrawFilterBlur(const THtDrawInfo& DI) {
 TPointF TElement::ClienttoDocument(const TPointF& P) const {
   TPointF r{P.X + GetRealLeft() + OuterRect.Left, P.Y + GetRealTop() + OuterRect.Top};
   for (const TStyledHTMLNode* c = Container; c && c != this; c = c->Container) {
-    if (const auto* e = dynamic_cast<const TElement*>(c); e && e->MJoint)
-      return e->MJoint->TransformPoint(r);
+    if (const auto* e = dynamic_cast<const TElement*>(c); e && e->MJoint())
+      return e->MJoint()->TransformPoint(r);
     if (c->Container == c) break;
   }
   return r;
@@ -352,8 +354,8 @@ TRectF TElement::GetBoundingClientRect() const {
   const float sy = drawn ? SurfaceTop : GetSurfaceTop();
   TRectF r = OffsetRectF(BorderRect(), sx, sy);
   for (const TElement* e = this; e; e = e->Parent())
-    if (e->MJoint) {
-      r = e->MJoint->TransformRect(r);
+    if (const THtCustomMatrix* j = e->MJoint()) {
+      r = j->TransformRect(r);
       break;
     }
   if (const THtDocument* d = Document()) r = d->Surface().RootMatrix.TransformRect(r);

@@ -260,7 +260,7 @@ void TElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   } transform;
   if (transformable) {
     const bool ok = ApplyTransform(di.CX, di.CY);
-    if (M.Flags != THtMatrixFlag::mfIdentity && ok) transform.E = this;
+    if (M().Flags != THtMatrixFlag::mfIdentity && ok) transform.E = this;
     if (!ok) return;
   }
   if (d->Paged && StartPage == -1) StartPage = d->Page;
@@ -494,8 +494,8 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   if (ranges.empty()) ranges.push_back({flow->FirstBlock, nullptr});
 
   std::vector<int32_t> layers;
-  if (IsStackingContext() && !ZIndexes.empty())
-    layers = ZIndexes;
+  if (IsStackingContext() && !ZIndexes().empty())
+    layers = ZIndexes();
   else
     layers.push_back(DI.ZIndex);
   const bool shadowed = s->Declares(TCSSProperty::cspTextShadow) && !s->NoTextShadow();

@@ -470,9 +470,12 @@ void TSVGBaseElement::CalcBoxes(TFlow* Flow) {
 }
 
 bool TSVGBaseElement::ApplyTransform(float, float) {
-  M = THtMatrixData();
   const TBaseElementStyle* s = BaseStyle();
-  if (!s || !s->HasTransform()) return true;
+  if (!s || !s->HasTransform()) {
+    ResetM();
+    return true;
+  }
+  THtMatrixData& M = EnsureM();
   TTransform t;
   s->GetTransform(t, true);
   M = MatrixOfTransform(t);

@@ -228,8 +228,8 @@ void TTableElement::DrawTable(TFlow* /*Flow*/, const THtDrawInfo& DI) {
     FillBackground(DI);
   }
   if (Count() > 0) {
-    if (IsStackingContext() && !ZIndexes.empty()) {
-      for (int32_t z : ZIndexes) {
+    if (IsStackingContext() && !ZIndexes().empty()) {
+      for (int32_t z : ZIndexes()) {
         THtDrawInfo c = child;
         c.ZIndex = z;
         DrawTableLayer(c, layer);
