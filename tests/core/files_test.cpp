@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "core/encoding/codepage.h"
 #include "test_util.h"
@@ -109,6 +111,30 @@ TEST_F(FilesTest, SaveThenLoadRoundTrips) {
   SaveAnsiToFile("abc", Path("raw.bin"));
   EXPECT_EQ(ReadFile(Native("raw.bin")), "abc");
   EXPECT_EQ(EntryCount(), 2u);  // no temporary files left behind
+}
+
+TEST_F(FilesTest, PartsAreSavedOneAfterAnother) {
+  const std::string big(100000, 'b');
+  const struct Case {
+    std::vector<std::string_view> parts;
+    std::string bytes;
+  } cases[] = {
+      {{}, ""},
+      {{"", ""}, ""},
+      {{"one"}, "one"},
+      {{"a", "", "bc", std::string_view("\0d", 2)}, std::string("abc\0d", 5)},
+      {{big, "|", big}, big + "|" + big},
+  };
+  for (const bool unnamed : {true, false}) {
+    SetAtomicSaveUnnamedTemp(unnamed);
+    for (const Case& c : cases) {
+      Write("parts.bin", "old contents");
+      SaveBytesAtomically(Path("parts.bin"), c.parts);
+      EXPECT_EQ(ReadFile(Native("parts.bin")), c.bytes) << c.parts.size() << " parts";
+    }
+  }
+  SetAtomicSaveUnnamedTemp(true);
+  EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(FilesTest, FileNamesMayBeNonAscii) {

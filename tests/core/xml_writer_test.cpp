@@ -1,11 +1,19 @@
 // The XML writers: escaping, the compact and indented forms, UTF-8 output and the
 // file savers. Trees are built by hand here; reading XML is tested elsewhere.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -568,6 +576,141 @@ TEST(XMLWriter, SaversWriteMarkHeaderAndReplaceAtomically) {
 
   // A folder that does not exist: an error, nothing written.
   EXPECT_THROW(root->SaveToFileUTF8(Utf8ToString(dir + "missing/x.xml")), EStreamError);
+}
+
+// A list of n goods with attributes and text, about 60 bytes each.
+std::unique_ptr<THtXMLNode> Goods(int n) {
+  auto root = THtXMLNode::CreateFromName(u"goods", u"", nullptr);
+  root->TagType = THTMLTokenType::htIdent;
+  for (int i = 0; i < n; ++i) {
+    THtXMLNode* g = root->Add(u"good");
+    g->SetAttr(u"id", Utf8ToString(std::to_string(i)));
+    g->Add(u"name")->SetValue(u"\u0422\u043e\u0432\u0430\u0440 & \"co\" <" +
+                              Utf8ToString(std::to_string(i)) + u">");
+  }
+  return root;
+}
+
+TEST(XMLWriter, FileSaversWriteTheBytesOfTheInMemoryForms) {
+  const std::string dir = httest::TempDir() + "xml_file_forms/";
+  std::filesystem::create_directories(dir);
+  const String f = Utf8ToString(dir + "out.xml");
+  struct Case {
+    const char* name;
+    std::unique_ptr<THtXMLNode> tree;
+  } cases[] = {
+      {"empty", std::make_unique<THtXMLNode>()},
+      {"sample", Sample()},
+      {"larger than two blocks", Goods(20000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.tree->SaveToFileUTF8(f);
+    EXPECT_EQ(LoadFileToRaw(f), "\xEF\xBB\xBF" + c.tree->UTF8Code(true));
+    c.tree->SaveToFileUTF8Format(f);
+    EXPECT_EQ(LoadFileToRaw(f), "\xEF\xBB\xBF" + c.tree->UTF8FormattedCode(true));
+  }
+  // The big one takes more than the first two blocks (64 and 128 KB).
+  EXPECT_GT(cases[2].tree->UTF8Code(true).size(), size_t(192) << 10);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+// How a save is made to fail in a child process.
+enum class TFault { FileSizeLimit, DiskFull, ReadOnlyFolder };
+
+// Runs Body on a fresh folder in a child process, after making the fault: a limit of
+// 4 KB on the size of files written, or a tmpfs of 64 KB in a mount namespace of the
+// child's own, read-only for ReadOnlyFolder. Returns what Body found wrong ("" when
+// nothing), or "skip" when the system lets no tmpfs be mounted here.
+std::string WithFault(TFault Fault, const std::function<std::string(const std::string&)>& Body) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  const std::string dir = httest::TempDir() + "fault_" + std::to_string(::getpid()) + "_" +
+                          std::to_string(int(Fault)) + "/";
+  std::filesystem::create_directories(dir);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    std::string r;
+    try {
+      if (Fault == TFault::FileSizeLimit) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = {4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) r = "setrlimit failed";
+      } else if (::unshare(CLONE_NEWNS) != 0 ||
+                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        r = "skip";
+      }
+      if (r.empty()) {
+        std::ofstream(dir + "keep.xml", std::ios::binary) << "old contents";
+        if (Fault == TFault::ReadOnlyFolder &&
+            ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=64k") != 0)
+          r = "remount failed";
+      }
+      if (r.empty()) r = Body(dir);
+    } catch (const std::exception& e) {
+      r = std::string("unexpected exception: ") + e.what();
+    }
+    [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], r.data(), r.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string r;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) r.append(buf, size_t(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) r += " (child died)";
+  std::filesystem::remove_all(dir);
+  return r;
+}
+
+TEST(XMLWriter, FailedFileSaveKeepsTheOldFileAndLeavesNoTemporary) {
+  const auto tree = Goods(20000);  // about 1.2 MB, more than the fault lets through
+  const struct Case {
+    TFault fault;
+    bool unnamedTemp;
+    bool writeError;  // EWriteError, else EFCreateError
+    const char* reason;
+  } cases[] = {
+      {TFault::FileSizeLimit, true, true, "File too large"},
+      {TFault::FileSizeLimit, false, true, "File too large"},
+      {TFault::DiskFull, true, true, "No space left on device"},
+      {TFault::DiskFull, false, true, "No space left on device"},
+      {TFault::ReadOnlyFolder, true, false, "Read-only file system"},
+      {TFault::ReadOnlyFolder, false, false, "Read-only file system"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fault " << int(c.fault) << ", unnamed " << c.unnamedTemp);
+    const std::string r = WithFault(c.fault, [&](const std::string& dir) -> std::string {
+      SetAtomicSaveUnnamedTemp(c.unnamedTemp);
+      const String target = Utf8ToString(dir + "keep.xml");
+      std::string what;
+      try {
+        tree->SaveToFileUTF8(target);
+        return "the save succeeded";
+      } catch (const EWriteError& e) {
+        if (!c.writeError) return std::string("EWriteError: ") + e.what();
+        what = e.what();
+      } catch (const EFCreateError& e) {
+        if (c.writeError) return std::string("EFCreateError: ") + e.what();
+        what = e.what();
+      }
+      if (what.find("keep.xml") == std::string::npos || what.find(c.reason) == std::string::npos)
+        return "message: " + what;
+      if (LoadFileToRaw(target) != "old contents") return "the old file changed";
+      const auto entries = std::distance(std::filesystem::directory_iterator(dir), {});
+      if (entries != 1) return std::to_string(entries) + " entries in the folder";
+      return "";
+    });
+    if (r == "skip") {
+      std::cout << "tmpfs cannot be mounted here; case skipped\n";
+      continue;
+    }
+    EXPECT_EQ(r, "");
+  }
 }
 
 }  // namespace

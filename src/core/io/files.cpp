@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -254,6 +254,10 @@ void SetAtomicSaveUnnamedTemp(bool Allow) {
 }
 
 void SaveBytesAtomically(StringView AFileName, std::string_view bytes) {
+  SaveBytesAtomically(AFileName, std::span<const std::string_view>(&bytes, 1));
+}
+
+void SaveBytesAtomically(StringView AFileName, std::span<const std::string_view> Parts) {
   namespace fs = std::filesystem;
   fs::path target = FileNameToPath(AFileName);
   std::error_code ec;
@@ -316,14 +320,16 @@ void SaveBytesAtomically(StringView AFileName, std::string_view bytes) {
       // Not ours to give away: the new file stays ours.
     }
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
+  for (const std::string_view part : Parts) {
+    size_t done = 0;
+    while (done < part.size()) {
+      const ssize_t n = ::write(fd.get(), part.data() + done, part.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail(errno);
+      }
+      done += size_t(n);
     }
-    done += size_t(n);
   }
   if (::fsync(fd.get()) != 0) fail(errno);
   if (unnamed) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,9 @@ String DecodeFileText(std::string_view bytes);
 // target replaced. On failure the temporary file is removed, the old file is left
 // untouched and EFCreateError or EWriteError is raised.
 void SaveBytesAtomically(StringView AFileName, std::string_view bytes);
+// The same with the file's bytes given in parts, written one after another: output
+// gathered in blocks goes to the file without first being joined in one string.
+void SaveBytesAtomically(StringView AFileName, std::span<const std::string_view> Parts);
 
 // Whether SaveBytesAtomically writes into an unnamed temporary file (O_TMPFILE)
 // where the file system has them (the default) or always into a named one; tests

@@ -256,7 +256,8 @@ void AdviseHugePages(char* p, size_t n) {
 // count beforehand), and neither grows a string by copies nor zero-fills one. Blocks
 // double from 64 KB up to 8 MB; one is always large enough for the room asked for.
 // While the blocks are copied, the output is held twice (a string that grows by
-// doubling holds up to as much while it grows).
+// doubling holds up to as much while it grows); the file savers write the blocks
+// themselves instead (Parts), so a save holds its output once.
 class TBlockBytes {
  public:
   char* Room(size_t n) {
@@ -275,6 +276,14 @@ class TBlockBytes {
     for (const TBlock& b : blocks_) s.append(b.Data.get(), b.Used);
     blocks_.clear();
     d_ = end_ = nullptr;
+  }
+  // What was written, block by block; valid while nothing more is written.
+  std::vector<std::string_view> Parts() {
+    Close();
+    std::vector<std::string_view> parts;
+    parts.reserve(blocks_.size());
+    for (const TBlock& b : blocks_) parts.emplace_back(b.Data.get(), b.Used);
+    return parts;
   }
 
  private:
@@ -626,16 +635,30 @@ String THtXMLNode::InnerCode() const {
 
 namespace {
 
-// The UTF-8 forms, written in one walk and returned in a string of their size.
+// The UTF-8 forms, Prefix and the tree written in one walk into b.
 template <TForm Form>
-std::string Utf8Text(const THtXMLNode* Top, std::string_view Prefix) {
-  TBlockBytes b;
+void WriteUtf8(TBlockBytes& b, const THtXMLNode* Top, std::string_view Prefix) {
   TUtf8Out<TBlockBytes> o{b};
   o.Ascii(Prefix.data(), Prefix.size());
   WriteTree<Form>(o, Top);
+}
+
+// ... returned in a string of their size.
+template <TForm Form>
+std::string Utf8Text(const THtXMLNode* Top, std::string_view Prefix) {
+  TBlockBytes b;
+  WriteUtf8<Form>(b, Top, Prefix);
   std::string s;
   b.MoveTo(s);
   return s;
+}
+
+// ... saved to a file straight from the blocks.
+template <TForm Form>
+void SaveUtf8(const THtXMLNode* Top, std::string_view Prefix, StringView FileName) {
+  TBlockBytes b;
+  WriteUtf8<Form>(b, Top, Prefix);
+  SaveBytesAtomically(FileName, b.Parts());
 }
 
 // The declaration with what goes before and after it.
@@ -657,11 +680,11 @@ std::string THtXMLNode::UTF8FormattedCode(bool AddHeader) const {
 }
 
 void THtXMLNode::SaveToFileUTF8(StringView FileName) const {
-  SaveBytesAtomically(FileName, Utf8Text<TForm::CompactUTF8>(this, Header(true, true, true)));
+  SaveUtf8<TForm::CompactUTF8>(this, Header(true, true, true), FileName);
 }
 
 void THtXMLNode::SaveToFileUTF8Format(StringView FileName) const {
-  SaveBytesAtomically(FileName, Utf8Text<TForm::FormattedUTF8>(this, Header(true, true, false)));
+  SaveUtf8<TForm::FormattedUTF8>(this, Header(true, true, false), FileName);
 }
 
 void THtXMLNode::SaveToFileANSI(StringView FileName) const {
