@@ -65,6 +65,8 @@ print()
 print("%-22s %8s %s" % ("input", "MB", "peak memory growth per MB of the largest document"))
 for kind, libs in (("HtmlParse", ("Ours", "Libxml2", "Gumbo")),
                    ("XmlLoad", ("Ours", "Pugixml", "Libxml2")),
+                   ("XmlSave", ("Ours", "Pugixml")),
+                   ("XmlSaveFile", ("Ours",)),
                    ("JsonTree", ("Ours", "RapidJSON", "Nlohmann"))):
     for inp in inputs:
         got = [(l, runs.get("%s_%s/%s" % (kind, l, inp))) for l in libs]

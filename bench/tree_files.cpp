@@ -311,6 +311,25 @@ void XmlSave_Ours(benchmark::State& state, const std::string& Name) {
   Report(state, *in);
 }
 
+// The same text saved to a file (SaveToFileUTF8: the byte-order mark, the
+// declaration, the atomic replace) in a temporary folder; ours alone, for the peak
+// memory of a file save.
+void XmlSaveFile_Ours(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  std::vector<std::unique_ptr<THtXMLNode>> trees;
+  for (const std::string& d : in->Docs) trees.push_back(OurXml(d));
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/ht_bench_save_XXXXXX";
+  if (!::mkdtemp(dir.data())) std::abort();
+  const String file = Utf8ToString(dir + "/out.xml");
+  Measure(state, [&] {
+    for (const auto& t : trees) t->SaveToFileUTF8(file);
+  });
+  Report(state, *in);
+  std::filesystem::remove_all(dir);
+}
+
 struct TStringWriter : pugi::xml_writer {
   std::string s;
   void write(const void* data, size_t size) override {
@@ -381,6 +400,7 @@ const bool kRegistered = [] {
       {"XmlLoad_Libxml2", XmlLoad_Libxml2, {"goods", "mime", "dbus"}},
       {"XmlSave_Ours", XmlSave_Ours, {"goods", "mime", "dbus"}},
       {"XmlSave_Pugixml", XmlSave_Pugixml, {"goods", "mime", "dbus"}},
+      {"XmlSaveFile_Ours", XmlSaveFile_Ours, {"goods", "mime"}},
       {"JsonTree_Ours", JsonTree_Ours, {"cards", "isocodes"}},
       {"JsonTree_RapidJSON", JsonTree_RapidJSON, {"cards", "isocodes"}},
       {"JsonTree_Nlohmann", JsonTree_Nlohmann, {"cards", "isocodes"}},
