@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -36,12 +39,26 @@ inline QApplication& EditorApp() {
   return *app;
 }
 
+// Qt records the held modifiers from each key press it is handed and QTest
+// never hands it one without them, so after a Shift click Shift counts as held
+// until the next plain key press; the editor reads that record to extend the
+// selection. A plain press of no key to a widget of its own clears it.
+inline void ReleaseKeyboardModifiers() {
+  if (QGuiApplication::keyboardModifiers() == Qt::NoModifier) return;
+  QWidget sink;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+  QSpontaneKeyEvent::setSpontaneous(&press);
+  QApplication::sendEvent(&sink, &press);
+}
+
 struct EditorFixture : ::testing::Test {
   std::unique_ptr<ht::THtEngineConfig> Config;
   std::unique_ptr<ht::THtmlEditor> Ed;
 
   void SetUp() override { MakeEditor(true); }
   void TearDown() override {
+    // A button left down would turn the next test's clicks into drags.
+    EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton) << "a mouse button is still down";
     Ed.reset();
     Config.reset();
   }
@@ -49,6 +66,7 @@ struct EditorFixture : ::testing::Test {
   // A new editor (the test canvas unless TestCanvas is false).
   void MakeEditor(bool TestCanvas) {
     EditorApp();
+    ReleaseKeyboardModifiers();
     Ed.reset();
     Config = std::make_unique<ht::THtEngineConfig>(std::make_unique<ht::THtQtBinding>());
     ht::InstallQtLayoutBinding(*Config);

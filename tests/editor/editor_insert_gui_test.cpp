@@ -417,6 +417,7 @@ TEST_F(EditorFixture, AClickThatOnlyTakesTheFocusKeepsThePendingFormat) {
   QTest::mousePress(Ed->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   EXPECT_EQ(Ed->Caret.CurrentChar, 4);
   EXPECT_TRUE(Ed->TextStyle.fStyleChanged);
+  QTest::mouseRelease(Ed->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // --- drops
