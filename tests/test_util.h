@@ -158,17 +158,25 @@ inline std::string Hex(const std::string& s) {
 // Writes a script (NAME under the temporary folder) that starts a private Xvfb of
 // SCREEN (WxHxDEPTH) on a free display, runs its arguments there as Qt xcb programs
 // with ENV added, and stops the server. Servers are started one at a time, as the
-// other X tests start theirs, so parallel runs do not take one display.
+// other X tests start theirs, so parallel runs do not take one display. The
+// display file of an earlier run of the script is removed first: the server's
+// redirection runs in the background job, so a stale number could otherwise be
+// read before the new server has truncated the file. A server that does not
+// come up (it exits, or gives no display in two minutes) fails the script.
 inline std::string XvfbScript(const std::string& Name, const std::string& Screen = "1280x1024x24",
                               const std::string& Env = "") {
   return TempFile(Name,
                   "d=$(dirname \"$0\")\n"
                   "exec 9>/tmp/ht-xvfb-start.lock; flock 9\n"
+                  "rm -f \"$d/display\"\n"
                   "Xvfb -displayfd 3 -nolisten tcp -screen 0 " + Screen +
                       " 3>\"$d/display\" 9>&- 2>/dev/null &\n"
                       "x=$!\n"
-                      "for i in $(seq 1 3000); do [ -s \"$d/display\" ] && break; sleep 0.01; done\n"
+                      "for i in $(seq 1 2400); do [ -s \"$d/display\" ] && break; "
+                      "kill -0 $x 2>/dev/null || break; sleep 0.05; done\n"
                       "flock -u 9; exec 9>&-\n"
+                      "if [ ! -s \"$d/display\" ]; then echo \"Xvfb gave no display\" >&2; "
+                      "kill $x 2>/dev/null; exit 1; fi\n"
                       "DISPLAY=:$(cat \"$d/display\") QT_QPA_PLATFORM=xcb " + (Env.empty() ? "" : Env + " ") +
                       "\"$@\"; rc=$?\n"
                       "kill $x; exit $rc\n");

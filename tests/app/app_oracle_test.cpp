@@ -210,9 +210,11 @@ TEST(Program, QuitsAfterItsFirstPaintWhenAsked) {
   std::filesystem::create_directories(dir);
   const std::string script = httest::XvfbScript("xvfb-probe/xvfb.sh");
   int status = -1;
-  const std::string out = RunCommand("QUORVINE_NO_KEYRING=1 QUORVINE_EXIT_AFTER_SHOWN=1 timeout 60 bash '" +
-                                         script + "' '" + HT_QUORVINE + "' --data-dir '" + dir +
-                                         "Q' 2>&1",
+  // The time limit is the program's own: the script may first wait for other
+  // tests' X servers to start.
+  const std::string out = RunCommand("QUORVINE_NO_KEYRING=1 QUORVINE_EXIT_AFTER_SHOWN=1 bash '" +
+                                         script + "' timeout 60 '" + HT_QUORVINE + "' --data-dir '" +
+                                         dir + "Q' 2>&1",
                                      &status);
   EXPECT_EQ(status, 0) << out;
   const std::string config = httest::ReadFile(dir + "Q/config.xml");
