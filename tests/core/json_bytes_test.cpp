@@ -157,6 +157,40 @@ TEST(JsonBytes, ScansAcrossEveryLengthAsTheText) {
   EXPECT_GT(checked, 10000);
 }
 
+// Strings without escapes are decoded from where they stand into their attribute or
+// content, and member names are looked up from their bytes through a cache of recent
+// names: the same tree as names and strings decoded first, whichever road a name
+// takes (short ASCII, long, non-ASCII, escaped, sharing a cache slot, with "/").
+TEST(JsonBytes, StringsAndNamesReadWhereTheyStand) {
+  const std::string longName(30, 'n');
+  struct Case {
+    std::string bytes;
+    std::string want;
+  };
+  const Case cases[] = {
+      {R"([{"name":"x","ид":"у"},{"name":"z","ид":"w"},{"ид":"v","name":""}])",
+       "array* (object name=x ид=у, object name=z ид=w, object name= ид=v)"},
+      {"[{\"" + longName + "\":1},{\"" + longName + "\":\"\"}]",
+       "array* (object " + longName + "=1, object " + longName + "=)"},
+      // The same name escaped and as it stands; names that share a cache slot.
+      {R"([{"a\u0062":1,"ab":2},{"ab":3},{"abcde":4,"aXcde":5,"abcde":6}])",
+       "array* (object ab=2, object ab=3, object aXcde=5 abcde=6)"},
+      {R"({"a/b":{"c":"d"},"ж/з":[]})", "object (a (b c=d), ж (з*))"},
+      {R"({"e":"","f":["","щ",""]})", "object e= (f* (value, value 'щ', value))"},
+      // An empty name of a scalar member is an error, as when it is decoded.
+      {R"({"e":1,"":"x"})", "JSON error: Incorrect JSON, token expected. / object"},
+      {R"("щи 🚚")", " 'щи 🚚'"},
+      {R"(["\u0041б","б\n",'single ё'])", "array* (value 'Aб', value 'б\n', value 'single ё')"},
+      // A name that is not UTF-8 where it stands: the text of the bytes is read.
+      {"{\"\xC3\":{\"\xC3\":1}}", "object (Г Г=1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(FromBytes(c.bytes), c.want);
+    EXPECT_EQ(FromText(c.bytes), c.want);
+  }
+}
+
 TEST(JsonBytes, NestingLimit) {
   for (const int depth : {1025, 1026}) {
     const std::string json =

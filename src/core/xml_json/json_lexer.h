@@ -211,6 +211,29 @@ void TJSONLexer<TUnit>::AppendText(const TUnit* From, const TUnit* To) {
 }
 
 template <class TUnit>
+size_t TJSONLexer<TUnit>::Decode(const TJSONText<TUnit>& T, Char* Out) {
+  if (T.Decoded) {
+    std::copy(T.Decoded->begin(), T.Decoded->end(), Out);
+    return T.Decoded->size();
+  }
+  const size_t n = size_t(T.End - T.Begin);
+  if constexpr (std::is_same_v<TUnit, uint8_t>) {
+    if (T.Ascii) {
+      WidenAscii(T.Begin, n, Out);
+      return n;
+    }
+    bool valid = true;
+    const size_t r =
+        DecodeUtf8To(std::string_view(reinterpret_cast<const char*>(T.Begin), n), Out, valid);
+    if (!valid) throw json_detail::TNotUtf8();
+    return r;
+  } else {
+    std::copy(T.Begin, T.End, Out);
+    return n;
+  }
+}
+
+template <class TUnit>
 bool TJSONLexer<TUnit>::NextToken() {
   using namespace json_detail;
   if (FP >= FEnd) {
@@ -457,6 +480,7 @@ void TJSONLexer<TUnit>::ReadString() {
   using namespace json_detail;
   const TUnit quote = *FP;
   const TUnit* end = FEnd;
+  FRawBegin = nullptr;
   Value.clear();
   const TUnit* seg = FP + 1;
   const TUnit* q = seg;
@@ -518,7 +542,18 @@ void TJSONLexer<TUnit>::ReadString() {
       Fail(u"Unterminated string");
     }
     const TUnit c = *q;
-    if (c == quote) break;
+    if (c == quote) {
+      if (DeferStrings && seg == FP + 1) {
+        // No escape: the string stays where it stands.
+        FRawBegin = seg;
+        FRawEnd = q;
+        FRawAscii = std::is_same_v<TUnit, uint8_t> && (high & kHighs) == 0;
+        FP = q + 1;
+        TokenType = jtString;
+        return;
+      }
+      break;
+    }
     if (c < 32) {
       FP = q;
       String text;
@@ -565,7 +600,11 @@ THtJSONTokenType TJSONGrammar<TLexer>::NextNameValue() {
   if (!FLexer) Fail(kNameExpected);
   TLexer& t = *FLexer;
   if (t.TokenType != jtIdent && t.TokenType != jtString) Fail(kNameExpected);
-  Name = t.Value;
+  NameText = t.Text();
+  if (NameText.Decoded) {
+    Name = t.Value;
+    NameText.Decoded = &Name;
+  }
   if (!t.NextNSToken() || t.TokenType != jtColon) Fail(kNameExpected);
   if (!t.NextNSToken()) Fail(kValueExpected);
   switch (t.TokenType) {
@@ -595,7 +634,7 @@ void TJSONGrammar<TLexer>::ReadDocument(THandler& Handler) {
   using namespace json_detail;
   if (!FLexer || !NextNS()) Fail(u"JSON is empty");
   const TLexer& t = *FLexer;
-  ReadValue(Handler, nullptr);
+  ReadValueOf(Handler, nullptr);
   if (!NextNS()) {
     if (LastToken == jtComma || LastToken == jtObjectStart || LastToken == jtArrayStart ||
         LastToken == jtColon)
@@ -608,7 +647,7 @@ void TJSONGrammar<TLexer>::ReadDocument(THandler& Handler) {
   if (!NextNS()) Fail(kNotTerminated);  // the text ends in a comma
   for (;;) {
     if (t.TokenType != jtObjectStart) Fail(kTokenExpected);
-    ReadValue(Handler, nullptr);
+    ReadValueOf(Handler, nullptr);
     if (!NextNS()) return;
     if (t.TokenType == jtComma && !NextNS()) Fail(kNotTerminated);
   }
@@ -617,18 +656,39 @@ void TJSONGrammar<TLexer>::ReadDocument(THandler& Handler) {
 template <class TLexer>
 template <class THandler>
 void TJSONGrammar<TLexer>::ReadValue(THandler& Handler, const String* MemberName) {
+  TText name;
+  name.Decoded = MemberName;
+  ReadValueOf(Handler, MemberName ? &name : nullptr);
+}
+
+template <class TLexer>
+template <class THandler>
+void TJSONGrammar<TLexer>::Scalar(THandler& Handler, const TText* MemberName) {
+  const TLexer& t = *FLexer;
+  if constexpr (kText<THandler>)
+    Handler.Scalar(t.TokenType, t, MemberName);
+  else
+    Handler.Scalar(t.TokenType, t.Value, MemberName ? MemberName->Decoded : nullptr);
+}
+
+template <class TLexer>
+template <class THandler>
+void TJSONGrammar<TLexer>::ReadValueOf(THandler& Handler, const TText* MemberName) {
   using namespace json_detail;
   if (!FLexer) Fail(u"JSON is empty");
   const TLexer& t = *FLexer;
   if (IsScalar(t.TokenType)) {
-    Handler.Scalar(t.TokenType, t.Value, MemberName);
+    Scalar(Handler, MemberName);
     return;
   }
   const bool isArray = t.TokenType == jtArrayStart;
   if (!NextNS()) Fail(kTokenExpected);
   if (Level > JSONMaxLevel) Fail(u"JSON contains too many nested nodes");
   ++Level;
-  Handler.OpenContainer(isArray, MemberName);
+  if constexpr (kText<THandler>)
+    Handler.OpenContainer(isArray, MemberName);
+  else
+    Handler.OpenContainer(isArray, MemberName ? MemberName->Decoded : nullptr);
   if (isArray)
     ReadArray(Handler);
   else
@@ -644,9 +704,9 @@ void TJSONGrammar<TLexer>::ReadArray(THandler& Handler) {
   const TLexer& t = *FLexer;
   while (t.TokenType != jtArrayEnd) {
     if (t.TokenType == jtObjectStart || t.TokenType == jtArrayStart)
-      ReadValue(Handler, nullptr);
+      ReadValueOf(Handler, nullptr);
     else if (IsScalar(t.TokenType))
-      Handler.Scalar(t.TokenType, t.Value, nullptr);
+      Scalar(Handler, nullptr);
     else
       Fail(kTokenExpected);
     if (!NextNS()) Fail(kTokenExpected);
@@ -667,10 +727,10 @@ void TJSONGrammar<TLexer>::ReadObject(THandler& Handler) {
     if (t.TokenType != jtString && t.TokenType != jtIdent) Fail(kTokenExpected);
     const THtJSONTokenType kind = NextNameValue();
     if (kind == jtObjectStart || kind == jtArrayStart) {
-      ReadValue(Handler, &Name);
+      ReadValueOf(Handler, &NameText);
     } else {
-      if (Name.empty()) Fail(kTokenExpected);
-      Handler.Scalar(t.TokenType, t.Value, &Name);
+      if (NameText.UnitsAtMost() == 0) Fail(kTokenExpected);
+      Scalar(Handler, &NameText);
     }
     if (!NextNS()) Fail(kTokenExpected);
     if (t.TokenType == jtComma) {

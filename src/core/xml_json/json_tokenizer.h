@@ -46,6 +46,19 @@ THtJSONTokenType JSONCharClass(Char c) noexcept;
 // character from 256 up.
 bool IsJSONIdentChar(Char c) noexcept;
 
+// The contents of a string or other text token as a reader that defers strings
+// leaves them: the units [Begin, End) of the text as they stand (a string without
+// escapes; Ascii when every unit is below 128), or Decoded (when not null).
+template <class TUnit>
+struct TJSONText {
+  const TUnit* Begin = nullptr;
+  const TUnit* End = nullptr;
+  const String* Decoded = nullptr;
+  bool Ascii = false;
+  // At least the UTF-16 units the text decodes to.
+  size_t UnitsAtMost() const noexcept { return Decoded ? Decoded->size() : size_t(End - Begin); }
+};
+
 // The token reader written once for both kinds of JSON text: UTF-16 code units
 // (TUnit char16_t, under THtJSONTokenizer) and UTF-8 bytes (TUnit uint8_t, under the
 // node-tree reader of bytes). Over bytes the text must be well-formed UTF-8: every
@@ -76,7 +89,22 @@ class TJSONLexer {
   // reached from NextToken.
   void ReadComment();
 
+  // The text of the last token: its units in the document for a string without
+  // escapes read while DeferStrings is set, else Value.
+  TJSONText<TUnit> Text() const noexcept {
+    if (TokenType == THtJSONTokenType::jtString && FRawBegin)
+      return {FRawBegin, FRawEnd, nullptr, FRawAscii};
+    return {nullptr, nullptr, &Value, false};
+  }
+  // Writes the UTF-16 form of T to Out (room for T.UnitsAtMost() units); returns the
+  // units written. Raw UTF-8 that is not well-formed raises json_detail::TNotUtf8.
+  static size_t Decode(const TJSONText<TUnit>& T, Char* Out);
+
+  using TUnitType = TUnit;
   THtJSONTokenType TokenType = THtJSONTokenType::jtUnknown;
+  // Strings without escapes are left in the text (Text()) instead of becoming Value:
+  // for readers that decode them straight to where they go.
+  bool DeferStrings = false;
   String Value;          // text of the last token
   int32_t StartPos = 0;  // offset (from 0) of the last token's first character
   int32_t EndPos = 0;    // offset just after the last token
@@ -109,6 +137,10 @@ class TJSONLexer {
   // U+FFFF as its last unit: the low half, which belongs to the string's text after
   // the escape.
   Char FSplitLow = 0;
+  // The string left in the text (FRawBegin null: none).
+  const TUnit* FRawBegin = nullptr;
+  const TUnit* FRawEnd = nullptr;
+  bool FRawAscii = false;
   [[noreturn]] void EscapeError() const;
 };
 
@@ -146,25 +178,39 @@ inline constexpr int32_t JSONMaxLevel = 1024;
 template <class TLexer>
 class TJSONGrammar {
  public:
+  using TText = TJSONText<typename TLexer::TUnitType>;
   // Reads a member head; the tokenizer's current token must be its name. Name :=
-  // the name; the tokenizer ends on the first token of the value. The result is
-  // jtIdent for a scalar given as a string, identifier, true, false or null (its
-  // text is the tokenizer's Value), otherwise jtObjectStart, jtArrayStart or
+  // the name (NameText: where it stands, Name only when decoded); the tokenizer ends
+  // on the first token of the value. The result is jtIdent for a scalar given as a
+  // string, identifier, true, false or null (its text is the tokenizer's Value, or
+  // its Text() when it defers strings), otherwise jtObjectStart, jtArrayStart or
   // jtNumber. Raises "Name expected" and "Value expected".
   THtJSONTokenType NextNameValue();
-  // See THtJSONParser.
+  // See THtJSONParser. A handler that declares kTakesText gets the texts of
+  // strings and member names where they stand (TText) instead of Strings:
+  // OpenContainer(IsArray, const TText* MemberName) and Scalar(Kind, const TLexer&,
+  // const TText* MemberName), the scalar's text being the lexer's Text().
   template <class THandler>
   void ReadDocument(THandler& Handler);
   template <class THandler>
   void ReadValue(THandler& Handler, const String* MemberName);
 
-  String Name;        // the member name read last
+  String Name;        // the member name read last (when decoded: see NameText)
+  TText NameText;     // the member name read last
   int32_t Level = 0;  // open containers
 
  protected:
   TLexer* FLexer = nullptr;  // absent for an empty text
 
  private:
+  template <class THandler>
+  static constexpr bool kText = requires {
+    THandler::kTakesText;
+  };
+  template <class THandler>
+  void ReadValueOf(THandler& Handler, const TText* MemberName);
+  template <class THandler>
+  void Scalar(THandler& Handler, const TText* MemberName);
   template <class THandler>
   void ReadArray(THandler& Handler);
   template <class THandler>

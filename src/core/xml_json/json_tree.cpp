@@ -37,8 +37,13 @@ const THtName& NameValue() {
 
 }  // namespace
 
-class TXMLJSONBuilder final : public THtJSONHandler {
+// Takes the texts of strings and names where they stand in the document (see
+// TJSONGrammar): a string value is decoded straight into its attribute or content,
+// and a member name is looked up from its units.
+class TXMLJSONBuilder final {
  public:
+  static constexpr bool kTakesText = true;
+
   // The tree is built in the current arena, which holds its names.
   explicit TXMLJSONBuilder(THtXMLNode& Root)
       : root_(Root),
@@ -55,7 +60,8 @@ class TXMLJSONBuilder final : public THtJSONHandler {
     onRows_ = &OnRows;
   }
 
-  void OpenContainer(bool IsArray, const String* MemberName) override {
+  template <class TUnit>
+  void OpenContainer(bool IsArray, const TJSONText<TUnit>* MemberName) {
     THtXMLNode* n;
     if (open_.empty()) {
       // The first top-level value fills the root; in a list of top-level objects
@@ -66,10 +72,13 @@ class TXMLJSONBuilder final : public THtJSONHandler {
       n = p->AttachChild(p->MakeElement(IsArray ? array_ : object_));
     } else {
       THtXMLNode* p = open_.back().Node;
-      if (MemberName && MemberName->find(u'/') == String::npos)
+      if (MemberName && !HasSlash(*MemberName)) {
         n = p->AttachChild(p->MakeElement(MemberTag(*MemberName)));
-      else  // "a/b" as a member name makes a chain of elements, as Add does.
-        n = p->Add(MemberName ? StringView(*MemberName) : StringView());
+      } else if (MemberName) {  // "a/b" as a member name makes a chain of elements, as Add does.
+        n = p->Add(DecodedName(*MemberName));
+      } else {
+        n = p->Add(StringView());
+      }
     }
     n->FIsArray = IsArray;
     if (n->Tag().empty()) {
@@ -87,7 +96,7 @@ class TXMLJSONBuilder final : public THtJSONHandler {
     }
   }
 
-  void CloseContainer(bool) override {
+  void CloseContainer(bool) {
     StoreMembers(open_.back().Node, open_.size() - 1);
     open_.pop_back();
     if (rowDepth_ == 0) return;
@@ -102,22 +111,33 @@ class TXMLJSONBuilder final : public THtJSONHandler {
     }
   }
 
-  void Scalar(THtJSONTokenType, const String& Text, const String* MemberName) override {
+  template <class TLexer>
+  void Scalar(THtJSONTokenType, const TLexer& Token,
+              const TJSONText<typename TLexer::TUnitType>* MemberName) {
+    const auto text = Token.Text();
     if (open_.empty()) {
-      root_.SetValue(Text);
+      root_.SetValue(DecodedText(text, scratch_));
     } else if (open_.back().IsArray || !MemberName) {
       THtXMLNode* p = open_.back().Node;
-      p->AttachChild(p->MakeElement(value_))->SetValue(Text);
+      // A new element: its content is written in place.
+      THtXMLNode* v = p->AttachChild(p->MakeElement(value_));
+      if (const size_t n = text.UnitsAtMost())
+        v->TruncateContent(TLexer::Decode(text, v->ContentBuffer(n)));
       if (rowDepth_ != 0 && open_.size() == rowDepth_) RowClosed();
     } else {
       // Kept also when the value is empty, so no member is lost. The members of an
       // object are gathered and stored together when it closes.
+      THtText value;
+      if (const size_t n = text.UnitsAtMost()) {
+        value.Truncate(TLexer::Decode(text, value.Resize(n, arena_)));
+        value.ShrinkToFit();
+      }
       members_[open_.size() - 1].push_back(
-          THtAttribute{THtName::Borrow(MemberTag(*MemberName)), THtText(Text, arena_)});
+          THtAttribute{THtName::Borrow(MemberTag(*MemberName)), std::move(value)});
     }
   }
 
-  void TopLevelList() override {
+  void TopLevelList() {
     // What was read so far becomes the first child of the root, which is now an
     // "array" of the top-level objects.
     std::unique_ptr<THtXMLNode> first = root_.MakeElement(StringView());
@@ -149,20 +169,72 @@ class TXMLJSONBuilder final : public THtJSONHandler {
   // the document's table answers nearly every lookup with one comparison.
   // The cache slot is chosen by the length and three characters, not by a hash of
   // every character, and the names are compared as bytes.
-  const THtName& MemberTag(const String& Name) {
-    const size_t n = Name.size();
+  //
+  // A name where it stands in UTF-8 bytes is compared with the bytes the slot keeps
+  // of a short ASCII name; any other is decoded first.
+  template <class TUnit>
+  const THtName& MemberTag(const TJSONText<TUnit>& Name) {
+    if constexpr (std::is_same_v<TUnit, uint8_t>) {
+      if (!Name.Decoded && Name.Ascii) {
+        const uint8_t* b = Name.Begin;
+        const size_t n = size_t(Name.End - b);
+        const TNameSlot& slot = nameCache_[NameSlot(n, b)];
+        if (slot.Name && slot.Bytes == n && std::memcmp(slot.Ascii, b, n) == 0) return *slot.Name;
+      }
+    }
+    if (Name.Decoded) return MemberTag(StringView(*Name.Decoded));
+    if constexpr (std::is_same_v<TUnit, Char>)
+      return MemberTag(StringView(Name.Begin, size_t(Name.End - Name.Begin)));
+    else
+      return MemberTag(StringView(DecodedText(Name, scratch_)));
+  }
+
+  // A String of T: T's own, or T decoded into Buffer.
+  template <class TUnit>
+  static const String& DecodedText(const TJSONText<TUnit>& T, String& Buffer) {
+    if (T.Decoded) return *T.Decoded;
+    Buffer.resize(T.UnitsAtMost());
+    Buffer.resize(TJSONLexer<TUnit>::Decode(T, Buffer.data()));
+    return Buffer;
+  }
+  template <class TUnit>
+  const String& DecodedName(const TJSONText<TUnit>& T) {
+    return DecodedText(T, scratch_);
+  }
+
+  template <class TUnit>
+  static bool HasSlash(const TJSONText<TUnit>& T) {
+    if (T.Decoded) return T.Decoded->find(u'/') != String::npos;
+    return std::find(T.Begin, T.End, TUnit('/')) != T.End;
+  }
+
+  // The cache slot of a name of N units: by its length and three units.
+  template <class TUnit>
+  static size_t NameSlot(size_t n, const TUnit* Name) {
     const uint32_t h = n == 0 ? 0
                               : uint32_t(n) * 31 + uint32_t(Name[0]) * 7 +
                                     uint32_t(Name[n - 1]) * 3 + uint32_t(Name[n / 2]);
-    const THtName*& cached = nameCache_[(h ^ (h >> 8)) % kNameCache];
-    if (cached) {
-      const String& t = cached->Text();
+    return (h ^ (h >> 8)) % kNameCache;
+  }
+
+  const THtName& MemberTag(StringView Name) {
+    const size_t n = Name.size();
+    TNameSlot& slot = nameCache_[NameSlot(n, Name.data())];
+    if (slot.Name) {
+      const String& t = slot.Name->Text();
       if (t.size() == n && std::memcmp(t.data(), Name.data(), n * sizeof(Char)) == 0)
-        return *cached;
+        return *slot.Name;
     }
-    auto it = names_.find(Name);
-    if (it == names_.end()) it = names_.emplace(Name, arena_->HoldName(THtName(Name))).first;
-    cached = &it->second;  // the table's entries never move
+    if (Name.data() != scratch_.data() || Name.size() != scratch_.size()) scratch_.assign(Name);
+    auto it = names_.find(scratch_);
+    if (it == names_.end())
+      it = names_.emplace(scratch_, arena_->HoldName(THtName(scratch_))).first;
+    slot.Name = &it->second;  // the table's entries never move
+    slot.Bytes = n <= sizeof slot.Ascii ? uint8_t(n) : kNoBytes;
+    for (size_t i = 0; slot.Bytes != kNoBytes && i < n; ++i) {
+      if (Name[i] >= 128) slot.Bytes = kNoBytes;
+      slot.Ascii[i] = char(Name[i]);
+    }
     return it->second;
   }
 
@@ -251,8 +323,16 @@ class TXMLJSONBuilder final : public THtJSONHandler {
   int32_t pendingRows_ = 0;
   bool stopped_ = false;
   std::unordered_map<String, THtName> names_;
+  String scratch_;  // a name or text decoded for a moment
   static constexpr size_t kNameCache = 256;
-  const THtName* nameCache_[kNameCache] = {};
+  // A cached name and, when it is ASCII of at most 23 characters, its bytes.
+  static constexpr uint8_t kNoBytes = 0xFF;
+  struct TNameSlot {
+    const THtName* Name = nullptr;
+    uint8_t Bytes = kNoBytes;
+    char Ascii[23];
+  };
+  TNameSlot nameCache_[kNameCache];
   // The scalar members of each open object, by depth (kept for their capacity).
   std::vector<std::vector<THtAttribute>> members_;
   // The names (their interned texts) and store order of the members of the object
@@ -274,6 +354,7 @@ class TJSONTreeReader : public TJSONLexer<TUnit>, public TJSONGrammar<TJSONLexer
   TJSONTreeReader(const TUnit* Begin, const TUnit* End) {
     this->Init(Begin, End);
     this->FLexer = this;
+    this->DeferStrings = true;  // decoded by the builder where they go
   }
 };
 
