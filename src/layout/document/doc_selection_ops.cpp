@@ -33,7 +33,9 @@ const TElement* BlockParent(const TElement* E) {
   return nullptr;
 }
 
-TTextElement* AsText(TElement* E) { return dynamic_cast<TTextElement*>(E); }
+TTextElement* AsText(TElement* E) {
+  return dynamic_cast<TTextElement*>(E);
+}
 
 bool TagIn(const TElement* E, std::initializer_list<StringView> Tags) {
   for (StringView t : Tags)
@@ -256,7 +258,9 @@ void TDocSelection::ShrinktoText() {
   DeriveCellMode();
 }
 
-String TDocSelection::Text() const { return Document ? Document->GetSelectedText() : String(); }
+String TDocSelection::Text() const {
+  return Document ? Document->GetSelectedText() : String();
+}
 
 void TDocSelection::SetText(StringView Value) {
   if (CellMode || Empty()) return;
@@ -268,8 +272,9 @@ void TDocSelection::SetText(StringView Value) {
   TTextElement* t = AsText(FStartElement);
   if (!t || FStartElement != FEndElement || t->IsForcedBreak()) return;
   String s = t->Content().ToString();
-  const int32_t from = std::clamp(RealStartPos(), 1, int32_t(s.size()) + 1);
-  const int32_t to = std::clamp(RealEndPos(), from, int32_t(s.size()) + 1);
+  // The ends count in the laid-out text, which text-transform may make longer.
+  const int32_t from = std::clamp(t->ContentPos(RealStartPos()), 1, int32_t(s.size()) + 1);
+  const int32_t to = std::clamp(t->ContentPos(RealEndPos()), from, int32_t(s.size()) + 1);
   s.erase(size_t(from - 1), size_t(to - from));
   s.insert(size_t(from - 1), Value);
   t->SetAndPrepareContent(s);
@@ -287,8 +292,7 @@ TElement* TDocSelection::TopElement() const {
   while (x && x->Parent() && x->Count() == 1 &&
          (DisplayOf(x) == D::dsInline || DisplayOf(x) == D::dsInlineBlock))
     x = x->Parent();
-  while (x && x->Parent() &&
-         (DisplayOf(x) == D::dsTableRow || DisplayOf(x) == D::dsTableRowGroup))
+  while (x && x->Parent() && (DisplayOf(x) == D::dsTableRow || DisplayOf(x) == D::dsTableRowGroup))
     x = x->Parent();
   return x ? x : Document;
 }
@@ -373,8 +377,7 @@ String THtDocument::GetSelectedText() {
       // text in another block than the text before it is a boundary too
       // (the rest of a block after a nested block).
       const TElement* block = BlockParent(t);
-      if (!out.empty() && (pending || block != lastBlock))
-        out += u"\r\n";
+      if (!out.empty() && (pending || block != lastBlock)) out += u"\r\n";
       pending = false;
       lastBlock = block;
       out += s;
@@ -427,8 +430,8 @@ void THtDocument::DrawResizeHint() {
   c.SetSmoothingMode(true);
   std::unique_ptr<THtBrush> brush = FCanvasClass->CreateBrush(0xE0EEEEEEu);
   c.FillRoundRect(brush.get(), TRectF{x - 4, y - 3, x + 70, y + 15}, 10, 10);
-  std::unique_ptr<THtFont> font = FCanvasClass->CreateFont(FFontCollection, u"Arial", 13 * scale,
-                                                           THtFontStyles());
+  std::unique_ptr<THtFont> font =
+      FCanvasClass->CreateFont(FFontCollection, u"Arial", 13 * scale, THtFontStyles());
   THtTextStyle style;
   style.Color = 0xFF808080u;
   const float w = FCanvasClass->MeasureString(text, font.get(), style, 1, 1, -1);
