@@ -347,8 +347,7 @@ bool THtmlEditor::MoveOutOfTemplate() {
 
 void THtmlEditor::AddChar(Char Key) {
   try {
-    if (FImeAdapter && !FImeAdapter->MarkedText.empty() &&
-        FImeAdapter->MarkedText == String(1, Key))
+    if (FImeAdapter && !FImeAdapter->MarkedText.empty() && FImeAdapter->MarkedText == String(1, Key))
       return;
     if (!fCurrent) CaretEnd();
     if (!fCurrent || !CanEdit()) return;
@@ -401,9 +400,7 @@ void THtmlEditor::AddChar(Char Key) {
       TElement* scope = fCurrent;
       const TElement* a = d->Selection.RealStartElement();
       const TElement* z = d->Selection.RealEndElement();
-      const auto holds = [&](const TElement* x) {
-        return !x || x == scope || x->HasAsParent(scope);
-      };
+      const auto holds = [&](const TElement* x) { return !x || x == scope || x->HasAsParent(scope); };
       while (scope->Parent() && !(holds(a) && holds(z))) scope = scope->Parent();
       DocChanged(scope, THtEditorOperation::eopOther, true);
       fDisableHistory = true;

@@ -33,9 +33,7 @@ const TElement* BlockParent(const TElement* E) {
   return nullptr;
 }
 
-TTextElement* AsText(TElement* E) {
-  return dynamic_cast<TTextElement*>(E);
-}
+TTextElement* AsText(TElement* E) { return dynamic_cast<TTextElement*>(E); }
 
 bool TagIn(const TElement* E, std::initializer_list<StringView> Tags) {
   for (StringView t : Tags)
@@ -258,9 +256,7 @@ void TDocSelection::ShrinktoText() {
   DeriveCellMode();
 }
 
-String TDocSelection::Text() const {
-  return Document ? Document->GetSelectedText() : String();
-}
+String TDocSelection::Text() const { return Document ? Document->GetSelectedText() : String(); }
 
 void TDocSelection::SetText(StringView Value) {
   if (CellMode || Empty()) return;
@@ -292,7 +288,8 @@ TElement* TDocSelection::TopElement() const {
   while (x && x->Parent() && x->Count() == 1 &&
          (DisplayOf(x) == D::dsInline || DisplayOf(x) == D::dsInlineBlock))
     x = x->Parent();
-  while (x && x->Parent() && (DisplayOf(x) == D::dsTableRow || DisplayOf(x) == D::dsTableRowGroup))
+  while (x && x->Parent() &&
+         (DisplayOf(x) == D::dsTableRow || DisplayOf(x) == D::dsTableRowGroup))
     x = x->Parent();
   return x ? x : Document;
 }
@@ -377,7 +374,8 @@ String THtDocument::GetSelectedText() {
       // text in another block than the text before it is a boundary too
       // (the rest of a block after a nested block).
       const TElement* block = BlockParent(t);
-      if (!out.empty() && (pending || block != lastBlock)) out += u"\r\n";
+      if (!out.empty() && (pending || block != lastBlock))
+        out += u"\r\n";
       pending = false;
       lastBlock = block;
       out += s;
@@ -430,8 +428,8 @@ void THtDocument::DrawResizeHint() {
   c.SetSmoothingMode(true);
   std::unique_ptr<THtBrush> brush = FCanvasClass->CreateBrush(0xE0EEEEEEu);
   c.FillRoundRect(brush.get(), TRectF{x - 4, y - 3, x + 70, y + 15}, 10, 10);
-  std::unique_ptr<THtFont> font =
-      FCanvasClass->CreateFont(FFontCollection, u"Arial", 13 * scale, THtFontStyles());
+  std::unique_ptr<THtFont> font = FCanvasClass->CreateFont(FFontCollection, u"Arial", 13 * scale,
+                                                           THtFontStyles());
   THtTextStyle style;
   style.Color = 0xFF808080u;
   const float w = FCanvasClass->MeasureString(text, font.get(), style, 1, 1, -1);
