@@ -168,13 +168,11 @@ bool THtmlEditor::CarettoElement(TElement* E, int32_t CharPos, bool UpdateUserX,
       CharPos = std::max(CharPos, std::max(1, t->FirstChar()));
       // Nor after the place behind the last laid-out character.
       CharPos = std::min(CharPos, std::max(std::max(1, t->FirstChar()), t->LastChar() + 1));
-      // Never between the halves of a pair nor between a letter and its
-      // Arabic mark (the mark goes with the letter before it).
-      const StringView c = t->ShownText();
-      if (CharPos >= 2 && CharPos <= t->LastChar() && size_t(CharPos) <= c.size()) {
-        if (IsHighSurrogate(c[size_t(CharPos) - 2]) || IsArabicMark(c[size_t(CharPos) - 1]))
-          CharPos += Caret.CurrentChar < CharPos ? 1 : -1;
-      }
+      // Never between the halves of a pair, between a letter and its Arabic
+      // mark (the mark goes with the letter before it), nor inside what one
+      // letter became under text-transform.
+      const int32_t step = Caret.CurrentChar < CharPos ? 1 : -1;
+      while (CharPos >= 2 && CharPos <= t->LastChar() && !t->IsCaretStop(CharPos)) CharPos += step;
     } else {
       CharPos = std::clamp(CharPos, 1, 2);
     }
@@ -346,7 +344,7 @@ void THtmlEditor::SetAbsoluteCaretPosition(int32_t Value) {
   if (e->IsText() && !IsLineBreakElement(e)) {
     // The index stays within the run: a run whose first visible character is
     // not known (not laid out yet, or emptied) would otherwise take index 0.
-    const int32_t len = int32_t(ShownChars(e).size());
+    const int32_t len = static_cast<TTextElement*>(e)->ShownLength();
     const int32_t first = std::clamp(e->FirstChar(), 1, len + 1);
     Caret.CurrentChar =
         std::clamp(Value + e->FirstChar() - e->AbsoluteLinePosition(), first, len + 1);

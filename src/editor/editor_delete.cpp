@@ -89,15 +89,6 @@ TElement* CommonScope(TElement* A, TElement* B) {
   return nullptr;
 }
 
-// A cut of S at the 1-based index I moved off the middle of a surrogate pair
-// (Forward: past the pair, else before it).
-int32_t WholePairs(StringView S, int32_t I, bool Forward) {
-  if (I >= 2 && size_t(I) - 1 < S.size() && IsHighSurrogate(S[size_t(I) - 2]) &&
-      IsLowSurrogate(S[size_t(I) - 1]))
-    return Forward ? I + 1 : I - 1;
-  return I;
-}
-
 // Moves the children of A into A's parent in its place and frees A.
 void Dissolve(TElement* A) {
   TElement* p = A->Parent();
@@ -468,8 +459,9 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
   if (T && !T->IsForcedBreak() && lastVisible >= CharIndex && lastVisible > 1) {
     DocChanged(E->Parent(), THtEditorOperation::eopBackspace, true);
     String text = T->VisibleText();
-    int32_t I = std::max(1, T->VisibleCharIndex(CharIndex));
-    if (fCurrent == E) Caret.CurrentChar += I - CharIndex;
+    // The caret counts in the laid-out text, the edit in the content.
+    const int32_t I = std::max(1, T->VisibleContentIndex(CharIndex));
+    if (fCurrent == E) Caret.CurrentChar += std::max(1, T->VisibleCharIndex(CharIndex)) - CharIndex;
     if (size_t(I) > text.size()) return;
     const Char at = text[size_t(I) - 1];
     const size_t n = (IsHighSurrogate(at) || at == 13) && size_t(I) < text.size() ? 2 : 1;
@@ -544,7 +536,7 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
                                                                : block;
     DocChanged(scope, THtEditorOperation::eopOther, true);
     String text(T->VisibleText());
-    const int32_t I = std::clamp(T->VisibleCharIndex(CharIndex), 1, int32_t(text.size()));
+    const int32_t I = std::clamp(T->VisibleContentIndex(CharIndex), 1, int32_t(text.size()));
     const String gone = text.substr(size_t(I) - 1, 1);
     text.erase(size_t(I) - 1, 1);
     if (TrackChanges && !InsideAdded(E)) {
@@ -796,7 +788,9 @@ void THtmlEditor::DeletePreviousChar() {
   if (T && !T->IsForcedBreak() && T->FirstChar() != 0 && T->FirstChar() < cc) {
     if (!IsEditable(T) || T->UpTo(u"xtemplate")) return;
     String S(T->Content());
-    if (cc == 2 && S == u"\u00A0") {
+    // The caret counts in the laid-out text; the letter goes from the content.
+    const int32_t c = T->ContentPos(cc);
+    if (c == 2 && S == u"\u00A0") {
       CarettoElement(T, 1, true, false);
       return;
     }
@@ -810,17 +804,19 @@ void THtmlEditor::DeletePreviousChar() {
         if (TElement* b = BlockOf(T); b && b->Parent() && !IsTablePart(b)) scope = b->Parent();
       DocChanged(scope, THtEditorOperation::eopBackspace, true);
     }
-    const int32_t at = std::clamp(cc - 1, 1, int32_t(S.size()));
+    const int32_t at = std::clamp(c - 1, 1, int32_t(S.size()));
     size_t n = 1;
     int32_t from = at;
-    if (cc >= 3 && size_t(cc - 2) <= S.size() && IsHighSurrogate(S[size_t(cc) - 3]) &&
-        IsLowSurrogate(S[size_t(cc) - 2])) {
-      from = cc - 2;
+    if (c >= 3 && size_t(c - 2) <= S.size() && IsHighSurrogate(S[size_t(c) - 3]) &&
+        IsLowSurrogate(S[size_t(c) - 2])) {
+      from = c - 2;
       n = 2;
-    } else if (cc >= 3 && S[size_t(at) - 1] == 10 && S[size_t(at) - 2] == 13) {
+    } else if (c >= 3 && S[size_t(at) - 1] == 10 && S[size_t(at) - 2] == 13) {
       from = at - 1;
       n = 2;
     }
+    // Where the caret stands once the run is laid out again.
+    const int32_t caretAt = T->TextPos(from);
     if (TrackChanges && !InsideAdded(T)) {
       // The character stays, marked deleted; the caret goes before it.
       const String gone = S.substr(size_t(from) - 1, n);
@@ -835,7 +831,7 @@ void THtmlEditor::DeletePreviousChar() {
           TrackDeletion(AddTextElement(nullptr, T, gone));
         }
         T->SetAndPrepareContent(left);
-        Caret.CurrentChar = from;
+        Caret.CurrentChar = caretAt;
       } else if (left.empty()) {
         TElement* p = T->Previous();
         if (p && !p->IsText() && p->HasClass(u"_deleted") && IsTextRun(LastOf(p))) {
@@ -851,7 +847,7 @@ void THtmlEditor::DeletePreviousChar() {
         TTextElement* del = AddTextElement(nullptr, T, gone);
         TrackDeletion(del);
         AddTextElement(nullptr, del->Parent() == T->Parent() ? del : del->Parent(), right);
-        Caret.CurrentChar = from;
+        Caret.CurrentChar = caretAt;
       }
       if (T->Content().empty()) {
         // Nothing of the run is left: the caret goes to the text before it.
@@ -878,7 +874,7 @@ void THtmlEditor::DeletePreviousChar() {
     }
     T->SetAndPrepareContent(S);
     if (block && IsBlankBlock(block) && S.empty()) T->SetAndPrepareContent(u"\u00A0");
-    Caret.CurrentChar = std::max(1, from);
+    Caret.CurrentChar = std::max(1, caretAt);
     if (!T->Content().empty()) {
       RelayoutAround(T);
       Notify(AfterChange);
@@ -1041,9 +1037,13 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
     ShiftElement = nullptr;
     TElement* S = sel.RealStartElement();
     TElement* E = sel.RealEndElement();
+    // The ends count in the laid-out text (text-transform may make it longer
+    // than the content); never inside a pair or what one letter became.
     int32_t sp = sel.RealStartPos(), ep = sel.RealEndPos();
-    if (IsTextRun(S)) sp = WholePairs(S->Content(), sp, false);
-    if (IsTextRun(E)) ep = WholePairs(E->Content(), ep, true);
+    if (IsTextRun(S))
+      while (sp > 1 && !static_cast<TTextElement*>(S)->IsCaretStop(sp)) --sp;
+    if (IsTextRun(E))
+      while (ep <= E->LastChar() && !static_cast<TTextElement*>(E)->IsCaretStop(ep)) ++ep;
     TElement* topCell = sel.TopCell();
     TElement* scope = sel.TopElement();
     TElement* wholeTable = nullptr;
@@ -1102,21 +1102,25 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
       auto* t = static_cast<TTextElement*>(S);
       if (!IsEditable(t) || t->UpTo(u"xtemplate")) return;
       String s(t->Content());
-      const int32_t from = WholePairs(s, std::clamp(sp, 1, int32_t(s.size()) + 1), false);
-      const int32_t to = WholePairs(s, std::clamp(ep, from, int32_t(s.size()) + 1), true);
+      const int32_t from = std::clamp(t->ContentPos(sp), 1, int32_t(s.size()) + 1);
+      const int32_t to = std::clamp(t->ContentPos(ep), from, int32_t(s.size()) + 1);
+      // The caret's place once the text is laid out again: the content before
+      // it stays.
+      const int32_t caretChar = t->TextPos(from);
       if (TrackChanges && !InsideAdded(t)) {
         TElement *l = nullptr, *r = nullptr;
-        if (from <= std::max(1, t->FirstChar()) && to > t->LastChar()) {
+        const int32_t tFrom = t->TextPos(from), tTo = t->TextPos(to);
+        if (tFrom <= std::max(1, t->FirstChar()) && tTo > t->LastChar()) {
           TrackDeletion(t);
           sel.Clear();
           Refresh(true);
-          CarettoElement(t, to, true, false);
+          CarettoElement(t, tTo, true, false);
           return;
         }
-        SplitTextAt(t, to, l, r);
+        SplitTextAt(t, tTo, l, r);
         TElement* mid = l ? l : t;
         TElement *l2 = nullptr, *r2 = nullptr;
-        SplitTextAt(static_cast<TTextElement*>(mid), from, l2, r2);
+        SplitTextAt(static_cast<TTextElement*>(mid), tFrom, l2, r2);
         if (r2) TrackDeletion(r2);
         sel.Clear();
         Refresh(true);
@@ -1153,7 +1157,8 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
       if (t->Content() == u"\u00A0") dissolved = DissolveSingleWrappers(t, BlockOf(t));
       sel.Clear();
       SetCurrent(t);
-      Caret.CurrentChar = std::min(from, int32_t(t->Content().size()) + 1);
+      Caret.CurrentChar =
+          from <= int32_t(t->Content().size()) + 1 ? caretChar : int32_t(t->Content().size()) + 1;
       if (dissolved || DoRefresh)
         Refresh(true);
       else
@@ -1225,15 +1230,15 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
       if (IsTextRun(S) && !isGone(S)) {
         auto* t = static_cast<TTextElement*>(S);
         String s(t->Content());
-        s.erase(std::min(s.size(), size_t(std::max(1, sp)) - 1));
+        s.erase(std::min(s.size(), size_t(std::max(1, t->ContentPos(std::max(1, sp)))) - 1));
+        caretChar = t->TextPos(int32_t(s.size()) + 1);
         t->SetAndPrepareContent(s.empty() ? StringView(u"\u00A0") : StringView(s));
-        caretChar = int32_t(s.size()) + 1;
         if (s.empty()) caretChar = 1;
       }
       if (IsTextRun(E) && !isGone(E)) {
         auto* t = static_cast<TTextElement*>(E);
         String s(t->Content());
-        s.erase(0, std::min(s.size(), size_t(std::max(1, ep)) - 1));
+        s.erase(0, std::min(s.size(), size_t(std::max(1, t->ContentPos(std::max(1, ep)))) - 1));
         t->SetAndPrepareContent(s.empty() ? StringView(u"\u00A0") : StringView(s));
         if (!caretAt) {
           caretAt = t;

@@ -100,7 +100,7 @@ void THtIMEAdapter::CaptureLine(bool SelectionAsText) {
               Len(EditorText) +
               (lineBreak
                    ? 0
-                   : std::clamp(t->VisibleCharIndex(FEditor.Caret.CurrentChar) - 1, 0, Len(v)));
+                   : std::clamp(t->VisibleContentIndex(FEditor.Caret.CurrentChar) - 1, 0, Len(v)));
         }
         EditorText += v;
       } else if (r->E == cur) {

@@ -163,12 +163,10 @@ bool THtmlEditor::CaretNext() {
     const bool placeholder = IsEmptyBlockText(fCurrent);
     const int32_t cc = Caret.CurrentChar;
     if (cc < B->LastChar() && !placeholder) {
-      const StringView c = t->ShownText();
       int32_t to = cc + 1;
-      // A pair, or a letter with its Arabic mark, is one step.
-      while (to <= t->LastChar() && size_t(to) <= c.size() &&
-             (IsHighSurrogate(c[size_t(to) - 2]) || IsArabicMark(c[size_t(to) - 1])))
-        ++to;
+      // A pair, a letter with its Arabic mark, or what one letter became under
+      // text-transform ("ß" as "SS") is one step.
+      while (to <= t->LastChar() && !t->IsCaretStop(to)) ++to;
       MoveTo(fCurrent, to);
     } else if (N && N->E == B->E) {
       MoveTo(N->E, N->Start);
@@ -225,11 +223,9 @@ bool THtmlEditor::CaretPrevious(bool IsBackspace) {
     return true;
   }
   if (B->Start < cc) {
-    const StringView c = ShownChars(fCurrent);
     int32_t to = cc - 1;
-    while (to > B->Start && size_t(to) <= c.size() &&
-           (IsHighSurrogate(c[size_t(to) - 2]) || IsArabicMark(c[size_t(to) - 1])))
-      --to;
+    if (fCurrent->IsText())
+      while (to > B->Start && !static_cast<TTextElement*>(fCurrent)->IsCaretStop(to)) --to;
     MoveTo(fCurrent, to);
     return true;
   }
@@ -419,7 +415,7 @@ void THtmlEditor::CarettoEndof(TElement* E) {
     // run of E that belongs to another element (an emptied change mark after
     // c, say) tells nothing about c.
     THtLineBlock* lb = c->LastRun();
-    const int32_t len = int32_t(ShownChars(c).size());
+    const int32_t len = static_cast<TTextElement*>(c)->ShownLength();
     Caret.CurrentChar = std::clamp(lb ? lb->Start + lb->Count : len + 1, 1, len + 1);
   } else {
     Caret.CurrentChar = 2;

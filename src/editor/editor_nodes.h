@@ -27,12 +27,6 @@ inline bool IsTextRun(const THtNode* N) {
   return IsTextRun(dynamic_cast<const TElement*>(N));
 }
 
-// The characters a run's caret positions count in: the shown text of a text
-// element (a template expression shows other text than its content).
-inline StringView ShownChars(const TElement* E) {
-  return E->IsText() ? static_cast<const TTextElement*>(E)->ShownText() : E->Content().View();
-}
-
 inline TElement* AsElement(THtNode* N) {
   return dynamic_cast<TElement*>(N);
 }

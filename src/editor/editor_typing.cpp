@@ -141,7 +141,9 @@ TTextElement* THtmlEditor::AddTextElement(TElement* EBefore, TElement* EAfter, S
 void THtmlEditor::SplitTextAt(TTextElement* E, int32_t CharPos, TElement*& Left, TElement*& Right) {
   Left = Right = nullptr;
   if (!E) return;
-  const int32_t first = std::max(1, E->FirstChar());
+  // CharPos counts in the laid-out text; the cut is made in the content.
+  const int32_t first = std::max(1, E->ContentPos(E->FirstChar()));
+  CharPos = E->ContentPos(CharPos);
   String s(E->Content());
   if (CharPos <= first) {
     Right = E;
@@ -403,14 +405,17 @@ void THtmlEditor::AddChar(Char Key) {
       DocChanged(scope, THtEditorOperation::eopOther, true);
       fDisableHistory = true;
     }
+    bool inPlace = false;
     try {
-      if (linkEnd)
+      if (linkEnd) {
         TypeAtLinkEnd(Key, link);
-      else if (IsLineBreakRun(fCurrent) || !fCurrent->IsText() || !TextStyle.Same(fCurrent) ||
-               (TrackChanges && !InsideAdded(fCurrent)))
+      } else if (IsLineBreakRun(fCurrent) || !fCurrent->IsText() || !TextStyle.Same(fCurrent) ||
+                 (TrackChanges && !InsideAdded(fCurrent))) {
         TypeNewRun(Key);
-      else
+      } else {
         TypeInPlace(Key);
+        inPlace = true;
+      }
     } catch (...) {
       fDisableHistory = historyWas;
       throw;
@@ -432,6 +437,10 @@ void THtmlEditor::AddChar(Char Key) {
     }
     fCaretDisabled = false;
     viewport()->update();
+    // Typing in place left the caret in the content; the laid-out text may be
+    // longer (text-transform).
+    if (inPlace && fCurrent && fCurrent->IsText())
+      Caret.CurrentChar = static_cast<TTextElement*>(fCurrent)->TextPos(Caret.CurrentChar);
     CaretNext();
     if (QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)) {
       d->Selection.SetEndElement(nullptr);
@@ -535,7 +544,7 @@ void THtmlEditor::TypeInPlace(Char Key) {
     text += Key;
     Caret.CurrentChar = 1;
   } else {
-    int32_t I = t->VisibleCharIndex(Caret.CurrentChar);
+    int32_t I = t->VisibleContentIndex(Caret.CurrentChar);
     I = std::clamp<int32_t>(I, 1, int32_t(text.size()) + 1);
     if (FLastSurrogate) {
       text.insert(size_t(I) - 1, String{FLastSurrogate, Key});

@@ -962,6 +962,8 @@ class THtmlEditor : public THtPanel {
   // Typing helpers.
   void TypeNewRun(Char Key);
   void TypeAtLinkEnd(Char Key, TElement* Link);
+  // Puts Key into the current run's content; the caret is left before it,
+  // counted in the content (the caller maps it once the run is laid out).
   void TypeInPlace(Char Key);
   bool MoveOutOfTemplate();
   // Fragment insertion helpers (editor_insert.cpp).

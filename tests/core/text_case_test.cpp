@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace ht {
 namespace {
 
@@ -51,6 +53,32 @@ TEST(CaseMapping, CapitalizeAsBrowsersDo) {
                {0x10428, u"x", u"x"}};
   for (const After& c : after)
     EXPECT_EQ(UnicodeCapitalize(c.In, c.Before), c.Out) << StringToUtf8(c.In);
+}
+
+// Upper and lower case with the origin of every character: a letter that maps
+// to several gives each of them its own index.
+TEST(CaseMapping, MappingsKeepTheOriginOfEveryCharacter) {
+  struct Case {
+    bool Upper;
+    const char16_t* In;
+    const char16_t* Out;
+    std::vector<int32_t> Source;
+  } cases[] = {
+      {true, u"stra\u00DFe", u"STRASSE", {0, 1, 2, 3, 4, 4, 5, 6}},
+      {true, u"\uFB01x", u"FIX", {0, 0, 1, 2}},
+      {true, u"a\u0149b", u"A\u02BCNB", {0, 1, 1, 2, 3}},
+      {true, u"ab", u"AB", {0, 1, 2}},
+      {true, u"a\U00010428", u"A\U00010400", {0, 1, 2, 3}},
+      {false, u"\u0130x", u"i\u0307x", {0, 0, 1, 2}},
+      {false, u"", u"", {0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> source;
+    const String out = c.Upper ? UnicodeUpper(c.In, source) : UnicodeLower(c.In, source);
+    EXPECT_EQ(out, c.Out);
+    EXPECT_EQ(out, c.Upper ? UnicodeUpper(c.In) : UnicodeLower(c.In));
+    EXPECT_EQ(source, c.Source) << StringToUtf8(c.In);
+  }
 }
 
 }  // namespace

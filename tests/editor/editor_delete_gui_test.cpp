@@ -279,5 +279,76 @@ TEST_F(EditorFixture, BlankTests) {
   EXPECT_FALSE(THtmlEditor::IsEmptyNode(ById("a")->Element(0)));
 }
 
+// Under text-transform a letter may be laid out as several ("ß" upper-cased is
+// "SS", "ﬁ" is "FI"): Delete and Backspace at the caret after each letter take
+// one letter of the content, never half of it; a selection goes by whole
+// letters; the caret steps over what one letter became; typing lands at the
+// caret.
+TEST_F(EditorFixture, LengthChangingTransformEditsWholeLetters) {
+  const std::string open = "<p style=\"text-transform: uppercase\">", close = "</p>";
+  const auto u16 = [](const std::string& s) { return Utf8ToString(s); };
+  const auto u8 = [](const String& s) { return StringToUtf8(s); };
+  // The body as written: "ﬁ" goes out as its entity.
+  const auto html = [](std::string s) {
+    for (size_t at = s.find("\xEF\xAC\x81"); at != std::string::npos; at = s.find("\xEF\xAC\x81"))
+      s.replace(at, 3, "&filig;");
+    return s;
+  };
+  for (const char* word : {"stra\xC3\x9F"
+                           "e",
+                           "\xEF\xAC\x81x",
+                           "a\xC3\x9F"
+                           "b"}) {
+    const String w = u16(word);
+    for (size_t k = 0; k <= w.size(); ++k) {
+      const std::string head = u8(w.substr(0, k)), tail = u8(w.substr(k));
+      SCOPED_TRACE(head + "|" + tail);
+      if (k < w.size()) {
+        MakeEditor(true);
+        Load(open + head + "|" + tail + close);
+        ASSERT_EQ(Marked(), html(open + head + "|" + tail + close));
+        RunOp(*Ed, Op::Delete);
+        EXPECT_EQ(Marked(), html(open + head + "|" + u8(w.substr(k + 1)) + close)) << "Delete";
+        Ed->Undo();
+        EXPECT_EQ(Marked(), html(open + head + "|" + tail + close)) << "undo";
+      }
+      if (k > 0) {
+        MakeEditor(true);
+        Load(open + head + "|" + tail + close);
+        RunOp(*Ed, Op::BackspaceKey);
+        EXPECT_EQ(Marked(), html(open + u8(w.substr(0, k - 1)) + "|" + tail + close))
+            << "Backspace";
+      }
+      // Typing at the caret puts the letter there; the caret goes after it.
+      MakeEditor(true);
+      Load(open + head + "|" + tail + close);
+      Ed->AddChar(u'q');
+      EXPECT_EQ(Marked(), html(open + head + "q|" + tail + close)) << "typing";
+      // A selection from the caret to the end goes with its letters whole.
+      if (k < w.size()) {
+        MakeEditor(true);
+        Load(open + head + "[" + tail + "]|" + close);
+        QTest::keyClick(Ed.get(), Qt::Key_Delete);
+        // All of it leaves a placeholder.
+        EXPECT_EQ(Marked(), html(open + (k == 0 ? "|&nbsp;" : head + "|") + close)) << "selection";
+      }
+    }
+    // The caret visits the place after each letter and no other, both ways.
+    MakeEditor(true);
+    Load(open + "|" + word + close);
+    std::vector<std::string> seen, want;
+    for (size_t k = 1; k <= w.size(); ++k) {
+      Ed->CaretNext();
+      seen.push_back(Marked());
+      want.push_back(html(open + u8(w.substr(0, k)) + "|" + u8(w.substr(k)) + close));
+    }
+    EXPECT_EQ(seen, want);
+    for (size_t k = w.size(); k >= 1; --k) {
+      Ed->CaretPrevious(false);
+      EXPECT_EQ(Marked(), html(open + u8(w.substr(0, k - 1)) + "|" + u8(w.substr(k - 1)) + close));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace httest

@@ -130,6 +130,14 @@ struct EditorFixture : ::testing::Test {
       if (found) e->SetContent(t);
     }
     Ed->Refresh(false);
+    // The markers stand in the content; the caret and the selection count in
+    // the laid-out text (text-transform may make it longer).
+    const auto laid = [](ht::TElement* e, int32_t p) {
+      return e ? static_cast<ht::TTextElement*>(e)->TextPos(p) : p;
+    };
+    cp = laid(ce, cp);
+    sp = laid(se, sp);
+    ep = laid(ee, ep);
     if (se && ee) {
       Doc().Selection.SetStartElement(se);
       Doc().Selection.StartPos = sp;
@@ -156,12 +164,18 @@ struct EditorFixture : ::testing::Test {
       char16_t C;
     };
     std::vector<Mark> marks;
+    // Into the content from the laid-out text the caret counts in.
+    const auto content = [](ht::TElement* e, int32_t p) {
+      return static_cast<ht::TTextElement*>(e)->ContentPos(p);
+    };
     if (Ed->Current() && Ed->Current()->IsText())
-      marks.push_back({Ed->Current(), Ed->Caret.CurrentChar, u'|'});
+      marks.push_back({Ed->Current(), content(Ed->Current(), Ed->Caret.CurrentChar), u'|'});
     const ht::TDocSelection& sel = Doc().Selection;
     if (!sel.Empty() && sel.RealStartElement()->IsText() && sel.RealEndElement()->IsText()) {
-      marks.push_back({sel.RealStartElement(), sel.RealStartPos(), u'['});
-      marks.push_back({sel.RealEndElement(), sel.RealEndPos(), u']'});
+      marks.push_back(
+          {sel.RealStartElement(), content(sel.RealStartElement(), sel.RealStartPos()), u'['});
+      marks.push_back(
+          {sel.RealEndElement(), content(sel.RealEndElement(), sel.RealEndPos()), u']'});
     }
     std::vector<std::pair<ht::TElement*, ht::String>> saved;
     for (const Mark& m : marks) {

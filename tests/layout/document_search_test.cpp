@@ -7,6 +7,7 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
 #include "canvas/test_canvas.h"
+#include "core/html/html_encode.h"
 #include "core/xml_json/xml_node.h"
 #include "css/css_properties.h"
 #include "layout/document/document.h"
@@ -183,6 +184,103 @@ TEST_P(SearchTest, TransformedTextIsFoundAndCopiedAsShown) {
   // The content keeps the letters as written.
   EXPECT_EQ(U8(TextOf("p")->Content().ToString()), "one wo");
   EXPECT_EQ(U8(TextOf("p")->VisibleText()), "one wo");
+}
+
+// Where text-transform lays one letter out as several ("ß" upper-cased is
+// "SS", "ﬁ" is "FI"), positions map between the laid-out text the caret, the
+// selection and find count in and the content: a caret inside what one letter
+// became stands after it; copied HTML holds the content's letters, copied text
+// the laid-out ones; replacing a selection replaces whole letters.
+TEST_P(SearchTest, LengthChangingTransformMapsPositionsToTheContent) {
+  struct Case {
+    const char* Content;
+    const char* Laid;
+    std::vector<int32_t> ContentPos;  // of the text positions 1 .. laid length + 1
+    std::vector<int32_t> TextPos;     // of the content positions 1 .. length + 1
+  } cases[] = {
+      {"stra\xC3\x9F"
+       "e",
+       "STRASSE",
+       {1, 2, 3, 4, 5, 6, 6, 7},
+       {1, 2, 3, 4, 5, 7, 8}},
+      {"\xEF\xAC\x81x", "FIX", {1, 2, 2, 3}, {1, 3, 4}},
+      {"a\xC3\x9F"
+       "b",
+       "ASSB",
+       {1, 2, 3, 3, 4},
+       {1, 2, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Content);
+    Load(std::string("<p id=p style='text-transform:uppercase'>") + c.Content + "</p>");
+    TTextElement* t = TextOf("p");
+    const String content = Utf8ToString(c.Content), laid = Utf8ToString(c.Laid);
+    ASSERT_EQ(t->Text(), laid);
+    EXPECT_EQ(t->VisibleText(), content);
+    EXPECT_EQ(t->LastChar(), int32_t(laid.size()));
+    EXPECT_EQ(t->ShownLength(), int32_t(laid.size()));
+    for (int32_t p = 1; p <= int32_t(laid.size()) + 1; ++p) {
+      EXPECT_EQ(t->ContentPos(p), c.ContentPos[size_t(p - 1)]) << p;
+      // The caret stops only where a letter's laid-out text starts.
+      EXPECT_EQ(t->IsCaretStop(p), t->TextPos(t->ContentPos(p)) == p) << p;
+      EXPECT_EQ(t->VisibleContentIndex(p), c.ContentPos[size_t(p - 1)]) << p;
+    }
+    for (int32_t p = 1; p <= int32_t(content.size()) + 1; ++p)
+      EXPECT_EQ(t->TextPos(p), c.TextPos[size_t(p - 1)]) << p;
+    // Every selection between two caret stops.
+    for (int32_t a = 1; a <= int32_t(content.size()); ++a)
+      for (int32_t b = a + 1; b <= int32_t(content.size()) + 1; ++b) {
+        const int32_t from = t->TextPos(a), to = t->TextPos(b);
+        Doc->Selection.SetStartElement(t);
+        Doc->Selection.StartPos = from;
+        Doc->Selection.SetEndElement(t);
+        Doc->Selection.EndPos = to;
+        const String letters = content.substr(size_t(a - 1), size_t(b - a));
+        EXPECT_EQ(Doc->GetSelectedText(), laid.substr(size_t(from - 1), size_t(to - from)))
+            << a << " " << b;
+        // All of it is the paragraph.
+        const String whole = letters.size() == content.size()
+                                 ? u"<p id=\"p\" style=\"text-transform:uppercase\">"
+                                 : u"";
+        EXPECT_EQ(Doc->GetSelectedHTML(),
+                  whole + HTMLEncode(letters) + (whole.empty() ? u"" : u"</p>"))
+            << a << " " << b;
+      }
+    // A selection that ends inside what a letter became takes the letter whole.
+    int32_t inside = 2;
+    while (t->IsCaretStop(inside)) ++inside;
+    Doc->Selection.SetStartElement(t);
+    Doc->Selection.StartPos = 1;
+    Doc->Selection.SetEndElement(t);
+    Doc->Selection.EndPos = inside;
+    EXPECT_EQ(Doc->GetSelectedHTML(),
+              HTMLEncode(content.substr(0, size_t(c.ContentPos[size_t(inside - 1)] - 1))));
+    Doc->Selection.Clear();
+  }
+  // Find counts in the laid-out text; the found letters copy as the content's.
+  Load(
+      "<p id=p style='text-transform:uppercase'>die stra\xC3\x9F"
+      "e</p>");
+  TTextElement* t = TextOf("p");
+  int32_t pos = 1;
+  EXPECT_EQ(Doc->FindText(u"STRASSE", pos, t, true, true), t);
+  EXPECT_EQ(pos, 5);
+  pos = 1;
+  EXPECT_EQ(Doc->FindText(u"strasse", pos, t, true, false), t);
+  EXPECT_EQ(pos, 5);
+  Doc->Selection.SetStartElement(t);
+  Doc->Selection.StartPos = pos;
+  Doc->Selection.SetEndElement(t);
+  Doc->Selection.EndPos = pos + 7;
+  EXPECT_EQ(U8(Doc->GetSelectedText()), "STRASSE");
+  EXPECT_EQ(U8(Doc->GetSelectedHTML()),
+            "stra\xC3\x9F"
+            "e");
+  // Replacing the selected "SS" replaces the "ß".
+  Doc->Selection.StartPos = 9;
+  Doc->Selection.EndPos = 11;
+  Doc->Selection.SetText(u"x");
+  EXPECT_EQ(U8(t->Content().ToString()), "die straxe");
 }
 
 TEST_P(SearchTest, ReplaceWord) {

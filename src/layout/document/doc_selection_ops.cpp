@@ -268,8 +268,9 @@ void TDocSelection::SetText(StringView Value) {
   TTextElement* t = AsText(FStartElement);
   if (!t || FStartElement != FEndElement || t->IsForcedBreak()) return;
   String s = t->Content().ToString();
-  const int32_t from = std::clamp(RealStartPos(), 1, int32_t(s.size()) + 1);
-  const int32_t to = std::clamp(RealEndPos(), from, int32_t(s.size()) + 1);
+  // The ends count in the laid-out text, which text-transform may make longer.
+  const int32_t from = std::clamp(t->ContentPos(RealStartPos()), 1, int32_t(s.size()) + 1);
+  const int32_t to = std::clamp(t->ContentPos(RealEndPos()), from, int32_t(s.size()) + 1);
   s.erase(size_t(from - 1), size_t(to - from));
   s.insert(size_t(from - 1), Value);
   t->SetAndPrepareContent(s);

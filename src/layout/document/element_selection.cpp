@@ -89,11 +89,12 @@ String TTextElement::SelectedHTMLText() const {
   if (!d) return String();
   const StringView text = Content();
   int32_t from = 1, to = 0;
-  if (!SelectedRange(int32_t(ShownText().size()), from, to)) return String();
+  if (!SelectedRange(int32_t(Text().size()), from, to)) return String();
   // A template expression goes whole, however much of what it shows is selected.
   if (d->Selection.FullSelected(this) || ShowsParam) return String(text);
-  from = std::max(from, 1);
-  to = std::min(to, int32_t(text.size()));
+  // The selection counts in the laid-out text; the content may be shorter.
+  from = std::max(ContentPos(std::max(from, 1)), 1);
+  to = std::min(ContentPos(to + 1) - 1, int32_t(text.size()));
   if (to < from) return String();
   return String(text.substr(size_t(from - 1), size_t(to - from + 1)));
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "css/css_enums.h"
 #include "layout/document/element.h"
@@ -23,8 +24,8 @@ class TTextElement : public TElement {
   TTextElement() noexcept;
   ~TTextElement() override;
   // Once laid out, from the runs: the first run's Start, and the last run's
-  // last character (within the content); 0 without runs. Before the first box
-  // building, 1 and the content's length (0 and 0 when empty).
+  // last character (within the content's length in text positions); 0 without runs. Before the
+  // first box building, 1 and the content's length (0 and 0 when empty).
   int32_t FirstChar() const override;
   int32_t LastChar() const override;
   // The same over the runs that are not hidden; 0 when there are none.
@@ -39,10 +40,14 @@ class TTextElement : public TElement {
   bool IsForcedBreak() const;
   // The run's content is a template expression: its parent is "xtemplate".
   bool IsTemplateParam() const { return Parent() && Parent()->Tag() == u"xtemplate"; }
-  // The characters the runs, the caret and the selection count in: the text
-  // a template expression is shown with (what the document's template
-  // callback answered when the text was laid out), else the content.
+  // The characters the runs, the caret and the selection count in, before
+  // text-transform (which may lengthen them: see ContentPos): the text a
+  // template expression is shown with (what the document's template callback
+  // answered when the text was laid out), else the content.
   StringView ShownText() const { return ShowsParam ? StringView(*FOwnText) : Content().View(); }
+  // The length of ShownText in text positions: longer where text-transform
+  // made one character several ("ß" upper-cased is "SS").
+  int32_t ShownLength() const;
   void SetContent(StringView Value) override;
   // Content typed by an editor: under white-space other than pre and pre-wrap,
   // spaces that collapsing would swallow become no-break spaces (a leading one
@@ -80,6 +85,22 @@ class TTextElement : public TElement {
   // shows) that runs which are not hidden cover: what an editor edits, before
   // text-transform.
   String VisibleText() const;
+  // The position in VisibleText of the caret before the text position
+  // ACharIndex (1-based; past the end, its length + 1). VisibleCharIndex
+  // unless text-transform changed the text's length.
+  int32_t VisibleContentIndex(int32_t ACharIndex) const;
+  // Text and the content (or the text a template expression shows) count the
+  // same characters unless text-transform changed the length ("ß" upper-cased
+  // is "SS"). ContentPos is the content position (1-based) of the caret before
+  // the text position TextPos: a position inside what one character became
+  // counts as after it. TextPos is the text position where what the content
+  // position ContentPos became starts. Both go on one to one past the end.
+  int32_t ContentPos(int32_t TextPos) const;
+  int32_t TextPos(int32_t ContentPos) const;
+  // A caret can stand before the text position Pos: not between the halves of
+  // a pair, not before an Arabic combining mark, not inside what one character
+  // of the content became under text-transform.
+  bool IsCaretStop(int32_t Pos) const;
   // Index in LineBlocks of CharBlock(n), moved back over hidden runs.
   int32_t CharBlockIndex(int32_t n) const;
   // The text position of the AVisibleIndex-th visible character (1-based;
@@ -124,9 +145,7 @@ class TTextElement : public TElement {
   // (a template expression, a transform that changed a character, or content
   // set since the runs were made, which keep reading the text they were cut from
   // until the text is prepared again).
-  StringView Text() const noexcept {
-    return FOwnText ? StringView(*FOwnText) : Content().View();
-  }
+  StringView Text() const noexcept { return FOwnText ? StringView(*FOwnText) : Content().View(); }
   // Text holds what the template callback answered for the content.
   bool ShowsParam = false;
   std::unique_ptr<THtTextRuns> TextRuns;
@@ -184,6 +203,10 @@ class TTextElement : public TElement {
  private:
   // The laid-out text where it is not the content (see Text).
   std::unique_ptr<String> FOwnText;
+  // Only where text-transform changed the length: for each character of Text,
+  // the index (0-based) of the character of the content it came from, then the
+  // content's length (see UnicodeUpper).
+  std::unique_ptr<std::vector<int32_t>> FSource;
   // The text-transform the text was prepared under.
   TCSSTextTransform FPreparedTransform = TCSSTextTransform::cttNone;
   // Under capitalize, the character before the text it was prepared with.

@@ -102,7 +102,11 @@ int32_t TTextElement::FirstChar() const {
 int32_t TTextElement::LastChar() const {
   if (!TextRuns) return int32_t(Content().size());
   const THtLineBlock* b = LastRun();
-  return b ? std::min(b->Start + b->Count - 1, int32_t(ShownText().size())) : 0;
+  return b ? std::min(b->Start + b->Count - 1, ShownLength()) : 0;
+}
+
+int32_t TTextElement::ShownLength() const {
+  return TextPos(int32_t(ShownText().size()) + 1) - 1;
 }
 
 int32_t TTextElement::FirstVisibleChar() const {
@@ -113,7 +117,7 @@ int32_t TTextElement::FirstVisibleChar() const {
 
 int32_t TTextElement::LastVisibleChar() const {
   const THtLineBlock* b = LastVisibleRun();
-  return b ? std::min(b->Start + b->Count - 1, int32_t(ShownText().size())) : 0;
+  return b ? std::min(b->Start + b->Count - 1, ShownLength()) : 0;
 }
 
 THtLineBlock* TTextElement::LastRun() const {
@@ -147,10 +151,54 @@ String TTextElement::VisibleText() const {
   String s;
   for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
     const THtLineBlock* b = LineBlocks.GetBlock(i);
-    if (b->IsHidden() || b->Start <= 0 || b->Count <= 0 || size_t(b->Start) > c.size()) continue;
-    s += c.substr(size_t(b->Start) - 1, size_t(b->Count));
+    if (b->IsHidden() || b->Start <= 0 || b->Count <= 0) continue;
+    const int32_t from = ContentPos(b->Start), to = ContentPos(b->Start + b->Count);
+    if (from < 1 || size_t(from) > c.size() || to <= from) continue;
+    s += c.substr(size_t(from) - 1, size_t(to - from));
   }
   return s;
+}
+
+int32_t TTextElement::VisibleContentIndex(int32_t ACharIndex) const {
+  if (!FSource) return VisibleCharIndex(ACharIndex);
+  int32_t seen = 0;
+  for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
+    const THtLineBlock* b = LineBlocks.GetBlock(i);
+    if (b->IsHidden() || b->Count <= 0) continue;
+    const int32_t from = ContentPos(b->Start);
+    if (ACharIndex >= b->Start && ACharIndex < b->Start + b->Count)
+      return std::max(0, seen + ContentPos(ACharIndex) - from + 1);
+    seen += std::max(0, ContentPos(b->Start + b->Count) - from);
+  }
+  return seen + 1;
+}
+
+int32_t TTextElement::ContentPos(int32_t TextPos) const {
+  if (!FSource || TextPos < 1) return TextPos;
+  const std::vector<int32_t>& m = *FSource;
+  const int32_t n = int32_t(m.size()) - 1;
+  if (TextPos > n) return m.back() + 1 + TextPos - n - 1;
+  auto i = m.begin() + (TextPos - 1);
+  // Inside what one character became: the caret is after it.
+  if (i != m.begin() && i[-1] == *i) i = std::upper_bound(i, m.end(), *i);
+  return i == m.end() ? m.back() + 1 : *i + 1;
+}
+
+int32_t TTextElement::TextPos(int32_t ContentPos) const {
+  if (!FSource || ContentPos < 1) return ContentPos;
+  const std::vector<int32_t>& m = *FSource;
+  if (ContentPos > m.back()) return int32_t(m.size()) + ContentPos - m.back() - 1;
+  return int32_t(std::lower_bound(m.begin(), m.end(), ContentPos - 1) - m.begin()) + 1;
+}
+
+bool TTextElement::IsCaretStop(int32_t Pos) const {
+  const StringView t = Text();
+  if (Pos < 1 || size_t(Pos) > t.size()) return true;
+  if (IsArabicMark(t[size_t(Pos) - 1])) return false;
+  if (Pos == 1) return true;
+  if (IsHighSurrogateChar(t[size_t(Pos) - 2])) return false;
+  return !FSource || FSource->size() <= size_t(Pos) ||
+         (*FSource)[size_t(Pos) - 2] != (*FSource)[size_t(Pos) - 1];
 }
 
 int32_t TTextElement::CharBlockIndex(int32_t n) const {
@@ -320,14 +368,22 @@ void TTextElement::PrepareText() {
   ShowsParam = !shown.empty();
   const StringView base = ShowsParam ? StringView(shown) : Content().View();
   String transformed;
+  std::unique_ptr<std::vector<int32_t>> source;
   bool isTransformed = false;
   FPreparedTransform = TCSSTextTransform::cttNone;
   if (const TBaseElementStyle* s = RunStyle(this)) {
     const TCSSTextTransform t = s->TextTransform();
     FPreparedTransform = t;
     if (t == TCSSTextTransform::cttLowerCase || t == TCSSTextTransform::cttUpperCase) {
-      transformed = t == TCSSTextTransform::cttLowerCase ? UnicodeLower(base) : UnicodeUpper(base);
+      const bool lower = t == TCSSTextTransform::cttLowerCase;
+      transformed = lower ? UnicodeLower(base) : UnicodeUpper(base);
       isTransformed = transformed != base;
+      // Positions map between the text and the content only where the
+      // transform changed the length.
+      if (transformed.size() != base.size()) {
+        source = std::make_unique<std::vector<int32_t>>();
+        transformed = lower ? UnicodeLower(base, *source) : UnicodeUpper(base, *source);
+      }
     } else if (t == TCSSTextTransform::cttCapitalize) {
       FPreparedBefore = CharBefore(this);
       transformed = UnicodeCapitalize(base, FPreparedBefore);
@@ -341,6 +397,7 @@ void TTextElement::PrepareText() {
     FOwnText = std::make_unique<String>(std::move(shown));
   else
     FOwnText.reset();
+  FSource = std::move(source);
   TextPrepared = true;
   const StringView text = Text();
   if (!TextRuns) TextRuns = std::make_unique<THtTextRuns>();
@@ -512,6 +569,7 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
     Flags.include(TElementFlag::efLineBreak);
     if (Text() != u"\n") {
       FOwnText = std::make_unique<String>(u"\n");
+      FSource.reset();
       TextRuns->Clear();
       SplitTextRuns(Text(), *TextRuns, nullptr);
     }
@@ -609,11 +667,9 @@ int32_t TTextElement::NearestSpace(float X, float Y, THtLineBlock* LB) const {
   }
   const float wlo = width(lo), whi = width(hi);
   int32_t ans = off - wlo < (whi - wlo) / 2 ? lo : hi;
-  // Never between the halves of a pair, nor between a letter and its mark.
-  auto at = [&](int32_t p) -> Char {
-    return p >= 1 && size_t(p) <= Text().size() ? Text()[size_t(p) - 1] : Char(0);
-  };
-  while (ans < end && (IsHighSurrogateChar(at(ans - 1)) || IsArabicMark(at(ans)))) ++ans;
+  // Never between the halves of a pair, between a letter and its mark, nor
+  // inside what one letter became.
+  while (ans < end && !IsCaretStop(ans)) ++ans;
   return ans;
 }
 
@@ -685,6 +741,7 @@ void TTextElement::SetAndPrepareContent(StringView S) {
   SetContent(s);
   // The runs read the new content until they are cut again.
   FOwnText.reset();
+  FSource.reset();
   if (TElement* c = FlowContainer(this)) c->Flags.exclude(TElementFlag::efSpellChecked);
   if (TElement* p = Parent()) p->StyleChanged(true);
 }
