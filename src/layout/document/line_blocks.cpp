@@ -323,7 +323,7 @@ void THtLineBlocks::Free(void* P, size_t Size) noexcept {
   if (FArena)
     FArena->Free(P, Size);
   else
-    ::operator delete(P, Size);
+    ::operator delete(P);
 }
 
 THtLineBlock* THtLineBlocks::NewBlock(TElement* E) {
