@@ -74,13 +74,22 @@ Char THtmlEditor::CharAtCursor() const {
     THtLineBlock* b = CurrentRun(false);
     THtLineBlock* n = b ? b->NextVisible() : nullptr;
     if (n && n->IsText()) {
+      // Its first character as written (a run shows it after text-transform).
+      if (n->E && n->E->IsText() && n->Count > 0) {
+        auto* next = static_cast<const TTextElement*>(n->E);
+        const StringView c = next->ShownText();
+        const int32_t at = next->ContentPos(n->Start);
+        if (at >= 1 && size_t(at) <= c.size()) return c[size_t(at) - 1];
+      }
       const String s = n->Text();
       return s.empty() ? Char(u' ') : s[0];
     }
   }
+  // The caret counts in the laid-out text, which text-transform may make
+  // longer than the content ("ß" upper-cased is "SS").
   const StringView c = t->ShownText();
-  if (Caret.CurrentChar >= 1 && size_t(Caret.CurrentChar) <= c.size())
-    return c[size_t(Caret.CurrentChar) - 1];
+  const int32_t at = t->ContentPos(Caret.CurrentChar);
+  if (at >= 1 && size_t(at) <= c.size()) return c[size_t(at) - 1];
   return Caret.CurrentChar > 0 ? Char(u' ') : Char(0);
 }
 

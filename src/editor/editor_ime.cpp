@@ -45,6 +45,23 @@ TElement* CompositionScope(THtmlEditor& Ed) {
   return top ? top : Ed.Doc();
 }
 
+// The text position of the caret before the Index-th character (1-based) of
+// T's VisibleText, what the line counts in. CharIndex, but counted in the
+// content where text-transform laid it out longer ("ß" upper-cased is "SS"):
+// the inverse of VisibleContentIndex. Past the end, Text's length + 1.
+int32_t CaretAtVisible(const TTextElement* T, int32_t Index) {
+  int32_t seen = 0;
+  for (int32_t i = 0; i < T->LineBlocks.Count(); ++i) {
+    const THtLineBlock* b = T->LineBlocks.GetBlock(i);
+    if (b->IsHidden() || b->Count <= 0) continue;
+    const int32_t from = T->ContentPos(b->Start);
+    const int32_t n = std::max(0, T->ContentPos(b->Start + b->Count) - from);
+    if (Index <= seen + n) return T->TextPos(from + std::max(0, Index - seen - 1));
+    seen += n;
+  }
+  return int32_t(T->Text().size()) + 1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -373,19 +390,20 @@ void THtIMEAdapter::MapIntoNewRun(int32_t F, int32_t L, int32_t P, int32_t E,
     const int32_t b = std::min(E, to(k)) - from(k);
     if (b <= 0 || !IsTextRun(x)) continue;
     TElement *piece = x, *rest = nullptr;
-    if (b < TextAttrs[size_t(k)].Length) ed.SplitTextAt(x, x->CharIndex(b + 1), piece, rest);
+    if (b < TextAttrs[size_t(k)].Length) ed.SplitTextAt(x, CaretAtVisible(x, b + 1), piece, rest);
     if (piece) removePiece(piece);
   }
   // The first entry: split where the change starts and, with text removed
   // from it, where that ends.
   const int32_t a = P - from(F), b = std::max(a, std::min(E, to(F)) - from(F));
-  const int32_t ca = first->CharIndex(a + 1), cb = first->CharIndex(b + 1);
+  const int32_t ca = CaretAtVisible(first, a + 1), cb = CaretAtVisible(first, b + 1);
   TElement *after = nullptr, *before = nullptr;
   ed.SplitTextAt(first, ca, after, before);
   if (b > a && before) {
+    // A part the first cut made holds the content from the cut on, not laid
+    // out again yet: it counts in the content.
     TElement *mid = nullptr, *rest = nullptr;
-    ed.SplitTextAt(static_cast<TTextElement*>(before), before == first ? cb : cb - ca + 1, mid,
-                   rest);
+    ed.SplitTextAt(static_cast<TTextElement*>(before), before == first ? cb : b - a + 1, mid, rest);
     if (mid) {
       if (TElement* mark = removePiece(mid)) after = mark;
       before = rest;
@@ -434,7 +452,7 @@ void THtIMEAdapter::CaretFromIME() {
   for (const TLineEntry& e : TextAttrs) {
     if (e.Length >= p) {
       auto* t = static_cast<TTextElement*>(e.Element);
-      const int32_t at = IsLineBreakRun(t) ? 1 : t->CharIndex(p + 1);
+      const int32_t at = IsLineBreakRun(t) ? 1 : CaretAtVisible(t, p + 1);
       FEditor.CarettoElement(t, at, true, false);
       return;
     }
@@ -668,8 +686,8 @@ void THtmlEditor::PaintPreedit(QPainter& P) {
     for (const THtIMEAdapter::TLineEntry& e : ime.TextAttrs) {
       if (p < e.Length) {
         auto* t = static_cast<TTextElement*>(e.Element);
-        const TPointF a = t->CharPoint(t->CharIndex(p + 1), false);
-        const TPointF b = t->CharPoint(t->CharIndex(p + 2), true);
+        const TPointF a = t->CharPoint(CaretAtVisible(t, p + 1), false);
+        const TPointF b = t->CharPoint(CaretAtVisible(t, p + 2), true);
         if (a.X < 0 || b.X < 0 || std::abs(a.Y - b.Y) > 0.5f) break;
         const float y = a.Y + t->LineHeight() - 1;
         P.drawLine(QPointF((a.X - ox) * s, (y - oy) * s), QPointF((b.X - ox) * s, (y - oy) * s));

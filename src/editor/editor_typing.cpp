@@ -288,14 +288,16 @@ void THtmlEditor::PredictWord() {
   auto* t = dynamic_cast<TTextElement*>(fCurrent);
   if (!b || !t || !b->IsText() || t->IsForcedBreak()) return;
   const String content(t->Content());
+  // The caret's place in the content (the caret counts in the laid-out text).
+  const int32_t at =
+      std::clamp<int32_t>(t->ContentPos(Caret.CurrentChar), 1, int32_t(content.size()) + 1);
   if (Caret.CurrentChar <= t->LastChar() &&
-      !Trim(StringView(content).substr(size_t(std::max(0, Caret.CurrentChar - 1)))).empty())
+      !Trim(StringView(content).substr(size_t(at) - 1)).empty())
     return;
   String before;
   for (THtLineBlock* p = b->LineStart(); p && p != b; p = p->NextVisible())
     if (p->E != fCurrent) before += p->Text();
-  String word = Trim(content.substr(
-      0, size_t(std::clamp<int32_t>(Caret.CurrentChar - 1, 0, int32_t(content.size())))));
+  String word = Trim(content.substr(0, size_t(at) - 1));
   const size_t sp = word.find_last_of(u" \u00A0");
   if (sp != String::npos) {
     before += word.substr(0, sp + 1);
@@ -734,12 +736,14 @@ void THtmlEditor::AddString(StringView Str) {
       cc <= fCurrent->LastChar() + 1) {
     auto* t = static_cast<TTextElement*>(fCurrent);
     if (!TrackChanges || InsideAdded(t)) {
+      // The caret counts in the laid-out text, the insertion in the content.
       String s(t->Content());
       const size_t before = s.size();
-      s.insert(std::min(s.size(), size_t(cc) - 1), Str);
+      const int32_t at = std::min(int32_t(s.size()) + 1, t->ContentPos(cc));
+      s.insert(size_t(at) - 1, Str);
       t->SetAndPrepareContent(s);
       RelayoutDocument();
-      Caret.CurrentChar = cc + int32_t(t->Content().size() - before);
+      Caret.CurrentChar = t->TextPos(at + int32_t(t->Content().size() - before));
     } else {
       TElement *l = nullptr, *r = nullptr;
       SplitTextAt(t, cc, l, r);

@@ -398,4 +398,134 @@ TEST_F(ImeFixture, TrackedCompositionIsReported) {
             "title=\"T\">漢字|</span>ji</p>");
 }
 
+// Under text-transform a letter may be laid out as several ("ß" upper-cased is
+// "SS", "ﬁ" is "FI") while the caret counts in the laid-out text: what the
+// input method composes lands in the content where the caret stands, and the
+// caret and its rectangle end where they would stand on that text loaded
+// afresh. A plain run is the control.
+TEST_F(ImeFixture, CompositionUnderLengthChangingTransform) {
+  const std::string up = "<p style=\"text-transform: uppercase\">";
+  // "ﬁ" is written back as its entity.
+  const auto html = [](std::string s) {
+    for (size_t at = s.find("\xEF\xAC\x81"); at != std::string::npos; at = s.find("\xEF\xAC\x81"))
+      s.replace(at, 3, "&filig;");
+    return s;
+  };
+  struct Case {
+    const char* Name;
+    std::string Html;
+    std::vector<Step> Steps;
+    std::string Want;
+    std::function<void(THtmlEditor&)> Before = nullptr;
+  } cases[] = {
+      {"preedit then commit after the run",
+       up + "straße|</p>",
+       {{"", "x"}, {"X", ""}},
+       up + "straßeX|</p>"},
+      {"preedit then commit after the letter",
+       up + "straß|e</p>",
+       {{"", "k"}, {"", "ky"}, {"Q", ""}},
+       up + "straßQ|e</p>"},
+      {"a preedit before the letter", up + "stra|ße</p>", {{"", "xy"}}, up + "straxy|ße</p>"},
+      {"a commit after a ligature",
+       up + "\xEF\xAC\x81|x</p>",
+       {{"", "q"}, {"Q", ""}},
+       up + "\xEF\xAC\x81Q|x</p>"},
+      {"a commit between two", up + "aß|b</p>", {{"", "z"}, {"Z", ""}}, up + "aßZ|b</p>"},
+      {"a replacement takes the letter as written",
+       up + "straß|e</p>",
+       {{"s", "", -1, 1}},
+       up + "stras|e</p>"},
+      {"a replacement over the end of the run", up + "aß|b</p>", {{"Y", "", -2, 3}}, up + "Y|</p>"},
+      {"an abandoned preedit", up + "straß|e</p>", {{"", "k"}, {"", ""}}, up + "straß|e</p>"},
+      {"a pending bold splits where the caret stands",
+       up + "straß|e</p>",
+       {{"", "x"}, {"X", ""}},
+       up + "straß<b>X|</b>e</p>",
+       [](THtmlEditor& e) { e.TextStyle.fBold = true; }},
+      {"a replacement into a new run",
+       up + "straß|e</p>",
+       {{"X", "", -1, 1}},
+       up + "stra<b>X|</b>e</p>",
+       [](THtmlEditor& e) { e.TextStyle.fBold = true; }},
+      {"a pending bold after the run",
+       up + "aßb|</p>",
+       {{"", "x"}, {"X", ""}},
+       up + "aßb<b>X|</b></p>",
+       [](THtmlEditor& e) { e.TextStyle.fBold = true; }},
+      {"a replacement at the end into a new run",
+       up + "straße|</p>",
+       {{"X", "", -1, 1}},
+       up + "straß<b>X|</b></p>",
+       [](THtmlEditor& e) { e.TextStyle.fBold = true; }},
+      {"a replacement after two",
+       up + "ßßab|</p>",
+       {{"X", "", -2, 1}},
+       up + "ßß<b>X|</b>b</p>",
+       [](THtmlEditor& e) { e.TextStyle.fBold = true; }},
+      {"the control: no transform", "<p>straß|e</p>", {{"", "k"}, {"Q", ""}}, "<p>straßQ|e</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeEditor(true);
+    Load(c.Html);
+    if (c.Before) c.Before(*Ed);
+    for (const Step& s : c.Steps) Send(s);
+    EXPECT_EQ(Marked(), html(c.Want));
+    const QRect rect = CaretRect();
+    const std::string surrounding = Query(Qt::ImSurroundingText).toStdString();
+    const int cursor = CursorQuery();
+    // The same text loaded with the caret there: the same caret, rectangle
+    // and queries.
+    const bool composing = Ed->FImeAdapter->Composing();
+    MakeEditor(true);
+    Load(c.Want);
+    EXPECT_EQ(CaretRect(), rect);
+    if (!composing) {
+      EXPECT_EQ(Query(Qt::ImSurroundingText).toStdString(), surrounding);
+      EXPECT_EQ(CursorQuery(), cursor);
+    }
+  }
+}
+
+// While composing, the queries leave the preedit out and count in the
+// content: the caret before the preedit under the transform.
+TEST_F(ImeFixture, QueriesWhileComposingUnderLengthChangingTransform) {
+  Load("<p style=\"text-transform: uppercase\">straß|e</p>");
+  Send({"", "xy"});
+  EXPECT_EQ(Query(Qt::ImSurroundingText).toStdString(), "straße");
+  EXPECT_EQ(CursorQuery(), 5);
+  Send({"XY", ""});
+  EXPECT_EQ(Query(Qt::ImSurroundingText).toStdString(), "straßXYe");
+  EXPECT_EQ(CursorQuery(), 7);
+}
+
+// What the input method and the editor read at each caret place over a run
+// whose transform changes its length (and a plain word): the character after
+// the caret and the line around it, counted in the content.
+TEST_F(ImeFixture, ReadersAtTheCaretUnderLengthChangingTransform) {
+  const std::string up = "<p style=\"text-transform: uppercase\">";
+  for (const char* word : {"stra\xC3\x9F"
+                           "e",
+                           "\xEF\xAC\x81x",
+                           "a\xC3\x9F"
+                           "b",
+                           "word"}) {
+    const String w = Utf8ToString(word);
+    for (const bool transformed : {true, false}) {
+      for (size_t k = 0; k <= w.size(); ++k) {
+        const std::string head = StringToUtf8(w.substr(0, k)), tail = StringToUtf8(w.substr(k));
+        SCOPED_TRACE(head + "|" + tail + (transformed ? " uppercase" : " plain"));
+        Load((transformed ? up : "<p>") + head + "|" + tail + "</p>");
+        EXPECT_EQ(Ed->CharAtCursor(), k < w.size() ? w[k] : u' ');
+        EXPECT_EQ(Query(Qt::ImSurroundingText).toStdString(), word);
+        EXPECT_EQ(CursorQuery(), int(k));
+        EXPECT_EQ(Value(Qt::ImAnchorPosition).toInt(), int(k));
+        EXPECT_EQ(Query(Qt::ImTextBeforeCursor).toStdString(), head);
+        EXPECT_EQ(Query(Qt::ImTextAfterCursor).toStdString(), tail);
+      }
+    }
+  }
+}
+
 }  // namespace
