@@ -14,8 +14,8 @@
 #include "layout/document/element.h"
 #include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/document/line_blocks.h"
 #include "layout/document/text_element.h"
-#include "layout/document/text_words.h"
 
 namespace ht {
 
@@ -141,6 +141,32 @@ void THtmlEditor::SelectTextbyStyle(StringView CSS, TElement* FromElement) {
   viewport()->update();
 }
 
+namespace {
+
+// The word holding CharPos as written: the content its runs cover, where the
+// runs show it after text-transform ("ß" upper-cased is "SS").
+String ContentWordAt(TTextElement& T, int32_t CharPos) {
+  THtLineBlock* b = T.CharBlock(CharPos);
+  THtWord w;
+  if (!b || !b->GetWord(w)) return {};
+  String s;
+  for (const THtLineBlock* x = w.StartBlock; x; x = x->NextBlock()) {
+    if (x->E && x->E->IsText() && x->Count > 0) {
+      const auto* t = static_cast<const TTextElement*>(x->E);
+      const StringView c = t->ShownText();
+      const int32_t from = t->ContentPos(x->Start), to = t->ContentPos(x->Start + x->Count);
+      if (from >= 1 && size_t(from) <= c.size() && to > from)
+        s += c.substr(size_t(from) - 1, size_t(to - from));
+    } else {
+      s += x->Text();
+    }
+    if (x == w.EndBlock) break;
+  }
+  return s;
+}
+
+}  // namespace
+
 String THtmlEditor::WordAt(int32_t ScreenX, int32_t ScreenY, TTextElement*& E, int32_t& CharPos) {
   THtDocument* d = Doc();
   if (!d) return {};
@@ -154,13 +180,13 @@ String THtmlEditor::WordAt(int32_t ScreenX, int32_t ScreenY, TTextElement*& E, i
   if (!t || t->IsForcedBreak()) return {};
   E = t;
   CharPos = pos;
-  return GetWordAt(*t, pos);
+  return ContentWordAt(*t, pos);
 }
 
 String THtmlEditor::WordAtCursor() const {
   auto* t = dynamic_cast<TTextElement*>(fCurrent);
   if (!t || t->IsForcedBreak()) return {};
-  return GetWordAt(*t, Caret.CurrentChar);
+  return ContentWordAt(*t, Caret.CurrentChar);
 }
 
 TRectF THtmlEditor::GetSelectionRect() const {

@@ -16,6 +16,7 @@
 
 #include "editor/ime_adapter.h"
 #include "editor_fixture.h"
+#include "layout/document/doc_selection.h"
 
 namespace {
 
@@ -518,11 +519,25 @@ TEST_F(ImeFixture, ReadersAtTheCaretUnderLengthChangingTransform) {
         SCOPED_TRACE(head + "|" + tail + (transformed ? " uppercase" : " plain"));
         Load((transformed ? up : "<p>") + head + "|" + tail + "</p>");
         EXPECT_EQ(Ed->CharAtCursor(), k < w.size() ? w[k] : u' ');
+        // The word as written (spelling suggestions, word prediction).
+        EXPECT_EQ(Ed->WordAtCursor(), w);
         EXPECT_EQ(Query(Qt::ImSurroundingText).toStdString(), word);
         EXPECT_EQ(CursorQuery(), int(k));
         EXPECT_EQ(Value(Qt::ImAnchorPosition).toInt(), int(k));
         EXPECT_EQ(Query(Qt::ImTextBeforeCursor).toStdString(), head);
         EXPECT_EQ(Query(Qt::ImTextAfterCursor).toStdString(), tail);
+        // Selecting the word at the caret takes its letters whole (after the
+        // last letter nothing is selected, as on a plain word).
+        Ed->SelectWordAtCursor();
+        const TDocSelection& sel = Doc().Selection;
+        if (k < w.size()) {
+          ASSERT_FALSE(sel.Empty());
+          auto* t = static_cast<TTextElement*>(sel.RealStartElement());
+          EXPECT_EQ(t->ContentPos(sel.RealStartPos()), 1);
+          EXPECT_EQ(t->ContentPos(sel.RealEndPos()), int(w.size()) + 1);
+        } else {
+          EXPECT_TRUE(sel.Empty());
+        }
       }
     }
   }

@@ -235,6 +235,44 @@ TEST_F(EditorFixture, AddString) {
   EXPECT_TRUE(Ed->Modified());
 }
 
+// A string goes in where the caret stands when text-transform lays a letter
+// out as several ("ß" upper-cased is "SS", "ﬁ" is "FI"), changes tracked or
+// not; the caret goes after it.
+TEST_F(EditorFixture, AddStringUnderLengthChangingTransform) {
+  const std::string open = "<p style=\"text-transform: uppercase\">";
+  const auto html = [](std::string s) {
+    for (size_t at = s.find("\xEF\xAC\x81"); at != std::string::npos; at = s.find("\xEF\xAC\x81"))
+      s.replace(at, 3, "&filig;");
+    return s;
+  };
+  for (const char* word : {"stra\xC3\x9F"
+                           "e",
+                           "\xEF\xAC\x81x",
+                           "a\xC3\x9F"
+                           "b"}) {
+    const String w = Utf8ToString(word);
+    // From after the first letter: at the run's start the string takes a run
+    // of its own.
+    for (size_t k = 1; k <= w.size(); ++k) {
+      const std::string head = StringToUtf8(w.substr(0, k)), tail = StringToUtf8(w.substr(k));
+      SCOPED_TRACE(head + "|" + tail);
+      MakeEditor(true);
+      Load(open + head + "|" + tail + "</p>");
+      Ed->AddString(u"xy");
+      EXPECT_EQ(Marked(), html(open + head + "xy|" + tail + "</p>"));
+      MakeEditor(true);
+      Ed->TrackChanges = true;
+      Load(open + head + "|" + tail + "</p>");
+      Ed->AddString(u"xy");
+      const std::string marked = Marked();
+      const size_t mark = marked.find("<span class=\"_added\"");
+      ASSERT_NE(mark, std::string::npos) << marked;
+      EXPECT_EQ(marked.substr(0, mark), html(open + head));
+      EXPECT_NE(marked.find(">xy|</span>" + html(tail) + "</p>"), std::string::npos) << marked;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace httest
 
