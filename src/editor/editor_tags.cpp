@@ -164,8 +164,13 @@ TTextElement* THtmlEditor::WrapbyTag(TTextElement* T, StringView Tag, StringView
       if (d->IndexesStale) d->RecalcIndexes();
       return T;
     }
+    // The ends count in the laid-out text, which text-transform may make
+    // longer than the content ("ß" upper-cased is "SS"); the cut is made in
+    // the content.
     String S(T->Content());
-    int32_t first = T->FirstChar();
+    int32_t first = T->ContentPos(T->FirstChar());
+    StartPos = T->ContentPos(StartPos);
+    EndPos = T->ContentPos(EndPos + 1) - 1;
     if (first > 1) {
       S.erase(0, std::min(S.size(), size_t(first) - 1));
       StartPos -= first - 1;
@@ -338,7 +343,7 @@ void THtmlEditor::UnwrapAncestor(TTextElement* T, TElement* Ancestor,
       }
       if (IsTextRun(e))
         WrapbyTag(static_cast<TTextElement*>(e), OldTag, A, u"", u"", 1,
-                  int32_t(e->Content().size()));
+                  static_cast<TTextElement*>(e)->ShownLength());
     }
   }
   DissolveInto(Ancestor);
@@ -387,7 +392,7 @@ void THtmlEditor::UntagSelection(StringView Tag, StringView attributes) {
     const bool Found = P && ((SameTag(P->Tag(), Tag) && AttributeText(P) == attributes) ||
                              (!Dstyle.empty() && P->GetAttribute(u"style") == Dstyle));
     const int32_t Start = T == realStart ? startPos : 1;
-    const int32_t End = T == realEnd ? endPos - 1 : int32_t(T->Content().size());
+    const int32_t End = T == realEnd ? endPos - 1 : T->ShownLength();
     Pending.erase(Pending.begin());
     if (Found) {
       if (End >= Start) UnwrapAncestor(T, P, &Pending);
@@ -411,9 +416,9 @@ void THtmlEditor::UntagSelection(StringView Tag, StringView attributes) {
   } else {
     S = realEnd;
   }
-  if (IsTextRun(S) && EndOpen && selEnd <= int32_t(S->Content().size()))
+  if (IsTextRun(S) && EndOpen && selEnd <= static_cast<TTextElement*>(S)->ShownLength())
     WrapbyTag(static_cast<TTextElement*>(S), Tag, attributes, u"", u"", selEnd,
-              int32_t(S->Content().size()));
+              static_cast<TTextElement*>(S)->ShownLength());
   SetModified(true);
   Refresh(true);
   sel.RestoreSelection();

@@ -108,6 +108,41 @@ TEST_F(EditorFixture, UntagSelectionTable) {
   }
 }
 
+// Under text-transform a letter may be laid out as several ("ß" upper-cased
+// is "SS", "ﬁ" is "FI"): tagging and untagging part of a run cut it where the
+// selection's letters end.
+TEST_F(EditorFixture, TagsOverLengthChangingTransform) {
+  const std::string up = "<p style=\"text-transform: uppercase\">";
+  struct Case {
+    std::string Html;
+    bool Untag;
+    std::string Expected;
+  } cases[] = {
+      {up + "stra[\xC3\x9F]|e</p>", false, up + "stra<b>\xC3\x9F</b>e</p>"},
+      {up + "[stra\xC3\x9F]|e</p>", false, up + "<b>stra\xC3\x9F</b>e</p>"},
+      {up + "a[\xC3\x9F"
+            "b]|</p>",
+       false,
+       up + "a<b>\xC3\x9F"
+            "b</b></p>"},
+      {up + "\xEF\xAC\x81[x]|</p>", false, up + "&filig;<b>x</b></p>"},
+      {up + "[\xEF\xAC\x81]|x</p>", false, up + "<b>&filig;</b>x</p>"},
+      {up + "<b>stra[\xC3\x9F]|e</b></p>", true, up + "<b>stra</b>\xC3\x9F<b>e</b></p>"},
+      {up + "<b>\xC3\x9F[x]|\xC3\x9F</b></p>", true, up + "<b>\xC3\x9F</b>x<b>\xC3\x9F</b></p>"},
+      {"<p>stra[\xC3\x9F]|e</p>", false, "<p>stra<b>\xC3\x9F</b>e</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Html);
+    MakeEditor(true);
+    Load(c.Html);
+    if (c.Untag)
+      Ed->UntagSelection(u"b", u"");
+    else
+      Ed->TagSelection(u"b", u"");
+    EXPECT_EQ(BodyHtml(), c.Expected);
+  }
+}
+
 TEST_F(EditorFixture, CellModeTagsTheCells) {
   Load("<table><tr><td id=a>|x</td><td id=b>y</td></tr></table>");
   Doc().Selection.SetStartElement(ById("a"));
