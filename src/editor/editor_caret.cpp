@@ -93,6 +93,11 @@ Char THtmlEditor::CharAtCursor() const {
   return Caret.CurrentChar > 0 ? Char(u' ') : Char(0);
 }
 
+void THtmlEditor::CaretToLaidOutText() {
+  if (fCurrent && fCurrent->IsText())
+    Caret.CurrentChar = static_cast<TTextElement*>(fCurrent)->TextPos(Caret.CurrentChar);
+}
+
 void THtmlEditor::SetCurrent(TElement* Value) {
   THtDocument* d = Doc();
   if (Value && d && d->Changed) d->RecalcStyles();

@@ -81,9 +81,12 @@ void THtmlEditor::InsertPlainText(StringView Leading, StringView Trailing) {
   }
   auto* t = static_cast<TTextElement*>(fCurrent);
   if (!TrackChanges || InsideAdded(t)) {
+    // The caret counts in the laid-out text, which text-transform may make
+    // longer than the content ("ß" upper-cased is "SS"); it is left in the
+    // content, as in a new run, until the run is laid out again.
     String s(t->Content());
     if (IsEmptyBlockText(t)) s.clear();
-    const size_t at = std::min(s.size(), size_t(std::max(1, Caret.CurrentChar)) - 1);
+    const size_t at = std::min(s.size(), size_t(std::max(1, t->ContentPos(Caret.CurrentChar))) - 1);
     s.insert(at, text);
     t->SetAndPrepareContent(s);
     Caret.CurrentChar = int32_t(at) + 1 + int32_t(Leading.size());
@@ -278,6 +281,7 @@ TElement* THtmlEditor::AddHTMLAtCursor(StringView HTML) {
         text += a.Root()->GetNode(i)->Content().View();
       InsertPlainText(text, u"");
       RelayoutDocument();
+      CaretToLaidOutText();
     } else if (a.HasBlocks()) {
       DocChanged(block && block->Parent() ? block->Parent() : block, THtEditorOperation::eopOther,
                  true);
@@ -285,6 +289,7 @@ TElement* THtmlEditor::AddHTMLAtCursor(StringView HTML) {
       if (!lead.empty() || !trail.empty()) {
         InsertPlainText(lead, trail);
         RelayoutDocument();
+        CaretToLaidOutText();
         a.DeleteLeadingText();
         a.DeleteTrailingText();
       }

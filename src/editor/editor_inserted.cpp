@@ -54,8 +54,10 @@ bool THtmlEditor::InsertElementTo(TElement* Element, TElement* InsertTo, int32_t
   if (run && CharPos < 2) {
     parent->InsertBefore(InsertTo, owned ? owned.release() : Element);
   } else if (run && CharPos <= run->LastChar()) {
+    // CharPos counts in the laid-out text (text-transform may make it longer
+    // than the content); the cut is made in the content.
     const String s(run->Content());
-    const size_t at = std::min(s.size(), size_t(CharPos) - 1);
+    const size_t at = std::min(s.size(), size_t(std::max(1, run->ContentPos(CharPos))) - 1);
     AddTextElement(nullptr, run, StringView(s).substr(at));
     run->SetAndPrepareContent(StringView(s).substr(0, at));
     parent->InsertAfter(run, owned ? owned.release() : Element);

@@ -441,8 +441,7 @@ void THtmlEditor::AddChar(Char Key) {
     viewport()->update();
     // Typing in place left the caret in the content; the laid-out text may be
     // longer (text-transform).
-    if (inPlace && fCurrent && fCurrent->IsText())
-      Caret.CurrentChar = static_cast<TTextElement*>(fCurrent)->TextPos(Caret.CurrentChar);
+    if (inPlace) CaretToLaidOutText();
     CaretNext();
     if (QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)) {
       d->Selection.SetEndElement(nullptr);

@@ -756,8 +756,13 @@ class THtmlEditor : public THtPanel {
   // The platform's clipboard picture (a bitmap) encoded as PNG; empty when
   // there is none.
   static TBytes ClipboardPNGImage();
-  // Leading + Trailing at the caret, the caret after Leading.
+  // Leading + Trailing at the caret, the caret after Leading, counted in the
+  // content until the run is laid out again (see CaretToLaidOutText).
   void InsertPlainText(StringView Leading, StringView Trailing);
+  // A caret an edit left counted in the content of its run goes to the
+  // laid-out text, once the run is laid out again: text-transform may make
+  // that longer ("ß" upper-cased is "SS").
+  void CaretToLaidOutText();
   // Moves the caret out of Node, which is about to leave the tree, and drops
   // a selection that reaches into it.
   void DetachCaretFrom(TElement* Node);

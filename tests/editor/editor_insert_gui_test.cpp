@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "controls/dialog_service.h"
 #include "core/base/exception.h"
@@ -110,6 +112,30 @@ TEST_F(EditorFixture, PictureByUrlIsRefusedByTheSchema) {
   EXPECT_EQ(img->GetAttribute(u"width"), u"10");
   EXPECT_EQ(img->GetAttribute(u"height"), u"20");
   EXPECT_EQ(img->Previous()->Content(), u"ab");
+}
+
+// A picture or a footnote goes in where the caret stands when text-transform
+// lays a letter out as several ("ß" upper-cased is "SS").
+TEST_F(EditorFixture, InsertionsUnderLengthChangingTransform) {
+  const std::function<TElement*(THtmlEditor&)> inserts[] = {
+      [](THtmlEditor& E) { return E.AddImageAtCursor(u"x.png", 10, 20, u""); },
+      [](THtmlEditor& E) { return E.AddImageAtCursor(PngBytes(), u"", u"png", u""); },
+      [](THtmlEditor& E) { return E.InsertFootnote(u"note"); },
+  };
+  for (const char* html :
+       {"<p style=\"text-transform: uppercase\">stra\xC3\x9F|e</p>", "<p>stra\xC3\x9F|e</p>"}) {
+    for (size_t i = 0; i < std::size(inserts); ++i) {
+      SCOPED_TRACE(std::string(html) + " #" + std::to_string(i));
+      MakeEditor(true);
+      Load(html);
+      TElement* made = inserts[i](*Ed);
+      ASSERT_NE(made, nullptr);
+      ASSERT_NE(made->Previous(), nullptr);
+      ASSERT_NE(made->Next(), nullptr);
+      EXPECT_EQ(StringToUtf8(made->Previous()->Content()), "stra\xC3\x9F");
+      EXPECT_EQ(StringToUtf8(made->Next()->Content()), "e");
+    }
+  }
 }
 
 TEST_F(EditorFixture, FootnoteKeepsItsTextAndARefusedOneRecordsNothing) {

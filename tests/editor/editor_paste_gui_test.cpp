@@ -264,6 +264,32 @@ TEST_F(EditorFixture, AddHTMLAtCursorTable) {
   }
 }
 
+// Under text-transform a letter may be laid out as several ("ß" upper-cased
+// is "SS"): pasted text goes in where the caret stands and the caret ends
+// after it, as on a plain run.
+TEST_F(EditorFixture, AddHTMLAtCursorUnderLengthChangingTransform) {
+  const std::string up = "<p style=\"text-transform: uppercase\">";
+  const struct {
+    std::string Html;
+    const char16_t* Fragment;
+    std::string Expected;
+  } cases[] = {
+      {up + "stra\xC3\x9F|e</p>", u"\u00DFx", up + "stra\xC3\x9F\xC3\x9Fx|e</p>"},
+      {up + "a\xC3\x9F|b</p>", u"y", up + "a\xC3\x9Fy|b</p>"},
+      {up + "\xC3\x9F\xC3\x9F|</p>", u"z", up + "\xC3\x9F\xC3\x9Fz|</p>"},
+      {up + "a\xC3\x9F|b</p>", u"<p>X</p><p>Y</p>", up + "a\xC3\x9FX</p><p>Y|</p>" + up + "b</p>"},
+      {"<p>a\xC3\x9F|b</p>", u"<p>X</p><p>Y</p>", "<p>a\xC3\x9FX</p><p>Y|</p><p>b</p>"},
+      {"<p>a\xC3\x9F|b</p>", u"y", "<p>a\xC3\x9Fy|b</p>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Html);
+    MakeEditor(true);
+    Load(c.Html);
+    Ed->AddHTMLAtCursor(c.Fragment);
+    EXPECT_EQ(Marked(), c.Expected);
+  }
+}
+
 TEST_F(EditorFixture, AddHTMLAtCursorSchemaAndTracking) {
   Ed->SetEditSchema(
       u"<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
