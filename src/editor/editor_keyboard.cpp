@@ -468,8 +468,10 @@ void THtmlEditor::KeyPressed(Char& Key) {
         d->Selection.Clear();
       } else {
         if (auto* t = dynamic_cast<TTextElement*>(fCurrent); t && !t->IsForcedBreak()) {
+          // The corrections count in the content, the caret in the laid-out
+          // text (text-transform may make it longer: "ß" upper-cased is "SS").
           String text(t->Content());
-          int32_t pos = Caret.CurrentChar;
+          int32_t pos = t->ContentPos(Caret.CurrentChar);
           THtLineBlock* b = t->FirstRun();
           THtLineBlock* p = b ? b->PreviousVisible() : nullptr;
           const bool lineStart = !b || !p || p->IsLineBreak() || !p->SameLine(b);
@@ -479,6 +481,7 @@ void THtmlEditor::KeyPressed(Char& Key) {
             t->SetAndPrepareContent(text);
             Caret.CurrentChar = std::max(1, pos);
             RelayoutDocument();
+            CaretToLaidOutText();
           }
           if (fEnterTakenByBlock) {
             ShiftElement = nullptr;

@@ -593,22 +593,26 @@ TElement* THtmlEditor::AddLineBreak(TElement* AddAfter, bool AddHistory, bool So
   if (IsTextRun(fCurrent) && Caret.CurrentChar > 1) {
     auto* t = static_cast<TTextElement*>(fCurrent);
     if (pre) {
-      // Auto-indent: CR LF and the blanks the caret's line starts with.
+      // Auto-indent: CR LF and the blanks the caret's line starts with. The
+      // caret counts in the laid-out text, which text-transform may make
+      // longer than the content ("ß" upper-cased is "SS").
       String s(t->Content());
-      size_t ls = std::min(s.size(), size_t(Caret.CurrentChar) - 1);
+      const size_t caret = size_t(std::max(1, t->ContentPos(Caret.CurrentChar))) - 1;
+      size_t ls = std::min(s.size(), caret);
       while (ls > 0 && s[ls - 1] != 10 && s[ls - 1] != 13) --ls;
       size_t le = ls;
       while (le < s.size() && le + 1 < s.size() + 1 && (s[le] == u' ' || s[le] == 0xA0) &&
-             le < size_t(Caret.CurrentChar) - 1)
+             le < caret)
         ++le;
       const String ins = u"\r\n" + s.substr(ls, le - ls);
-      const size_t at = std::min(s.size(), size_t(Caret.CurrentChar) - 1);
+      const size_t at = std::min(s.size(), caret);
       s.insert(at, ins);
-      Caret.CurrentChar += int32_t(ins.size());
+      Caret.CurrentChar = int32_t(at + ins.size()) + 1;
       if (size_t(Caret.CurrentChar) > s.size()) s += Char(0xA0);
       t->SetContent(s);
       SetModified(true);
       Refresh(true);
+      CaretToLaidOutText();
       return nullptr;
     }
     TElement *L = nullptr, *R = nullptr;

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "core/base/str_utils.h"
 #include "editor_fixture.h"
@@ -76,6 +77,46 @@ TEST_F(EditorFixture, EnterInPreRepeatsTheIndent) {
   TElement* pre = Body()->Element(0);
   EXPECT_EQ(StringToUtf8(String(pre->Element(0)->Content())), "  ab\r\n  cd");
   EXPECT_EQ(Ed->Caret.CurrentChar, 9);
+}
+
+// Under text-transform a letter may be laid out as several ("ß" upper-cased
+// is "SS"): Enter corrects the text before the caret and cuts the block (or
+// repeats the indent in pre) where the caret stands, as on a plain run.
+TEST_F(EditorFixture, EnterUnderLengthChangingTransform) {
+  const std::string up = " style=\"text-transform: uppercase\"";
+  struct Case {
+    const char* Tag;
+    const char* Text;
+    const char* First;  // the content of the first text run afterwards
+  } cases[] = {
+      {"p", "\xC3\x9F (c)|x", "\xC3\x9F \xC2\xA9"},
+      {"p", "stra\xC3\x9F|e", "stra\xC3\x9F"},
+      {"pre", "  \xC3\x9F\xC3\x9F|x", "  \xC3\x9F\xC3\x9F\r\n  x"},
+  };
+  for (const Case& c : cases) {
+    std::string marked[2];
+    for (const bool transformed : {false, true}) {
+      SCOPED_TRACE(std::string(c.Tag) + " " + c.Text + (transformed ? " uppercase" : ""));
+      MakeEditor(true);
+      Ed->RegisterAutoreplace(u"(c)\r", u"\u00A9");
+      const std::string open = std::string("<") + c.Tag + (transformed ? up : "") + ">";
+      Load(open + c.Text + "</" + c.Tag + ">");
+      QTest::keyClick(Ed.get(), Qt::Key_Return);
+      marked[transformed] = Marked();
+      TElement* first = Body()->Element(0);
+      while (first && !first->IsText()) first = first->Element(0);
+      ASSERT_NE(first, nullptr);
+      EXPECT_EQ(StringToUtf8(String(first->Content())), c.First);
+      // The same tree and caret as on the plain run.
+      if (transformed) {
+        std::string plain = marked[0];
+        for (size_t at = plain.find(std::string("<") + c.Tag + ">"); at != std::string::npos;
+             at = plain.find(std::string("<") + c.Tag + ">", at + 1))
+          plain.insert(at + 1 + strlen(c.Tag), up);
+        EXPECT_EQ(marked[1], plain);
+      }
+    }
+  }
 }
 
 TEST_F(EditorFixture, SplitBlockWithoutTheTagRaises) {
