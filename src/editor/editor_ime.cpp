@@ -132,6 +132,16 @@ void THtIMEAdapter::CaptureLine(bool SelectionAsText) {
   if (!caretSeen) EditorCaret.X = Len(EditorText);
 }
 
+int32_t THtIMEAdapter::LineOffset(const TElement* E, int32_t Pos) const {
+  for (const TLineEntry& e : TextAttrs) {
+    if (e.Element != E) continue;
+    if (e.Length == 0) return e.Start - 1;
+    const auto* t = static_cast<const TTextElement*>(E);
+    return e.Start - 1 + std::clamp(t->VisibleContentIndex(Pos) - 1, 0, e.Length);
+  }
+  return -1;
+}
+
 void THtIMEAdapter::UpdateIME() {
   if (!FEditor.Doc()) return;
   CaptureLine();
@@ -646,9 +656,12 @@ QVariant THtmlEditor::inputMethodQuery(Qt::InputMethodQuery Query) const {
       if (!FImeAdapter || !Doc()) return QVariant();
       // The caret's line as it stands now (the composition aside).
       THtIMEAdapter& ime = *FImeAdapter;
-      const String selected = Selected() ? Doc()->Selection.Text() : String();
       String text;
       int32_t at = 0;
+      // The selection's other end: on the line, its place there; off it, the
+      // line's start or end.
+      int32_t anchor = -1;
+      bool anchorOnLine = false;
       if (ime.Composing()) {
         text = ime.SurroundingText();
         at = ime.CursorPosition();
@@ -656,12 +669,31 @@ QVariant THtmlEditor::inputMethodQuery(Qt::InputMethodQuery Query) const {
         ime.CaptureLine(false);
         text = THtIMEAdapter::NormalizeIMEText(ime.EditorText);
         at = ime.EditorCaret.X;
+        if (Selected()) {
+          const TDocSelection& sel = Doc()->Selection;
+          const bool caretAtEnd =
+              fCurrent == sel.RealEndElement() && Caret.CurrentChar == sel.RealEndPos();
+          anchor = caretAtEnd ? ime.LineOffset(sel.RealStartElement(), sel.RealStartPos())
+                              : ime.LineOffset(sel.RealEndElement(), sel.RealEndPos());
+          anchorOnLine = anchor >= 0;
+          if (!anchorOnLine) anchor = caretAtEnd ? 0 : int32_t(text.size());
+        }
       }
       at = std::clamp(at, 0, int32_t(text.size()));
+      anchor = anchor < 0 ? at : std::clamp(anchor, 0, int32_t(text.size()));
       if (Query == Qt::ImSurroundingText) return ToQString(text);
-      if (Query == Qt::ImCurrentSelection) return ToQString(selected);
+      if (Query == Qt::ImCurrentSelection) {
+        if (!Selected()) return QString();
+        // A selection within the line is read from the line, as its ends are
+        // counted (the letters as written, not as text-transform shows them).
+        if (anchorOnLine)
+          return ToQString(
+              text.substr(size_t(std::min(at, anchor)), size_t(std::abs(at - anchor))));
+        return ToQString(Doc()->Selection.Text());
+      }
       if (Query == Qt::ImTextBeforeCursor) return ToQString(text.substr(0, size_t(at)));
       if (Query == Qt::ImTextAfterCursor) return ToQString(text.substr(size_t(at)));
+      if (Query == Qt::ImAnchorPosition) return anchor;
       return at;
     }
     default:

@@ -57,6 +57,9 @@ class THtIMEAdapter {
   int32_t EntryAt(int32_t Position) const;
   // The editor caret to IMECaret.
   void CaretFromIME();
+  // The offset in EditorText of the caret place before the laid-out position
+  // Pos of E; -1 when E has no entry on the captured line.
+  int32_t LineOffset(const TElement* E, int32_t Pos) const;
 
   // One input-method event: Commit replaces ReplaceLength units from
   // ReplaceFrom (relative to the caret) and goes in at the caret, then Preedit

@@ -203,6 +203,38 @@ TEST_F(ImeFixture, QueriesDescribeTheCaretsLine) {
   }
 }
 
+// With a selection the anchor is its other end (the line's edge when that
+// lies off the line), and the selected text is read from the line as the
+// positions count it, under text-transform too ("ß" upper-cased is "SS").
+TEST_F(ImeFixture, AnchorAndSelectionOnTheLine) {
+  const std::string up = "<p style=\"text-transform: uppercase\">";
+  struct Case {
+    std::string Html;
+    int Cursor, Anchor;
+    const char* Selected;
+  } cases[] = {
+      {"<p>a[b]|c</p>", 2, 1, "b"},
+      {"<p>a|bc</p>", 1, 1, ""},
+      {up + "a[\xC3\x9F]|b</p>", 2, 1, "\xC3\x9F"},
+      {up + "[stra\xC3\x9F]|e</p>", 5, 0, "stra\xC3\x9F"},
+      {up + "x<b>[\xC3\x9F</b>y]|z</p>", 3, 1, "\xC3\x9Fy"},
+      {"<p>o[ne</p><p>tw]|o</p>", 2, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Html);
+    Load(c.Html);
+    EXPECT_EQ(CursorQuery(), c.Cursor);
+    EXPECT_EQ(Value(Qt::ImAnchorPosition).toInt(), c.Anchor);
+    if (c.Selected) EXPECT_EQ(Query(Qt::ImCurrentSelection).toStdString(), c.Selected);
+  }
+  // The caret at the selection's start: the anchor is its end.
+  Load("<p>a|[bc]d</p>");
+  ASSERT_FALSE(Doc().Selection.Empty());
+  EXPECT_EQ(CursorQuery(), 1);
+  EXPECT_EQ(Value(Qt::ImAnchorPosition).toInt(), 3);
+  EXPECT_EQ(Query(Qt::ImCurrentSelection).toStdString(), "bc");
+}
+
 TEST_F(ImeFixture, ReadOnlyTakesNoComposition) {
   Load("<p>ab|</p>");
   Ed->SetReadOnly(true);
