@@ -275,6 +275,36 @@ TEST_F(ImeFixture, PreeditIsUnderlined) {
   EXPECT_GT(dark, 10);
 }
 
+// Under text-transform the underline covers what the composed letters became
+// ("ßß" upper-cased is "SSSS"): it reaches the caret after the preedit.
+TEST_F(ImeFixture, PreeditIsUnderlinedWholeUnderLengthChangingTransform) {
+  MakeEditor(false);
+  Ed->show();
+  Ed->activateWindow();
+  Ed->setFocus();
+  QApplication::processEvents();
+  Load("<p style=\"text-transform: uppercase\">ab|</p>");
+  const int start = CaretRect().x();
+  Send({"", "\u00DF\u00DF"});
+  ASSERT_TRUE(Ed->FImeAdapter->Composing());
+  const int end = CaretRect().x();
+  ASSERT_GT(end, start + 8);
+  const QImage with = Ed->viewport()->grab().toImage();
+  Send({"\u00DF\u00DF", ""});
+  const QImage without = Ed->viewport()->grab().toImage();
+  const double dpr = with.devicePixelRatio();
+  int left = with.width(), right = -1;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x)
+      if (with.pixel(x, y) != without.pixel(x, y) && qGray(with.pixel(x, y)) < 128) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(right, 0) << "no underline";
+  EXPECT_LE(std::abs(left / dpr - start), 2);
+  EXPECT_LE(std::abs(right / dpr - end), 2);
+}
+
 TEST_F(ImeFixture, KeyboardOverTheCaretLiftsTheContent) {
   Ed->show();
   Ed->activateWindow();
