@@ -110,7 +110,7 @@ class THtIMEAdapter {
 
   THtmlEditor& FEditor;
   int32_t FPreeditStart = 0;
-  bool FGroup = false, FHistoryWas = false;
+  bool FGroup = false;
 };
 
 }  // namespace ht
