@@ -206,6 +206,21 @@ TEST(Attributes, TakeSortedFillsTheRoomAndGrowsPastIt) {
   arena->Release();
 }
 
+// A large room (a block the arena takes from the general heap) is left behind whole
+// when its entries outgrow it, and freed with the list.
+TEST(Attributes, LargeRoomOutgrown) {
+  THtNodeArena* arena = THtNodeArena::Create();
+  for (THtNodeArena* a : {arena, static_cast<THtNodeArena*>(nullptr)}) {
+    THtNodeArena::TScope scope(a);
+    std::unique_ptr<THtAttributes> list = THtAttributes::Create(false, 70);
+    for (int k = 99; k >= 0; --k) list->Add(u"a" + IntToStr(k), IntToStr(k));
+    ASSERT_EQ(list->Count(), 100);
+    EXPECT_EQ(list->GetName(0), u"a0");
+    EXPECT_EQ(list->GetAttribute(u"a77"), u"77");
+  }
+  arena->Release();
+}
+
 TEST(NodeAttributes, EmptyValueCreatesNoList) {
   THtNode n;
   EXPECT_FALSE(n.SetAttr(u"a", u""));
