@@ -136,7 +136,9 @@ class THtAttributes {
  private:
   // The bytes in front of the room of a list made by Create.
   static constexpr size_t kHeadBytes = 16;
-  static constexpr uint32_t kMaxCapacity = (uint32_t(1) << 29) - 1;
+  // Entries a list holds at most (134 million: its block's size, noted in 32 bits
+  // when its entries outgrow its room, stays below 2 GB).
+  static constexpr uint32_t kMaxCapacity = (uint32_t(1) << 27) - 1;
 
   THtArenaRef FArena;
   uint32_t FCount = 0;
