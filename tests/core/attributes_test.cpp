@@ -148,6 +148,79 @@ TEST(Attributes, RandomInsertionsStaySortedAndFindable) {
   }
 }
 
+// A list made with room for its entries keeps them beside itself until it outgrows
+// the room; set, changed, removed and grown entries read back the same in every kind
+// of list (made with room, with new, on the stack) inside and outside an arena.
+TEST(Attributes, ListsWithRoomBehaveAsOthers) {
+  THtNodeArena* arena = THtNodeArena::Create();
+  for (bool inArena : {false, true})
+    for (size_t room : {size_t(0), size_t(1), size_t(3), size_t(100)}) {
+      THtNodeArena::TScope scope(inArena ? arena : nullptr);
+      std::unique_ptr<THtAttributes> made = THtAttributes::Create(true, room);
+      auto plain = std::make_unique<THtAttributes>(true);
+      THtAttributes local(true);
+      for (THtAttributes* a : {made.get(), plain.get(), &local}) {
+        const std::string what =
+            "arena=" + std::to_string(inArena) + " room=" + std::to_string(room);
+        EXPECT_EQ(a->Arena(), inArena ? arena : nullptr) << what;
+        for (int k = 0; k < 40; ++k) a->SetAttribute(u"n" + IntToStr(k % 20), IntToStr(k));
+        ASSERT_EQ(a->Count(), 20) << what;
+        EXPECT_EQ(a->GetAttribute(u"n3"), u"23") << what;
+        a->ClearAttr(u"n3");
+        a->ClearAttr(u"n0");
+        a->SetValue(0, u"first");
+        EXPECT_EQ(a->Count(), 18) << what;
+        EXPECT_EQ(a->GetName(0), u"n1") << what;
+        EXPECT_EQ(a->GetAttribute(u"n1"), u"first") << what;
+        THtAttributes copy(true);
+        copy.CopyFrom(*a);
+        a->Clear();
+        EXPECT_EQ(a->Count(), 0) << what;
+        a->Add(u"z", u"again");
+        EXPECT_EQ(a->GetAttribute(u"z"), u"again") << what;
+        EXPECT_EQ(copy.Count(), 18) << what;
+        EXPECT_EQ(copy.GetAttribute(u"n19"), u"39") << what;
+      }
+    }
+  arena->Release();
+}
+
+// A reader hands a tag's entries over into a list made with exactly their room.
+TEST(Attributes, TakeSortedFillsTheRoomAndGrowsPastIt) {
+  THtNodeArena* arena = THtNodeArena::Create();
+  {
+    THtNodeArena::TScope scope(arena);
+    std::vector<THtAttribute> entries;
+    for (const char16_t* n : {u"c", u"a", u"b"})
+      entries.push_back(THtAttribute{THtName(n), THtText(String(n) + u"!", arena)});
+    std::unique_ptr<THtAttributes> a = THtAttributes::Create(true, entries.size());
+    a->TakeSorted(entries, {1, 2, 0});
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(Names(*a), (std::vector<String>{u"a", u"b", u"c"}));
+    EXPECT_EQ(a->GetAttribute(u"c"), u"c!");
+    a->SetAttribute(u"d", u"grown");
+    a->SetAttribute(u"0", u"before");
+    EXPECT_EQ(Names(*a), (std::vector<String>{u"0", u"a", u"b", u"c", u"d"}));
+    EXPECT_EQ(a->GetAttribute(u"a"), u"a!");
+  }
+  arena->Release();
+}
+
+// A large room (a block the arena takes from the general heap) is left behind whole
+// when its entries outgrow it, and freed with the list.
+TEST(Attributes, LargeRoomOutgrown) {
+  THtNodeArena* arena = THtNodeArena::Create();
+  for (THtNodeArena* a : {arena, static_cast<THtNodeArena*>(nullptr)}) {
+    THtNodeArena::TScope scope(a);
+    std::unique_ptr<THtAttributes> list = THtAttributes::Create(false, 70);
+    for (int k = 99; k >= 0; --k) list->Add(u"a" + IntToStr(k), IntToStr(k));
+    ASSERT_EQ(list->Count(), 100);
+    EXPECT_EQ(list->GetName(0), u"a0");
+    EXPECT_EQ(list->GetAttribute(u"a77"), u"77");
+  }
+  arena->Release();
+}
+
 TEST(NodeAttributes, EmptyValueCreatesNoList) {
   THtNode n;
   EXPECT_FALSE(n.SetAttr(u"a", u""));

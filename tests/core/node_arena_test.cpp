@@ -180,6 +180,31 @@ TEST(NodeArena, NodeWithHeldNamesMovedToAnotherTreeKeepsThem) {
   }
 }
 
+// A loaded element keeps its attributes beside its list in its tree's arena: moved
+// to another tree (either tree freed first), changed and grown there, or cloned.
+TEST(NodeArena, LoadedAttributesMovedChangedAndCloned) {
+  for (const bool freeFirstTreeFirst : {false, true}) {
+    SCOPED_TRACE(freeFirstTreeFirst);
+    auto a = LoadBytes("<r><x k=\"v\" m=\"w\"><z q=\"1\"/></x></r>", false);
+    auto b = LoadBytes("<s/>", false);
+    THtNode* x = a->GetNode(0);
+    b->THtNode::AddNode(x);
+    std::unique_ptr<THtXMLNode> clone = static_cast<THtXMLNode*>(x)->Clone();
+    if (freeFirstTreeFirst) a.reset();
+    EXPECT_TRUE(x->SetAttr(u"k", u"changed"));
+    EXPECT_TRUE(x->SetAttr(u"a", u"grown"));
+    x->Attributes()->ClearAttr(u"m");
+    EXPECT_EQ(x->Attributes()->AsString(), u"a=\"grown\" k=\"changed\"");
+    EXPECT_EQ(x->GetNode(0)->GetAttribute(u"q"), u"1");
+    if (!freeFirstTreeFirst) b.reset();
+    a.reset();
+    EXPECT_EQ(clone->Attributes()->AsString(), u"k=\"v\" m=\"w\"");
+    EXPECT_EQ(clone->GetNode(0)->GetAttribute(u"q"), u"1");
+    clone->SetAttr(u"n", u"new");
+    EXPECT_EQ(clone->GetAttribute(u"n"), u"new");
+  }
+}
+
 TEST(NodeArena, DeepTreeIsFreed) {
   String xml;
   for (int i = 0; i < 1000; ++i) xml += u"<a>";

@@ -589,7 +589,7 @@ constexpr int32_t kWriterChunk = 65500;
 
 String THtAttributes::AsString() const {
   String r;
-  for (const THtAttribute& a : FList) {
+  for (const THtAttribute& a : List()) {
     if (a.Name.IsEmpty()) continue;
     if (!r.empty()) r += u' ';
     r += a.Name.Text();
@@ -601,7 +601,7 @@ String THtAttributes::AsString() const {
 }
 
 void THtAttributes::FastAsString(TFastString& FS) const {
-  for (const THtAttribute& a : FList) {
+  for (const THtAttribute& a : List()) {
     if (a.Name.IsEmpty()) continue;
     FS.AddChar(u' ').Add(a.Name.Text());
     // A name alone stands for itself; one ending in "/" does not when it comes last
@@ -617,7 +617,7 @@ void THtAttributes::FastAsString(TFastString& FS) const {
 }
 
 void THtAttributes::FastAsUTF8String(TFastRawString& FS) const {
-  for (const THtAttribute& a : FList) {
+  for (const THtAttribute& a : List()) {
     if (a.Name.IsEmpty()) continue;
     FS.AddChar(' ').AddUTF8(a.Name.Text());
     FS.Add2Char('=', '"');

@@ -1,6 +1,7 @@
 #include "core/nodes/attributes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
@@ -33,8 +34,7 @@ inline int CompareFolded(StringView A, StringView B) noexcept {
 
 // Bisection for the first entry not before Name in the order Compare gives.
 template <typename TCompare>
-bool Bisect(const THtAttributeArray& List, StringView Name, int32_t& Index,
-            TCompare Compare) noexcept {
+bool Bisect(THtAttributeArray List, StringView Name, int32_t& Index, TCompare Compare) noexcept {
   int32_t lo = 0, hi = int32_t(List.size()) - 1;
   bool found = false;
   while (lo <= hi) {
@@ -57,11 +57,126 @@ int THtAttributes::CompareNames(StringView A, StringView B, bool ACaseSensitive)
   return ACaseSensitive ? CompareExact(A, B) : CompareFolded(A, B);
 }
 
+// =================================================================================
+// Storage
+
+std::unique_ptr<THtAttributes> THtAttributes::Create(bool ACaseSensitive, size_t Capacity) {
+  if (Capacity == 0) return std::make_unique<THtAttributes>(ACaseSensitive);
+  if (Capacity > kMaxCapacity) throw std::bad_alloc();
+  const size_t bytes = kHeadBytes + Capacity * sizeof(THtAttribute);
+  THtNodeArena* arena = THtNodeArena::Current();
+  void* p = arena ? arena->Allocate(bytes) : ::operator new(bytes);
+  auto* list = ::new (p) THtAttributes(ACaseSensitive);
+  list->FCapacity = uint32_t(Capacity) & kMaxCapacity;
+  list->FInRoom = 1;
+  return std::unique_ptr<THtAttributes>(list);
+}
+
+void* THtAttributes::operator new(size_t Size) {
+  THtNodeArena* arena = THtNodeArena::Current();
+  return arena ? arena->Allocate(Size) : ::operator new(Size);
+}
+
+void THtAttributes::operator delete(THtAttributes* P, std::destroying_delete_t) noexcept {
+  // A list is placed in the arena it keeps (both are the current one when it is made).
+  THtNodeArena* arena = P->Arena();
+  const size_t bytes = P->BlockBytes();
+  P->~THtAttributes();
+  if (arena)
+    arena->Free(P, bytes);
+  else
+    ::operator delete(P);
+}
+
+size_t THtAttributes::BlockBytes() const noexcept {
+  if (FInRoom) return kHeadBytes + size_t(FCapacity) * sizeof(THtAttribute);
+  if (FSpilledRoom) {
+    uint32_t bytes;
+    std::memcpy(&bytes, reinterpret_cast<const char*>(this) + sizeof(THtAttributes), sizeof bytes);
+    return bytes;
+  }
+  return sizeof(THtAttributes);
+}
+
+THtAttributes::~THtAttributes() {
+  DestroyItems();
+  if (!FInRoom && FSpill) {
+    if (THtNodeArena* a = Arena())
+      a->Free(FSpill, size_t(FCapacity) * sizeof(THtAttribute));
+    else
+      ::operator delete(FSpill);
+  }
+}
+
+void THtAttributes::DestroyItems() noexcept {
+  THtAttribute* items = Items();
+  for (uint32_t i = 0; i < FCount; ++i) items[i].~THtAttribute();
+  FCount = 0;
+}
+
+void THtAttributes::Clear() noexcept {
+  DestroyItems();
+}
+
+void THtAttributes::Reserve(size_t N) {
+  if (N <= FCapacity) return;
+  if (N > kMaxCapacity) throw std::bad_alloc();
+  THtNodeArena* arena = Arena();
+  const size_t bytes = N * sizeof(THtAttribute);
+  auto* items = static_cast<THtAttribute*>(arena ? arena->Allocate(bytes) : ::operator new(bytes));
+  THtAttribute* old = Items();
+  for (uint32_t i = 0; i < FCount; ++i) {
+    ::new (items + i) THtAttribute(std::move(old[i]));
+    old[i].~THtAttribute();
+  }
+  if (FInRoom) {
+    // The room is left behind: its end goes back to the arena where it can, and
+    // what the block then holds is noted after FSpill for freeing it.
+    size_t block = BlockBytes();
+    if (arena) block = arena->Shrink(this, block, sizeof(THtAttributes));
+    FInRoom = 0;
+    if (block > sizeof(THtAttributes)) {
+      const uint32_t b = uint32_t(block);
+      std::memcpy(reinterpret_cast<char*>(this) + sizeof(THtAttributes), &b, sizeof b);
+      FSpilledRoom = 1;
+    }
+  } else if (old) {
+    if (arena)
+      arena->Free(old, size_t(FCapacity) * sizeof(THtAttribute));
+    else
+      ::operator delete(old);
+  }
+  FSpill = items;
+  FCapacity = uint32_t(N) & kMaxCapacity;
+}
+
+void THtAttributes::InsertAt(size_t Index, THtAttribute&& Entry) {
+  if (FCount == FCapacity) Reserve(std::max<size_t>(size_t(FCapacity) * 2, 1));
+  THtAttribute* items = Items();
+  if (Index == FCount) {
+    ::new (items + Index) THtAttribute(std::move(Entry));
+  } else {
+    ::new (items + FCount) THtAttribute(std::move(items[FCount - 1]));
+    std::move_backward(items + Index, items + FCount - 1, items + FCount);
+    items[Index] = std::move(Entry);
+  }
+  ++FCount;
+}
+
+void THtAttributes::EraseAt(size_t Index) noexcept {
+  THtAttribute* items = Items();
+  std::move(items + Index + 1, items + FCount, items + Index);
+  items[--FCount].~THtAttribute();
+}
+
+// =================================================================================
+// Lookups
+
 bool THtAttributes::Find(StringView AttrName, int32_t& Index) const noexcept {
   Index = 0;
-  if (AttrName.empty() || FList.empty()) return false;
-  return CaseSensitive ? Bisect(FList, AttrName, Index, CompareExact)
-                       : Bisect(FList, AttrName, Index, CompareFolded);
+  if (AttrName.empty() || FCount == 0) return false;
+  return CaseSensitive ? Bisect(List(), AttrName, Index, CompareExact)
+                       : Bisect(List(), AttrName, Index, CompareFolded);
 }
 
 int32_t THtAttributes::Indexof(StringView AttrName) const noexcept {
@@ -71,15 +186,15 @@ int32_t THtAttributes::Indexof(StringView AttrName) const noexcept {
 
 const THtText* THtAttributes::FindValue(StringView Name) const noexcept {
   int32_t i;
-  return Find(Name, i) ? &FList[i].Value : nullptr;
+  return Find(Name, i) ? &Items()[i].Value : nullptr;
 }
 
 const THtText* THtAttributes::FindValue(const THtName& Name) const noexcept {
   // Beyond this many entries the bisection over the texts is quicker.
   constexpr size_t kScanned = 16;
-  if (!CaseSensitive || FList.size() > kScanned) return FindValue(Name.Text());
+  if (!CaseSensitive || FCount > kScanned) return FindValue(Name.Text());
   if (Name.IsEmpty()) return nullptr;  // an empty name is never found
-  for (const THtAttribute& a : FList)
+  for (const THtAttribute& a : List())
     if (a.Name == Name) return &a.Value;  // the first of equal names, as Find gives
   return nullptr;
 }
@@ -92,7 +207,7 @@ String THtAttributes::GetAttribute(StringView Name) const {
 const THtAttribute& THtAttributes::At(int32_t Index) const {
   if (Index < 0 || Index >= Count())
     throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
-  return FList[Index];
+  return Items()[Index];
 }
 
 PHtAttribute THtAttributes::GetItem(int32_t Index) {
@@ -130,43 +245,47 @@ THtName THtAttributes::StoredName(StringView AttrName, bool KeepCase) const {
 void THtAttributes::Add(StringView AttrName, StringView AttrValue, bool KeepCase) {
   int32_t i;
   Find(AttrName, i);
-  FList.insert(FList.begin() + i,
-               THtAttribute{StoredName(AttrName, KeepCase), THtText(AttrValue, Arena())});
+  InsertAt(size_t(i), THtAttribute{StoredName(AttrName, KeepCase), THtText(AttrValue, Arena())});
 }
 
 void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
                                const std::vector<int32_t>& Order) {
-  FList.clear();
-  FList.reserve(Order.size());
-  for (const int32_t i : Order) FList.push_back(std::move(Entries[size_t(i)]));
+  DestroyItems();
+  Reserve(Order.size());
+  THtAttribute* items = Items();
+  for (const int32_t i : Order)
+    ::new (items + FCount++) THtAttribute(std::move(Entries[size_t(i)]));
   Entries.clear();
 }
 
 bool THtAttributes::SetAttribute(StringView Name, StringView Value, bool KeepCase) {
   int32_t i;
   if (Find(Name, i)) {
-    if (FList[i].Value == Value) return false;
-    FList[i].Value.Assign(Value, Arena());
+    THtText& v = Items()[i].Value;
+    if (v == Value) return false;
+    v.Assign(Value, Arena());
     return true;
   }
-  FList.insert(FList.begin() + i,
-               THtAttribute{StoredName(Name, KeepCase), THtText(Value, Arena())});
+  InsertAt(size_t(i), THtAttribute{StoredName(Name, KeepCase), THtText(Value, Arena())});
   return true;
 }
 
 void THtAttributes::CopyFrom(const THtAttributes& Source) {
   if (&Source == this) return;
   CaseSensitive = Source.CaseSensitive;
-  FList.clear();
-  FList.reserve(Source.FList.size());
+  DestroyItems();
+  Reserve(Source.FCount);
   THtNodeArena* arena = Arena();
-  for (const THtAttribute& a : Source.FList)
-    FList.push_back(THtAttribute{a.Name, THtText(a.Value, arena)});
+  THtAttribute* items = Items();
+  for (const THtAttribute& a : Source.List()) {
+    ::new (items + FCount) THtAttribute{a.Name, THtText(a.Value, arena)};
+    ++FCount;
+  }
 }
 
 void THtAttributes::ClearAttr(StringView Name) {
   int32_t i;
-  if (Find(Name, i)) FList.erase(FList.begin() + i);
+  if (Find(Name, i)) EraseAt(size_t(i));
 }
 
 }  // namespace ht

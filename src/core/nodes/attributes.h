@@ -2,7 +2,11 @@
 // name and searched by bisection.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -23,8 +27,8 @@ struct THtAttribute {
   THtText Value;
 };
 using PHtAttribute = THtAttribute*;
-// The entries of an attribute list, in its node's arena.
-using THtAttributeArray = std::vector<THtAttribute, THtArenaAllocator<THtAttribute>>;
+// The entries of an attribute list, in list order.
+using THtAttributeArray = std::span<const THtAttribute>;
 
 // The sorted attribute list of a node, searched by bisection.
 //
@@ -35,24 +39,33 @@ using THtAttributeArray = std::vector<THtAttribute, THtArenaAllocator<THtAttribu
 // "ab". Every name added to a case-insensitive list is stored with A-Z folded to
 // a-z. Duplicate names arise only through Add; lookups find the first of them. An
 // empty name sorts first and is never found.
-class THtAttributes : public THtArenaObject {
+//
+// A list and its entries are placed in the arena current when it is made (see
+// THtNodeArena; the general heap when there is none), and so are its values. A list
+// made by Create keeps its first entries in the same block as itself, right after
+// it, so a tree builder that knows a tag's attributes places them with the list in
+// one allocation; only a list that outgrows that room gets an array of its own.
+class THtAttributes {
  public:
-  // The entries are placed in the current arena (see THtNodeArena).
   explicit THtAttributes(bool ACaseSensitive = false) noexcept
-      : CaseSensitive(ACaseSensitive),
-        FList(THtArenaAllocator<THtAttribute>(THtNodeArena::Current())) {}
+      : FArena(THtNodeArena::Current()), CaseSensitive(ACaseSensitive) {}
+  // A new list with room for Capacity entries in its own block.
+  static std::unique_ptr<THtAttributes> Create(bool ACaseSensitive, size_t Capacity);
+  ~THtAttributes();
   // A list is copied into an arena: CopyFrom.
   THtAttributes(const THtAttributes&) = delete;
   THtAttributes& operator=(const THtAttributes&) = delete;
+
+  // Lists made with new are placed in the current arena; delete frees a list made
+  // either way.
+  static void* operator new(size_t Size);
+  static void operator delete(THtAttributes* P, std::destroying_delete_t) noexcept;
 
   // Makes this list a copy of Source (its kind and entries), the values placed in
   // this list's arena.
   void CopyFrom(const THtAttributes& Source);
 
-  // Decides name folding and ordering; set before the first entry is added.
-  bool CaseSensitive;
-
-  int32_t Count() const noexcept { return int32_t(FList.size()); }
+  int32_t Count() const noexcept { return int32_t(FCount); }
 
   // Bisection search: true and the index of the first entry named AttrName, or false
   // and the insertion index. An empty name or an empty list gives false and 0.
@@ -68,7 +81,7 @@ class THtAttributes : public THtArenaObject {
   const THtText* FindValue(const THtName& Name) const noexcept;
 
   // The arena the values of this list are placed in (nullptr: the general heap).
-  THtNodeArena* Arena() const noexcept { return FList.get_allocator().Arena(); }
+  THtNodeArena* Arena() const noexcept { return FArena.Get(); }
 
   // Direct access; an index outside 0 .. Count-1 raises EListError. Values are
   // written through the list, which knows their arena.
@@ -99,13 +112,13 @@ class THtAttributes : public THtArenaObject {
   // Removes the first entry of the name when present.
   void ClearAttr(StringView Name);
   // Removes every entry; the capacity stays.
-  void Clear() noexcept { FList.clear(); }
+  void Clear() noexcept;
 
   // Name order of the list's kind: <0, 0, >0.
   static int CompareNames(StringView A, StringView B, bool ACaseSensitive) noexcept;
 
   // Entries 0 .. Count-1 in list order (the order attributes are written in).
-  const THtAttributeArray& List() const noexcept { return FList; }
+  THtAttributeArray List() const noexcept { return THtAttributeArray(Items(), FCount); }
 
   // --- attribute text of a start tag (entries with an empty name are left out)
   // name="value" pairs joined by one space, values escaped with HTMLEncodeAttr; no
@@ -121,7 +134,43 @@ class THtAttributes : public THtArenaObject {
   void FastAsUTF8String(TFastRawString& FS) const;
 
  private:
-  THtAttributeArray FList;
+  // The bytes in front of the room of a list made by Create.
+  static constexpr size_t kHeadBytes = 16;
+  // Entries a list holds at most (134 million: its block's size, noted in 32 bits
+  // when its entries outgrow its room, stays below 2 GB).
+  static constexpr uint32_t kMaxCapacity = (uint32_t(1) << 27) - 1;
+
+  THtArenaRef FArena;
+  uint32_t FCount = 0;
+  uint32_t FCapacity : 29 = 0;
+  // The entries are in the room after the head (else in FSpill's array).
+  uint32_t FInRoom : 1 = 0;
+  // The list has room that its entries outgrew: the room's size in bytes is stored
+  // after FSpill.
+  uint32_t FSpilledRoom : 1 = 0;
+
+ public:
+  // Decides name folding and ordering; set before the first entry is added.
+  bool CaseSensitive : 1;
+
+ private:
+  // The entries' own array; the first bytes of the room in a list made by Create.
+  THtAttribute* FSpill = nullptr;
+
+  THtAttribute* Items() noexcept {
+    return FInRoom ? std::launder(reinterpret_cast<THtAttribute*>(reinterpret_cast<char*>(this) +
+                                                                  kHeadBytes))
+                   : FSpill;
+  }
+  const THtAttribute* Items() const noexcept { return const_cast<THtAttributes*>(this)->Items(); }
+  // The bytes of this list's own block.
+  size_t BlockBytes() const noexcept;
+  // Capacity becomes at least N (exactly N when it grows).
+  void Reserve(size_t N);
+  // Inserts Entry at Index (0 .. Count).
+  void InsertAt(size_t Index, THtAttribute&& Entry);
+  void EraseAt(size_t Index) noexcept;
+  void DestroyItems() noexcept;
 
   THtName StoredName(StringView AttrName, bool KeepCase) const;
   const THtAttribute& At(int32_t Index) const;
@@ -129,5 +178,8 @@ class THtAttributes : public THtArenaObject {
     return const_cast<THtAttribute&>(std::as_const(*this).At(Index));
   }
 };
+
+// The room of a list made by Create starts where FSpill is, right after the head.
+static_assert(sizeof(THtAttributes) == 24 && alignof(THtAttributes) == 8);
 
 }  // namespace ht

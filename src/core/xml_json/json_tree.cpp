@@ -262,8 +262,9 @@ class TXMLJSONBuilder final {
       for (size_t i = 0; i < Members.size(); ++i) shape.Names[i] = &Members[i].Name.Text();
       shape.Order = order_;
     }
-    if (!Node->Attributes()) Node->CreateAttributes();
-    Node->Attributes()->TakeSorted(Members, shape.Order);
+    // In a list with room for exactly these members (the node has none yet).
+    if (!Node->FAttributes) Node->FAttributes = THtAttributes::Create(true, shape.Order.size());
+    Node->FAttributes->TakeSorted(Members, shape.Order);
     Members.clear();
   }
 

@@ -401,7 +401,7 @@ void TUtf8XMLItems::ReadStartTag() {
     AddPending(name, std::move(value));
   }
   if (!pending_.empty()) {
-    Attributes = std::make_unique<THtAttributes>(true);
+    Attributes = THtAttributes::Create(true, pending_.size());
     Attributes->TakeSorted(pending_, order_);
   }
 }
