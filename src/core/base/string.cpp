@@ -4,6 +4,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -210,7 +213,170 @@ inline bool TwoByteAt(const char* p, size_t Left) noexcept {
 
 }  // namespace
 
-size_t DecodeUtf8To(std::string_view s, Char* Dst, bool& Valid) noexcept {
+namespace {
+
+// Decodes the sequence at src[i] that is neither ASCII nor a well-formed two-byte
+// one, moving i and p past it; Valid is cleared when it is ill-formed.
+inline void DecodeOtherAt(std::string_view s, size_t& i, Char*& p, bool& Valid) noexcept {
+  const char* src = s.data();
+  const size_t n = s.size();
+  const auto b = uint8_t(src[i]);
+  // Three-byte sequences of the common range (no surrogate, no overlong form) inline.
+  if (b >= 0xE1 && b <= 0xEC && i + 2 < n && (uint8_t(src[i + 1]) & 0xC0) == 0x80 &&
+      (uint8_t(src[i + 2]) & 0xC0) == 0x80) {
+    *p++ = Char(((b & 0x0F) << 12) | ((uint8_t(src[i + 1]) & 0x3F) << 6) |
+                (uint8_t(src[i + 2]) & 0x3F));
+    i += 3;
+    return;
+  }
+  size_t len;
+  const char32_t cp = DecodeUtf8At(s, i, len);
+  if (cp == kReplacementChar &&
+      !(len == 3 && b == 0xEF && uint8_t(src[i + 1]) == 0xBF && uint8_t(src[i + 2]) == 0xBD))
+    Valid = false;
+  if (cp < 0x10000) {
+    *p++ = Char(cp);
+  } else {
+    *p++ = Char(0xD800 + ((cp - 0x10000) >> 10));
+    *p++ = Char(0xDC00 + ((cp - 0x10000) & 0x3FF));
+  }
+  i += len;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define HT_UTF8_VECTOR 1
+#define HT_SSSE3 __attribute__((target("ssse3,popcnt")))
+
+// The byte shuffles that gather the 16-bit lanes of an 8-bit mask to the front, in
+// order: entry m moves lane j of every bit j set in m.
+struct TLaneGather {
+  alignas(16) uint8_t Shuffle[256][16];
+  constexpr TLaneGather() : Shuffle() {
+    for (int m = 0; m < 256; ++m) {
+      int k = 0;
+      for (int j = 0; j < 8; ++j)
+        if (m & (1 << j)) {
+          Shuffle[m][k++] = uint8_t(2 * j);
+          Shuffle[m][k++] = uint8_t(2 * j + 1);
+        }
+      while (k < 16) Shuffle[m][k++] = 0x80;
+    }
+  }
+};
+constexpr TLaneGather kLaneGather;
+
+// Decodes the positions of Span (a run of the 16 bytes in V) up to the first that
+// is neither ASCII nor part of a well-formed two-byte sequence: writes their units at
+// D (16 units of room; those beyond the count are written over later) and returns
+// the number of units written; Taken is set to the number of bytes decoded. A
+// two-byte sequence needs both bytes in Span, so a lead in its last position stops
+// the run.
+HT_SSSE3 inline unsigned DecodeBlock16(__m128i V, unsigned Span, Char* D,
+                                       unsigned& Taken) noexcept {
+  const __m128i cont = _mm_cmplt_epi8(V, _mm_set1_epi8(char(0xC0)));  // 80..BF
+  const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(V, _mm_set1_epi8(char(0xC1))),
+                                     _mm_cmplt_epi8(V, _mm_set1_epi8(char(0xE0))));  // C2..DF
+  const unsigned high = unsigned(_mm_movemask_epi8(V)) & Span;
+  const unsigned c = unsigned(_mm_movemask_epi8(cont)) & Span;
+  const unsigned l = unsigned(_mm_movemask_epi8(lead)) & Span;
+  // Stops: a high byte of another kind, a continuation after no lead, a lead before
+  // no continuation.
+  const unsigned bad = (high & ~(c | l)) | (c & ~(l << 1)) | (l & ~(c >> 1));
+  const unsigned take = Span & ((bad & (0u - bad)) - 1u);
+  Taken = unsigned(__builtin_popcount(take));
+  if (take == 0) return 0;
+  // The unit a position begins: its byte, or with a lead, the lead's five bits and the
+  // next byte's six.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i next = _mm_srli_si128(V, 1);
+  const __m128i low11 = _mm_set1_epi16(0x7FF), low6 = _mm_set1_epi16(0x3F);
+  const auto units = [&](__m128i b, __m128i n, __m128i isLead) {
+    const __m128i two = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(b, 6), _mm_and_si128(n, low6)), low11);
+    return _mm_or_si128(_mm_and_si128(isLead, two), _mm_andnot_si128(isLead, b));
+  };
+  const __m128i lo = units(_mm_unpacklo_epi8(V, zero), _mm_unpacklo_epi8(next, zero),
+                           _mm_unpacklo_epi8(lead, lead));
+  const __m128i hi = units(_mm_unpackhi_epi8(V, zero), _mm_unpackhi_epi8(next, zero),
+                           _mm_unpackhi_epi8(lead, lead));
+  // Continuations give no unit of their own.
+  const unsigned keep = take & ~c;
+  const unsigned kl = keep & 0xFF, kh = keep >> 8;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(D),
+                   _mm_shuffle_epi8(lo, _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneGather.Shuffle[kl]))));
+  const unsigned nl = unsigned(__builtin_popcount(kl));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(D + nl),
+                   _mm_shuffle_epi8(hi, _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneGather.Shuffle[kh]))));
+  return nl + unsigned(__builtin_popcount(kh));
+}
+
+// DecodeUtf8To with ASCII and two-byte sequences sixteen bytes a step.
+HT_SSSE3 size_t DecodeUtf8ToVector(std::string_view s, Char* Dst, bool& Valid) noexcept {
+  Char* p = Dst;
+  const char* src = s.data();
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (_mm_movemask_epi8(v) == 0) {
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi8(v, zero));
+      p += 16;
+      i += 16;
+      continue;
+    }
+    unsigned taken;
+    p += DecodeBlock16(v, 0xFFFF, p, taken);
+    i += taken;
+    if (taken < 16) {
+      // A lead in the last position starts the next step; anything else is one
+      // sequence for the general decoder.
+      if (taken == 15 && TwoByteAt(src + i, n - i)) continue;
+      if (i < n) DecodeOtherAt(s, i, p, Valid);
+    }
+  }
+  // The last bytes (fewer than 16): the step over the last 16 bytes of s, or over a
+  // copy when s is shorter, the positions already decoded left out; the units go
+  // through a buffer when Dst has less than 16 units of room left.
+  while (i < n) {
+    const size_t left = n - i;
+    alignas(16) uint8_t bytes[16] = {};
+    __m128i v;
+    unsigned span;
+    if (n >= 16) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 16));
+      span = (0xFFFFu << (16 - left)) & 0xFFFF;
+    } else {
+      std::memcpy(bytes, src + i, left);
+      v = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+      span = (1u << left) - 1;
+    }
+    unsigned taken;
+    if (size_t(Dst + n - p) >= 16) {
+      p += DecodeBlock16(v, span, p, taken);
+    } else {
+      alignas(16) Char units[16];
+      const unsigned count = DecodeBlock16(v, span, units, taken);
+      std::memcpy(p, units, count * sizeof(Char));
+      p += count;
+    }
+    i += taken;
+    if (i < n && taken < left) DecodeOtherAt(s, i, p, Valid);
+  }
+  return size_t(p - Dst);
+}
+
+// Whether the processor has the vector road's instructions; false until the check
+// ran, so a decode before it takes the scalar road.
+bool gUtf8Vector = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+}();
+#endif
+
+}  // namespace
+
+size_t DecodeUtf8ToScalar(std::string_view s, Char* Dst, bool& Valid) noexcept {
   Char* p = Dst;
   const char* src = s.data();
   const size_t n = s.size();
@@ -252,8 +418,6 @@ size_t DecodeUtf8To(std::string_view s, Char* Dst, bool& Valid) noexcept {
       ++i;
       continue;
     }
-    // Well-formed two- and three-byte sequences inline; everything else through
-    // the general decoder.
     if (TwoByteAt(src + i, n - i)) {
       // Two-byte characters (Cyrillic, Greek, ...) come in words: the whole run.
       do {
@@ -262,27 +426,24 @@ size_t DecodeUtf8To(std::string_view s, Char* Dst, bool& Valid) noexcept {
       } while (TwoByteAt(src + i, n - i));
       continue;
     }
-    if (b >= 0xE1 && b <= 0xEC && i + 2 < n && (uint8_t(src[i + 1]) & 0xC0) == 0x80 &&
-        (uint8_t(src[i + 2]) & 0xC0) == 0x80) {
-      *p++ = Char(((b & 0x0F) << 12) | ((uint8_t(src[i + 1]) & 0x3F) << 6) |
-                  (uint8_t(src[i + 2]) & 0x3F));
-      i += 3;
-      continue;
-    }
-    size_t len;
-    const char32_t cp = DecodeUtf8At(s, i, len);
-    if (cp == kReplacementChar &&
-        !(len == 3 && b == 0xEF && uint8_t(src[i + 1]) == 0xBF && uint8_t(src[i + 2]) == 0xBD))
-      Valid = false;
-    if (cp < 0x10000) {
-      *p++ = Char(cp);
-    } else {
-      *p++ = Char(0xD800 + ((cp - 0x10000) >> 10));
-      *p++ = Char(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    }
-    i += len;
+    DecodeOtherAt(s, i, p, Valid);
   }
   return size_t(p - Dst);
+}
+
+size_t DecodeUtf8To(std::string_view s, Char* Dst, bool& Valid) noexcept {
+#ifdef HT_UTF8_VECTOR
+  if (gUtf8Vector) return DecodeUtf8ToVector(s, Dst, Valid);
+#endif
+  return DecodeUtf8ToScalar(s, Dst, Valid);
+}
+
+bool Utf8VectorDecoding() noexcept {
+#ifdef HT_UTF8_VECTOR
+  return gUtf8Vector;
+#else
+  return false;
+#endif
 }
 
 namespace {

@@ -58,6 +58,11 @@ bool Utf8ToStringChecked(std::string_view s, String& Out);
 // one); returns the number of units written. Valid is cleared when s held an
 // ill-formed sequence and left as it is otherwise, so one flag can cover many calls.
 size_t DecodeUtf8To(std::string_view s, Char* Dst, bool& Valid) noexcept;
+// DecodeUtf8To without its vector road (ASCII and two-byte sequences sixteen bytes a
+// step, taken where the processor has SSSE3): the same units and the same Valid.
+size_t DecodeUtf8ToScalar(std::string_view s, Char* Dst, bool& Valid) noexcept;
+// True when DecodeUtf8To takes its vector road on this processor.
+bool Utf8VectorDecoding() noexcept;
 // True when s is well-formed UTF-8.
 bool IsValidUtf8(std::string_view s);
 
