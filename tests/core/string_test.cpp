@@ -126,25 +126,32 @@ TEST(Utf8Decode, OnePassCheckAgreesWithValidityAtEveryOffset) {
     }
 }
 
-// DecodeUtf8To (its vector road where the processor has one) against the scalar
-// road: the same units, the same validity, and nothing written past s.size() units.
+// Every road of DecodeUtf8To the processor has against the scalar one: the same
+// units, the same validity, and nothing written past s.size() units.
 void ExpectSameAsScalar(std::string_view in) {
   constexpr Char kGuard = 0xABCD;
-  std::vector<Char> got(in.size() + 16, kGuard), want(in.size() + 16, kGuard);
-  bool gotValid = true, wantValid = true;
-  const size_t gotN = DecodeUtf8To(in, got.data(), gotValid);
-  const size_t wantN = DecodeUtf8ToScalar(in, want.data(), wantValid);
-  ASSERT_EQ(gotN, wantN) << Hex(std::string(in));
-  EXPECT_EQ(gotValid, wantValid) << Hex(std::string(in));
-  EXPECT_TRUE(std::equal(got.begin(), got.begin() + gotN, want.begin())) << Hex(std::string(in));
-  for (size_t k = in.size(); k < got.size(); ++k) ASSERT_EQ(got[k], kGuard) << Hex(std::string(in));
+  std::vector<Char> want(in.size() + 16, kGuard);
+  bool wantValid = true;
+  const size_t wantN = DecodeUtf8ToBy(TUtf8Road::Scalar, in, want.data(), wantValid);
+  for (TUtf8Road road : {TUtf8Road::Ssse3, TUtf8Road::Avx2}) {
+    std::vector<Char> got(in.size() + 16, kGuard);
+    bool gotValid = true;
+    const size_t gotN = DecodeUtf8ToBy(road, in, got.data(), gotValid);
+    ASSERT_EQ(gotN, wantN) << Hex(std::string(in)) << " road " << int(road);
+    EXPECT_EQ(gotValid, wantValid) << Hex(std::string(in)) << " road " << int(road);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + gotN, want.begin()))
+        << Hex(std::string(in)) << " road " << int(road);
+    for (size_t k = in.size(); k < got.size(); ++k)
+      ASSERT_EQ(got[k], kGuard) << Hex(std::string(in)) << " road " << int(road);
+  }
 }
 
 // Every sequence, well-formed or not, after 0..70 bytes of mixed ASCII and two-byte
 // text and before more of it, so that it falls on every position of the sixteen-byte
 // steps and of the last bytes, and every prefix of mixed text (each cut a truncation).
 TEST(Utf8Decode, VectorRoadAgreesWithScalar) {
-  if (!Utf8VectorDecoding()) std::printf("note: no vector road on this processor\n");
+  if (Utf8BestRoad() != TUtf8Road::Avx2)
+    std::printf("note: this processor lacks a vector road; that road is not tested\n");
   const std::string seqs[] = {
       "a", "\xD0\xBF", "\xC3\xA9", "\xC2\x80", "\xDF\xBF", "\xE2\x80\x94", "\xE0\xA0\x80",
       "\xED\x9F\xBF", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF",
@@ -153,7 +160,8 @@ TEST(Utf8Decode, VectorRoadAgreesWithScalar) {
       "\x80", "\xBF", "\xD0", "\xD0\xD0", "\xE2\x82", "\xF0\x9F\x98", "\xC0\x80", "\xC1\xBF",
       "\xE0\x80\xAF", "\xF0\x80\x80\x80", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80",
       "\xF5\x80", "\xFE", "\xFF", "\xD0\xBF\x80", "\xCF\xF0\xE8"};
-  const std::string fill = "\xD0\x9F\xD0\xBB\xD0\xB0 dress \xD1\x82\xD1\x8C\xD0\xB5 \xC3\xA9t\xC3\xA9 ";
+  const std::string fill =
+      "\xD0\x9F\xD0\xBB\xD0\xB0 dress \xD1\x82\xD1\x8C\xD0\xB5 \xC3\xA9t\xC3\xA9 ";
   std::string before;
   while (before.size() < 80) before += fill;
   for (const auto& seq : seqs)
@@ -175,12 +183,12 @@ TEST(Utf8Decode, VectorRoadAgreesWithScalar) {
 // Random strings of the pieces UTF-8 text is made of and of random bytes.
 TEST(Utf8Decode, VectorRoadAgreesWithScalarOnRandomInput) {
   std::mt19937 rng(20261229);
-  const char* const pieces[] = {"a", " ", "\xD0\xBF", "\xD1\x8F", "\xC3\xA9", "\xE2\x84\x96",
-                                "\xF0\x9F\x98\x80", "\x80", "\xD0", "\xE2\x82", "\xED\xA0\x80",
-                                "\xC0\xAF"};
+  const char* const pieces[] = {
+      "a",    " ",    "\xD0\xBF", "\xD1\x8F",     "\xC3\xA9", "\xE2\x84\x96", "\xF0\x9F\x98\x80",
+      "\x80", "\xD0", "\xE2\x82", "\xED\xA0\x80", "\xC0\xAF"};
   for (int round = 0; round < 20000; ++round) {
     std::string in;
-    const size_t len = rng() % 80;
+    const size_t len = rng() % 100;
     const unsigned mode = rng() % 4;
     while (in.size() < len) {
       if (mode == 0) {
@@ -188,7 +196,9 @@ TEST(Utf8Decode, VectorRoadAgreesWithScalarOnRandomInput) {
       } else {
         // Mostly Cyrillic and ASCII, now and then another piece.
         const unsigned r = rng() % 100;
-        in += r < 45 ? pieces[2 + rng() % 2] : r < 90 ? pieces[rng() % 2] : pieces[rng() % std::size(pieces)];
+        in += r < 45   ? pieces[2 + rng() % 2]
+              : r < 90 ? pieces[rng() % 2]
+                       : pieces[rng() % std::size(pieces)];
       }
     }
     ExpectSameAsScalar(in);

@@ -5,7 +5,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -246,6 +246,7 @@ inline void DecodeOtherAt(std::string_view s, size_t& i, Char*& p, bool& Valid) 
 #if defined(__x86_64__) || defined(__i386__)
 #define HT_UTF8_VECTOR 1
 #define HT_SSSE3 __attribute__((target("ssse3,popcnt")))
+#define HT_AVX2 __attribute__((target("avx2,popcnt")))
 
 // The byte shuffles that gather the 16-bit lanes of an 8-bit mask to the front, in
 // order: entry m moves lane j of every bit j set in m.
@@ -265,56 +266,75 @@ struct TLaneGather {
 };
 constexpr TLaneGather kLaneGather;
 
-// Decodes the positions of Span (a run of the 16 bytes in V) up to the first that
-// is neither ASCII nor part of a well-formed two-byte sequence: writes their units at
-// D (16 units of room; those beyond the count are written over later) and returns
-// the number of units written; Taken is set to the number of bytes decoded. A
-// two-byte sequence needs both bytes in Span, so a lead in its last position stops
-// the run.
-HT_SSSE3 inline unsigned DecodeBlock16(__m128i V, unsigned Span, Char* D,
-                                       unsigned& Taken) noexcept {
-  const __m128i cont = _mm_cmplt_epi8(V, _mm_set1_epi8(char(0xC0)));  // 80..BF
-  const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(V, _mm_set1_epi8(char(0xC1))),
-                                     _mm_cmplt_epi8(V, _mm_set1_epi8(char(0xE0))));  // C2..DF
-  const unsigned high = unsigned(_mm_movemask_epi8(V)) & Span;
-  const unsigned c = unsigned(_mm_movemask_epi8(cont)) & Span;
-  const unsigned l = unsigned(_mm_movemask_epi8(lead)) & Span;
-  // Stops: a high byte of another kind, a continuation after no lead, a lead before
-  // no continuation.
-  const unsigned bad = (high & ~(c | l)) | (c & ~(l << 1)) | (l & ~(c >> 1));
-  const unsigned take = Span & ((bad & (0u - bad)) - 1u);
-  Taken = unsigned(__builtin_popcount(take));
-  if (take == 0) return 0;
-  // The unit a position begins: its byte, or with a lead, the lead's five bits and the
-  // next byte's six.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i next = _mm_srli_si128(V, 1);
-  const __m128i low11 = _mm_set1_epi16(0x7FF), low6 = _mm_set1_epi16(0x3F);
-  const auto units = [&](__m128i b, __m128i n, __m128i isLead) {
-    const __m128i two = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(b, 6), _mm_and_si128(n, low6)), low11);
-    return _mm_or_si128(_mm_and_si128(isLead, two), _mm_andnot_si128(isLead, b));
-  };
-  const __m128i lo = units(_mm_unpacklo_epi8(V, zero), _mm_unpacklo_epi8(next, zero),
-                           _mm_unpacklo_epi8(lead, lead));
-  const __m128i hi = units(_mm_unpackhi_epi8(V, zero), _mm_unpackhi_epi8(next, zero),
-                           _mm_unpackhi_epi8(lead, lead));
-  // Continuations give no unit of their own.
-  const unsigned keep = take & ~c;
-  const unsigned kl = keep & 0xFF, kh = keep >> 8;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(D),
-                   _mm_shuffle_epi8(lo, _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneGather.Shuffle[kl]))));
-  const unsigned nl = unsigned(__builtin_popcount(kl));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(D + nl),
-                   _mm_shuffle_epi8(hi, _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneGather.Shuffle[kh]))));
-  return nl + unsigned(__builtin_popcount(kh));
+// The positions of a step to decode, from the masks of its high bytes, its
+// continuations (80..BF) and its two-byte leads (C2..DF), each limited to the span
+// of the step: those before the first that is neither ASCII nor part of a
+// well-formed two-byte sequence (a high byte of another kind, a continuation after
+// no lead, a lead before no continuation; a lead in the last position of the span
+// stops the run too).
+inline uint32_t TakenPositions(uint32_t Span, uint32_t High, uint32_t Cont, uint32_t Lead) {
+  const uint32_t bad = (High & ~(Cont | Lead)) | (Cont & ~(Lead << 1)) | (Lead & ~(Cont >> 1));
+  return Span & ((bad & (0u - bad)) - 1u);
 }
 
-// DecodeUtf8To with ASCII and two-byte sequences sixteen bytes a step.
-HT_SSSE3 size_t DecodeUtf8ToVector(std::string_view s, Char* Dst, bool& Valid) noexcept {
-  Char* p = Dst;
+// Decodes the positions of Span (a run of the 16 bytes in V) as TakenPositions
+// tells: writes their units at D, which has room for Room units (at least as many as
+// Span has positions; past the units written it may write up to 16 units, to be
+// written over later), returns the number of units written and sets Taken to the
+// number of bytes decoded.
+HT_SSSE3 inline unsigned DecodeStep16(__m128i V, uint32_t Span, Char* D, size_t Room,
+                                      unsigned& Taken) noexcept {
+  const __m128i cont = _mm_cmplt_epi8(V, _mm_set1_epi8(char(0xC0)));
+  const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(V, _mm_set1_epi8(char(0xC1))),
+                                     _mm_cmplt_epi8(V, _mm_set1_epi8(char(0xE0))));
+  const uint32_t c = uint32_t(_mm_movemask_epi8(cont)) & Span;
+  const uint32_t take = TakenPositions(Span, uint32_t(_mm_movemask_epi8(V)) & Span, c,
+                                       uint32_t(_mm_movemask_epi8(lead)) & Span);
+  Taken = unsigned(__builtin_popcount(take));
+  // A position's unit: its byte, or after a lead the lead's five bits times 64 and
+  // the next byte's six bits (one multiply-add of byte pairs).
+  const __m128i six = _mm_and_si128(lead, _mm_set1_epi8(0x3F));
+  const __m128i low = _mm_and_si128(_mm_srli_si128(V, 1), six);
+  const __m128i top = _mm_andnot_si128(_mm_and_si128(lead, _mm_set1_epi8(char(0xE0))), V);
+  const __m128i ones = _mm_set1_epi8(1);
+  const __m128i times = _mm_add_epi8(six, ones);  // 64 at a lead, else 1
+  const __m128i lo = _mm_maddubs_epi16(_mm_unpacklo_epi8(low, top), _mm_unpacklo_epi8(ones, times));
+  const __m128i hi = _mm_maddubs_epi16(_mm_unpackhi_epi8(low, top), _mm_unpackhi_epi8(ones, times));
+  // Continuations give no unit of their own.
+  const uint32_t keep = take & ~c;
+  const uint32_t kl = keep & 0xFF, kh = keep >> 8;
+  const auto gather = [](uint32_t m) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneGather.Shuffle[m]));
+  };
+  const unsigned nl = unsigned(__builtin_popcount(kl)),
+                 count = nl + unsigned(__builtin_popcount(kh));
+  // The two stores end 8 units after the first half's units.
+  if (nl + 8 <= Room) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(D), _mm_shuffle_epi8(lo, gather(kl)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(D + nl), _mm_shuffle_epi8(hi, gather(kh)));
+  } else {
+    alignas(16) Char units[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(units), _mm_shuffle_epi8(lo, gather(kl)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + nl), _mm_shuffle_epi8(hi, gather(kh)));
+    std::memcpy(D, units, count * sizeof(Char));
+  }
+  return count;
+}
+
+// After a step that stopped short at src[i]: a two-byte lead that only lacked the
+// rest of the step begins the next one; anything else is one sequence for the
+// general decoder.
+inline void AfterShortStep(std::string_view s, size_t& i, Char*& p, bool& Valid) noexcept {
+  if (i < s.size() && !TwoByteAt(s.data() + i, s.size() - i)) DecodeOtherAt(s, i, p, Valid);
+}
+
+// Sixteen bytes a step from src[i] while sixteen are left, then the last ones: the
+// step over the last 16 bytes of s, or over a copy when s is shorter, the positions
+// already decoded left out.
+HT_SSSE3 inline size_t DecodeSteps16(std::string_view s, size_t i, Char* Dst, Char* p,
+                                     bool& Valid) noexcept {
   const char* src = s.data();
   const size_t n = s.size();
-  size_t i = 0;
   while (i + 16 <= n) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     if (_mm_movemask_epi8(v) == 0) {
@@ -326,56 +346,119 @@ HT_SSSE3 size_t DecodeUtf8ToVector(std::string_view s, Char* Dst, bool& Valid) n
       continue;
     }
     unsigned taken;
-    p += DecodeBlock16(v, 0xFFFF, p, taken);
+    p += DecodeStep16(v, 0xFFFF, p, 16, taken);
     i += taken;
-    if (taken < 16) {
-      // A lead in the last position starts the next step; anything else is one
-      // sequence for the general decoder.
-      if (taken == 15 && TwoByteAt(src + i, n - i)) continue;
-      if (i < n) DecodeOtherAt(s, i, p, Valid);
-    }
+    if (taken < 16) AfterShortStep(s, i, p, Valid);
   }
-  // The last bytes (fewer than 16): the step over the last 16 bytes of s, or over a
-  // copy when s is shorter, the positions already decoded left out; the units go
-  // through a buffer when Dst has less than 16 units of room left.
   while (i < n) {
     const size_t left = n - i;
-    alignas(16) uint8_t bytes[16] = {};
     __m128i v;
-    unsigned span;
+    uint32_t span;
     if (n >= 16) {
       v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 16));
       span = (0xFFFFu << (16 - left)) & 0xFFFF;
     } else {
+      alignas(16) uint8_t bytes[16] = {};
       std::memcpy(bytes, src + i, left);
       v = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
       span = (1u << left) - 1;
     }
     unsigned taken;
-    if (size_t(Dst + n - p) >= 16) {
-      p += DecodeBlock16(v, span, p, taken);
-    } else {
-      alignas(16) Char units[16];
-      const unsigned count = DecodeBlock16(v, span, units, taken);
-      std::memcpy(p, units, count * sizeof(Char));
-      p += count;
-    }
+    p += DecodeStep16(v, span, p, size_t(Dst + n - p), taken);
     i += taken;
-    if (i < n && taken < left) DecodeOtherAt(s, i, p, Valid);
+    // Here a lead in the last position is truncated: the general decoder takes it.
+    if (taken < left) DecodeOtherAt(s, i, p, Valid);
   }
   return size_t(p - Dst);
 }
 
-// Whether the processor has the vector road's instructions; false until the check
-// ran, so a decode before it takes the scalar road.
-bool gUtf8Vector = [] {
+HT_SSSE3 size_t DecodeUtf8ToSsse3(std::string_view s, Char* Dst, bool& Valid) noexcept {
+  return DecodeSteps16(s, 0, Dst, Dst, Valid);
+}
+
+// The lane gathers of masks A and B for the two halves of a 32-byte register.
+HT_AVX2 inline __m256i LaneGathers(uint32_t A, uint32_t B) noexcept {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(
+          _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneGather.Shuffle[A]))),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneGather.Shuffle[B])), 1);
+}
+
+// DecodeStep16 over the 32 bytes in V (AVX2 works on two 16-byte halves at once).
+HT_AVX2 inline unsigned DecodeStep32(__m256i V, Char* D, unsigned& Taken) noexcept {
+  const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xC0)), V);
+  const __m256i lead = _mm256_and_si256(_mm256_cmpgt_epi8(V, _mm256_set1_epi8(char(0xC1))),
+                                        _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xE0)), V));
+  const uint32_t c = uint32_t(_mm256_movemask_epi8(cont));
+  const uint32_t take = TakenPositions(0xFFFFFFFFu, uint32_t(_mm256_movemask_epi8(V)), c,
+                                       uint32_t(_mm256_movemask_epi8(lead)));
+  Taken = unsigned(__builtin_popcount(take));
+  // The byte after each position: V moved down one byte across the halves.
+  const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(V, V, 0x81), V, 1);
+  const __m256i six = _mm256_and_si256(lead, _mm256_set1_epi8(0x3F));
+  const __m256i low = _mm256_and_si256(next, six);
+  const __m256i top = _mm256_andnot_si256(_mm256_and_si256(lead, _mm256_set1_epi8(char(0xE0))), V);
+  const __m256i ones = _mm256_set1_epi8(1);
+  const __m256i times = _mm256_add_epi8(six, ones);
+  // Units of positions 0-7 and 16-23, then of 8-15 and 24-31.
+  const __m256i lo =
+      _mm256_maddubs_epi16(_mm256_unpacklo_epi8(low, top), _mm256_unpacklo_epi8(ones, times));
+  const __m256i hi =
+      _mm256_maddubs_epi16(_mm256_unpackhi_epi8(low, top), _mm256_unpackhi_epi8(ones, times));
+  const uint32_t keep = take & ~c;
+  const uint32_t k0 = keep & 0xFF, k1 = (keep >> 8) & 0xFF, k2 = (keep >> 16) & 0xFF,
+                 k3 = keep >> 24;
+  const __m256i glo = _mm256_shuffle_epi8(lo, LaneGathers(k0, k2));
+  const __m256i ghi = _mm256_shuffle_epi8(hi, LaneGathers(k1, k3));
+  Char* d = D;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(glo));
+  d += __builtin_popcount(k0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(ghi));
+  d += __builtin_popcount(k1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_extracti128_si256(glo, 1));
+  d += __builtin_popcount(k2);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_extracti128_si256(ghi, 1));
+  d += __builtin_popcount(k3);
+  return unsigned(d - D);
+}
+
+// Thirty-two bytes a step while 32 are left, then DecodeSteps16.
+HT_AVX2 size_t DecodeUtf8ToAvx2(std::string_view s, Char* Dst, bool& Valid) noexcept {
+  const char* src = s.data();
+  const size_t n = s.size();
+  Char* p = Dst;
+  size_t i = 0;
+  while (i + 32 <= n) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    if (_mm256_movemask_epi8(v) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                          _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16),
+                          _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+      p += 32;
+      i += 32;
+      continue;
+    }
+    unsigned taken;
+    p += DecodeStep32(v, p, taken);
+    i += taken;
+    if (taken < 32) AfterShortStep(s, i, p, Valid);
+  }
+  return DecodeSteps16(s, i, Dst, p, Valid);
+}
+
+// The best road the processor has; scalar until the check ran, so a decode before
+// it takes the scalar road.
+TUtf8Road gUtf8Road = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+  if (!__builtin_cpu_supports("popcnt")) return TUtf8Road::Scalar;
+  if (__builtin_cpu_supports("avx2")) return TUtf8Road::Avx2;
+  return __builtin_cpu_supports("ssse3") ? TUtf8Road::Ssse3 : TUtf8Road::Scalar;
 }();
 #endif
 
-}  // namespace
-
+// The scalar road: ASCII sixteen bytes at a time (SSE2), the rest a sequence at a
+// time.
 size_t DecodeUtf8ToScalar(std::string_view s, Char* Dst, bool& Valid) noexcept {
   Char* p = Dst;
   const char* src = s.data();
@@ -431,18 +514,32 @@ size_t DecodeUtf8ToScalar(std::string_view s, Char* Dst, bool& Valid) noexcept {
   return size_t(p - Dst);
 }
 
-size_t DecodeUtf8To(std::string_view s, Char* Dst, bool& Valid) noexcept {
+}  // namespace
+
+size_t DecodeUtf8ToBy(TUtf8Road Road, std::string_view s, Char* Dst, bool& Valid) noexcept {
 #ifdef HT_UTF8_VECTOR
-  if (gUtf8Vector) return DecodeUtf8ToVector(s, Dst, Valid);
+  if (Road > gUtf8Road) Road = gUtf8Road;
+  if (Road == TUtf8Road::Avx2) return DecodeUtf8ToAvx2(s, Dst, Valid);
+  if (Road == TUtf8Road::Ssse3) return DecodeUtf8ToSsse3(s, Dst, Valid);
+#else
+  (void)Road;
 #endif
   return DecodeUtf8ToScalar(s, Dst, Valid);
 }
 
-bool Utf8VectorDecoding() noexcept {
+size_t DecodeUtf8To(std::string_view s, Char* Dst, bool& Valid) noexcept {
 #ifdef HT_UTF8_VECTOR
-  return gUtf8Vector;
+  if (gUtf8Road == TUtf8Road::Avx2) return DecodeUtf8ToAvx2(s, Dst, Valid);
+  if (gUtf8Road == TUtf8Road::Ssse3) return DecodeUtf8ToSsse3(s, Dst, Valid);
+#endif
+  return DecodeUtf8ToScalar(s, Dst, Valid);
+}
+
+TUtf8Road Utf8BestRoad() noexcept {
+#ifdef HT_UTF8_VECTOR
+  return gUtf8Road;
 #else
-  return false;
+  return TUtf8Road::Scalar;
 #endif
 }
 
