@@ -247,6 +247,7 @@ inline void DecodeOtherAt(std::string_view s, size_t& i, Char*& p, bool& Valid) 
 #define HT_UTF8_VECTOR 1
 #define HT_SSSE3 __attribute__((target("ssse3,popcnt")))
 #define HT_AVX2 __attribute__((target("avx2,popcnt")))
+#define HT_ALWAYS_INLINE __attribute__((always_inline))
 
 // The byte shuffles that gather the 16-bit lanes of an 8-bit mask to the front, in
 // order: entry m moves lane j of every bit j set in m.
@@ -282,8 +283,8 @@ inline uint32_t TakenPositions(uint32_t Span, uint32_t High, uint32_t Cont, uint
 // Span has positions; past the units written it may write up to 16 units, to be
 // written over later), returns the number of units written and sets Taken to the
 // number of bytes decoded.
-HT_SSSE3 inline unsigned DecodeStep16(__m128i V, uint32_t Span, Char* D, size_t Room,
-                                      unsigned& Taken) noexcept {
+HT_SSSE3 HT_ALWAYS_INLINE inline unsigned DecodeStep16(__m128i V, uint32_t Span, Char* D,
+                                                       size_t Room, unsigned& Taken) noexcept {
   const __m128i cont = _mm_cmplt_epi8(V, _mm_set1_epi8(char(0xC0)));
   const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(V, _mm_set1_epi8(char(0xC1))),
                                      _mm_cmplt_epi8(V, _mm_set1_epi8(char(0xE0))));
@@ -358,8 +359,17 @@ HT_SSSE3 inline size_t DecodeSteps16(std::string_view s, size_t i, Char* Dst, Ch
       v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 16));
       span = (0xFFFFu << (16 - left)) & 0xFFFF;
     } else {
+      // Two copies of fixed size that overlap (what lies past the span is not read).
       alignas(16) uint8_t bytes[16] = {};
-      std::memcpy(bytes, src + i, left);
+      if (left >= 8) {
+        std::memcpy(bytes, src + i, 8);
+        std::memcpy(bytes + left - 8, src + n - 8, 8);
+      } else if (left >= 4) {
+        std::memcpy(bytes, src + i, 4);
+        std::memcpy(bytes + left - 4, src + n - 4, 4);
+      } else {
+        std::memcpy(bytes, src + i, left);
+      }
       v = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
       span = (1u << left) - 1;
     }
@@ -385,13 +395,14 @@ HT_AVX2 inline __m256i LaneGathers(uint32_t A, uint32_t B) noexcept {
 }
 
 // DecodeStep16 over the 32 bytes in V (AVX2 works on two 16-byte halves at once).
-HT_AVX2 inline unsigned DecodeStep32(__m256i V, Char* D, unsigned& Taken) noexcept {
+HT_AVX2 HT_ALWAYS_INLINE inline unsigned DecodeStep32(__m256i V, uint32_t Span, Char* D,
+                                                      size_t Room, unsigned& Taken) noexcept {
   const __m256i cont = _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xC0)), V);
   const __m256i lead = _mm256_and_si256(_mm256_cmpgt_epi8(V, _mm256_set1_epi8(char(0xC1))),
                                         _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0xE0)), V));
-  const uint32_t c = uint32_t(_mm256_movemask_epi8(cont));
-  const uint32_t take = TakenPositions(0xFFFFFFFFu, uint32_t(_mm256_movemask_epi8(V)), c,
-                                       uint32_t(_mm256_movemask_epi8(lead)));
+  const uint32_t c = uint32_t(_mm256_movemask_epi8(cont)) & Span;
+  const uint32_t take = TakenPositions(Span, uint32_t(_mm256_movemask_epi8(V)) & Span, c,
+                                       uint32_t(_mm256_movemask_epi8(lead)) & Span);
   Taken = unsigned(__builtin_popcount(take));
   // The byte after each position: V moved down one byte across the halves.
   const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(V, V, 0x81), V, 1);
@@ -410,22 +421,27 @@ HT_AVX2 inline unsigned DecodeStep32(__m256i V, Char* D, unsigned& Taken) noexce
                  k3 = keep >> 24;
   const __m256i glo = _mm256_shuffle_epi8(lo, LaneGathers(k0, k2));
   const __m256i ghi = _mm256_shuffle_epi8(hi, LaneGathers(k1, k3));
-  Char* d = D;
+  const unsigned n0 = unsigned(__builtin_popcount(k0)), n1 = n0 + unsigned(__builtin_popcount(k1)),
+                 n2 = n1 + unsigned(__builtin_popcount(k2)),
+                 count = n2 + unsigned(__builtin_popcount(k3));
+  // The four stores end 8 units after the first three quarters' units.
+  alignas(32) Char units[32];
+  Char* const d = n2 + 8 <= Room ? D : units;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(glo));
-  d += __builtin_popcount(k0);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(ghi));
-  d += __builtin_popcount(k1);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_extracti128_si256(glo, 1));
-  d += __builtin_popcount(k2);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_extracti128_si256(ghi, 1));
-  d += __builtin_popcount(k3);
-  return unsigned(d - D);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n0), _mm256_castsi256_si128(ghi));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n1), _mm256_extracti128_si256(glo, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n2), _mm256_extracti128_si256(ghi, 1));
+  if (d != D) std::memcpy(D, units, count * sizeof(Char));
+  return count;
 }
 
-// Thirty-two bytes a step while 32 are left, then DecodeSteps16.
+// Thirty-two bytes a step while 32 are left, then the last ones in steps over the
+// last 32 bytes of s, the positions already decoded left out; DecodeSteps16 when s is
+// shorter.
 HT_AVX2 size_t DecodeUtf8ToAvx2(std::string_view s, Char* Dst, bool& Valid) noexcept {
   const char* src = s.data();
   const size_t n = s.size();
+  if (n < 32) return DecodeSteps16(s, 0, Dst, Dst, Valid);
   Char* p = Dst;
   size_t i = 0;
   while (i + 32 <= n) {
@@ -440,11 +456,20 @@ HT_AVX2 size_t DecodeUtf8ToAvx2(std::string_view s, Char* Dst, bool& Valid) noex
       continue;
     }
     unsigned taken;
-    p += DecodeStep32(v, p, taken);
+    p += DecodeStep32(v, 0xFFFFFFFFu, p, 32, taken);
     i += taken;
     if (taken < 32) AfterShortStep(s, i, p, Valid);
   }
-  return DecodeSteps16(s, i, Dst, p, Valid);
+  while (i < n) {
+    const size_t left = n - i;
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + n - 32));
+    unsigned taken;
+    p += DecodeStep32(v, 0xFFFFFFFFu << (32 - left), p, size_t(Dst + n - p), taken);
+    i += taken;
+    // Here a lead in the last position is truncated: the general decoder takes it.
+    if (taken < left) DecodeOtherAt(s, i, p, Valid);
+  }
+  return size_t(p - Dst);
 }
 
 // The best road the processor has; scalar until the check ran, so a decode before
