@@ -267,6 +267,26 @@ struct TLaneGather {
 };
 constexpr TLaneGather kLaneGather;
 
+// Copies Count units (at most 32) in two copies of fixed size that overlap, without
+// the call a copy of variable size costs.
+inline void CopyUnits(Char* D, const Char* S, unsigned Count) noexcept {
+  const auto two = [&](size_t Units) {
+    std::memcpy(D, S, Units * sizeof(Char));
+    std::memcpy(D + Count - Units, S + Count - Units, Units * sizeof(Char));
+  };
+  if (Count >= 16) {
+    two(16);
+  } else if (Count >= 8) {
+    two(8);
+  } else if (Count >= 4) {
+    two(4);
+  } else if (Count >= 2) {
+    two(2);
+  } else if (Count == 1) {
+    *D = *S;
+  }
+}
+
 // The positions of a step to decode, from the masks of its high bytes, its
 // continuations (80..BF) and its two-byte leads (C2..DF), each limited to the span
 // of the step: those before the first that is neither ASCII nor part of a
@@ -317,16 +337,23 @@ HT_SSSE3 HT_ALWAYS_INLINE inline unsigned DecodeStep16(__m128i V, uint32_t Span,
     alignas(16) Char units[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(units), _mm_shuffle_epi8(lo, gather(kl)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(units + nl), _mm_shuffle_epi8(hi, gather(kh)));
-    std::memcpy(D, units, count * sizeof(Char));
+    CopyUnits(D, units, count);
   }
   return count;
 }
 
 // After a step that stopped short at src[i]: a two-byte lead that only lacked the
-// rest of the step begins the next one; anything else is one sequence for the
-// general decoder.
+// rest of the step begins the next one; sequences of other kinds go through the
+// general decoder, one after another while they follow each other (CJK text is
+// three-byte sequences only: a step would stop at each).
+__attribute__((noinline)) void DecodeOthersAt(std::string_view s, size_t& i, Char*& p,
+                                              bool& Valid) noexcept {
+  do {
+    DecodeOtherAt(s, i, p, Valid);
+  } while (i < s.size() && uint8_t(s[i]) >= 0x80 && !TwoByteAt(s.data() + i, s.size() - i));
+}
 inline void AfterShortStep(std::string_view s, size_t& i, Char*& p, bool& Valid) noexcept {
-  if (i < s.size() && !TwoByteAt(s.data() + i, s.size() - i)) DecodeOtherAt(s, i, p, Valid);
+  if (i < s.size() && !TwoByteAt(s.data() + i, s.size() - i)) DecodeOthersAt(s, i, p, Valid);
 }
 
 // Sixteen bytes a step from src[i] while sixteen are left, then the last ones: the
@@ -376,8 +403,8 @@ HT_SSSE3 inline size_t DecodeSteps16(std::string_view s, size_t i, Char* Dst, Ch
     unsigned taken;
     p += DecodeStep16(v, span, p, size_t(Dst + n - p), taken);
     i += taken;
-    // Here a lead in the last position is truncated: the general decoder takes it.
-    if (taken < left) DecodeOtherAt(s, i, p, Valid);
+    // Here a lead in the last position is truncated, so never begins the next step.
+    if (taken < left) AfterShortStep(s, i, p, Valid);
   }
   return size_t(p - Dst);
 }
@@ -431,7 +458,7 @@ HT_AVX2 HT_ALWAYS_INLINE inline unsigned DecodeStep32(__m256i V, uint32_t Span, 
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n0), _mm256_castsi256_si128(ghi));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n1), _mm256_extracti128_si256(glo, 1));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n2), _mm256_extracti128_si256(ghi, 1));
-  if (d != D) std::memcpy(D, units, count * sizeof(Char));
+  if (d != D) CopyUnits(D, units, count);
   return count;
 }
 
@@ -466,8 +493,8 @@ HT_AVX2 size_t DecodeUtf8ToAvx2(std::string_view s, Char* Dst, bool& Valid) noex
     unsigned taken;
     p += DecodeStep32(v, 0xFFFFFFFFu << (32 - left), p, size_t(Dst + n - p), taken);
     i += taken;
-    // Here a lead in the last position is truncated: the general decoder takes it.
-    if (taken < left) DecodeOtherAt(s, i, p, Valid);
+    // Here a lead in the last position is truncated, so never begins the next step.
+    if (taken < left) AfterShortStep(s, i, p, Valid);
   }
   return size_t(p - Dst);
 }
