@@ -1,5 +1,10 @@
 #include "core/base/string.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
 #include "test_util.h"
 
 namespace ht {
@@ -119,6 +124,87 @@ TEST(Utf8Decode, OnePassCheckAgreesWithValidityAtEveryOffset) {
       EXPECT_EQ(IsValidUtf8(in), c.valid) << Hex(in);
       EXPECT_EQ(Utf8ToString(in), want) << Hex(in);
     }
+}
+
+// Every road of DecodeUtf8To the processor has against the scalar one: the same
+// units, the same validity, and nothing written past s.size() units.
+void ExpectSameAsScalar(std::string_view in) {
+  constexpr Char kGuard = 0xABCD;
+  std::vector<Char> want(in.size() + 16, kGuard);
+  bool wantValid = true;
+  const size_t wantN = DecodeUtf8ToBy(TUtf8Road::Scalar, in, want.data(), wantValid);
+  for (TUtf8Road road : {TUtf8Road::Ssse3, TUtf8Road::Avx2}) {
+    std::vector<Char> got(in.size() + 16, kGuard);
+    bool gotValid = true;
+    const size_t gotN = DecodeUtf8ToBy(road, in, got.data(), gotValid);
+    ASSERT_EQ(gotN, wantN) << Hex(std::string(in)) << " road " << int(road);
+    EXPECT_EQ(gotValid, wantValid) << Hex(std::string(in)) << " road " << int(road);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + gotN, want.begin()))
+        << Hex(std::string(in)) << " road " << int(road);
+    for (size_t k = in.size(); k < got.size(); ++k)
+      ASSERT_EQ(got[k], kGuard) << Hex(std::string(in)) << " road " << int(road);
+  }
+}
+
+// Every sequence, well-formed or not, after 0..70 bytes of mixed ASCII and two-byte
+// text and before more of it, so that it falls on every position of the sixteen-byte
+// steps and of the last bytes, and every prefix of mixed text (each cut a truncation).
+TEST(Utf8Decode, VectorRoadAgreesWithScalar) {
+  if (Utf8BestRoad() != TUtf8Road::Avx2)
+    std::printf("note: this processor lacks a vector road; that road is not tested\n");
+  const std::string seqs[] = {
+      "a", "\xD0\xBF", "\xC3\xA9", "\xC2\x80", "\xDF\xBF", "\xE2\x80\x94", "\xE0\xA0\x80",
+      "\xED\x9F\xBF", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF",
+      "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xF0\x9F\x98\x80\xE2\x80\x94",  // runs of longer ones
+      // Ill-formed: stray continuations, truncated sequences, overlong forms,
+      // surrogates, values above U+10FFFF, bytes that never occur.
+      "\x80", "\xBF", "\xD0", "\xD0\xD0", "\xE2\x82", "\xF0\x9F\x98", "\xC0\x80", "\xC1\xBF",
+      "\xE0\x80\xAF", "\xF0\x80\x80\x80", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80",
+      "\xF5\x80", "\xFE", "\xFF", "\xD0\xBF\x80", "\xCF\xF0\xE8",
+      "\xE4\xB8\xAD\x80\xE6\x96\x87\xED\xA0\x80\xE6"};
+  const std::string fill =
+      "\xD0\x9F\xD0\xBB\xD0\xB0 dress \xD1\x82\xD1\x8C\xD0\xB5 \xC3\xA9t\xC3\xA9 ";
+  std::string before;
+  while (before.size() < 80) before += fill;
+  for (const auto& seq : seqs)
+    for (size_t lead = 0; lead <= 70; ++lead)
+      for (size_t tail : {0, 1, 7, 16, 21}) {
+        ExpectSameAsScalar(before.substr(0, lead) + seq + before.substr(3, tail));
+        ExpectSameAsScalar(std::string(lead, 'x') + seq + std::string(tail, 'y'));
+      }
+  std::string mixed;
+  for (int k = 0; k < 4; ++k)
+    mixed += "ab\xD0\xBF\xD1\x80\xE2\x82\xAC\xF0\x9F\x98\x80 \xC3\xA9\xD0\xB8\xD0\xB9z";
+  for (size_t cut = 0; cut <= mixed.size(); ++cut) {
+    ExpectSameAsScalar(mixed.substr(0, cut));
+    ExpectSameAsScalar(mixed.substr(cut));
+    ExpectSameAsScalar(mixed.substr(0, cut) + "\x80" + mixed.substr(cut));
+  }
+}
+
+// Random strings of the pieces UTF-8 text is made of and of random bytes.
+TEST(Utf8Decode, VectorRoadAgreesWithScalarOnRandomInput) {
+  std::mt19937 rng(20261229);
+  const char* const pieces[] = {
+      "a",    " ",    "\xD0\xBF", "\xD1\x8F",     "\xC3\xA9", "\xE2\x84\x96", "\xF0\x9F\x98\x80",
+      "\x80", "\xD0", "\xE2\x82", "\xED\xA0\x80", "\xC0\xAF"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string in;
+    const size_t len = rng() % 100;
+    const unsigned mode = rng() % 4;
+    while (in.size() < len) {
+      if (mode == 0) {
+        in += char(rng() & 0xFF);
+      } else {
+        // Mostly Cyrillic and ASCII, now and then another piece.
+        const unsigned r = rng() % 100;
+        in += r < 45   ? pieces[2 + rng() % 2]
+              : r < 90 ? pieces[rng() % 2]
+                       : pieces[rng() % std::size(pieces)];
+      }
+    }
+    ExpectSameAsScalar(in);
+  }
 }
 
 TEST(Utf8, RoundTripAllBmpAndSomeAstral) {

@@ -58,6 +58,14 @@ bool Utf8ToStringChecked(std::string_view s, String& Out);
 // one); returns the number of units written. Valid is cleared when s held an
 // ill-formed sequence and left as it is otherwise, so one flag can cover many calls.
 size_t DecodeUtf8To(std::string_view s, Char* Dst, bool& Valid) noexcept;
+// The roads of DecodeUtf8To, which takes the best the processor has: every sequence
+// one at a time (ASCII runs sixteen bytes at a time), or ASCII and two-byte sequences
+// sixteen (SSSE3) or thirty-two (AVX2) bytes a step with the rest one at a time. All
+// give the same units and the same Valid.
+enum class TUtf8Road { Scalar, Ssse3, Avx2 };
+// DecodeUtf8To by the given road, or by the best the processor has when it lacks that.
+size_t DecodeUtf8ToBy(TUtf8Road Road, std::string_view s, Char* Dst, bool& Valid) noexcept;
+TUtf8Road Utf8BestRoad() noexcept;
 // True when s is well-formed UTF-8.
 bool IsValidUtf8(std::string_view s);
 
