@@ -412,6 +412,7 @@ class TXMLWriter {
   struct Frame {
     const THtNode* Node;
     const THtNode* Next;  // the next child to write
+    StringView Tail;      // blanks written after the last child
     int32_t Depth;
     bool Flat;        // children are written without line breaks
     bool Element;     // the node gets an end tag
@@ -474,7 +475,7 @@ class TXMLWriter {
       }
       // A node without tag normally has no children; should one have any, they are
       // written after it rather than lost.
-      if (first) stack_.push_back({n, first, Depth, Flat, false, false});
+      if (first) stack_.push_back({n, first, StringView(), Depth, Flat, false, false});
       return;
     }
     if (Formatted() && !Flat && (Depth > 0 || Form == TForm::FormattedUTF8)) LineBreak(Depth);
@@ -495,14 +496,34 @@ class TXMLWriter {
     // was read from: the compact UTF-16 and the indented forms leave it out (the
     // indented ones put their own layout in its place), the compact UTF-8 form keeps
     // it. Text of a leaf and of an element that preserves space is always written.
+    // The compact forms write the blanks that stood after the last child there.
+    StringView tail;
     if (!content.empty() &&
-        (Form == TForm::CompactUTF8 || preserve || !kids || !BlankString(content)))
-      o_.template Escaped<false>(content);
+        (Form == TForm::CompactUTF8 || preserve || !kids || !BlankString(content))) {
+      StringView head = content;
+      if (!Formatted() && first) {
+        tail = TrailingBlanksOf(n, content);
+        head.remove_suffix(tail.size());
+      }
+      if (!head.empty()) o_.template Escaped<false>(head);
+    }
     if (first) {
-      stack_.push_back({n, first, Depth, Flat || preserve, true, false});
+      stack_.push_back({n, first, tail, Depth, Flat || preserve, true, false});
     } else {  // no child: the end tag follows right away, as Close writes it
       o_.EndTag(n->TagName(), slash);
     }
+  }
+
+  // The end of Content that stood after the last child of n, when n knows it and it
+  // still holds those blanks.
+  static StringView TrailingBlanksOf(const THtNode* n, StringView Content) {
+    const THtXMLNode* x = &n->ClassType() == &THtXMLNode::StaticClass()
+                              ? static_cast<const THtXMLNode*>(n)
+                              : dynamic_cast<const THtXMLNode*>(n);
+    const size_t t = x ? x->TrailingBlanks() : 0;
+    if (t == 0 || t > Content.size()) return StringView();
+    const StringView tail = Content.substr(Content.size() - t);
+    return BlankString(tail) ? tail : StringView();
   }
 
   // (A "/" is the same byte in UTF-8.)
@@ -515,6 +536,7 @@ class TXMLWriter {
 
   void Close(const Frame& f) {
     if (!f.Element) return;
+    if (!f.Tail.empty()) o_.template Escaped<false>(f.Tail);
     if (Formatted() && !f.Flat && f.AnyElement) LineBreak(f.Depth);
     o_.EndTag(f.Node->TagName(), EndsInSlash(f.Node->TagName()));
   }
@@ -542,9 +564,54 @@ void WriteTree(Out& o, const THtNode* Top) {
   TXMLWriter<Out, Form>(o).Write(Top);
 }
 
-void AddPIs(TFastString& FS, const std::vector<String>* PIs) {
-  if (!PIs) return;
-  for (const String& pi : *PIs) FS.Add(u"<?").Add(pi).Add(u"?>\r\n");
+template <typename Out>
+void WriteDirective(Out& o, StringView Text) {
+  PutAscii(o, "<?");
+  if (!Text.empty()) o.Run(Text.data(), Text.size());
+  PutAscii(o, "?>");
+}
+
+// The parts of a document on one side of its root element (AfterRoot), each with
+// Break before it (Lead) or after it: the prolog items and, WithPIs, the processing
+// instructions, those before the root where they stood among the items.
+template <typename Out>
+void WriteProlog(Out& o, const THtXMLNode& N, bool AfterRoot, bool WithPIs, std::string_view Break,
+                 bool Lead) {
+  const std::vector<String>* pis = WithPIs && !AfterRoot ? N.ProcessingInstructins() : nullptr;
+  const std::vector<TXMLPrologItem>* items = N.Prolog();
+  if (!pis && !items) return;
+  const auto part = [&](THTMLTokenType Kind, StringView Text) {
+    if (Lead) PutAscii(o, Break);
+    switch (Kind) {
+      case THTMLTokenType::htDirective:
+        WriteDirective(o, Text);
+        break;
+      case THTMLTokenType::htComment:
+        PutAscii(o, "<!--");
+        if (!Text.empty()) o.Run(Text.data(), Text.size());
+        PutAscii(o, "-->");
+        break;
+      default:  // a document type declaration, its internal subset as it was read
+        PutAscii(o, "<!");
+        if (!Text.empty()) o.Run(Text.data(), Text.size());
+        o.Chr('>');
+    }
+    if (!Lead) PutAscii(o, Break);
+  };
+  size_t next = 0;  // the next processing instruction
+  const auto pisUpTo = [&](size_t End) {
+    if (!pis) return;
+    for (End = std::min(End, pis->size()); next < End; ++next)
+      part(THTMLTokenType::htDirective, (*pis)[next]);
+  };
+  if (items)
+    for (const TXMLPrologItem& item : *items) {
+      if (item.AfterRoot != AfterRoot) continue;
+      if (item.Kind == THTMLTokenType::htDirective && !WithPIs) continue;
+      pisUpTo(size_t(std::max(item.PIsBefore, 0)));
+      part(item.Kind, item.Text);
+    }
+  pisUpTo(SIZE_MAX);
 }
 
 }  // namespace
@@ -611,15 +678,19 @@ void THtXMLNode::FastUTF8FormattedCode(TFastRawString& FS) const {
 
 String THtXMLNode::Code() const {
   TFastString fs(65531);
-  AddPIs(fs, FPIs.get());
+  TFastOut o{fs};
+  WriteProlog(o, *this, false, true, "\r\n", false);
   FastCode(fs);
+  WriteProlog(o, *this, true, true, "\r\n", true);
   return fs.AsString();
 }
 
 String THtXMLNode::FormattedCode() const {
   TFastString fs(65535);
-  AddPIs(fs, FPIs.get());
+  TFastOut o{fs};
+  WriteProlog(o, *this, false, true, "\r\n", false);
   FastFormattedCode(fs);
+  WriteProlog(o, *this, true, true, "\r\n", true);
   return fs.AsString();
 }
 
@@ -635,12 +706,18 @@ String THtXMLNode::InnerCode() const {
 
 namespace {
 
-// The UTF-8 forms, Prefix and the tree written in one walk into b.
+// The UTF-8 forms, Prefix, the prolog and the tree written in one walk into b.
 template <TForm Form>
 void WriteUtf8(TBlockBytes& b, const THtXMLNode* Top, std::string_view Prefix) {
   TUtf8Out<TBlockBytes> o{b};
   o.Ascii(Prefix.data(), Prefix.size());
+  // The compact form breaks the line after each part before the root, as after the
+  // declaration; the indented one before it, as before each element.
+  constexpr bool lead = Form == TForm::FormattedUTF8;
+  constexpr std::string_view brk = lead ? "\r\n" : "\n";
+  WriteProlog(o, *Top, false, false, brk, lead);
   WriteTree<Form>(o, Top);
+  WriteProlog(o, *Top, true, false, brk, true);
 }
 
 // ... returned in a string of their size.
