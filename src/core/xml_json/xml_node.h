@@ -321,8 +321,8 @@ class THtXMLNode : public THtNode {
   // each one after it preceded by CR LF; the UTF-8 forms, which write no processing
   // instructions, the items before the root followed by LF (UTF8Code) or preceded by
   // CR LF (UTF8FormattedCode), and those after it preceded by the same.
-  // Compact XML of the node and its subtree (processing instructions first, each
-  // followed by CR LF).
+  // Compact XML of the node and its subtree, inside its prolog and processing
+  // instructions.
   String Code() const;
   // Indented XML (CR LF, two blanks per level); the node is written as a root.
   String FormattedCode() const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #if defined(__linux__)
@@ -81,6 +82,8 @@ struct TMarkup {
     if (Slash) o.Chr(' ');
     o.Chr('>');
   }
+  // Blank text (no character above the space), escaped as text.
+  void Blanks(StringView v) { static_cast<Out&>(*this).template Escaped<false>(v); }
 };
 
 struct TStringOut : TMarkup<TStringOut> {
@@ -166,7 +169,7 @@ struct TUtf8Out {
   // a few characters, too short for the encoder's vector path: those are written
   // here up to the first character that needs escaping.
   template <bool Attr>
-  static char* Encode(char* d, StringView v) {
+  [[gnu::always_inline]] static char* Encode(char* d, StringView v) {
     constexpr TUtf8Escape mode = Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText;
     const Char* p = v.data();
     const Char* const e = p + v.size();
@@ -188,8 +191,9 @@ struct TUtf8Out {
     }
     return EncodeUtf8Escaped(mode, d, p, e);
   }
+  // Inlined into the walk, where most leaves write their text through it.
   template <bool Attr>
-  void Escaped(StringView v) {
+  [[gnu::always_inline]] void Escaped(StringView v) {
     if (v.size() > kSlice)
       return AppendUtf8Escaped(b, v, Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText);
     b.Wrote(Encode<Attr>(b.Room(RoomFor(v)), v));
@@ -217,6 +221,18 @@ struct TUtf8Out {
     d = Encode<true>(d + 2, Value);
     *d = '"';
     b.Wrote(d + 1);
+  }
+  // Spaces, tabs and line feeds are written as they are, a byte each; other blanks
+  // are escaped (out of line, so that the walk keeps its inlined text escaping).
+  void Blanks(StringView v) {
+    if (v.size() <= kSlice) {
+      char* d = b.Room(v.size());
+      size_t i = 0;
+      for (; i < v.size() && (v[i] == u' ' || v[i] == u'\t' || v[i] == u'\n'); ++i)
+        d[i] = char(v[i]);
+      if (i == v.size()) return b.Wrote(d + i);
+    }
+    AppendUtf8Escaped(b, v, TUtf8Escape::XmlText);
   }
   void EndTag(const THtName& Tag, bool Slash) {
     char* d = b.Room(Tag.Utf8().size() + 4);
@@ -516,14 +532,16 @@ class TXMLWriter {
 
   // The end of Content that stood after the last child of n, when n knows it and it
   // still holds those blanks.
-  static StringView TrailingBlanksOf(const THtNode* n, StringView Content) {
-    const THtXMLNode* x = &n->ClassType() == &THtXMLNode::StaticClass()
-                              ? static_cast<const THtXMLNode*>(n)
-                              : dynamic_cast<const THtXMLNode*>(n);
+  [[gnu::always_inline]] static StringView TrailingBlanksOf(const THtNode* n, StringView Content) {
+    // (The type's identity is read from the object, without a call.)
+    const THtXMLNode* x = typeid(*n) == typeid(THtXMLNode) ? static_cast<const THtXMLNode*>(n)
+                                                           : dynamic_cast<const THtXMLNode*>(n);
     const size_t t = x ? x->TrailingBlanks() : 0;
     if (t == 0 || t > Content.size()) return StringView();
     const StringView tail = Content.substr(Content.size() - t);
-    return BlankString(tail) ? tail : StringView();
+    for (const Char c : tail)
+      if (c > u' ') return StringView();
+    return tail;
   }
 
   // (A "/" is the same byte in UTF-8.)
@@ -536,7 +554,7 @@ class TXMLWriter {
 
   void Close(const Frame& f) {
     if (!f.Element) return;
-    if (!f.Tail.empty()) o_.template Escaped<false>(f.Tail);
+    if (!f.Tail.empty()) o_.Blanks(f.Tail);
     if (Formatted() && !f.Flat && f.AnyElement) LineBreak(f.Depth);
     o_.EndTag(f.Node->TagName(), EndsInSlash(f.Node->TagName()));
   }
@@ -559,8 +577,9 @@ class TXMLWriter {
   std::vector<Frame> stack_;
 };
 
+// (Out of line, with the whole walk inlined into it.)
 template <TForm Form, typename Out>
-void WriteTree(Out& o, const THtNode* Top) {
+[[gnu::noinline]] void WriteTree(Out& o, const THtNode* Top) {
   TXMLWriter<Out, Form>(o).Write(Top);
 }
 
@@ -574,9 +593,10 @@ void WriteDirective(Out& o, StringView Text) {
 // The parts of a document on one side of its root element (AfterRoot), each with
 // Break before it (Lead) or after it: the prolog items and, WithPIs, the processing
 // instructions, those before the root where they stood among the items.
+// (Out of line: it must not take the inlining room of the walk beside it.)
 template <typename Out>
-void WriteProlog(Out& o, const THtXMLNode& N, bool AfterRoot, bool WithPIs, std::string_view Break,
-                 bool Lead) {
+[[gnu::noinline]] void WriteProlog(Out& o, const THtXMLNode& N, bool AfterRoot, bool WithPIs,
+                                   std::string_view Break, bool Lead) {
   const std::vector<String>* pis = WithPIs && !AfterRoot ? N.ProcessingInstructins() : nullptr;
   const std::vector<TXMLPrologItem>* items = N.Prolog();
   if (!pis && !items) return;
