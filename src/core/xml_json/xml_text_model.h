@@ -1,12 +1,13 @@
 // How the XML readers place what they read into a THtXMLNode tree: processing
-// instructions before the root, the root element, and the text model of each
-// element (xml_node.h). Both readers pull items through the same interface, so both
-// build the same trees: the general reader (THtmlParser in XML mode, over text) and
-// the UTF-8 reader (xml_utf8_reader.h, over bytes).
+// instructions and the prolog around the root, the root element, and the text model
+// of each element (xml_node.h). Both readers pull items through the same interface,
+// so both build the same trees: the general reader (THtmlParser in XML mode, over
+// text) and the UTF-8 reader (xml_utf8_reader.h, over bytes).
 //
 // An item source has THtmlParser's item fields (TagType, Value, TagClosed,
 // IsCloseTag, Attributes, StartPos, FStackLevel), NextItem, and the tag name either
-// as THtmlParser's Tag or as a pointer TagName to a name it holds.
+// as THtmlParser's Tag or as a pointer TagName to a name it holds; a source other
+// than THtmlParser also has NextMiscItem (TXMLReader::NextAfterRoot).
 #pragma once
 
 #include <algorithm>
