@@ -18,8 +18,8 @@ using namespace ht;
 namespace {
 
 // Everything a node holds, in document order: class, kind, tag, own content,
-// attributes in list order, marks and child counts; then the processing
-// instructions.
+// attributes in list order, marks, trailing blanks and child counts; then the
+// processing instructions and the prolog.
 String Dump(const THtXMLNode& Root) {
   String out;
   for (const THtNode* n = &Root; n; n = n->NextNode()) {
@@ -27,6 +27,7 @@ String Dump(const THtXMLNode& Root) {
     out += String(n->ClassType().Name) + u" " + IntToStr(int32_t(n->TagType)) + u" <" + n->Tag() +
            u"> [" + n->Content() + u"] " + IntToStr(n->Count()) + u" " +
            (x && x->PreserveSpace() ? u"p" : u"-");
+    if (x && x->TrailingBlanks() > 0) out += u" t" + IntToStr(int64_t(x->TrailingBlanks()));
     if (const THtAttributes* a = n->Attributes())
       for (int32_t i = 0; i < a->Count(); ++i)
         out += u" " + a->GetName(i) + u"=[" + a->GetValue(i) + u"]";
@@ -34,13 +35,17 @@ String Dump(const THtXMLNode& Root) {
   }
   if (const auto* pis = Root.ProcessingInstructins())
     for (const String& pi : *pis) out += u"<?" + pi + u"?>\n";
+  if (const auto* items = Root.Prolog())
+    for (const TXMLPrologItem& i : *items)
+      out += (i.AfterRoot ? u"after " : u"before ") + IntToStr(int32_t(i.Kind)) + u" " +
+             IntToStr(i.PIsBefore) + u" [" + i.Text + u"]\n";
   return out;
 }
 
 bool IsEmpty(const THtXMLNode& n) {
   return n.Tag().empty() && n.Content().empty() && n.Count() == 0 &&
          (!n.Attributes() || n.Attributes()->Count() == 0) && !n.ProcessingInstructins() &&
-         n.TagType == THTMLTokenType::htUnknown && !n.PreserveSpace();
+         !n.Prolog() && n.TagType == THTMLTokenType::htUnknown && !n.PreserveSpace();
 }
 
 void Check(std::string_view Bytes, THtmlEncoding Encoding) {

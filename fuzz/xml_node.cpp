@@ -50,6 +50,17 @@ bool SameTree(const THtNode* a, const THtNode* b, bool Layout) {
   return true;
 }
 
+// The prolog's items (WithPIs, the processing instructions among them too).
+String Prolog(const THtXMLNode& N, bool WithPIs) {
+  String out;
+  if (const auto* items = N.Prolog())
+    for (const TXMLPrologItem& i : *items)
+      if (WithPIs || i.Kind != THTMLTokenType::htDirective)
+        out += (i.AfterRoot ? u"after " : u"before ") + IntToStr(int32_t(i.Kind)) + u" [" + i.Text +
+               u"]\n";
+  return out;
+}
+
 int Depth(const THtNode* n) {
   int d = 0;
   for (; n; n = n->Parent()) ++d;
@@ -85,6 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto* p1 = n->ProcessingInstructins();
     const auto* p2 = again->ProcessingInstructins();
     if ((p1 && !p1->empty()) != (p2 && !p2->empty()) || (p1 && p2 && *p1 != *p2)) std::abort();
+    // The prolog reads back from both: whole from the compact UTF-16 form, without
+    // its instructions from the UTF-8 form.
+    if (Prolog(*n, true) != Prolog(*again, true) || Prolog(*n, false) != Prolog(*saved, false))
+      std::abort();
   }
   if (n->Clone()->Code().size() > code.size()) std::abort();
   THtXMLNode copy;

@@ -39,9 +39,11 @@ TEST(XMLReader, BlankTextGoesToOwnContent) {
   EXPECT_EQ(U8(a->Content()), "\n  \n");
   EXPECT_EQ(U8(a->Value()), "\n  \n");
   EXPECT_FALSE(a->PreserveSpace());
-  // Compact code drops the layout, the UTF-8 form keeps own content.
+  // Compact code drops the layout, the UTF-8 form keeps own content, with the
+  // blanks that stood after the last child there.
+  EXPECT_EQ(a->TrailingBlanks(), 1u);
   EXPECT_EQ(U8(a->Code()), "<a><b/></a>");
-  EXPECT_EQ(a->UTF8Code(false), "<a>\n  \n<b/></a>");
+  EXPECT_EQ(a->UTF8Code(false), "<a>\n  <b/>\n</a>");
 }
 
 TEST(XMLReader, PreservedSpaceKeepsRunsInPlace) {
@@ -118,8 +120,12 @@ TEST(XMLReader, ProcessingInstructionsBeforeTheRoot) {
   EXPECT_EQ(U8(d->GetPIAttribute(u"xml-stylesheet", u"href")), "s.xsl");
   EXPECT_EQ(U8(d->GetPIAttribute(u"xml-style", u"href")), "");
   EXPECT_EQ(U8(d->GetPIAttribute(u"none", u"x")), "");
-  EXPECT_EQ(U8(d->Code()).substr(0, 5), "<?xml");
-  EXPECT_EQ(d->UTF8Code(false), "<r/>");
+  // The comment and the document type declaration stand in the prolog, among the
+  // instructions where they stood; the UTF-8 form writes no instructions.
+  EXPECT_EQ(U8(d->Code()),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c -->\r\n"
+            "<?xml-stylesheet href=\"s.xsl\"?>\r\n<!DOCTYPE r>\r\n<r/>");
+  EXPECT_EQ(d->UTF8Code(false), "<!-- c -->\n<!DOCTYPE r>\n<r/>");
   // An instruction that is not readable as attributes gives nothing, no error.
   THtXMLNode n;
   n.AddProcessingInstruction(u"bad a=1");

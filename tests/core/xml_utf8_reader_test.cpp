@@ -17,8 +17,9 @@ namespace {
 using namespace ht;
 using httest::U8;
 
-// Class, kind, tag, own content, attributes in order, marks and child counts of
-// every node in document order, then the processing instructions.
+// Class, kind, tag, own content, attributes in order, marks, trailing blanks and
+// child counts of every node in document order, then the processing instructions
+// and the prolog.
 std::string Dump(const THtXMLNode& Root) {
   String out;
   for (const THtNode* n = &Root; n; n = n->NextNode()) {
@@ -26,6 +27,7 @@ std::string Dump(const THtXMLNode& Root) {
     out += String(n->ClassType().Name) + u" " + IntToStr(int32_t(n->TagType)) + u" <" + n->Tag() +
            u"> [" + n->Content() + u"] " + IntToStr(n->Count()) + u" " +
            (x && x->PreserveSpace() ? u"p" : u"-");
+    if (x && x->TrailingBlanks() > 0) out += u" t" + IntToStr(int64_t(x->TrailingBlanks()));
     if (const THtAttributes* a = n->Attributes())
       for (int32_t i = 0; i < a->Count(); ++i)
         out += u" " + a->GetName(i) + u"=[" + a->GetValue(i) + u"]";
@@ -33,6 +35,10 @@ std::string Dump(const THtXMLNode& Root) {
   }
   if (const auto* pis = Root.ProcessingInstructins())
     for (const String& pi : *pis) out += u"<?" + pi + u"?>\n";
+  if (const auto* items = Root.Prolog())
+    for (const TXMLPrologItem& i : *items)
+      out += (i.AfterRoot ? u"after " : u"before ") + IntToStr(int32_t(i.Kind)) + u" " +
+             IntToStr(i.PIsBefore) + u" [" + i.Text + u"]\n";
   return U8(out);
 }
 

@@ -393,18 +393,22 @@ TEST(XMLWriter, FormsOfATableOfTrees) {
          AddText(c, u"DOCTYPE y", THTMLTokenType::htCustom);
          return r;
        },
-       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<doc><!-- a < b & c "
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<!DOCTYPE doc>\n<doc><!-- a "
+       "< b & c "
        "--><?target data \"x\"?><![CDATA[<raw> & ]]]]><![CDATA[> "
        "more]]><e>x</e><!---->tail<c><![CDATA[one ]]]]><![CDATA[> two "
        "]]]]><![CDATA[>]]>--x<!DOCTYPE y></c></doc>",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<doc><!-- a < b & c "
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<!DOCTYPE "
+       "doc>\r\n<doc><!-- a < b & c "
        "--><?target data \"x\"?><![CDATA[<raw> & ]]]]><![CDATA[> more]]>\r\n  "
        "<e>x</e><!---->tail\r\n  <c><![CDATA[one ]]]]><![CDATA[> two "
        "]]]]><![CDATA[>]]>--x<!DOCTYPE y></c>\r\n</doc>",
-       "<?xml version=\"1.0\"?>\r\n<doc><!-- a < b & c --><?target data \"x\"?><![CDATA[<raw> & "
+       "<?xml version=\"1.0\"?>\r\n<!DOCTYPE doc>\r\n<doc><!-- a < b & c --><?target data "
+       "\"x\"?><![CDATA[<raw> & "
        "]]]]><![CDATA[> more]]><e>x</e><!---->tail<c><![CDATA[one ]]]]><![CDATA[> two "
        "]]]]><![CDATA[>]]>--x<!DOCTYPE y></c></doc>",
-       "<?xml version=\"1.0\"?>\r\n<doc><!-- a < b & c --><?target data \"x\"?><![CDATA[<raw> & "
+       "<?xml version=\"1.0\"?>\r\n<!DOCTYPE doc>\r\n<doc><!-- a < b & c --><?target data "
+       "\"x\"?><![CDATA[<raw> & "
        "]]]]><![CDATA[> more]]>\r\n  <e>x</e><!---->tail\r\n  <c><![CDATA[one ]]]]><![CDATA[> two "
        "]]]]><![CDATA[>]]>--x<!DOCTYPE y></c>\r\n</doc>"},
       {"Cyrillic and astral characters",
@@ -477,10 +481,12 @@ TEST(XMLWriter, FormsOfATableOfTrees) {
              u"    <price currency=\"RUB\">572.35</price>\n    <empty/>\n  </item>\n"
              u"  <item id=\"8\"><name>x</name>mixed <b>bold</b> text</item>\n</goods>\n");
        },
+       // The blanks after an element's last child stand there, the others before its
+       // first child.
        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<goods seller=\"1\">\n  \n  "
-       "\n<item id=\"7\">\n    \n    \n    \n  <name>Cap &amp; scarf</name><price "
-       "currency=\"RUB\">572.35</price><empty/></item><item id=\"8\"><name>x</name>mixed "
-       "<b>bold</b> text</item></goods>",
+       "<item id=\"7\">\n    \n    \n    <name>Cap &amp; scarf</name><price "
+       "currency=\"RUB\">572.35</price><empty/>\n  </item><item id=\"8\"><name>x</name>mixed "
+       "<b>bold</b> text</item>\n</goods>",
        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<goods seller=\"1\">\r\n  "
        "<item id=\"7\">\r\n    <name>Cap &amp; scarf</name>\r\n    <price "
        "currency=\"RUB\">572.35</price>\r\n    <empty/>\r\n  </item>\r\n  <item id=\"8\">\r\n    "

@@ -79,6 +79,7 @@ std::unique_ptr<THtXMLNode> THtXMLNode::CreatefromJSON(String JSON) {
 void THtXMLNode::SetXML(String Value) {
   if (FNodes) FNodes->Clear();
   FAttributes.reset();
+  ClearProlog();
   LoadFromString(std::move(Value));
 }
 
@@ -119,6 +120,11 @@ String THtXMLNode::Value() const {
     for (const THtNode* c : *FNodes)
       if (c->Tag().empty()) r += c->Content();
   return r;
+}
+
+void THtXMLNode::SetContent(StringView AValue) {
+  FTrailingBlanks = 0;
+  THtNode::SetContent(AValue);
 }
 
 void THtXMLNode::SetValue(StringView AValue) {
@@ -239,9 +245,11 @@ void THtXMLNode::TakeOver(THtXMLNode& Source) {
     for (THtNode* c : *FNodes) c->SetParent(this);
   FIsArray = Source.FIsArray;
   FPreserveSpace = Source.FPreserveSpace;
+  FTrailingBlanks = Source.FTrailingBlanks;
   Source.SetTag(THtName());
   Source.TagType = THTMLTokenType::htUnknown;
   Source.FIsArray = Source.FPreserveSpace = false;
+  Source.FTrailingBlanks = 0;
 }
 
 namespace {
@@ -268,6 +276,7 @@ void CopyChildren(const THtNode& s, THtNode& d, ClassOf MakeClass) {
       if (THtXMLNode* xd = THtXMLNode::Cast(copy); xs && xd) {
         xd->SetIsArray(xs->IsArray());
         xd->SetPreserveSpace(xs->PreserveSpace());
+        xd->SetTrailingBlanks(xs->TrailingBlanks());
       }
       if (c->ChildNodeList()) todo.push_back({c, copy});
     }
@@ -283,6 +292,7 @@ void THtXMLNode::Assign(const THtXMLNode* Source) {
   CopyOwnFields(*Source, copy);
   copy.FIsArray = Source->FIsArray;
   copy.FPreserveSpace = Source->FPreserveSpace;
+  copy.FTrailingBlanks = Source->FTrailingBlanks;
   CopyChildren(*Source, copy, [](const THtNode& n) { return &n.ClassType(); });
   if (FNodes) FNodes->Clear();
   FAttributes.reset();
@@ -295,6 +305,7 @@ std::unique_ptr<THtXMLNode> THtXMLNode::Clone() const {
   CopyOwnFields(*this, *r);
   r->FIsArray = FIsArray;
   r->FPreserveSpace = FPreserveSpace;
+  r->FTrailingBlanks = FTrailingBlanks;
   CopyChildren(*this, *r, [](const THtNode&) { return &StaticClass(); });
   return r;
 }
@@ -339,8 +350,12 @@ void THtXMLNode::SetorRemoveAttribute(StringView AttrName, StringView AttrValue)
 }
 
 void THtXMLNode::AddProcessingInstruction(StringView PI) {
-  if (!FPIs) FPIs = std::make_unique<std::vector<String>>();
-  FPIs->emplace_back(PI);
+  EnsureDoc().PIs.emplace_back(PI);
+}
+
+void THtXMLNode::AddPrologItem(THTMLTokenType Kind, StringView Text, bool AfterRoot) {
+  TDocumentParts& d = EnsureDoc();
+  d.Prolog.push_back({Kind, String(Text), AfterRoot, AfterRoot ? 0 : int32_t(d.PIs.size())});
 }
 
 void THtXMLNode::SortbyAttr(StringView AttrName, bool Asc) {

@@ -10,8 +10,15 @@
 // Where text goes when XML is read: the first text of an element that comes before
 // any child is the element's own content; later texts become text children. Blank
 // texts (empty or whitespace only) are appended to the element's own content
-// wherever they stand, unless the element carries xml:space="preserve". The Value of
-// an element is its own content followed by the content of every child without tag.
+// wherever they stand, unless the element carries xml:space="preserve"; the blanks
+// that stood after its last child are remembered (TrailingBlanks), so that the
+// writers put them back there. The Value of an element is its own content followed
+// by the content of every child without tag.
+//
+// Beside the root element a document keeps its processing instructions before the
+// root (ProcessingInstructins) and, in Prolog, its document type declaration and
+// comments before the root and the comments and processing instructions after it,
+// in document order; the writers write them back in their places.
 //
 // JSON maps onto the same trees: a top-level object or array is the element "object"
 // or "array", a member holding an object or array is a child element named after the
@@ -54,6 +61,22 @@ inline constexpr int32_t XMLMaxLevel = 1024;
 // The XML declaration written before the UTF-8 forms.
 inline constexpr char XMLUTF8Header[] =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+
+// A part of a document outside its root element other than a processing
+// instruction before it.
+struct TXMLPrologItem {
+  // htCustom: a document type declaration (before the root only); htComment; or
+  // htDirective: a processing instruction after the root.
+  THTMLTokenType Kind = THTMLTokenType::htComment;
+  // As it was written between "<!" and ">", "<!--" and "-->", or "<?" and "?>" (an
+  // internal subset included).
+  String Text;
+  // Stands after the root element.
+  bool AfterRoot = false;
+  // Before the root: the number of processing instructions (ProcessingInstructins)
+  // that stand before this item.
+  int32_t PIsBefore = 0;
+};
 
 class THtXMLNode : public THtNode {
   HT_NODE_CLASS(THtXMLNode);
@@ -147,7 +170,8 @@ class THtXMLNode : public THtNode {
   // Code of the node.
   String XML() const { return Code(); }
   // Frees the children and attributes, then reads the text as LoadFromString does.
-  // Processing instructions already held stay; new ones are appended.
+  // Processing instructions already held stay; new ones are appended. The prolog
+  // becomes that of the text.
   void SetXML(String Value);
 
   // --- kinds of node
@@ -176,6 +200,12 @@ class THtXMLNode : public THtNode {
   // --- the text model
   // Own content followed by the content of every child without tag.
   String Value() const;
+  // How many characters at the end of the own content are blanks that stood after
+  // the last child when the element was read (0 for everything else). Writing the
+  // content (SetContent, SetValue) makes it 0.
+  uint32_t TrailingBlanks() const noexcept { return FTrailingBlanks; }
+  void SetTrailingBlanks(uint32_t Value) noexcept { FTrailingBlanks = Value; }
+  void SetContent(StringView Value) override;
   // A node without tag takes the text as content; an element without own content
   // but with children writes it into its first child without tag when there is one;
   // otherwise the element's own content takes it.
@@ -199,11 +229,12 @@ class THtXMLNode : public THtNode {
   std::unique_ptr<THtXMLNode> Extract(THtXMLNode* Node);
   // Makes this node a deep copy of Source: tag, own content, TagType, attributes and
   // every descendant (each created with its own class), with their array and
-  // preserve-space marks. Processing instructions and TagObject are not copied.
+  // preserve-space marks and trailing blanks. Processing instructions, the prolog
+  // and TagObject are not copied.
   void Assign(const THtXMLNode* Source);
   // A new THtXMLNode tree equal to this one (tags, contents, TagTypes, attributes,
-  // array and preserve-space marks); processing instructions and TagObject are not
-  // copied.
+  // array and preserve-space marks, trailing blanks); processing instructions, the
+  // prolog and TagObject are not copied.
   std::unique_ptr<THtXMLNode> Clone() const;
   // When XN has attributes, replaces this node's attributes by a copy of them;
   // nothing happens when it has none.
@@ -218,6 +249,14 @@ class THtXMLNode : public THtNode {
   void SetorRemoveAttribute(StringView AttrName, StringView AttrValue);
   // Appends PI (the text between "<?" and "?>") to the processing instructions.
   void AddProcessingInstruction(StringView PI);
+  // Appends an item to the prolog (see TXMLPrologItem; Text as it stands, never
+  // escaped). An item before the root goes after the processing instructions held
+  // now.
+  void AddPrologItem(THTMLTokenType Kind, StringView Text, bool AfterRoot);
+  // Removes every prolog item.
+  void ClearProlog() noexcept {
+    if (FDoc) FDoc->Prolog.clear();
+  }
   // Sorts the children by the value of attribute AttrName, case-sensitively.
   void SortbyAttr(StringView AttrName, bool Asc);
   // Sets AValue through a path of the XPath subset, creating missing elements:
@@ -266,11 +305,24 @@ class THtXMLNode : public THtNode {
 
   // The processing instructions read before the root element; nullptr until the
   // first one.
-  const std::vector<String>* ProcessingInstructins() const noexcept { return FPIs.get(); }
+  const std::vector<String>* ProcessingInstructins() const noexcept {
+    return FDoc && !FDoc->PIs.empty() ? &FDoc->PIs : nullptr;
+  }
+  // The document type declaration and comments around the root element and the
+  // processing instructions after it, in document order; nullptr until the first.
+  // Assign and Clone do not copy them.
+  const std::vector<TXMLPrologItem>* Prolog() const noexcept {
+    return FDoc && !FDoc->Prolog.empty() ? &FDoc->Prolog : nullptr;
+  }
 
   // --- XML text
-  // Compact XML of the node and its subtree (processing instructions first, each
-  // followed by CR LF).
+  // The document forms write the prolog in its place: Code and FormattedCode each
+  // processing instruction and prolog item before the root followed by CR LF, and
+  // each one after it preceded by CR LF; the UTF-8 forms, which write no processing
+  // instructions, the items before the root followed by LF (UTF8Code) or preceded by
+  // CR LF (UTF8FormattedCode), and those after it preceded by the same.
+  // Compact XML of the node and its subtree, inside its prolog and processing
+  // instructions.
   String Code() const;
   // Indented XML (CR LF, two blanks per level); the node is written as a root.
   String FormattedCode() const;
@@ -315,7 +367,17 @@ class THtXMLNode : public THtNode {
 
   bool FIsArray = false;
   bool FPreserveSpace = false;
-  std::unique_ptr<std::vector<String>> FPIs;
+  uint32_t FTrailingBlanks = 0;
+  // What a document holds outside its root element, made on the first part.
+  struct TDocumentParts {
+    std::vector<String> PIs;
+    std::vector<TXMLPrologItem> Prolog;
+  };
+  std::unique_ptr<TDocumentParts> FDoc;
+  TDocumentParts& EnsureDoc() {
+    if (!FDoc) FDoc = std::make_unique<TDocumentParts>();
+    return *FDoc;
+  }
 
   // A new node of the class GetElementClass answers for AName, with the tag and
   // TagType htIdent, not yet in the tree.

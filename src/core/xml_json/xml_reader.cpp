@@ -129,8 +129,9 @@ void THtXMLNode::ParseElement(THtmlParser& P) {
 }
 
 String THtXMLNode::GetPIAttribute(StringView PIName, StringView AttrName) const {
-  if (!FPIs) return String();
-  for (const String& pi : *FPIs) {
+  const std::vector<String>* pis = ProcessingInstructins();
+  if (!pis) return String();
+  for (const String& pi : *pis) {
     if (pi.size() <= PIName.size() || !StrStartsWith(pi, PIName) || pi[PIName.size()] > u' ')
       continue;
     try {

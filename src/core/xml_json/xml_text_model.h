@@ -1,14 +1,17 @@
 // How the XML readers place what they read into a THtXMLNode tree: processing
-// instructions before the root, the root element, and the text model of each
-// element (xml_node.h). Both readers pull items through the same interface, so both
-// build the same trees: the general reader (THtmlParser in XML mode, over text) and
-// the UTF-8 reader (xml_utf8_reader.h, over bytes).
+// instructions and the prolog around the root, the root element, and the text model
+// of each element (xml_node.h). Both readers pull items through the same interface,
+// so both build the same trees: the general reader (THtmlParser in XML mode, over
+// text) and the UTF-8 reader (xml_utf8_reader.h, over bytes).
 //
 // An item source has THtmlParser's item fields (TagType, Value, TagClosed,
 // IsCloseTag, Attributes, StartPos, FStackLevel), NextItem, and the tag name either
-// as THtmlParser's Tag or as a pointer TagName to a name it holds.
+// as THtmlParser's Tag or as a pointer TagName to a name it holds; a source other
+// than THtmlParser also has NextMiscItem (TXMLReader::NextAfterRoot).
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "core/base/str_utils.h"
@@ -20,27 +23,39 @@ namespace ht {
 class TXMLReader {
  public:
   // What LoadFromString does with the items of a whole document: processing
-  // instructions before the root element go to the node's list, the root element
-  // fills the node. Without a root element, a document of only blank text and
-  // processing instructions leaves the node empty; anything else, or HasControl (a
-  // control character in the text), raises "XML has no root element".
+  // instructions before the root element go to the node's list, the document type
+  // declaration and comments before it and the comments and processing instructions
+  // right after it (up to anything else) to its prolog, and the root element fills
+  // the node. Without a root element, a document of only blank text and processing
+  // instructions leaves the node empty; anything else, or HasControl (a control
+  // character in the text), raises "XML has no root element".
   template <class TItems>
   static void ReadDocument(THtXMLNode& Node, TItems& P, bool HasControl) {
+    using TT = THTMLTokenType;
+    // The prolog is that of the document read last.
+    Node.ClearProlog();
     // Without a root element, only white space and processing instructions (what
     // the writers write for an empty document) make an empty document. Anything
     // else is a damaged file, which must not read as empty and then be saved over;
     // control characters count as damage too (a file of NUL bytes).
     bool empty = true;
     while (P.NextItem()) {
-      if (P.TagType == THTMLTokenType::htDirective) {
+      if (P.TagType == TT::htDirective) {
         Node.AddProcessingInstruction(P.Value);
-      } else if (P.TagType == THTMLTokenType::htIdent && !P.IsCloseTag) {
+        continue;
+      }
+      if (P.TagType == TT::htIdent && !P.IsCloseTag) {
         P.FStackLevel = 0;
         ReadElement(Node, P);
+        ReadAfterRoot(Node, P);
         return;
-      } else if (P.TagType != THTMLTokenType::htString || !BlankString(ItemText(P))) {
-        empty = false;
       }
+      if (P.TagType == TT::htString && BlankString(ItemText(P))) continue;
+      empty = false;
+      // Other declarations than the document type's are no part of an XML prolog.
+      if (P.TagType == TT::htComment ||
+          (P.TagType == TT::htCustom && StrStartsWith(P.Value, u"DOCTYPE")))
+        Node.AddPrologItem(P.TagType, P.Value, false);
     }
     if (!empty || HasControl) throw EHtXML(u"XML has no root element");
   }
@@ -72,24 +87,35 @@ class TXMLReader {
     // Blank texts appended to the content leave the end of its block unused (it
     // grows by half), given back when the element ends.
     bool appended = false;
+    // The characters of blank texts appended since the last child was added.
+    size_t blanksAfter = 0;
     const auto placeText = [&] {
       if (!anyText) return;
       anyText = false;
       if (!Node.FPreserveSpace && BlankString(text)) {
         Node.AppendContent(text);
         appended = true;
+        if (Node.FNodes && Node.FNodes->Count() > 0) blanksAfter += text.size();
       } else if (Node.FContent.empty() && (!Node.FNodes || Node.FNodes->Count() == 0)) {
         Node.SetContent(text);
       } else {
         THtXMLNode* child = Node.AttachChild(Node.MakeElement(StringView()));
         child->TagType = TT::htString;
         child->SetContent(text);
+        blanksAfter = 0;
       }
       text.clear();
     };
+    const auto done = [&] {
+      if (appended) Node.FContent.ShrinkToFit();
+      Node.FTrailingBlanks = uint32_t(std::min<size_t>(blanksAfter, UINT32_MAX));
+    };
     while (P.NextItem()) {
       if (P.TagType == TT::htString) {
-        if (!anyText && PlaceTextInPlace(Node, P)) continue;
+        if (!anyText && PlaceTextInPlace(Node, P)) {
+          blanksAfter = 0;
+          continue;
+        }
         // The item's buffer and the gathered text's change places, so neither is
         // allocated again.
         if (anyText)
@@ -103,7 +129,7 @@ class TXMLReader {
       if (P.TagType == TT::htIdent) {
         if (P.IsCloseTag) {
           if (TagOf(P) == Node.TagName()) {
-            if (appended) Node.FContent.ShrinkToFit();
+            done();
             return;
           }
           throw EHtXML(u"Tag order error: /" + Node.Tag() + u" expected, /" + TagOf(P).Text() +
@@ -112,6 +138,7 @@ class TXMLReader {
         // Open elements: the P.FStackLevel + 1 around this child.
         if (P.FStackLevel >= XMLMaxLevel) throw EHtXML(u"XML contains too many nested elements");
         THtXMLNode* child = Node.AttachChild(Node.MakeElement(TagOf(P)));
+        blanksAfter = 0;
         ++P.FStackLevel;
         ReadElement(*child, P);
         --P.FStackLevel;
@@ -124,12 +151,41 @@ class TXMLReader {
       THtXMLNode* child = Node.AttachChild(Node.MakeElement(StringView()));
       child->TagType = P.TagType;
       child->SetContent(P.Value);
+      blanksAfter = 0;
     }
     placeText();
-    if (appended) Node.FContent.ShrinkToFit();
+    done();
   }
 
  private:
+  // The comments and processing instructions right after the root element go to
+  // the prolog; blank text between them is passed; reading stops at anything else.
+  // A reader may stop before anything else as well (NextAfterRoot).
+  template <class TItems>
+  static void ReadAfterRoot(THtXMLNode& Node, TItems& P) {
+    using TT = THTMLTokenType;
+    while (NextAfterRoot(P)) {
+      if (P.TagType == TT::htComment || P.TagType == TT::htDirective)
+        Node.AddPrologItem(P.TagType, P.Value, true);
+      else if (P.TagType != TT::htString || !BlankString(ItemText(P)))
+        return;
+    }
+  }
+  // What follows the root element was never read, so it raises nothing: the
+  // general reader stops at the first error there.
+  static bool NextAfterRoot(THtmlParser& P) {
+    try {
+      return P.NextItem();
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+  // Any other reader steps to the next comment or processing instruction itself,
+  // past blanks, and answers false at anything else.
+  template <class TItems>
+  static bool NextAfterRoot(TItems& P) {
+    return P.NextMiscItem();
+  }
   static const THtName& TagOf(const THtmlParser& P) noexcept { return P.Tag; }
   template <class TItems>
   static const THtName& TagOf(const TItems& P) noexcept {
@@ -170,7 +226,8 @@ class TXMLReader {
 
  public:
   // Makes Node, which was empty with PICount processing instructions, TagType and
-  // the preserve-space mark PreserveSpace before a reader began, so again.
+  // the preserve-space mark PreserveSpace before a reader began, so again (with no
+  // prolog: a reader begins by clearing it).
   static void Reset(THtXMLNode& Node, size_t PICount, THTMLTokenType TagType, bool PreserveSpace) {
     Node.FNodes.reset();
     Node.FAttributes.reset();
@@ -178,10 +235,11 @@ class TXMLReader {
     Node.SetTag(THtName());
     Node.TagType = TagType;
     Node.FPreserveSpace = PreserveSpace;
-    if (PICount == 0)
-      Node.FPIs.reset();
-    else if (Node.FPIs)
-      Node.FPIs->resize(PICount);
+    Node.FTrailingBlanks = 0;
+    if (Node.FDoc) {
+      if (Node.FDoc->PIs.size() > PICount) Node.FDoc->PIs.resize(PICount);
+      Node.FDoc->Prolog.clear();
+    }
   }
 };
 

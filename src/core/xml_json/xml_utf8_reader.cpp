@@ -178,6 +178,9 @@ class TUtf8XMLItems {
   // Reads the next item. The general reader ends a document cut off inside an
   // element without complaint; this one hands it over.
   bool NextItem();
+  // After the root element: passes blanks and reads the comment or processing
+  // instruction that follows them; false (nothing read) at anything else.
+  bool NextMiscItem();
 
   // A text item is decoded when it is asked for: into Value (ItemText), or into
   // a buffer of TextUnitsAtMost() units (DecodeText, which returns the units
@@ -315,6 +318,23 @@ bool TUtf8XMLItems::NextItem() {
     ReadStartTag();
   } else {
     HandOver();
+  }
+  return true;
+}
+
+bool TUtf8XMLItems::NextMiscItem() {
+  SkipBlanks();
+  if (end_ - p_ < 2 || *p_ != '<') return false;
+  TagClosed = false;
+  IsCloseTag = false;
+  if (p_[1] == '?') {
+    ReadDirective();
+  } else if (end_ - p_ >= 4 && p_[1] == '!' && p_[2] == '-' && p_[3] == '-') {
+    ReadComment();
+  } else {
+    // "<!>" is no item for the general reader, which reads on after it.
+    if (end_ - p_ >= 3 && p_[1] == '!' && p_[2] == '>') HandOver();
+    return false;
   }
   return true;
 }
@@ -490,13 +510,11 @@ inline bool IsKeyword(const char* q, const char* e, std::string_view Word) {
          ClassOf(q[Word.size()]) == bcBlank;
 }
 
-// The general reader reads a declaration as one item up to its first ">" and the
-// rest of an internal subset as more declarations, comments and texts, none of
-// which leaves a trace before the root element. So a document type declaration is
-// read here, as one item leaving no trace either, when the general reader's items
-// end where the declaration's parts end and say nothing more: literals and
-// comments without "<" or ">", only element, attribute-list, notation and
-// entity declarations and comments in the internal subset, and nothing else. The
+// The general reader reads a document type declaration as one item, its internal
+// subset included, whose text the prolog keeps. So one is read here, as the same
+// item, when it ends where the general reader ends it: literals and comments
+// without "<" or ">", only element, attribute-list, notation and entity
+// declarations and comments in the internal subset, and nothing else. The
 // names of general entities are kept: a reference to one (which the general reader
 // expands) is handed over. A parameter entity reference (which may declare
 // anything), a processing instruction in the
@@ -578,9 +596,9 @@ void TUtf8XMLItems::ReadDoctype() {
     while (q < e && ClassOf(*q) == bcBlank) ++q;
     if (q >= e || *q != '>') HandOver();
   }
-  // The declaration as the general reader's first item would hold it does not
-  // matter; its bytes are decoded all the same, so that ill-formed UTF-8 is handed
-  // over and characters above U+007F count for the encoding.
+  // The text as it stands, as the general reader's item holds it (decoding also
+  // hands ill-formed UTF-8 over, and characters above U+007F count for the
+  // encoding).
   DecodeInto(p_ + 2, q, Value, false, TRaw::Kept);
   p_ = q + 1;
   TagType = TT::htCustom;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #if defined(__linux__)
@@ -81,6 +82,8 @@ struct TMarkup {
     if (Slash) o.Chr(' ');
     o.Chr('>');
   }
+  // Blank text (no character above the space), escaped as text.
+  void Blanks(StringView v) { static_cast<Out&>(*this).template Escaped<false>(v); }
 };
 
 struct TStringOut : TMarkup<TStringOut> {
@@ -166,7 +169,7 @@ struct TUtf8Out {
   // a few characters, too short for the encoder's vector path: those are written
   // here up to the first character that needs escaping.
   template <bool Attr>
-  static char* Encode(char* d, StringView v) {
+  [[gnu::always_inline]] static char* Encode(char* d, StringView v) {
     constexpr TUtf8Escape mode = Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText;
     const Char* p = v.data();
     const Char* const e = p + v.size();
@@ -188,8 +191,9 @@ struct TUtf8Out {
     }
     return EncodeUtf8Escaped(mode, d, p, e);
   }
+  // Inlined into the walk, where most leaves write their text through it.
   template <bool Attr>
-  void Escaped(StringView v) {
+  [[gnu::always_inline]] void Escaped(StringView v) {
     if (v.size() > kSlice)
       return AppendUtf8Escaped(b, v, Attr ? TUtf8Escape::XmlAttr : TUtf8Escape::XmlText);
     b.Wrote(Encode<Attr>(b.Room(RoomFor(v)), v));
@@ -217,6 +221,18 @@ struct TUtf8Out {
     d = Encode<true>(d + 2, Value);
     *d = '"';
     b.Wrote(d + 1);
+  }
+  // Spaces, tabs and line feeds are written as they are, a byte each; other blanks
+  // are escaped (out of line, so that the walk keeps its inlined text escaping).
+  void Blanks(StringView v) {
+    if (v.size() <= kSlice) {
+      char* d = b.Room(v.size());
+      size_t i = 0;
+      for (; i < v.size() && (v[i] == u' ' || v[i] == u'\t' || v[i] == u'\n'); ++i)
+        d[i] = char(v[i]);
+      if (i == v.size()) return b.Wrote(d + i);
+    }
+    AppendUtf8Escaped(b, v, TUtf8Escape::XmlText);
   }
   void EndTag(const THtName& Tag, bool Slash) {
     char* d = b.Room(Tag.Utf8().size() + 4);
@@ -412,6 +428,7 @@ class TXMLWriter {
   struct Frame {
     const THtNode* Node;
     const THtNode* Next;  // the next child to write
+    StringView Tail;      // blanks written after the last child
     int32_t Depth;
     bool Flat;        // children are written without line breaks
     bool Element;     // the node gets an end tag
@@ -474,7 +491,7 @@ class TXMLWriter {
       }
       // A node without tag normally has no children; should one have any, they are
       // written after it rather than lost.
-      if (first) stack_.push_back({n, first, Depth, Flat, false, false});
+      if (first) stack_.push_back({n, first, StringView(), Depth, Flat, false, false});
       return;
     }
     if (Formatted() && !Flat && (Depth > 0 || Form == TForm::FormattedUTF8)) LineBreak(Depth);
@@ -495,14 +512,36 @@ class TXMLWriter {
     // was read from: the compact UTF-16 and the indented forms leave it out (the
     // indented ones put their own layout in its place), the compact UTF-8 form keeps
     // it. Text of a leaf and of an element that preserves space is always written.
+    // The compact forms write the blanks that stood after the last child there.
+    StringView tail;
     if (!content.empty() &&
-        (Form == TForm::CompactUTF8 || preserve || !kids || !BlankString(content)))
-      o_.template Escaped<false>(content);
+        (Form == TForm::CompactUTF8 || preserve || !kids || !BlankString(content))) {
+      StringView head = content;
+      if (!Formatted() && first) {
+        tail = TrailingBlanksOf(n, content);
+        head.remove_suffix(tail.size());
+      }
+      if (!head.empty()) o_.template Escaped<false>(head);
+    }
     if (first) {
-      stack_.push_back({n, first, Depth, Flat || preserve, true, false});
+      stack_.push_back({n, first, tail, Depth, Flat || preserve, true, false});
     } else {  // no child: the end tag follows right away, as Close writes it
       o_.EndTag(n->TagName(), slash);
     }
+  }
+
+  // The end of Content that stood after the last child of n, when n knows it and it
+  // still holds those blanks.
+  [[gnu::always_inline]] static StringView TrailingBlanksOf(const THtNode* n, StringView Content) {
+    // (The type's identity is read from the object, without a call.)
+    const THtXMLNode* x = typeid(*n) == typeid(THtXMLNode) ? static_cast<const THtXMLNode*>(n)
+                                                           : dynamic_cast<const THtXMLNode*>(n);
+    const size_t t = x ? x->TrailingBlanks() : 0;
+    if (t == 0 || t > Content.size()) return StringView();
+    const StringView tail = Content.substr(Content.size() - t);
+    for (const Char c : tail)
+      if (c > u' ') return StringView();
+    return tail;
   }
 
   // (A "/" is the same byte in UTF-8.)
@@ -515,6 +554,7 @@ class TXMLWriter {
 
   void Close(const Frame& f) {
     if (!f.Element) return;
+    if (!f.Tail.empty()) o_.Blanks(f.Tail);
     if (Formatted() && !f.Flat && f.AnyElement) LineBreak(f.Depth);
     o_.EndTag(f.Node->TagName(), EndsInSlash(f.Node->TagName()));
   }
@@ -537,14 +577,61 @@ class TXMLWriter {
   std::vector<Frame> stack_;
 };
 
+// (Out of line, with the whole walk inlined into it.)
 template <TForm Form, typename Out>
-void WriteTree(Out& o, const THtNode* Top) {
+[[gnu::noinline]] void WriteTree(Out& o, const THtNode* Top) {
   TXMLWriter<Out, Form>(o).Write(Top);
 }
 
-void AddPIs(TFastString& FS, const std::vector<String>* PIs) {
-  if (!PIs) return;
-  for (const String& pi : *PIs) FS.Add(u"<?").Add(pi).Add(u"?>\r\n");
+template <typename Out>
+void WriteDirective(Out& o, StringView Text) {
+  PutAscii(o, "<?");
+  if (!Text.empty()) o.Run(Text.data(), Text.size());
+  PutAscii(o, "?>");
+}
+
+// The parts of a document on one side of its root element (AfterRoot), each with
+// Break before it (Lead) or after it: the prolog items and, WithPIs, the processing
+// instructions, those before the root where they stood among the items.
+// (Out of line: it must not take the inlining room of the walk beside it.)
+template <typename Out>
+[[gnu::noinline]] void WriteProlog(Out& o, const THtXMLNode& N, bool AfterRoot, bool WithPIs,
+                                   std::string_view Break, bool Lead) {
+  const std::vector<String>* pis = WithPIs && !AfterRoot ? N.ProcessingInstructins() : nullptr;
+  const std::vector<TXMLPrologItem>* items = N.Prolog();
+  if (!pis && !items) return;
+  const auto part = [&](THTMLTokenType Kind, StringView Text) {
+    if (Lead) PutAscii(o, Break);
+    switch (Kind) {
+      case THTMLTokenType::htDirective:
+        WriteDirective(o, Text);
+        break;
+      case THTMLTokenType::htComment:
+        PutAscii(o, "<!--");
+        if (!Text.empty()) o.Run(Text.data(), Text.size());
+        PutAscii(o, "-->");
+        break;
+      default:  // a document type declaration, its internal subset as it was read
+        PutAscii(o, "<!");
+        if (!Text.empty()) o.Run(Text.data(), Text.size());
+        o.Chr('>');
+    }
+    if (!Lead) PutAscii(o, Break);
+  };
+  size_t next = 0;  // the next processing instruction
+  const auto pisUpTo = [&](size_t End) {
+    if (!pis) return;
+    for (End = std::min(End, pis->size()); next < End; ++next)
+      part(THTMLTokenType::htDirective, (*pis)[next]);
+  };
+  if (items)
+    for (const TXMLPrologItem& item : *items) {
+      if (item.AfterRoot != AfterRoot) continue;
+      if (item.Kind == THTMLTokenType::htDirective && !WithPIs) continue;
+      pisUpTo(size_t(std::max(item.PIsBefore, 0)));
+      part(item.Kind, item.Text);
+    }
+  pisUpTo(SIZE_MAX);
 }
 
 }  // namespace
@@ -611,15 +698,19 @@ void THtXMLNode::FastUTF8FormattedCode(TFastRawString& FS) const {
 
 String THtXMLNode::Code() const {
   TFastString fs(65531);
-  AddPIs(fs, FPIs.get());
+  TFastOut o{fs};
+  WriteProlog(o, *this, false, true, "\r\n", false);
   FastCode(fs);
+  WriteProlog(o, *this, true, true, "\r\n", true);
   return fs.AsString();
 }
 
 String THtXMLNode::FormattedCode() const {
   TFastString fs(65535);
-  AddPIs(fs, FPIs.get());
+  TFastOut o{fs};
+  WriteProlog(o, *this, false, true, "\r\n", false);
   FastFormattedCode(fs);
+  WriteProlog(o, *this, true, true, "\r\n", true);
   return fs.AsString();
 }
 
@@ -635,12 +726,18 @@ String THtXMLNode::InnerCode() const {
 
 namespace {
 
-// The UTF-8 forms, Prefix and the tree written in one walk into b.
+// The UTF-8 forms, Prefix, the prolog and the tree written in one walk into b.
 template <TForm Form>
 void WriteUtf8(TBlockBytes& b, const THtXMLNode* Top, std::string_view Prefix) {
   TUtf8Out<TBlockBytes> o{b};
   o.Ascii(Prefix.data(), Prefix.size());
+  // The compact form breaks the line after each part before the root, as after the
+  // declaration; the indented one before it, as before each element.
+  constexpr bool lead = Form == TForm::FormattedUTF8;
+  constexpr std::string_view brk = lead ? "\r\n" : "\n";
+  WriteProlog(o, *Top, false, false, brk, lead);
   WriteTree<Form>(o, Top);
+  WriteProlog(o, *Top, true, false, brk, true);
 }
 
 // ... returned in a string of their size.
