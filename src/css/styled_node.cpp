@@ -36,6 +36,27 @@ TStyledHTMLNode::TStyledHTMLNode() noexcept = default;
 
 TStyledHTMLNode::~TStyledHTMLNode() = default;
 
+TStyledHTMLNode::TStyledRare::~TStyledRare() = default;
+
+TStyledHTMLNode::TStyledRare& TStyledHTMLNode::StyledRare() {
+  if (!FStyledRare) FStyledRare = std::make_unique<TStyledRare>();
+  return *FStyledRare;
+}
+
+const String& TStyledHTMLNode::VirtualSelfStyle() const noexcept {
+  static const String kNone;
+  return FStyledRare ? FStyledRare->VirtualSelfStyle : kNone;
+}
+
+const std::vector<TCSSCounter>& TStyledHTMLNode::Counters() const noexcept {
+  static const std::vector<TCSSCounter> kNone;
+  return FStyledRare ? FStyledRare->Counters : kNone;
+}
+
+TBlockFloats* TStyledHTMLNode::FloatMap() const noexcept {
+  return FStyledRare ? FStyledRare->FloatMap.get() : nullptr;
+}
+
 void TStyledHTMLNode::SetBaseStyle(std::unique_ptr<TBaseElementStyle> Value) {
   FStyle = std::move(Value);
   if (FStyle) FStyle->Element = this;
@@ -279,13 +300,14 @@ void TStyledHTMLNode::CSS(StringView Value) {
 
 void TStyledHTMLNode::AddVirtualCSS2(StringView CSSName, StringView CSSValue) {
   if (BlankString(CSSValue)) return;
-  if (!FVirtualSelfStyle.empty() && FVirtualSelfStyle.find(CSSName) != String::npos) {
-    auto sheet = SheetOf(FVirtualSelfStyle);
+  String& virtualStyle = StyledRare().VirtualSelfStyle;
+  if (!virtualStyle.empty() && virtualStyle.find(CSSName) != String::npos) {
+    auto sheet = SheetOf(virtualStyle);
     sheet->RemoveProperty(CSSName);
-    FVirtualSelfStyle = sheet->AsInlineString();
+    virtualStyle = sheet->AsInlineString();
   }
   const String decl = String(CSSName) + u":" + String(CSSValue) + u";";
-  FVirtualSelfStyle += decl;
+  virtualStyle += decl;
   if (SelfStyleSheet) {
     AddCSS(decl, false, kInlineWeight);
   } else {
@@ -296,16 +318,17 @@ void TStyledHTMLNode::AddVirtualCSS2(StringView CSSName, StringView CSSValue) {
 
 void TStyledHTMLNode::AddVirtualCSS(StringView Css) {
   if (BlankString(Css)) return;
-  if (!FVirtualSelfStyle.empty()) {
-    auto a = SheetOf(FVirtualSelfStyle);
+  if (!VirtualSelfStyle().empty()) {
+    auto a = SheetOf(VirtualSelfStyle());
     auto b = SheetOf(Css);
     if (b->Sections().empty()) return;
     if (!a->Sections().empty())
       for (const TCSSValue& v : b->Sections().front()->Values) a->RemoveProperty(v.NameToken.Name);
-    FVirtualSelfStyle = a->AsInlineString();
+    FStyledRare->VirtualSelfStyle = a->AsInlineString();
   }
-  FVirtualSelfStyle += Css;
-  if (!FVirtualSelfStyle.ends_with(u";")) FVirtualSelfStyle += u';';
+  String& virtualStyle = StyledRare().VirtualSelfStyle;
+  virtualStyle += Css;
+  if (!virtualStyle.ends_with(u";")) virtualStyle += u';';
   if (SelfStyleSheet) {
     AddCSS(Css, false, 0);
   } else {
@@ -335,8 +358,8 @@ void TStyledHTMLNode::AddCSS(StringView Css, bool UpdateStyleAttr, uint32_t AWei
     Flags.include(TElementFlag::efSelfStyleProcessed);
     const String self = SelfStyle();
     if (!self.empty()) SelfStyleSheet->Parse(u"*{" + self + u"}", int32_t(kInlineWeight));
-    if (!FVirtualSelfStyle.empty())
-      SelfStyleSheet->Parse(u"*{" + FVirtualSelfStyle + u"}", int32_t(kInlineWeight));
+    if (!VirtualSelfStyle().empty())
+      SelfStyleSheet->Parse(u"*{" + VirtualSelfStyle() + u"}", int32_t(kInlineWeight));
   }
   SelfStyleSheet->Parse(u"*{" + String(Css) + u"}",
                         int32_t(AWeight == 0 ? kInlineWeight : AWeight));
@@ -384,8 +407,8 @@ void TStyledHTMLNode::UniqueSelfStyle() {
   auto fresh = std::make_shared<TCSSStyleSheet>();
   const String self = SelfStyle();
   if (!self.empty()) fresh->Parse(u"*{" + self + u"}", int32_t(kInlineWeight));
-  if (!FVirtualSelfStyle.empty())
-    fresh->Parse(u"*{" + FVirtualSelfStyle + u"}", int32_t(kInlineWeight));
+  if (!VirtualSelfStyle().empty())
+    fresh->Parse(u"*{" + VirtualSelfStyle() + u"}", int32_t(kInlineWeight));
   SelfStyleSheet->RefCounter.fetch_sub(1);
   SelfStyleSheet = std::move(fresh);
 }
@@ -402,9 +425,9 @@ void TStyledHTMLNode::SettleSelfStyleSheet() {
   if (Flags.contains(TElementFlag::efSelfStyleProcessed)) return;
   DropSelfStyleSheet();
   const String self = SelfStyle();
-  if (!FVirtualSelfStyle.empty() || !self.empty()) {
+  if (!VirtualSelfStyle().empty() || !self.empty()) {
     SelfStyleSheet = std::make_shared<TCSSStyleSheet>();
-    SelfStyleSheet->ParseValues(FVirtualSelfStyle, int32_t(kInlineWeight));
+    SelfStyleSheet->ParseValues(VirtualSelfStyle(), int32_t(kInlineWeight));
     SelfStyleSheet->ParseValues(self, int32_t(kInlineWeight));
   }
   Flags.include(TElementFlag::efSelfStyleProcessed);
@@ -464,20 +487,21 @@ void TStyledHTMLNode::StyleChanged(bool) {
 }
 
 void TStyledHTMLNode::SetCounter(StringView Name, int32_t Value) {
-  for (TCSSCounter& c : Counters)
+  std::vector<TCSSCounter>& counters = StyledRare().Counters;
+  for (TCSSCounter& c : counters)
     if (c.Name == Name) {
       c.Value = Value;
       return;
     }
-  Counters.push_back({String(Name), Value});
+  counters.push_back({String(Name), Value});
   Flags.include(TElementFlag::efHasCounters);
 }
 
 void TStyledHTMLNode::IncrementCounter(StringView Name, int32_t Step) {
   auto bump = [&](THtNode* x) {
     auto* s = dynamic_cast<TStyledHTMLNode*>(x);
-    if (!s) return false;
-    for (TCSSCounter& c : s->Counters)
+    if (!s || !s->FStyledRare) return false;
+    for (TCSSCounter& c : s->FStyledRare->Counters)
       if (c.Name == Name) {
         c.Value = int32_t(std::clamp<int64_t>(int64_t(c.Value) + Step, INT32_MIN, INT32_MAX));
         return true;

@@ -59,7 +59,7 @@ bool IsOutOfFlow(const TBaseElementStyle& S) {
 const TCSSCounter* OwnCounter(const THtNode* N, StringView Name) {
   const auto* s = dynamic_cast<const TStyledHTMLNode*>(N);
   if (!s) return nullptr;
-  for (const TCSSCounter& c : s->Counters)
+  for (const TCSSCounter& c : s->Counters())
     if (c.Name == Name) return &c;
   return nullptr;
 }
@@ -365,12 +365,12 @@ void TElement::CollectPseudoClasses() {
 void TElement::BuildSelfStyleSheet() {
   DropSelfStyleSheet();
   const String self = SelfStyle();
-  if (FVirtualSelfStyle.empty() && self.empty()) {
+  if (VirtualSelfStyle().empty() && self.empty()) {
     Flags.include(EF::efSelfStyleProcessed);
     return;
   }
   THtDocument* d = Document();
-  if (d && d->SharedStyles && FVirtualSelfStyle.empty()) {
+  if (d && d->SharedStyles && VirtualSelfStyle().empty()) {
     // Elements with the same style text share one parsed sheet.
     TSelfStyles& cache = d->Config().SelfStyles();
     std::shared_ptr<TCSSStyleSheet> sheet;
@@ -383,7 +383,7 @@ void TElement::BuildSelfStyleSheet() {
     SelfStyleSheet = std::move(sheet);
   } else {
     SelfStyleSheet = std::make_shared<TCSSStyleSheet>();
-    SelfStyleSheet->ParseValues(FVirtualSelfStyle, kInlineWeight);
+    SelfStyleSheet->ParseValues(VirtualSelfStyle(), kInlineWeight);
     SelfStyleSheet->ParseValues(self, kInlineWeight);
   }
   Flags.include(EF::efSelfStyleProcessed);
