@@ -43,6 +43,15 @@ TStyledHTMLNode::TStyledRare& TStyledHTMLNode::StyledRare() {
   return *FStyledRare;
 }
 
+const std::shared_ptr<TCSSStyleSheet>& TStyledHTMLNode::SelfStyleSheet() const noexcept {
+  static const std::shared_ptr<TCSSStyleSheet> kNone;
+  return FStyledRare ? FStyledRare->SelfStyleSheet : kNone;
+}
+
+void TStyledHTMLNode::SetSelfStyleSheet(std::shared_ptr<TCSSStyleSheet> Value) {
+  if (Value || FStyledRare) StyledRare().SelfStyleSheet = std::move(Value);
+}
+
 const String& TStyledHTMLNode::VirtualSelfStyle() const noexcept {
   static const String kNone;
   return FStyledRare ? FStyledRare->VirtualSelfStyle : kNone;
@@ -308,7 +317,7 @@ void TStyledHTMLNode::AddVirtualCSS2(StringView CSSName, StringView CSSValue) {
   }
   const String decl = String(CSSName) + u":" + String(CSSValue) + u";";
   virtualStyle += decl;
-  if (SelfStyleSheet) {
+  if (SelfStyleSheet()) {
     AddCSS(decl, false, kInlineWeight);
   } else {
     Flags.exclude(TElementFlag::efSelfStyleProcessed);
@@ -329,7 +338,7 @@ void TStyledHTMLNode::AddVirtualCSS(StringView Css) {
   String& virtualStyle = StyledRare().VirtualSelfStyle;
   virtualStyle += Css;
   if (!virtualStyle.ends_with(u";")) virtualStyle += u';';
-  if (SelfStyleSheet) {
+  if (SelfStyleSheet()) {
     AddCSS(Css, false, 0);
   } else {
     Flags.exclude(TElementFlag::efSelfStyleProcessed);
@@ -351,28 +360,28 @@ void TStyledHTMLNode::ResetStyle() {
 
 void TStyledHTMLNode::AddCSS(StringView Css, bool UpdateStyleAttr, uint32_t AWeight) {
   ForgetDeclarations();
-  if (SelfStyleSheet) {
+  if (SelfStyleSheet()) {
     UniqueSelfStyle();
   } else {
-    SelfStyleSheet = std::make_shared<TCSSStyleSheet>();
+    SetSelfStyleSheet(std::make_shared<TCSSStyleSheet>());
     Flags.include(TElementFlag::efSelfStyleProcessed);
     const String self = SelfStyle();
-    if (!self.empty()) SelfStyleSheet->Parse(u"*{" + self + u"}", int32_t(kInlineWeight));
+    if (!self.empty()) SelfStyleSheet()->Parse(u"*{" + self + u"}", int32_t(kInlineWeight));
     if (!VirtualSelfStyle().empty())
-      SelfStyleSheet->Parse(u"*{" + VirtualSelfStyle() + u"}", int32_t(kInlineWeight));
+      SelfStyleSheet()->Parse(u"*{" + VirtualSelfStyle() + u"}", int32_t(kInlineWeight));
   }
-  SelfStyleSheet->Parse(u"*{" + String(Css) + u"}",
+  SelfStyleSheet()->Parse(u"*{" + String(Css) + u"}",
                         int32_t(AWeight == 0 ? kInlineWeight : AWeight));
-  if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet->AsInlineString());
+  if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet()->AsInlineString());
   StyleChanged(true);
 }
 
 void TStyledHTMLNode::ClearCSS(StringView PropName, bool UpdateStyleAttr) {
-  if (!SelfStyleSheet || SelfStyleSheet->ValuebyName(PropName).empty()) return;
+  if (!SelfStyleSheet() || SelfStyleSheet()->ValuebyName(PropName).empty()) return;
   ForgetDeclarations();
   UniqueSelfStyle();
-  SelfStyleSheet->RemoveProperty(PropName);
-  if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet->AsInlineString());
+  SelfStyleSheet()->RemoveProperty(PropName);
+  if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet()->AsInlineString());
   StyleChanged(true);
 }
 
@@ -403,20 +412,20 @@ void TStyledHTMLNode::ClearCSSRecursive(StringView PropName, bool UpdateStyleAtt
 }
 
 void TStyledHTMLNode::UniqueSelfStyle() {
-  if (!SelfStyleSheet || SelfStyleSheet->RefCounter.load() == 0) return;
+  if (!SelfStyleSheet() || SelfStyleSheet()->RefCounter.load() == 0) return;
   auto fresh = std::make_shared<TCSSStyleSheet>();
   const String self = SelfStyle();
   if (!self.empty()) fresh->Parse(u"*{" + self + u"}", int32_t(kInlineWeight));
   if (!VirtualSelfStyle().empty())
     fresh->Parse(u"*{" + VirtualSelfStyle() + u"}", int32_t(kInlineWeight));
-  SelfStyleSheet->RefCounter.fetch_sub(1);
-  SelfStyleSheet = std::move(fresh);
+  SelfStyleSheet()->RefCounter.fetch_sub(1);
+  SetSelfStyleSheet(std::move(fresh));
 }
 
 void TStyledHTMLNode::DropSelfStyleSheet() {
-  if (SelfStyleSheet) {
-    if (SelfStyleSheet->RefCounter.load() > 0) SelfStyleSheet->RefCounter.fetch_sub(1);
-    SelfStyleSheet.reset();
+  if (SelfStyleSheet()) {
+    if (SelfStyleSheet()->RefCounter.load() > 0) SelfStyleSheet()->RefCounter.fetch_sub(1);
+    SetSelfStyleSheet(nullptr);
   }
   Flags.exclude(TElementFlag::efSelfStyleProcessed);
 }
@@ -426,9 +435,9 @@ void TStyledHTMLNode::SettleSelfStyleSheet() {
   DropSelfStyleSheet();
   const String self = SelfStyle();
   if (!VirtualSelfStyle().empty() || !self.empty()) {
-    SelfStyleSheet = std::make_shared<TCSSStyleSheet>();
-    SelfStyleSheet->ParseValues(VirtualSelfStyle(), int32_t(kInlineWeight));
-    SelfStyleSheet->ParseValues(self, int32_t(kInlineWeight));
+    SetSelfStyleSheet(std::make_shared<TCSSStyleSheet>());
+    SelfStyleSheet()->ParseValues(VirtualSelfStyle(), int32_t(kInlineWeight));
+    SelfStyleSheet()->ParseValues(self, int32_t(kInlineWeight));
   }
   Flags.include(TElementFlag::efSelfStyleProcessed);
 }

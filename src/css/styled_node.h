@@ -304,7 +304,10 @@ class TStyledHTMLNode : public THtmlNode {
   float GetLeftClearTop(const TStyledHTMLNode* LastElement) const;
   float GetRightClearTop(const TStyledHTMLNode* LastElement) const;
 
-  std::shared_ptr<TCSSStyleSheet> SelfStyleSheet;
+  // The element's own sheet (its style attribute and the CSS of its
+  // presentational attributes), or null; kept in the side record.
+  const std::shared_ptr<TCSSStyleSheet>& SelfStyleSheet() const noexcept;
+  void SetSelfStyleSheet(std::shared_ptr<TCSSStyleSheet> Value);
   TElementFlags Flags;
   TCSSSizeFlags SizeFlags;
   // Page breaks inside this element are not avoided (its page-break-inside and its
@@ -338,9 +341,10 @@ class TStyledHTMLNode : public THtmlNode {
 
  private:
   // What few elements carry, made on first write (every element of a long
-  // table would otherwise keep them empty): the CSS its presentational
-  // attributes give, the counters it resets, its float map.
+  // table would otherwise keep them empty): its own sheet, the CSS its
+  // presentational attributes give, the counters it resets, its float map.
   struct TStyledRare {
+    std::shared_ptr<TCSSStyleSheet> SelfStyleSheet;
     String VirtualSelfStyle;
     std::vector<TCSSCounter> Counters;
     std::unique_ptr<TBlockFloats> FloatMap;

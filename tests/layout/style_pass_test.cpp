@@ -694,9 +694,9 @@ TEST_P(StylePassTest, SameStyleTextSharesOneSheet) {
   Parse("<p id=a style=\"color: red\">x</p><p id=b style=\"color: red\">y</p>");
   TElement* a = ById("a");
   TElement* b = ById("b");
-  ASSERT_NE(a->SelfStyleSheet, nullptr);
-  EXPECT_EQ(a->SelfStyleSheet, b->SelfStyleSheet);
-  EXPECT_EQ(a->SelfStyleSheet->RefCounter.load(), 2);
+  ASSERT_NE(a->SelfStyleSheet(), nullptr);
+  EXPECT_EQ(a->SelfStyleSheet(), b->SelfStyleSheet());
+  EXPECT_EQ(a->SelfStyleSheet()->RefCounter.load(), 2);
   uint32_t c = 0;
   EXPECT_TRUE(b->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
   EXPECT_EQ(c, 0xFFFF0000u);
@@ -713,7 +713,7 @@ TEST_P(StylePassTest, SameStyleTextSharesOneSheet) {
   Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   Doc->SharedStyles = false;
   Doc->Parse(u"<p id=a style=\"color: blue\">x</p><p id=b style=\"color: blue\">y</p>");
-  EXPECT_NE(ById("a")->SelfStyleSheet, ById("b")->SelfStyleSheet);
+  EXPECT_NE(ById("a")->SelfStyleSheet(), ById("b")->SelfStyleSheet());
 }
 
 // --- transitions

@@ -380,11 +380,11 @@ void TElement::BuildSelfStyleSheet() {
       sheet = cache.AddSS(self, std::move(parsed));
     }
     sheet->RefCounter.fetch_add(1);
-    SelfStyleSheet = std::move(sheet);
+    SetSelfStyleSheet(std::move(sheet));
   } else {
-    SelfStyleSheet = std::make_shared<TCSSStyleSheet>();
-    SelfStyleSheet->ParseValues(VirtualSelfStyle(), kInlineWeight);
-    SelfStyleSheet->ParseValues(self, kInlineWeight);
+    SetSelfStyleSheet(std::make_shared<TCSSStyleSheet>());
+    SelfStyleSheet()->ParseValues(VirtualSelfStyle(), kInlineWeight);
+    SelfStyleSheet()->ParseValues(self, kInlineWeight);
   }
   Flags.include(EF::efSelfStyleProcessed);
 }
@@ -708,7 +708,7 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
   const TCSSStyleSheet* ua = GetDefaultStyleSheet();
   ua->GetElementSelectors(this, wl, ua->Main, {});
   Styles.GetElementSelectors(this, wl, Styles.Main, {});
-  if (SelfStyleSheet) SelfStyleSheet->GetAllSelectors(wl);
+  if (SelfStyleSheet()) SelfStyleSheet()->GetAllSelectors(wl);
   AddMarkupDefaults(wl);
   s->SetProps(wl, false);
   // The root is a block.
