@@ -547,24 +547,29 @@ void TStyledHTMLNode::CalcSizeFlags(bool Reset) {
 // Floats
 
 TBlockFloats& TStyledHTMLNode::GetFloatMap() {
-  if (!FFloatMap) FFloatMap = std::make_unique<TBlockFloats>(this);
-  return *FFloatMap;
+  std::unique_ptr<TBlockFloats>& map = StyledRare().FloatMap;
+  if (!map) map = std::make_unique<TBlockFloats>(this);
+  return *map;
 }
 
 float TStyledHTMLNode::GetLeft(float y1, float y2) const {
-  return FFloatMap ? FFloatMap->Left.WidthAt(y1, y2) : 0;
+  const TBlockFloats* map = FloatMap();
+  return map ? map->Left.WidthAt(y1, y2) : 0;
 }
 
 float TStyledHTMLNode::GetRight(float y1, float y2) const {
-  return FFloatMap ? FFloatMap->Right.WidthAt(y1, y2) : 0;
+  const TBlockFloats* map = FloatMap();
+  return map ? map->Right.WidthAt(y1, y2) : 0;
 }
 
 float TStyledHTMLNode::GetLeftClearTop(const TStyledHTMLNode* /*LastElement*/) const {
-  return FFloatMap ? FFloatMap->Left.ClearTop() : 0;
+  const TBlockFloats* map = FloatMap();
+  return map ? map->Left.ClearTop() : 0;
 }
 
 float TStyledHTMLNode::GetRightClearTop(const TStyledHTMLNode* /*LastElement*/) const {
-  return FFloatMap ? FFloatMap->Right.ClearTop() : 0;
+  const TBlockFloats* map = FloatMap();
+  return map ? map->Right.ClearTop() : 0;
 }
 
 }  // namespace ht

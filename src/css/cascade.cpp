@@ -16,7 +16,7 @@ TStyleChange CalcElementStyle(TStyledHTMLNode* E, const TCSSStyleSheet* Document
   const TCSSStyleSheet* ua = GetDefaultStyleSheet();
   ua->GetElementSelectors(E, WL, ua->Main, {});
   if (DocumentSheet) DocumentSheet->GetElementSelectors(E, WL, DocumentSheet->Main, {});
-  if (E->SelfStyleSheet) E->SelfStyleSheet->GetAllSelectors(WL);
+  if (E->SelfStyleSheet()) E->SelfStyleSheet()->GetAllSelectors(WL);
   style->SetProps(WL, false);
   if (style->Animation && !style->Animation->InUse) style->Animation.reset();
   TStyleChange change;

@@ -199,23 +199,27 @@ void TBaseElementStyle::SetProps(const TCSSWeightList& List, bool Append) {
   size_t written = 0;
   ForgetComputed();
   if (!Append) {
-    FProps.assign(items.size(), nullptr);
     PropertySet.clear();
     if (items.empty()) {
+      FProps.clear();
       UpdateGroups();
       return;
     }
-  } else {
-    FProps.insert(FProps.begin(), items.size(), nullptr);
   }
+  // The new list is put together here and then shared or copied into the style.
+  thread_local std::vector<const TCSSValue*> tList;
+  tList.resize(items.size());
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     const TCSSValue* v = it->FObject;
     const P p = v->Prop();
     if (!Append && PropertySet.contains(p)) continue;
-    FProps[written++] = v;
+    tList[written++] = v;
     PropertySet.include(p);
   }
-  if (!Append) FProps.resize(written);
+  if (Append)
+    FProps.Prepend(std::span(tList.data(), written));
+  else
+    FProps.Assign(std::span(tList.data(), written));
 
   for (const auto& item : items) {
     const TCSSValue& v = *item.FObject;
@@ -328,7 +332,7 @@ void TBaseElementStyle::UpdateGroups() {
 }
 
 void TBaseElementStyle::DeleteProps(const TCSSproperties& Props) {
-  std::erase_if(FProps, [&](const TCSSValue* v) { return Props.contains(v->Prop()); });
+  FProps.EraseIf([&](const TCSSValue* v) { return Props.contains(v->Prop()); });
   ForgetComputed();
   for (size_t i = 0; i < kCSSPropertyCount; ++i)
     if (Props.contains(P(i))) PropertySet.exclude(P(i));

@@ -28,6 +28,7 @@
 #include "css/css_properties.h"
 #include "css/css_pseudo.h"
 #include "css/css_tokenizer.h"
+#include "css/declaration_list.h"
 #include "css/measure.h"
 
 namespace ht {
@@ -86,21 +87,23 @@ class TBaseElementStyle {
   TStyledHTMLNode* Element = nullptr;
   // The element's font size in pixels divided by its zoom: the em base.
   float IntFontSize = 0;
-  // The declarations of this element in lookup order; the first of a property wins.
-  std::vector<const TCSSValue*> FProps;
+  // The declarations of this element in lookup order; the first of a property wins
+  // (shared with the styles whose lists are equal).
+  TCSSDeclarationList FProps;
   // The snapshot of the previous values; empty outside a style pass.
   std::vector<TCSSPropValueRec> FLastProps;
+  // (The small fields stand together: a style is made for every element.)
   TCSSGeneralProperties GeneralProps;
   TCSSGeneralProperties RelativeProps;
   TDisplayStyle FDisplay = TDisplayStyle::dsInline;
   TElementPosition FPosition = TElementPosition::epStatic;
-  int32_t ZIndex = 0;
   uint8_t Clear = 0;  // 0 none, 1 left, 2 right, 3 both
-  THtFontStyles CalculatedTextStyle;
-  float Zoom = 1;
   TWhiteSpace WhiteSpace = TWhiteSpace::wsNormal;
   TCSSWordBreak CalculatedWordBreak = TCSSWordBreak::wbNormal;
   TCSSDirection CalculatedDirection = TCSSDirection::cdLTR;
+  int32_t ZIndex = 0;
+  float Zoom = 1;
+  THtFontStyles CalculatedTextStyle;
   float CalculatedOpacity = 0;  // kept for the layout engine
   TCSSVisibility Visibility = TCSSVisibility::cvVisible;
   // The pseudo-classes the element is in now (hover, focus, checked, ...).

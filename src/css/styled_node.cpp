@@ -36,6 +36,36 @@ TStyledHTMLNode::TStyledHTMLNode() noexcept = default;
 
 TStyledHTMLNode::~TStyledHTMLNode() = default;
 
+TStyledHTMLNode::TStyledRare::~TStyledRare() = default;
+
+TStyledHTMLNode::TStyledRare& TStyledHTMLNode::StyledRare() {
+  if (!FStyledRare) FStyledRare = std::make_unique<TStyledRare>();
+  return *FStyledRare;
+}
+
+const std::shared_ptr<TCSSStyleSheet>& TStyledHTMLNode::SelfStyleSheet() const noexcept {
+  static const std::shared_ptr<TCSSStyleSheet> kNone;
+  return FStyledRare ? FStyledRare->SelfStyleSheet : kNone;
+}
+
+void TStyledHTMLNode::SetSelfStyleSheet(std::shared_ptr<TCSSStyleSheet> Value) {
+  if (Value || FStyledRare) StyledRare().SelfStyleSheet = std::move(Value);
+}
+
+const String& TStyledHTMLNode::VirtualSelfStyle() const noexcept {
+  static const String kNone;
+  return FStyledRare ? FStyledRare->VirtualSelfStyle : kNone;
+}
+
+const std::vector<TCSSCounter>& TStyledHTMLNode::Counters() const noexcept {
+  static const std::vector<TCSSCounter> kNone;
+  return FStyledRare ? FStyledRare->Counters : kNone;
+}
+
+TBlockFloats* TStyledHTMLNode::FloatMap() const noexcept {
+  return FStyledRare ? FStyledRare->FloatMap.get() : nullptr;
+}
+
 void TStyledHTMLNode::SetBaseStyle(std::unique_ptr<TBaseElementStyle> Value) {
   FStyle = std::move(Value);
   if (FStyle) FStyle->Element = this;
@@ -279,14 +309,15 @@ void TStyledHTMLNode::CSS(StringView Value) {
 
 void TStyledHTMLNode::AddVirtualCSS2(StringView CSSName, StringView CSSValue) {
   if (BlankString(CSSValue)) return;
-  if (!FVirtualSelfStyle.empty() && FVirtualSelfStyle.find(CSSName) != String::npos) {
-    auto sheet = SheetOf(FVirtualSelfStyle);
+  String& virtualStyle = StyledRare().VirtualSelfStyle;
+  if (!virtualStyle.empty() && virtualStyle.find(CSSName) != String::npos) {
+    auto sheet = SheetOf(virtualStyle);
     sheet->RemoveProperty(CSSName);
-    FVirtualSelfStyle = sheet->AsInlineString();
+    virtualStyle = sheet->AsInlineString();
   }
   const String decl = String(CSSName) + u":" + String(CSSValue) + u";";
-  FVirtualSelfStyle += decl;
-  if (SelfStyleSheet) {
+  virtualStyle += decl;
+  if (SelfStyleSheet()) {
     AddCSS(decl, false, kInlineWeight);
   } else {
     Flags.exclude(TElementFlag::efSelfStyleProcessed);
@@ -296,17 +327,18 @@ void TStyledHTMLNode::AddVirtualCSS2(StringView CSSName, StringView CSSValue) {
 
 void TStyledHTMLNode::AddVirtualCSS(StringView Css) {
   if (BlankString(Css)) return;
-  if (!FVirtualSelfStyle.empty()) {
-    auto a = SheetOf(FVirtualSelfStyle);
+  if (!VirtualSelfStyle().empty()) {
+    auto a = SheetOf(VirtualSelfStyle());
     auto b = SheetOf(Css);
     if (b->Sections().empty()) return;
     if (!a->Sections().empty())
       for (const TCSSValue& v : b->Sections().front()->Values) a->RemoveProperty(v.NameToken.Name);
-    FVirtualSelfStyle = a->AsInlineString();
+    FStyledRare->VirtualSelfStyle = a->AsInlineString();
   }
-  FVirtualSelfStyle += Css;
-  if (!FVirtualSelfStyle.ends_with(u";")) FVirtualSelfStyle += u';';
-  if (SelfStyleSheet) {
+  String& virtualStyle = StyledRare().VirtualSelfStyle;
+  virtualStyle += Css;
+  if (!virtualStyle.ends_with(u";")) virtualStyle += u';';
+  if (SelfStyleSheet()) {
     AddCSS(Css, false, 0);
   } else {
     Flags.exclude(TElementFlag::efSelfStyleProcessed);
@@ -328,28 +360,28 @@ void TStyledHTMLNode::ResetStyle() {
 
 void TStyledHTMLNode::AddCSS(StringView Css, bool UpdateStyleAttr, uint32_t AWeight) {
   ForgetDeclarations();
-  if (SelfStyleSheet) {
+  if (SelfStyleSheet()) {
     UniqueSelfStyle();
   } else {
-    SelfStyleSheet = std::make_shared<TCSSStyleSheet>();
+    SetSelfStyleSheet(std::make_shared<TCSSStyleSheet>());
     Flags.include(TElementFlag::efSelfStyleProcessed);
     const String self = SelfStyle();
-    if (!self.empty()) SelfStyleSheet->Parse(u"*{" + self + u"}", int32_t(kInlineWeight));
-    if (!FVirtualSelfStyle.empty())
-      SelfStyleSheet->Parse(u"*{" + FVirtualSelfStyle + u"}", int32_t(kInlineWeight));
+    if (!self.empty()) SelfStyleSheet()->Parse(u"*{" + self + u"}", int32_t(kInlineWeight));
+    if (!VirtualSelfStyle().empty())
+      SelfStyleSheet()->Parse(u"*{" + VirtualSelfStyle() + u"}", int32_t(kInlineWeight));
   }
-  SelfStyleSheet->Parse(u"*{" + String(Css) + u"}",
+  SelfStyleSheet()->Parse(u"*{" + String(Css) + u"}",
                         int32_t(AWeight == 0 ? kInlineWeight : AWeight));
-  if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet->AsInlineString());
+  if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet()->AsInlineString());
   StyleChanged(true);
 }
 
 void TStyledHTMLNode::ClearCSS(StringView PropName, bool UpdateStyleAttr) {
-  if (!SelfStyleSheet || SelfStyleSheet->ValuebyName(PropName).empty()) return;
+  if (!SelfStyleSheet() || SelfStyleSheet()->ValuebyName(PropName).empty()) return;
   ForgetDeclarations();
   UniqueSelfStyle();
-  SelfStyleSheet->RemoveProperty(PropName);
-  if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet->AsInlineString());
+  SelfStyleSheet()->RemoveProperty(PropName);
+  if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet()->AsInlineString());
   StyleChanged(true);
 }
 
@@ -380,20 +412,20 @@ void TStyledHTMLNode::ClearCSSRecursive(StringView PropName, bool UpdateStyleAtt
 }
 
 void TStyledHTMLNode::UniqueSelfStyle() {
-  if (!SelfStyleSheet || SelfStyleSheet->RefCounter.load() == 0) return;
+  if (!SelfStyleSheet() || SelfStyleSheet()->RefCounter.load() == 0) return;
   auto fresh = std::make_shared<TCSSStyleSheet>();
   const String self = SelfStyle();
   if (!self.empty()) fresh->Parse(u"*{" + self + u"}", int32_t(kInlineWeight));
-  if (!FVirtualSelfStyle.empty())
-    fresh->Parse(u"*{" + FVirtualSelfStyle + u"}", int32_t(kInlineWeight));
-  SelfStyleSheet->RefCounter.fetch_sub(1);
-  SelfStyleSheet = std::move(fresh);
+  if (!VirtualSelfStyle().empty())
+    fresh->Parse(u"*{" + VirtualSelfStyle() + u"}", int32_t(kInlineWeight));
+  SelfStyleSheet()->RefCounter.fetch_sub(1);
+  SetSelfStyleSheet(std::move(fresh));
 }
 
 void TStyledHTMLNode::DropSelfStyleSheet() {
-  if (SelfStyleSheet) {
-    if (SelfStyleSheet->RefCounter.load() > 0) SelfStyleSheet->RefCounter.fetch_sub(1);
-    SelfStyleSheet.reset();
+  if (SelfStyleSheet()) {
+    if (SelfStyleSheet()->RefCounter.load() > 0) SelfStyleSheet()->RefCounter.fetch_sub(1);
+    SetSelfStyleSheet(nullptr);
   }
   Flags.exclude(TElementFlag::efSelfStyleProcessed);
 }
@@ -402,10 +434,10 @@ void TStyledHTMLNode::SettleSelfStyleSheet() {
   if (Flags.contains(TElementFlag::efSelfStyleProcessed)) return;
   DropSelfStyleSheet();
   const String self = SelfStyle();
-  if (!FVirtualSelfStyle.empty() || !self.empty()) {
-    SelfStyleSheet = std::make_shared<TCSSStyleSheet>();
-    SelfStyleSheet->ParseValues(FVirtualSelfStyle, int32_t(kInlineWeight));
-    SelfStyleSheet->ParseValues(self, int32_t(kInlineWeight));
+  if (!VirtualSelfStyle().empty() || !self.empty()) {
+    SetSelfStyleSheet(std::make_shared<TCSSStyleSheet>());
+    SelfStyleSheet()->ParseValues(VirtualSelfStyle(), int32_t(kInlineWeight));
+    SelfStyleSheet()->ParseValues(self, int32_t(kInlineWeight));
   }
   Flags.include(TElementFlag::efSelfStyleProcessed);
 }
@@ -464,20 +496,21 @@ void TStyledHTMLNode::StyleChanged(bool) {
 }
 
 void TStyledHTMLNode::SetCounter(StringView Name, int32_t Value) {
-  for (TCSSCounter& c : Counters)
+  std::vector<TCSSCounter>& counters = StyledRare().Counters;
+  for (TCSSCounter& c : counters)
     if (c.Name == Name) {
       c.Value = Value;
       return;
     }
-  Counters.push_back({String(Name), Value});
+  counters.push_back({String(Name), Value});
   Flags.include(TElementFlag::efHasCounters);
 }
 
 void TStyledHTMLNode::IncrementCounter(StringView Name, int32_t Step) {
   auto bump = [&](THtNode* x) {
     auto* s = dynamic_cast<TStyledHTMLNode*>(x);
-    if (!s) return false;
-    for (TCSSCounter& c : s->Counters)
+    if (!s || !s->FStyledRare) return false;
+    for (TCSSCounter& c : s->FStyledRare->Counters)
       if (c.Name == Name) {
         c.Value = int32_t(std::clamp<int64_t>(int64_t(c.Value) + Step, INT32_MIN, INT32_MAX));
         return true;

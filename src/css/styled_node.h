@@ -142,7 +142,7 @@ class TStyledHTMLNode : public THtmlNode {
   void UniqueSelfStyle();
   virtual void DropSelfStyleSheet();
   void SetOuterHTML(String Value) override;
-  const String& VirtualSelfStyle() const noexcept { return FVirtualSelfStyle; }
+  const String& VirtualSelfStyle() const noexcept;
   // Builds SelfStyleSheet from the programmatic CSS and the "style" attribute when
   // efSelfStyleProcessed is not set (the style pass's first step).
   void SettleSelfStyleSheet();
@@ -294,7 +294,7 @@ class TStyledHTMLNode : public THtmlNode {
 
   // --- floats
   // The float map of this block, or nullptr before its first use.
-  TBlockFloats* FloatMap() const noexcept { return FFloatMap.get(); }
+  TBlockFloats* FloatMap() const noexcept;
   // The float map, created on first use.
   TBlockFloats& GetFloatMap();
   // How far left / right floats reach in between y1 and y2 (0 without a map).
@@ -304,13 +304,17 @@ class TStyledHTMLNode : public THtmlNode {
   float GetLeftClearTop(const TStyledHTMLNode* LastElement) const;
   float GetRightClearTop(const TStyledHTMLNode* LastElement) const;
 
-  std::shared_ptr<TCSSStyleSheet> SelfStyleSheet;
+  // The element's own sheet (its style attribute and the CSS of its
+  // presentational attributes), or null; kept in the side record.
+  const std::shared_ptr<TCSSStyleSheet>& SelfStyleSheet() const noexcept;
+  void SetSelfStyleSheet(std::shared_ptr<TCSSStyleSheet> Value);
   TElementFlags Flags;
   TCSSSizeFlags SizeFlags;
   // Page breaks inside this element are not avoided (its page-break-inside and its
   // ancestors' are not read).
   bool FIgnorePageBreakInside = false;
-  std::vector<TCSSCounter> Counters;
+  // The counters the element resets, in the order they were set.
+  const std::vector<TCSSCounter>& Counters() const noexcept;
   TStyledHTMLNode* Container = nullptr;
   // The ::before and ::after pseudo-elements (owned; their Parent is this node,
   // but they are not in its child list).
@@ -331,13 +335,23 @@ class TStyledHTMLNode : public THtmlNode {
 
  protected:
   std::unique_ptr<TBaseElementStyle> FStyle;
-  std::unique_ptr<TBlockFloats> FFloatMap;
   TClassesArray FClassHashes;
-  String FVirtualSelfStyle;
   // Runs ParseAttribute over the attributes in list order.
   void ApplyAttributesAsCSS();
 
  private:
+  // What few elements carry, made on first write (every element of a long
+  // table would otherwise keep them empty): its own sheet, the CSS its
+  // presentational attributes give, the counters it resets, its float map.
+  struct TStyledRare {
+    std::shared_ptr<TCSSStyleSheet> SelfStyleSheet;
+    String VirtualSelfStyle;
+    std::vector<TCSSCounter> Counters;
+    std::unique_ptr<TBlockFloats> FloatMap;
+    ~TStyledRare();
+  };
+  std::unique_ptr<TStyledRare> FStyledRare;
+  TStyledRare& StyledRare();
   // Snapshots and drops the declarations before the own sheet changes.
   void ForgetDeclarations();
 };

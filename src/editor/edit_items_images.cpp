@@ -38,8 +38,8 @@ String H(const QString& S) {
 String DeclaredFloat(TElement* E) {
   if (!E) return {};
   E->SettleSelfStyleSheet();
-  if (!E->SelfStyleSheet) return {};
-  return AsciiLower(Trim(CSSTokensText(E->SelfStyleSheet->ValuebyName(u"float"))));
+  if (!E->SelfStyleSheet()) return {};
+  return AsciiLower(Trim(CSSTokensText(E->SelfStyleSheet()->ValuebyName(u"float"))));
 }
 
 bool ClearIsNone(TElement* E) {

@@ -331,7 +331,7 @@ void THtmlEditor::ClearSelectionFormatting() {
       P = next;
       continue;
     }
-    if (P->SelfStyleSheet) {
+    if (P->SelfStyleSheet()) {
       // The style attribute follows, so that the cleared format stays cleared
       // when the document is saved or a snapshot is put back.
       const String before = P->GetAttribute(u"style");

@@ -507,7 +507,7 @@ void THtEditorTextStyle::ClearCSS(StringView PropName) {
   if (!cur) return;
   ed->DocChanged(cur, THtEditorOperation::eopOther, true);
   for (TElement* e = cur->NextElement(); e && e->HasAsParent(cur); e = e->NextElement())
-    if (e->SelfStyleSheet) e->ClearCSS(PropName, true);
+    if (e->SelfStyleSheet()) e->ClearCSS(PropName, true);
 }
 
 // ---------------------------------------------------------------------------------

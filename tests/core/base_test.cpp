@@ -43,6 +43,37 @@ TEST(EnumSet, Operations) {
   EXPECT_TRUE(EnumSet<TColorWord>{TColorWord::cwRed}.subsetOf(s));
 }
 
+namespace {
+enum class TWideMember : uint16_t { wmFirst = 0, wmSeventh = 7, wmMiddle = 100, wmLast = 255 };
+}  // namespace
+
+// Small sets are one word of their width; every operation gives the same
+// answers as the bitset a large set keeps.
+TEST(EnumSet, WordAndBitsetStorage) {
+  static_assert(sizeof(EnumSet<TColorWord, 8>) == 1);
+  static_assert(sizeof(EnumSet<TColorWord, 16>) == 2);
+  static_assert(sizeof(EnumSet<TColorWord, 32>) == 4);
+  static_assert(sizeof(EnumSet<TColorWord, 64>) == 8);
+  using TSmall = EnumSet<TWideMember, 8>;
+  using TWide = EnumSet<TWideMember, 256>;
+  TSmall small{TWideMember::wmFirst, TWideMember::wmSeventh};
+  EXPECT_EQ(small.toBits(), 0x81u);
+  EXPECT_EQ(small.count(), 2u);
+  EXPECT_EQ(TSmall::fromBits(0x181), small);  // bits past the set dropped
+  EXPECT_TRUE((small - TWideMember::wmSeventh - TWideMember::wmFirst).empty());
+  EXPECT_TRUE(TSmall{TWideMember::wmSeventh}.subsetOf(small));
+  EXPECT_FALSE(small.subsetOf(TSmall{TWideMember::wmSeventh}));
+  TWide wide{TWideMember::wmFirst, TWideMember::wmMiddle, TWideMember::wmLast};
+  EXPECT_TRUE(wide.contains(TWideMember::wmLast));
+  EXPECT_FALSE(wide.contains(TWideMember::wmSeventh));
+  EXPECT_EQ(wide.count(), 3u);
+  EXPECT_EQ(wide.toBits(), 1u);
+  wide *= TWide{TWideMember::wmMiddle, TWideMember::wmSeventh};
+  EXPECT_EQ(wide, (TWide{TWideMember::wmMiddle}));
+  wide.clear();
+  EXPECT_TRUE(wide.empty());
+}
+
 TEST(EnumNames, StrToEnumValue) {
   struct Case {
     const char16_t* prefix;

@@ -381,3 +381,38 @@ TEST(ElementStyle, DeleteProps) {
   EXPECT_FALSE(o.S().Declares(P::cspColor));
   EXPECT_TRUE(o.S().Declares(P::cspOpacity));
 }
+
+// Elements matching the same rules hold one list of declarations; taking
+// declarations out of one style, or appending to it, leaves the others' lists.
+TEST(ElementStyle, SharedDeclarationListsChangeOneStyleOnly) {
+  TDoc d(u"<div><span id=a class=c>x</span><span id=b class=c>y</span><span id=o>z</span></div>",
+         u".c{color:red;width:5px}");
+  EXPECT_TRUE(d.S(u"a").FProps.SharesWith(d.S(u"b").FProps));
+  EXPECT_FALSE(d.S(u"a").FProps.SharesWith(d.S(u"o").FProps));
+  TCSSproperties del;
+  del.include(P::cspWidth);
+  d.S(u"a").DeleteProps(del);
+  EXPECT_FALSE(d.S(u"a").FProps.SharesWith(d.S(u"b").FProps));
+  EXPECT_EQ(CountOf(d.S(u"a"), P::cspWidth), 0);
+  EXPECT_EQ(CountOf(d.S(u"b"), P::cspWidth), 1);
+  EXPECT_EQ(CountOf(d.S(u"a"), P::cspColor), 1);
+
+  TCSSStyleSheet frame;
+  frame.Parse(u"*{opacity:0.5}");
+  TCSSWeightList wl;
+  frame.GetAllSelectors(wl);
+  TDoc e(u"<div><span id=a class=c>x</span><span id=b class=c>y</span></div>", u".c{color:red}");
+  e.S(u"b").SetProps(wl, true);
+  EXPECT_EQ(CountOf(e.S(u"b"), P::cspOpacity), 1);
+  EXPECT_EQ(CountOf(e.S(u"a"), P::cspOpacity), 0);
+  EXPECT_EQ(e.S(u"a").FProps.size() + 1, e.S(u"b").FProps.size());
+
+  // A copy of a list is the same list; the copy outlives the style it came from.
+  TCSSDeclarationList kept;
+  {
+    TDoc f(u"<span id=a class=c>x</span>", u".c{color:red}");
+    kept = f.S(u"a").FProps;
+    EXPECT_TRUE(kept.SharesWith(f.S(u"a").FProps));
+  }
+  EXPECT_EQ(kept.size(), 1u);
+}

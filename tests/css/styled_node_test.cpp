@@ -143,7 +143,7 @@ TEST(StyledNode, CountersFlagsLang) {
   s1->SetCounter(u"c", 3);
   EXPECT_TRUE(s1->Flags.contains(TElementFlag::efHasCounters));
   d.Find(u"b")->IncrementCounter(u"c");  // found on the parent's earlier sibling
-  EXPECT_EQ(s1->Counters[0].Value, 4);
+  EXPECT_EQ(s1->Counters()[0].Value, 4);
   EXPECT_EQ(d.Find(u"b")->Lang(), u"en");
   TStyledHTMLNode* div = d.Find(u"div");
   div->SetFlag(TElementFlag::efVisible, true, false, true, nullptr);

@@ -177,6 +177,61 @@ std::string PseudoText(const TElement* E) {
   return r;
 }
 
+// The cells of a column take the same declarations and share one list of
+// them; a cell whose style changes (:hover, its own style, a move to a row of
+// other rules) gets a list of its own and the others keep theirs.
+TEST_P(StylePassTest, EqualDeclarationListsAreSharedUntilOneChanges) {
+  Parse(
+      "<style>td{padding:2px} td.n{text-align:right} td.n:hover{color:red}"
+      "tr.sub td{font-weight:bold}</style><table>"
+      "<tr><td id=a1>1</td><td id=b1 class=n>2</td></tr>"
+      "<tr><td id=a2>3</td><td id=b2 class=n>4</td></tr>"
+      "<tr><td id=a3>5</td><td id=b3 class=n>6</td></tr>"
+      "<tr class=sub id=sub><td id=s1>7</td></tr></table>");
+  const auto list = [&](const char* Id) -> const TCSSDeclarationList& {
+    return ById(Id)->BaseStyle()->FProps;
+  };
+  EXPECT_TRUE(list("a1").SharesWith(list("a2")));
+  EXPECT_TRUE(list("a1").SharesWith(list("a3")));
+  EXPECT_TRUE(list("b1").SharesWith(list("b3")));
+  EXPECT_FALSE(list("a1").SharesWith(list("b1")));
+  EXPECT_FALSE(list("a1").SharesWith(list("s1")));
+  const uint32_t black = ById("b3")->BaseStyle()->TextColor();
+
+  // :hover on one cell of the column.
+  TElement* b2 = ById("b2");
+  b2->SetPseudoClass(TCSSPseudoClass::pcHover, true, false);
+  Doc->CalcStyle();
+  EXPECT_EQ(b2->BaseStyle()->TextColor(), 0xFFFF0000u);
+  EXPECT_FALSE(list("b2").SharesWith(list("b1")));
+  EXPECT_EQ(ById("b1")->BaseStyle()->TextColor(), black);
+  EXPECT_EQ(ById("b3")->BaseStyle()->TextColor(), black);
+  EXPECT_TRUE(list("b1").SharesWith(list("b3")));
+  b2->SetPseudoClass(TCSSPseudoClass::pcHover, false, false);
+  Doc->CalcStyle();
+  EXPECT_EQ(b2->BaseStyle()->TextColor(), black);
+  EXPECT_EQ(b2->BaseStyle()->TextAlign(), THAlign::thRight);
+
+  // A style of its own, as a script or the editor writes it.
+  TElement* a2 = ById("a2");
+  a2->SetSelfStyle(u"padding: 9px");
+  Doc->CalcStyle();
+  EXPECT_FALSE(list("a2").SharesWith(list("a1")));
+  EXPECT_EQ(a2->BaseStyle()->PaddingLeftPx(), 9);
+  EXPECT_EQ(ById("a1")->BaseStyle()->PaddingLeftPx(), 2);
+  EXPECT_EQ(ById("a3")->BaseStyle()->PaddingLeftPx(), 2);
+  EXPECT_TRUE(list("a1").SharesWith(list("a3")));
+
+  // Moved to the subtotal row: the rules of that row.
+  TElement* a3 = ById("a3");
+  ById("sub")->Add(a3);
+  Doc->CalcStyle();
+  EXPECT_TRUE(a3->BaseStyle()->FontStyle().contains(THtFontStyle::hfsBold));
+  EXPECT_TRUE(list("a3").SharesWith(list("s1")));
+  EXPECT_FALSE(ById("a1")->BaseStyle()->FontStyle().contains(THtFontStyle::hfsBold));
+  EXPECT_EQ(ById("a1")->BaseStyle()->PaddingLeftPx(), 2);
+}
+
 TEST_P(StylePassTest, StructuralPseudoClasses) {
   Parse(
       "<div><p id=only>x</p></div><div><span id=s1>a</span> <b id=b1>b</b><span "
@@ -639,9 +694,9 @@ TEST_P(StylePassTest, SameStyleTextSharesOneSheet) {
   Parse("<p id=a style=\"color: red\">x</p><p id=b style=\"color: red\">y</p>");
   TElement* a = ById("a");
   TElement* b = ById("b");
-  ASSERT_NE(a->SelfStyleSheet, nullptr);
-  EXPECT_EQ(a->SelfStyleSheet, b->SelfStyleSheet);
-  EXPECT_EQ(a->SelfStyleSheet->RefCounter.load(), 2);
+  ASSERT_NE(a->SelfStyleSheet(), nullptr);
+  EXPECT_EQ(a->SelfStyleSheet(), b->SelfStyleSheet());
+  EXPECT_EQ(a->SelfStyleSheet()->RefCounter.load(), 2);
   uint32_t c = 0;
   EXPECT_TRUE(b->BaseStyle()->GetColorProp(TCSSProperty::cspColor, c, false, false));
   EXPECT_EQ(c, 0xFFFF0000u);
@@ -658,7 +713,7 @@ TEST_P(StylePassTest, SameStyleTextSharesOneSheet) {
   Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   Doc->SharedStyles = false;
   Doc->Parse(u"<p id=a style=\"color: blue\">x</p><p id=b style=\"color: blue\">y</p>");
-  EXPECT_NE(ById("a")->SelfStyleSheet, ById("b")->SelfStyleSheet);
+  EXPECT_NE(ById("a")->SelfStyleSheet(), ById("b")->SelfStyleSheet());
 }
 
 // --- transitions

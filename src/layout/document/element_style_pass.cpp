@@ -59,7 +59,7 @@ bool IsOutOfFlow(const TBaseElementStyle& S) {
 const TCSSCounter* OwnCounter(const THtNode* N, StringView Name) {
   const auto* s = dynamic_cast<const TStyledHTMLNode*>(N);
   if (!s) return nullptr;
-  for (const TCSSCounter& c : s->Counters)
+  for (const TCSSCounter& c : s->Counters())
     if (c.Name == Name) return &c;
   return nullptr;
 }
@@ -365,12 +365,12 @@ void TElement::CollectPseudoClasses() {
 void TElement::BuildSelfStyleSheet() {
   DropSelfStyleSheet();
   const String self = SelfStyle();
-  if (FVirtualSelfStyle.empty() && self.empty()) {
+  if (VirtualSelfStyle().empty() && self.empty()) {
     Flags.include(EF::efSelfStyleProcessed);
     return;
   }
   THtDocument* d = Document();
-  if (d && d->SharedStyles && FVirtualSelfStyle.empty()) {
+  if (d && d->SharedStyles && VirtualSelfStyle().empty()) {
     // Elements with the same style text share one parsed sheet.
     TSelfStyles& cache = d->Config().SelfStyles();
     std::shared_ptr<TCSSStyleSheet> sheet;
@@ -380,11 +380,11 @@ void TElement::BuildSelfStyleSheet() {
       sheet = cache.AddSS(self, std::move(parsed));
     }
     sheet->RefCounter.fetch_add(1);
-    SelfStyleSheet = std::move(sheet);
+    SetSelfStyleSheet(std::move(sheet));
   } else {
-    SelfStyleSheet = std::make_shared<TCSSStyleSheet>();
-    SelfStyleSheet->ParseValues(FVirtualSelfStyle, kInlineWeight);
-    SelfStyleSheet->ParseValues(self, kInlineWeight);
+    SetSelfStyleSheet(std::make_shared<TCSSStyleSheet>());
+    SelfStyleSheet()->ParseValues(VirtualSelfStyle(), kInlineWeight);
+    SelfStyleSheet()->ParseValues(self, kInlineWeight);
   }
   Flags.include(EF::efSelfStyleProcessed);
 }
@@ -708,7 +708,7 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
   const TCSSStyleSheet* ua = GetDefaultStyleSheet();
   ua->GetElementSelectors(this, wl, ua->Main, {});
   Styles.GetElementSelectors(this, wl, Styles.Main, {});
-  if (SelfStyleSheet) SelfStyleSheet->GetAllSelectors(wl);
+  if (SelfStyleSheet()) SelfStyleSheet()->GetAllSelectors(wl);
   AddMarkupDefaults(wl);
   s->SetProps(wl, false);
   // The root is a block.

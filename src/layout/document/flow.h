@@ -135,6 +135,8 @@ class TFlow {
   int32_t TextIndent = 0;
   int32_t ContentWidth = 0;
   int32_t StartY = 0;
+  // The runs the last screen paint of the flow walked (a measure of its work).
+  int32_t PaintedRuns = 0;
   THtLineBlock* FirstBlock = nullptr;
   THtLineBlock* LastBlock = nullptr;
   THtLineBlock* FirstBlocktoPrint = nullptr;
@@ -283,8 +285,6 @@ class TFlow {
   bool PaintRanges(float CX, float CY, float Top, float Bottom, std::vector<TPaintRange>& Ranges);
   // Flows of fewer lines are walked whole.
   static constexpr int32_t kPaintIndexMinLines = 16;
-  // The runs the last screen paint of the flow walked (a measure of its work).
-  int32_t PaintedRuns = 0;
 
   // --- the hit index (hit_test.cpp)
  public:

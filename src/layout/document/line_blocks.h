@@ -36,6 +36,10 @@ class THtLineBlock : public THtTextRun {
   float Ascent = 0;
   TVAlign VAlign = TVAlign::vaBaseLine;
 
+ private:
+  bool FReleased = false;  // beside VAlign: a line is made for every run of text
+
+ public:
   THtLineBlock* NextBlock() const noexcept { return FNextBlock; }
   THtLineBlock* PreviousBlock() const noexcept { return FPreviousBlock; }
   // Links Value after this block (and this block before Value); a block never
@@ -125,7 +129,6 @@ class THtLineBlock : public THtTextRun {
  private:
   THtLineBlock* FNextBlock = nullptr;
   THtLineBlock* FPreviousBlock = nullptr;
-  bool FReleased = false;
 };
 
 // A word as its first and last block, linked through NextBlock.

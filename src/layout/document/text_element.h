@@ -198,7 +198,31 @@ class TTextElement : public TElement {
   bool TextPrepared = false;
   bool FontChanged = true;
   bool LeftIsBlock = false, RightIsBlock = false, NearBlock = false;
-  THtTextStyle TextStyle;
+  // The values of the text style a text sets: the spacings and direction it is
+  // measured with, the colours and opacity it is drawn in. The other fields of
+  // a THtTextStyle keep their defaults for text, so only these are held (a text
+  // element is made for every cell of a table).
+  struct TTextValues {
+    float WordSpacing = 0, LetterSpacing = 0;
+    float Opacity = 1;
+    uint32_t Color = 0, DecorationColor = 0;
+    TCSSTextOverflow Overflow = TCSSTextOverflow::toClip;
+    TCSSTextDecorationStyle DecorationStyle = TCSSTextDecorationStyle::tsSolid;
+    bool RTL = false;
+    // The whole text style for the canvas.
+    THtTextStyle Full() const {
+      THtTextStyle ts;
+      ts.WordSpacing = WordSpacing;
+      ts.LetterSpacing = LetterSpacing;
+      ts.Opacity = Opacity;
+      ts.Color = Color;
+      ts.DecorationColor = DecorationColor;
+      ts.Overflow = Overflow;
+      ts.DecorationStyle = DecorationStyle;
+      ts.RTL = RTL;
+      return ts;
+    }
+  } TextStyle;
 
  private:
   // The laid-out text where it is not the content (see Text).

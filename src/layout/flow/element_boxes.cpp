@@ -225,7 +225,7 @@ void TElement::CalcBoxes(TFlow* Flow) {
 }
 
 void TElement::CalcBlockBoxes(TFlow* Flow) {
-  if (FFloatMap) FFloatMap->Clear();
+  if (TBlockFloats* map = FloatMap()) map->Clear();
   const bool own = Count() > 0 || Before || After;
   // (A flow whose last child was taken out keeps none of its runs.)
   if (own || SelfFlow) EnsureSelfFlow().Reset();
@@ -493,7 +493,7 @@ bool TElement::CalcLayout() {
   bool result = true;
   for (int pass = 0;; ++pass) {
     if (SelfFlow) {
-      if (FFloatMap) FFloatMap->Clear();
+      if (TBlockFloats* map = FloatMap()) map->Clear();
       // A block in its container's formatting context shortens its lines beside
       // the floats placed before it there.
       if (Container && Container != this && Container->FloatMap() && !AvoidsFloats(this)) {
@@ -533,8 +533,8 @@ bool TElement::CalcLayout() {
         if (!Flags.contains(TElementFlag::efCompletelyDrawn) && SelfFlow->PageEnd(end))
           bottom = std::max(bottom, end);
       }
-      if (AvoidsFloats(this) && FFloatMap)
-        bottom = std::max({bottom, FFloatMap->Left.ClearTop(), FFloatMap->Right.ClearTop()});
+      if (const TBlockFloats* map = FloatMap(); map && AvoidsFloats(this))
+        bottom = std::max({bottom, map->Left.ClearTop(), map->Right.ClearTop()});
       // The root's content is as high as without the body's stretch: a document
       // sized by its content (a label, a picture of HTML) keeps its size.
       if (const THtDocument* d = Parent() ? nullptr : Document(); d && d->Body() != this)

@@ -324,7 +324,7 @@ float TTextElement::TextWidth(StringView s, int32_t AFirstChar, int32_t Alength)
   const THtDocument* d = Document();
   const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
   if (!cc) return 0;
-  return cc->MeasureString(s, Font, TextStyle, FontScale(), AFirstChar, Alength);
+  return cc->MeasureString(s, Font, TextStyle.Full(), FontScale(), AFirstChar, Alength);
 }
 
 float TTextElement::LineHeight() const {
@@ -350,13 +350,13 @@ void TTextElement::MeasureRuns() {
   if (!TextRuns) return;
   const THtDocument* d = Document();
   const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
+  const THtTextStyle style = TextStyle.Full();
   for (int32_t i = 0; i < TextRuns->Count(); ++i) {
     THtTextRun* r = TextRuns->GetRun(i);
     if (r->Flags.contains(F::trfSpace)) continue;
-    r->LogicalWidth =
-        (!Font || Font->Size() == 0 || !cc)
-            ? 0
-            : cc->MeasureString(Text(), Font, TextStyle, FontScale(), r->Start, r->Count);
+    r->LogicalWidth = (!Font || Font->Size() == 0 || !cc)
+                          ? 0
+                          : cc->MeasureString(Text(), Font, style, FontScale(), r->Start, r->Count);
   }
   TextRuns->FontScale = FontScale();
 }

@@ -132,7 +132,7 @@ void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R0, const THt
   const StringView run = Text().substr(
       std::min(Text().size(), size_t(std::max(LB->Start, 1) - 1)), size_t(std::max(LB->Count, 0)));
   if (Font && (Decorated(st) || !IsBlank(run))) {
-    THtTextStyle ts = TextStyle;
+    THtTextStyle ts = TextStyle.Full();
     ts.RTL = LB->Bidi == THtTextRunBidi::bdRTL;
     if (st->NoTextShadow()) {
       surface.DrawString(Text(), R, Font, ts, LB->Start, LB->Count);

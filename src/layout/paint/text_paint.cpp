@@ -194,7 +194,7 @@ THtLineBlock* TElement::DrawTextRun(THtLineBlock* S, const THtDrawInfo& DI,
   }
 
   if (needsDrawing && T->Font) {
-    THtTextStyle style = T->TextStyle;
+    THtTextStyle style = T->TextStyle.Full();
     style.RTL = S->Bidi == THtTextRunBidi::bdRTL;
     if (cs) style.Overflow = cs->TextOverflow();
     if (shadow) {
