@@ -344,8 +344,18 @@ void TElement::BeforeCalcLayout() {
   if (SelfFlow) SelfFlow->BeforeCalcLayout();
   if (THtLineBlock* run = FirstRun()) run->Flags.exclude(THtTextRunFlag::trfProcessed);
   if (auto* b = dynamic_cast<TElement*>(Before.get())) b->BeforeCalcLayout();
-  for (int32_t i = 0; i < Count(); ++i)
-    if (TElement* c = Element(i); c && DisplayOf(c) != D::dsNone) c->BeforeCalcLayout();
+  bool inlineOnly = true;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TElement* c = Element(i);
+    const D d = DisplayOf(c);
+    if (!c || d == D::dsNone) {
+      inlineOnly = false;
+      continue;
+    }
+    c->BeforeCalcLayout();
+    inlineOnly = inlineOnly && (c->IsText() || (d == D::dsInline && c->FInlineSubtree));
+  }
+  FInlineSubtree = inlineOnly;
   if (auto* a = dynamic_cast<TElement*>(After.get())) a->BeforeCalcLayout();
 }
 
