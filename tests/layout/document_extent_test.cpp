@@ -2,11 +2,12 @@
 // only inline content (and hidden subtrees) finds the same right and bottom, the
 // same box attaining the bottom and the same containment as the walk over every
 // node, after a whole layout, after a block laid out again on its own and after
-// a script changed the page; on the layout tests' corpora and on a table of
-// pages with floats, positioned and transformed boxes, clipping, tables, margins
-// collapsing and negative, and right-to-left text.
+// a script changed the page; on the layout tests' corpora and pages and on a
+// table of pages with floats, positioned and transformed boxes, clipping,
+// tables, margins collapsing and negative, and right-to-left text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -117,10 +118,13 @@ TEST_P(DocumentExtentTest, KeptExtentIsTheWalksOnEveryPage) {
 // case's markup), laid out at its width.
 TEST_P(DocumentExtentTest, KeptExtentIsTheWalksOnTheCorpora) {
   int cases = 0;
-  for (const char* name :
-       {"block_corpus.txt", "float_corpus.txt", "flex_corpus.txt", "inline_corpus.txt",
-        "line_box_corpus.txt", "positioned_corpus.txt", "quirks_corpus.txt", "root_corpus.txt",
-        "table_corpus.txt", "transform_corpus.txt", "flow_corpus.txt", "paint_corpus.txt"}) {
+  for (const char* name : {"block_corpus.txt",      "float_corpus.txt",    "flex_corpus.txt",
+                           "inline_corpus.txt",     "line_box_corpus.txt", "positioned_corpus.txt",
+                           "quirks_corpus.txt",     "root_corpus.txt",     "table_corpus.txt",
+                           "transform_corpus.txt",  "flow_corpus.txt",     "paint_corpus.txt",
+                           "hit_corpus.txt",        "restyle_corpus.txt",  "scroll_bar_corpus.txt",
+                           "text_paint_corpus.txt", "picture_corpus.txt",  "qt_boxes_corpus.txt",
+                           "print_root_corpus.txt", "pages_corpus.txt",    "paged_corpus.txt"}) {
     std::istringstream in(httest::ReadFile(httest::DataPath(name)));
     std::vector<std::pair<std::string, std::string>> parts;  // header, markup
     for (std::string line; std::getline(in, line);)
@@ -142,7 +146,22 @@ TEST_P(DocumentExtentTest, KeptExtentIsTheWalksOnTheCorpora) {
       ++cases;
     }
   }
-  EXPECT_GT(cases, 150);
+  EXPECT_GT(cases, 250);
+}
+
+// The pages of the oracle tests, laid out in a view of 800 x 600.
+TEST_P(DocumentExtentTest, KeptExtentIsTheWalksOnTheOraclePages) {
+  int pages = 0;
+  for (const char* folder : {"ordinary_pages", "real_pages", "pages", "."})
+    for (const auto& f : std::filesystem::directory_iterator(httest::DataPath(folder))) {
+      if (f.path().extension() != ".html") continue;
+      SCOPED_TRACE(f.path().string());
+      std::unique_ptr<THtDocument> d = Make(Utf8ToString(httest::ReadFile(f.path().string())));
+      d->CalcSize(800, 600);
+      ExpectSameExtent(*d);
+      ++pages;
+    }
+  EXPECT_GT(pages, 60);
 }
 
 // A paragraph laid out again on its own after its text grew (the editor's road
