@@ -340,9 +340,15 @@ void TElement::BeforeCalcLayout() {
   Flags.exclude(TElementFlag::efPBBeforeProcessed);
   Flags.exclude(TElementFlag::efPBAfterProcessed);
   PagedContentTop = -1;
-  if (const TBaseElementStyle* s = BaseStyle(); s && !IsText()) ReadMargins(this, s);
+  // (A text has no margins, pseudo-elements or children.)
+  const bool text = IsText();
+  if (const TBaseElementStyle* s = text ? nullptr : BaseStyle()) ReadMargins(this, s);
   if (SelfFlow) SelfFlow->BeforeCalcLayout();
   if (THtLineBlock* run = FirstRun()) run->Flags.exclude(THtTextRunFlag::trfProcessed);
+  if (text) {
+    FInlineSubtree = true;
+    return;
+  }
   if (auto* b = dynamic_cast<TElement*>(Before.get())) b->BeforeCalcLayout();
   bool inlineOnly = true;
   for (int32_t i = 0; i < Count(); ++i) {
