@@ -453,8 +453,16 @@ class TElement : public TStyledHTMLNode {
   // Moves the element's box to its first run (atomic boxes and floats).
   virtual void PositionElement(THtLineBlock* LB);
   // Prepares the subtree for a layout pass: vertical margins from the style
-  // (margins collapsed in an earlier pass are forgotten), flows rewound.
+  // (margins collapsed in an earlier pass are forgotten), flows rewound; notes
+  // whether the subtree holds only inline content (InlineSubtree).
   virtual void BeforeCalcLayout();
+  // Below the element there are only texts and inline elements (as the last
+  // BeforeCalcLayout of the subtree found them): no box of the subtree but the
+  // element's own counts in the document's extent, so its measure skips them.
+  bool InlineSubtree() const noexcept { return FInlineSubtree; }
+  // The subtree changed outside a whole layout: InlineSubtree is not known
+  // until its next BeforeCalcLayout.
+  void ForgetInlineSubtree() noexcept { FInlineSubtree = false; }
   // Margins and paddings given in percentages (or ems) again from the style,
   // against the container's width as it is now: the layout of the container
   // sets that width after box building and BeforeCalcLayout read them.
@@ -753,6 +761,7 @@ class TElement : public TStyledHTMLNode {
   // of a freed subtree does it for all of it, while every element is whole).
   bool FRunsReleased = false;
   void ReleaseRuns() noexcept;
+  bool FInlineSubtree = false;
 
   // The rules of one pseudo-element (pcBefore or pcAfter) into L; false when
   // no rule can match.

@@ -125,9 +125,13 @@ TElement* AbsoluteContainingBlock(const TElement* E);
 // content box, RootContentBottom, where that reaches further) and
 // would stay there when that box shrank with its content: no negative
 // margins and no offsets from the flow. The extent is then the root's
-// content (see THtDocument::ExtentContained).
+// content (see THtDocument::ExtentContained). Hidden subtrees (display none)
+// count nothing; the subtree of a box with only inline content below it
+// (TElement::InlineSubtree) is skipped unless EveryNode asks for every node to
+// be visited (tests compare the two).
 void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom,
-                           int64_t* AttainedBy = nullptr, bool* Contained = nullptr);
+                           int64_t* AttainedBy = nullptr, bool* Contained = nullptr,
+                           bool EveryNode = false);
 // The bottom of the root's content box in document pixels.
 float RootContentBottom(const THtDocument& Doc);
 

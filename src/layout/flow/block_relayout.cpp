@@ -142,6 +142,12 @@ int64_t ChainReachBox(const TElement* E, float Reach) {
   return d ? d->Index : -1;
 }
 
+// The ancestors of a block laid out again on its own saw its subtree at the
+// last whole layout: what they knew of it (InlineSubtree) may no longer hold.
+void ForgetInlineAncestors(TElement* E) {
+  for (TElement* a = E->Parent(); a; a = a->Parent()) a->ForgetInlineSubtree();
+}
+
 // Whether the boxes of the subtrees from First to Last (siblings, in order)
 // stay within the boxes they are laid out in, as MeasureDocumentExtent's
 // Contained asks, and within the root's width.
@@ -316,6 +322,7 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
   Block->CalcBoxes(nullptr);
   Block->InnerWidth = innerW;
   Block->BeforeCalcLayout();
+  ForgetInlineAncestors(Block);
   Block->CalcLayout();
   const TRectF now = Block->OuterRect;
   if (now.Left != was.Left || now.Top != was.Top || now.Right != was.Right ||
@@ -410,6 +417,7 @@ bool RelayoutBetween(THtDocument& Doc, TElement* Above, TElement* Below) {
     if (!b->FirstRun()) return false;
   }
   Below->BeforeCalcLayout();
+  ForgetInlineAncestors(Below);
   // The chain: Above's run, the blocks' runs, Below's run.
   THtLineBlock* prev = aboveRun;
   for (TElement* b : blocks) {

@@ -340,12 +340,28 @@ void TElement::BeforeCalcLayout() {
   Flags.exclude(TElementFlag::efPBBeforeProcessed);
   Flags.exclude(TElementFlag::efPBAfterProcessed);
   PagedContentTop = -1;
-  if (const TBaseElementStyle* s = BaseStyle(); s && !IsText()) ReadMargins(this, s);
+  // (A text has no margins, pseudo-elements or children.)
+  const bool text = IsText();
+  if (const TBaseElementStyle* s = text ? nullptr : BaseStyle()) ReadMargins(this, s);
   if (SelfFlow) SelfFlow->BeforeCalcLayout();
   if (THtLineBlock* run = FirstRun()) run->Flags.exclude(THtTextRunFlag::trfProcessed);
+  if (text) {
+    FInlineSubtree = true;
+    return;
+  }
   if (auto* b = dynamic_cast<TElement*>(Before.get())) b->BeforeCalcLayout();
-  for (int32_t i = 0; i < Count(); ++i)
-    if (TElement* c = Element(i); c && DisplayOf(c) != D::dsNone) c->BeforeCalcLayout();
+  bool inlineOnly = true;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TElement* c = Element(i);
+    const D d = DisplayOf(c);
+    if (!c || d == D::dsNone) {
+      inlineOnly = false;
+      continue;
+    }
+    c->BeforeCalcLayout();
+    inlineOnly = inlineOnly && (c->IsText() || (d == D::dsInline && c->FInlineSubtree));
+  }
+  FInlineSubtree = inlineOnly;
   if (auto* a = dynamic_cast<TElement*>(After.get())) a->BeforeCalcLayout();
 }
 

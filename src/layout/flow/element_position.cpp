@@ -440,7 +440,7 @@ float RootContentBottom(const THtDocument& Doc) {
 }
 
 void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_t* AttainedBy,
-                           bool* Contained) {
+                           bool* Contained, bool EveryNode) {
   ++Doc.ExtentMeasures;
   if (AttainedBy) *AttainedBy = Doc.Index;
   if (Contained) *Contained = true;
@@ -530,13 +530,32 @@ void MeasureDocumentExtent(THtDocument& Doc, float& Right, float& Bottom, int64_
       *Contained = false;
     return e;
   };
-  for (THtNode* n = Doc.NextNode(); n; n = n->NextNode()) {
+  // The node after N's subtree in document order.
+  auto after = [&Doc](const THtNode* N) -> THtNode* {
+    for (const THtNode* m = N; m && m != &Doc; m = m->Parent())
+      if (THtNode* s = m->NextSibling()) return s;
+    return nullptr;
+  };
+  for (THtNode* n = Doc.NextNode(); n;) {
     while (path.size() > 1 && path.back().Node != n->Parent()) path.pop_back();
     TGrowth g;
     float reach = 0;
     const TElement* box = visit(n, g, reach);
     // (A leaf, most often a text run, frames nothing and is no node's parent.)
-    if (n->Count() > 0) path.push_back({n, box, g, reach, g, false, false, TPointF{0, 0}});
+    if (n->Count() == 0) {
+      n = n->NextNode();
+      continue;
+    }
+    // A hidden subtree is not laid out (what its boxes hold is from an
+    // earlier layout, if any), and one of only inline content adds nothing.
+    const auto* e = static_cast<const TElement*>(n);
+    const TBaseElementStyle* s = e->IsText() ? nullptr : e->BaseStyle();
+    if ((s && s->Display() == D::dsNone) || (!EveryNode && e->InlineSubtree())) {
+      n = after(n);
+      continue;
+    }
+    path.push_back({n, box, g, reach, g, false, false, TPointF{0, 0}});
+    n = n->NextNode();
   }
 }
 

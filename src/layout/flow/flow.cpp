@@ -866,8 +866,13 @@ bool TFlow::ScanLine(TLineScan& S) {
   forced = overflow = lastLine = false;
   S.LineBreak = nullptr;
   wb = TCSSWordBreak::wbNormal;
+  // (The runs of one element follow each other: its word-break is read once.)
+  const TElement* wbOf = nullptr;
   for (;;) {
-    wb = WordBreakOf(r->E);
+    if (r->E != wbOf) {
+      wbOf = r->E;
+      wb = WordBreakOf(wbOf);
+    }
     if (r->IsHidden()) {
       if (r == LastBlock || !r->NextBlock()) {
         forced = lastLine = true;

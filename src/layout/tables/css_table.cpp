@@ -213,7 +213,9 @@ bool IsCSSTableBox(const TElement* E) {
            IsTableClass(p);
   }
   if (d != D::dsBlock && d != D::dsInlineBlock) return false;
-  // A box holding cells and nothing else shown.
+  // A box holding cells and nothing else shown (a cell is no inline box: a box
+  // with only texts and inline elements below it holds none).
+  if (E->InlineSubtree()) return false;
   bool cells = false;
   for (int32_t i = 0; i < E->Count(); ++i) {
     const TElement* c = E->Element(i);
