@@ -288,17 +288,8 @@ TEST_F(EditorFixture, LengthChangingTransformEditsWholeLetters) {
   const std::string open = "<p style=\"text-transform: uppercase\">", close = "</p>";
   const auto u16 = [](const std::string& s) { return Utf8ToString(s); };
   const auto u8 = [](const String& s) { return StringToUtf8(s); };
-  // The body as written: "ﬁ" goes out as its entity.
-  const auto html = [](std::string s) {
-    for (size_t at = s.find("\xEF\xAC\x81"); at != std::string::npos; at = s.find("\xEF\xAC\x81"))
-      s.replace(at, 3, "&filig;");
-    return s;
-  };
-  for (const char* word : {"stra\xC3\x9F"
-                           "e",
-                           "\xEF\xAC\x81x",
-                           "a\xC3\x9F"
-                           "b"}) {
+  const auto html = WithLigatureEntity;
+  for (const std::string& word : LengthChangingWords()) {
     const String w = u16(word);
     for (size_t k = 0; k <= w.size(); ++k) {
       const std::string head = u8(w.substr(0, k)), tail = u8(w.substr(k));

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "canvas/test_canvas.h"
 #include "editor/html_editor.h"
@@ -27,6 +28,24 @@
 #include "platform/qt/qt_layout_binding.h"
 
 namespace httest {
+
+// Words (UTF-8) in which text-transform: uppercase lays a letter out as several
+// ("ß" is "SS", "ﬁ" is "FI"), at the start, in the middle and at the end.
+inline const std::vector<std::string>& LengthChangingWords() {
+  static const std::vector<std::string> words{"stra\xC3\x9F"
+                                              "e",
+                                              "\xEF\xAC\x81x",
+                                              "a\xC3\x9F"
+                                              "b"};
+  return words;
+}
+
+// HTML as the editor writes it back: "ﬁ" as its entity.
+inline std::string WithLigatureEntity(std::string S) {
+  for (size_t at = S.find("\xEF\xAC\x81"); at != std::string::npos; at = S.find("\xEF\xAC\x81"))
+    S.replace(at, 3, "&filig;");
+  return S;
+}
 
 inline QApplication& EditorApp() {
   static int argc = 1;

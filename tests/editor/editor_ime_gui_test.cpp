@@ -468,12 +468,7 @@ TEST_F(ImeFixture, TrackedCompositionIsReported) {
 // afresh. A plain run is the control.
 TEST_F(ImeFixture, CompositionUnderLengthChangingTransform) {
   const std::string up = "<p style=\"text-transform: uppercase\">";
-  // "ﬁ" is written back as its entity.
-  const auto html = [](std::string s) {
-    for (size_t at = s.find("\xEF\xAC\x81"); at != std::string::npos; at = s.find("\xEF\xAC\x81"))
-      s.replace(at, 3, "&filig;");
-    return s;
-  };
+  const auto html = httest::WithLigatureEntity;
   struct Case {
     const char* Name;
     std::string Html;

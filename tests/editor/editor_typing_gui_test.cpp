@@ -240,16 +240,8 @@ TEST_F(EditorFixture, AddString) {
 // not; the caret goes after it.
 TEST_F(EditorFixture, AddStringUnderLengthChangingTransform) {
   const std::string open = "<p style=\"text-transform: uppercase\">";
-  const auto html = [](std::string s) {
-    for (size_t at = s.find("\xEF\xAC\x81"); at != std::string::npos; at = s.find("\xEF\xAC\x81"))
-      s.replace(at, 3, "&filig;");
-    return s;
-  };
-  for (const char* word : {"stra\xC3\x9F"
-                           "e",
-                           "\xEF\xAC\x81x",
-                           "a\xC3\x9F"
-                           "b"}) {
+  const auto html = WithLigatureEntity;
+  for (const std::string& word : LengthChangingWords()) {
     const String w = Utf8ToString(word);
     // From after the first letter: at the run's start the string takes a run
     // of its own.

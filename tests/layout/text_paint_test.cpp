@@ -296,6 +296,29 @@ TEST_P(TextPaintTest, AWordSplitByInlineMarkupIsOneWord) {
   EXPECT_EQ(asked, (std::vector<std::string>{"abcdef", "gh"}));
 }
 
+// The checker reads words as written: under text-transform the runs show "STRASSE"
+// and "FIX", the content (which the editor's suggestions replace) holds "straße"
+// and "ﬁx"; each word's runs still take the mark.
+TEST_P(TextPaintTest, SpellCheckReadsWordsAsWrittenUnderTextTransform) {
+  Load(u"<span style=\"text-transform: uppercase\">stra\u00DFe \uFB01x</span> "
+       u"<span style=\"text-transform: capitalize\">word</span>");
+  std::vector<std::string> asked;
+  Doc->SpellChecking = true;
+  Doc->OnSpellCheck = [&](TElement*, StringView W) {
+    asked.push_back(StringToUtf8(W));
+    return W != u"\uFB01x";
+  };
+  Body->ProcessSpellcheck();
+  EXPECT_EQ(asked, (std::vector<std::string>{"stra\xC3\x9F" "e", "\xEF\xAC\x81x", "word"}));
+  TTextElement* t = TextOf(u"stra\u00DFe \uFB01x");
+  ASSERT_NE(t, nullptr);
+  std::vector<std::pair<std::string, bool>> marks;
+  for (THtLineBlock* b = t->FirstRun(); b && b->E == t; b = b->NextBlock())
+    if (!b->WrittenText().empty() && b->IsLetters())
+      marks.emplace_back(StringToUtf8(b->Text()), b->Flags.contains(THtTextRunFlag::trfSpellIncorrect));
+  EXPECT_EQ(marks, (std::vector<std::pair<std::string, bool>>{{"STRASSE", false}, {"FIX", true}}));
+}
+
 TEST_P(TextPaintTest, TheTextElementDrawsItsOwnRuns) {
   Load(u"ab cd<br>ef");
   TTextElement* t = TextOf(u"ab cd");

@@ -131,6 +131,16 @@ String THtLineBlock::Text() const {
   return String(c.substr(size_t(Start) - 1, size_t(Count)));
 }
 
+String THtLineBlock::WrittenText() const {
+  if (!E || !E->IsText()) return Text();
+  if (Start <= 0 || Count <= 0) return {};
+  const auto* t = static_cast<const TTextElement*>(E);
+  const StringView c = t->ShownText();
+  const size_t from = size_t(t->ContentPos(Start)) - 1, to = size_t(t->ContentPos(Start + Count)) - 1;
+  if (from >= to || from >= c.size()) return {};
+  return String(c.substr(from, to - from));
+}
+
 void THtLineBlock::UpdateFlags() {
   Flags.clear();
   if (!E || E->IsText()) return;
@@ -306,6 +316,15 @@ String THtWord::Text() const {
   String s;
   for (const THtLineBlock* b = StartBlock; b; b = b->NextBlock()) {
     s += b->Text();
+    if (b == EndBlock) break;
+  }
+  return s;
+}
+
+String THtWord::WrittenText() const {
+  String s;
+  for (const THtLineBlock* b = StartBlock; b; b = b->NextBlock()) {
+    s += b->WrittenText();
     if (b == EndBlock) break;
   }
   return s;

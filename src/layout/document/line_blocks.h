@@ -85,6 +85,9 @@ class THtLineBlock : public THtTextRun {
   // Count characters from Start of what the element lays out: a text
   // element's laid-out text (after text-transform), else its content.
   String Text() const;
+  // What those characters are as written: the content (or the text a template
+  // expression shows) they were laid out from, before text-transform.
+  String WrittenText() const;
   // Flags from the element: block-like and out-of-flow elements; none for text
   // (the line builder sets those).
   void UpdateFlags();
@@ -137,6 +140,8 @@ struct THtWord {
   THtLineBlock* EndBlock = nullptr;
   // The texts of the blocks from StartBlock to EndBlock.
   String Text() const;
+  // The same word as written (before text-transform): what a spelling check reads.
+  String WrittenText() const;
   // The word's first and last character in the document's running text.
   int32_t AbsoluteStart() const;
   int32_t AbsoluteEnd() const;

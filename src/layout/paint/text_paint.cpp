@@ -256,7 +256,8 @@ void TElement::ProcessSpellcheck() {
   if (!d || !d->OnSpellCheck || !d->SpellChecking) return;
   THtWord w;
   for (bool found = GetFirstWord(w); found; found = GetNextSiblingWord(w, true)) {
-    const String s = w.Text();
+    // The word as written: the checker's suggestions replace the content.
+    const String s = w.WrittenText();
     if (s.empty() || !w.StartBlock->IsLetters()) continue;
     const bool right = d->OnSpellCheck(w.StartBlock->E, s);
     for (THtLineBlock* b = w.StartBlock; b; b = b->NextBlock()) {
