@@ -244,6 +244,12 @@ TEST(XMLProlog, WhatFollowsTheRootRaisesNothing) {
       {"<a/></a><!--c-->", "<a/>"},
       {"<a/>&bad;<!--c-->", "<a/>"},
       {"<a/><!--c", "<a/>\r\n<!--c-->"},
+      // A control character is text, not a blank; a reference to a blank is a blank.
+      {"<a/>\x01<!--c-->", "<a/>"},
+      {"<a/>\r\n\x01<!--c", "<a/>"},
+      {"<a/>&#32;<!--c-->", "<a/>\r\n<!--c-->"},
+      {"<a/> &#x20;\n<!--c-->", "<a/>\r\n<!--c-->"},
+      {"<a/>&#x41;<!--c-->", "<a/>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Doc);

@@ -167,9 +167,16 @@ class TXMLReader {
     while (NextAfterRoot(P)) {
       if (P.TagType == TT::htComment || P.TagType == TT::htDirective)
         Node.AddPrologItem(P.TagType, P.Value, true);
-      else if (P.TagType != TT::htString || !BlankString(ItemText(P)))
+      else if (P.TagType != TT::htString || !XMLBlanks(ItemText(P)))
         return;
     }
+  }
+  // Only the blanks of XML pass between the items after the root (a control
+  // character is text, which ends them, as it ends the byte reader's).
+  static bool XMLBlanks(StringView S) noexcept {
+    for (Char c : S)
+      if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return false;
+    return true;
   }
   // What follows the root element was never read, so it raises nothing: the
   // general reader stops at the first error there.

@@ -324,6 +324,8 @@ bool TUtf8XMLItems::NextItem() {
 
 bool TUtf8XMLItems::NextMiscItem() {
   SkipBlanks();
+  // A reference may stand for a blank: the general reader decodes it.
+  if (p_ < end_ && *p_ == '&') HandOver();
   if (end_ - p_ < 2 || *p_ != '<') return false;
   TagClosed = false;
   IsCloseTag = false;
