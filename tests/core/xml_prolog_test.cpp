@@ -261,6 +261,41 @@ TEST(XMLProlog, WhatFollowsTheRootRaisesNothing) {
   }
 }
 
+// A document type declaration the general reader passes over damaged (a quote left
+// open, markup outside the subset, a second one) is not kept: written back it would
+// read as another document. What is kept reads back to itself.
+TEST(XMLProlog, ADamagedDoctypeIsNotKept) {
+  const struct {
+    const char* Doc;
+    bool Kept;
+  } cases[] = {
+      {"<!DOCTYPE r [<!ENTITY e \"v\">] >\n<r>&e;</r>", true},
+      {"<!DOCTYPE r PUBLIC \"a>b\" \"c\">\n<r/>", true},
+      {"<!DOCTYPE r\xC3\xA9'-->\n<r>t</r>", false},
+      {"<!DOCTYPE r<r>t</r>", false},
+      {"<!DOCTYPE r ]>\n<r/>", false},
+      {"<!DOCTYPE r [<!ENTITY e \"v\">] x>\n<r/>", false},
+      {"<!DOCTYPE r>\n<!DOCTYPE s>\n<r/>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Doc);
+    for (const TReader reader : Readers()) {
+      std::unique_ptr<THtXMLNode> n;
+      try {
+        n = Read(c.Doc, reader);
+      } catch (const EHtXML&) {
+        continue;  // not a document either way
+      }
+      size_t doctypes = 0;
+      if (const auto* items = n->Prolog())
+        for (const TXMLPrologItem& i : *items) doctypes += i.Kind == THTMLTokenType::htCustom;
+      EXPECT_EQ(doctypes, c.Kept ? 1u : 0u);
+      const std::string code = U8(n->Code());
+      for (const TReader again : Readers()) EXPECT_EQ(U8(Read(code, again)->Code()), code);
+    }
+  }
+}
+
 TEST(XMLProlog, DocumentsWithoutRootStillFail) {
   for (const char* doc : {"<!DOCTYPE a>", "<!-- only a comment -->", "<!DOCTYPE a><!--c-->"})
     for (const TReader reader : Readers()) {

@@ -52,9 +52,13 @@ class TXMLReader {
       }
       if (P.TagType == TT::htString && BlankString(ItemText(P))) continue;
       empty = false;
-      // Other declarations than the document type's are no part of an XML prolog.
-      if (P.TagType == TT::htComment ||
-          (P.TagType == TT::htCustom && StrStartsWith(P.Value, u"DOCTYPE")))
+      // Other declarations than the document type's are no part of an XML prolog;
+      // a damaged one (which the general reader passes over) is not kept either,
+      // as it would not read back as it was.
+      if (P.TagType == TT::htComment)
+        Node.AddPrologItem(P.TagType, P.Value, false);
+      else if (P.TagType == TT::htCustom && StrStartsWith(P.Value, u"DOCTYPE") &&
+               KeepsDoctype(Node, P.Value))
         Node.AddPrologItem(P.TagType, P.Value, false);
     }
     if (!empty || HasControl) throw EHtXML(u"XML has no root element");
@@ -170,6 +174,34 @@ class TXMLReader {
       else if (P.TagType != TT::htString || !XMLBlanks(ItemText(P)))
         return;
     }
+  }
+  // A document type declaration is kept when it is the document's first and
+  // whole: its quotes closed, markup only inside its internal subset, and nothing
+  // but blanks after the subset closes.
+  static bool KeepsDoctype(const THtXMLNode& Node, StringView Text) {
+    if (const auto* items = Node.Prolog())
+      for (const TXMLPrologItem& i : *items)
+        if (i.Kind == THTMLTokenType::htCustom) return false;
+    enum { Head, Subset, Tail } part = Head;
+    Char quote = 0;
+    for (const Char c : Text) {
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (part == Tail) {
+        if (!XMLBlanks(StringView(&c, 1))) return false;
+      } else if (c == u'"' || c == u'\'') {
+        quote = c;
+      } else if (c == u'[') {
+        if (part != Head) return false;
+        part = Subset;
+      } else if (c == u']') {
+        if (part != Subset) return false;
+        part = Tail;
+      } else if ((c == u'<' || c == u'>') && part == Head) {
+        return false;
+      }
+    }
+    return !quote && part != Subset;
   }
   // Only the blanks of XML pass between the items after the root (a control
   // character is text, which ends them, as it ends the byte reader's).
