@@ -276,6 +276,16 @@ TEST(XMLProlog, ADamagedDoctypeIsNotKept) {
       {"<!DOCTYPE r ]>\n<r/>", false},
       {"<!DOCTYPE r [<!ENTITY e \"v\">] x>\n<r/>", false},
       {"<!DOCTYPE r>\n<!DOCTYPE s>\n<r/>", true},
+      // Read as the tokenizer reads a document type declaration written first.
+      {"<!DOCTYPE r [<!-- a > b ] -->]>\n<r/>", true},
+      {"<!DOCTYPE r [<!ATTLIST r a CDATA \"]>\">]>\n<r/>", true},
+      {"<!DOCTYPE r [<?pi ] ?>]>\n<r/>", true},
+      {"<!DOCTYPE r [<!E]>\n<r/>", false},
+      {"<!DOCTYPE r [<!--]>\n<r/>", false},
+      // After a damaged one or a tag, one is no document type declaration.
+      {"<!DOCTYPE r<r>t</r>&#x\xC3\xA9\r<!DOCTYPE r [<!E&]>>>\"<a//>", false},
+      {"<!DOCTYPE r<r>t</r><!DOCTYPE r [<!ENTITY e \"v\">]>\n<r>t</r>", false},
+      {"</x><!DOCTYPE r>\n<r>t</r>", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Doc);

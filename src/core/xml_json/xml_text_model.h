@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "core/base/str_utils.h"
@@ -39,6 +40,7 @@ class TXMLReader {
     // else is a damaged file, which must not read as empty and then be saved over;
     // control characters count as damage too (a file of NUL bytes).
     bool empty = true;
+    bool doctypeOrTagSeen = false;
     while (P.NextItem()) {
       if (P.TagType == TT::htDirective) {
         Node.AddProcessingInstruction(P.Value);
@@ -55,11 +57,15 @@ class TXMLReader {
       // Other declarations than the document type's are no part of an XML prolog;
       // a damaged one (which the general reader passes over) is not kept either,
       // as it would not read back as it was.
-      if (P.TagType == TT::htComment)
+      if (P.TagType == TT::htComment) {
         Node.AddPrologItem(P.TagType, P.Value, false);
-      else if (P.TagType == TT::htCustom && StrStartsWith(P.Value, u"DOCTYPE") &&
-               KeepsDoctype(Node, P.Value))
-        Node.AddPrologItem(P.TagType, P.Value, false);
+      } else if (P.TagType == TT::htCustom && StrStartsWith(P.Value, u"DOCTYPE")) {
+        if (!doctypeOrTagSeen && KeepsDoctype(P.Value))
+          Node.AddPrologItem(P.TagType, P.Value, false);
+        doctypeOrTagSeen = true;
+      } else if (P.TagType == TT::htIdent) {
+        doctypeOrTagSeen = true;  // a closing tag before the root
+      }
     }
     if (!empty || HasControl) throw EHtXML(u"XML has no root element");
   }
@@ -175,33 +181,71 @@ class TXMLReader {
         return;
     }
   }
-  // A document type declaration is kept when it is the document's first and
-  // whole: its quotes closed, markup only inside its internal subset, and nothing
-  // but blanks after the subset closes.
-  static bool KeepsDoctype(const THtXMLNode& Node, StringView Text) {
-    if (const auto* items = Node.Prolog())
-      for (const TXMLPrologItem& i : *items)
-        if (i.Kind == THTMLTokenType::htCustom) return false;
-    enum { Head, Subset, Tail } part = Head;
-    Char quote = 0;
-    for (const Char c : Text) {
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (part == Tail) {
-        if (!XMLBlanks(StringView(&c, 1))) return false;
-      } else if (c == u'"' || c == u'\'') {
-        quote = c;
-      } else if (c == u'[') {
-        if (part != Head) return false;
-        part = Subset;
-      } else if (c == u']') {
-        if (part != Subset) return false;
-        part = Tail;
-      } else if ((c == u'<' || c == u'>') && part == Head) {
+  // A document type declaration is kept when it reads back as it stands when
+  // written first: the first one of the document, before any tag (a later one is an
+  // ordinary declaration, whose entities were never declared), its text scanned as
+  // the tokenizer scans a document type declaration (quoted literals whole, in the
+  // internal subset comments, instructions and markup declarations whole), ending
+  // exactly at its end: nothing but blanks after the subset, no quote, subset,
+  // comment or declaration left open, no "<", ">" or "]" before the subset.
+  static bool KeepsDoctype(StringView Text) {
+    const size_t n = Text.size();
+    size_t q = 0;
+    const auto at = [&](std::string_view W) {
+      if (n - q < W.size()) return false;
+      for (size_t k = 0; k < W.size(); ++k)
+        if (Text[q + k] != Char(W[k])) return false;
+      return true;
+    };
+    const auto isQuote = [&] { return Text[q] == u'"' || Text[q] == u'\''; };
+    // Past the quoted literal at q; false when it is left open.
+    const auto literal = [&] {
+      const size_t close = Text.find(Text[q], q + 1);
+      if (close == StringView::npos) return false;
+      q = close + 1;
+      return true;
+    };
+    // Past the end mark W of a comment or an instruction that starts at q + From.
+    const auto past = [&](size_t From, std::u16string_view W) {
+      const size_t e = Text.find(W, q + From);
+      if (e == StringView::npos) return false;
+      q = e + W.size();
+      return true;
+    };
+    while (q < n && Text[q] != u'[') {
+      if (isQuote()) {
+        if (!literal()) return false;
+      } else if (Text[q] == u'<' || Text[q] == u'>' || Text[q] == u']') {
         return false;
+      } else {
+        ++q;
       }
     }
-    return !quote && part != Subset;
+    if (q == n) return true;
+    ++q;  // the internal subset
+    while (q < n && Text[q] != u']') {
+      bool ok = true;
+      if (at("<!--")) {
+        ok = past(4, u"-->");
+      } else if (at("<?")) {
+        ok = past(0, u"?>");
+      } else if (at("<!")) {
+        while (ok && q < n && Text[q] != u'>') {
+          if (isQuote())
+            ok = literal();
+          else
+            ++q;
+        }
+        ok = ok && q++ < n;
+      } else if (isQuote()) {
+        ok = literal();
+      } else {
+        ++q;
+      }
+      if (!ok) return false;
+    }
+    if (q == n) return false;
+    return XMLBlanks(Text.substr(q + 1));
   }
   // Only the blanks of XML pass between the items after the root (a control
   // character is text, which ends them, as it ends the byte reader's).
