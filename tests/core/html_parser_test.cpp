@@ -69,7 +69,9 @@ TEST(HtmlTokenizer, CharacterReferences) {
       {u"&foo; & x", u"&foo; & x"},
       {u"&copy;&rarr;&Aacute;", u"\u00A9\u2192\u00C1"},
       {u"&acE;", u"\u223E"},  // a two-code-point reference keeps its first
-      {u"&ampx", u"&"},       // "amp" takes the next character without looking
+      {u"&ampx", u"&x"},      // legacy forms without ";": the name alone
+      {u"&quotx;", u"\"x;"},
+      {u"&quo;&nbs;", u"&quo;&nbs;"},
       {u"&#12abc;d",
        u"\x0C"
        u"d"},                  // a terminated number skips to the ";"
@@ -79,6 +81,13 @@ TEST(HtmlTokenizer, CharacterReferences) {
       {u"&", u"&"},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.in), c.out) << StringToUtf8(c.in);
+}
+
+// A reference without its ";" right before markup leaves the markup whole.
+TEST(HtmlTokenizer, LegacyReferenceBeforeATag) {
+  EXPECT_EQ(Items(u"a&amp</b>"), "htString [a&]|htIdent </b>");
+  EXPECT_EQ(Items(u"a&quot<i>"), "htString [a\"]|htIdent <i>");
+  EXPECT_EQ(Items(u"a&nbsp<i>", true), "htString [a\u00A0]|htIdent <i>");
 }
 
 TEST(HtmlTokenizer, LessThanThatBeginsNoTag) {

@@ -54,6 +54,9 @@ TEST(XMLEntities, ExpandedInTextAndAttributes) {
       {R"(<!ENTITY % p "no"><!ENTITY x SYSTEM "file:///etc/passwd">)", "&p;&x;", "&p;&x;"},
       // Undeclared names keep their old reading.
       {R"(<!ENTITY e "E">)", "&e;&amp;&nbsp;&unknown;", "E&\xC2\xA0&unknown;"},
+      // XML's own five keep their meaning (the writers escape with them).
+      {R"(<!ENTITY quot "Q"><!ENTITY amp "A"><!ENTITY lt "L"><!ENTITY apos "P">)",
+       "&quot;&amp;&lt;&apos;", "\"&<'"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.subset);
@@ -105,4 +108,31 @@ TEST(XMLEntities, OnlyTheDeclarationBeforeTheRootCounts) {
   ASSERT_GE(n->Count(), 1);
   EXPECT_EQ(U8(n->GetNode(0)->Content()), "DOCTYPE x [<!ENTITY e \"E\"");
   EXPECT_EQ(U8(n->GetNode(n->Count() - 1)->Content()), "]>&e;");
+}
+
+// A reference that only begins like one of the names read without their ";" takes
+// that name alone: the rest stays text, and so does the markup after it.
+TEST(XMLEntities, LegacyFormsTakeOnlyTheirName) {
+  const struct {
+    const char* Text;
+    const char* Content;
+  } cases[] = {
+      {"&quotx;y", "\"x;y"}, {"&ampx;", "&x;"},      {"&nbspx;", "\xC2\xA0x;"},
+      {"a&amp", "a&"},       {"a&quot", "a\""},      {"&quo;", "&quo;"},
+      {"&am;", "&am;"},      {"&quot;&amp;", "\"&"}, {"&nbsp;|&nbsp", "\xC2\xA0|\xC2\xA0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const std::string doc = std::string("<r a=\"") + c.Text + "\"><c>" + c.Text + "</c></r>";
+    THtXMLNode t(Utf8ToString(doc));
+    EXPECT_EQ(U8(t.GetAttribute(u"a")), c.Content);
+    ASSERT_EQ(t.Count(), 1);
+    EXPECT_EQ(U8(t.GetNode(0)->Content()), c.Content);
+    // The byte reader reads the same.
+    const auto n = Load(doc);
+    EXPECT_EQ(U8(n->GetAttribute(u"a")), c.Content);
+    EXPECT_EQ(U8(n->GetNode(0)->Content()), c.Content);
+    // Saved, it reads back the same.
+    EXPECT_EQ(U8(Load(n->UTF8Code(true))->GetNode(0)->Content()), c.Content);
+  }
 }

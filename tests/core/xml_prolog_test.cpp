@@ -250,6 +250,10 @@ TEST(XMLProlog, WhatFollowsTheRootRaisesNothing) {
       {"<a/>&#32;<!--c-->", "<a/>\r\n<!--c-->"},
       {"<a/> &#x20;\n<!--c-->", "<a/>\r\n<!--c-->"},
       {"<a/>&#x41;<!--c-->", "<a/>"},
+      // A tag without a name makes no item: the general reader reads on after it.
+      {"<a/></><!--c-->", "<a/>\r\n<!--c-->"},
+      {"<a/><><!--c-->", "<a/>"},  // text
+      {"<a/></b><!--c-->", "<a/>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Doc);

@@ -31,6 +31,12 @@ size_t ReferenceEnd(StringView Text, size_t Amp) {
   return StringView::npos;
 }
 
+// The five entities of XML itself keep their meaning: a document may declare them
+// only as themselves, and the writers escape with them.
+bool IsPredefinedEntity(StringView Name) {
+  return Name == u"lt" || Name == u"gt" || Name == u"amp" || Name == u"quot" || Name == u"apos";
+}
+
 inline int DecimalDigit(Char c) {
   return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
 }
@@ -405,8 +411,8 @@ void THTMLTokenizer::ReadEntity(String& Out) {
       }
     }
   }
-  // Fast forms. The text ends with a NUL, so looking at the next three characters
-  // stops at the end.
+  // Fast forms. The text ends with a NUL, so looking at the next characters one
+  // after another stops at the end.
   if (q[0] == u'l' && q[1] == u't' && q[2] == u';') {
     P.p += 3;
     Out.push_back(u'<');
@@ -417,18 +423,20 @@ void THTMLTokenizer::ReadEntity(String& Out) {
     Out.push_back(u'>');
     return;
   }
-  if (q[0] == u'q' && q[1] == u'u' && q[2] == u'o') {
-    P.Skip(5);
+  // These three are also read without their ";", as HTML's legacy forms: the name
+  // alone is taken then, and what follows it stays text.
+  if (q[0] == u'q' && q[1] == u'u' && q[2] == u'o' && q[3] == u't') {
+    P.Skip(q[4] == u';' ? 5 : 4);
     Out.push_back(u'"');
     return;
   }
   if (q[0] == u'a' && q[1] == u'm' && q[2] == u'p') {
-    P.Skip(4);
+    P.Skip(q[3] == u';' ? 4 : 3);
     Out.push_back(u'&');
     return;
   }
-  if (q[0] == u'n' && q[1] == u'b' && q[2] == u's') {
-    P.Skip(P.pend - q >= 5 && q[4] == u';' ? 5 : 4);
+  if (q[0] == u'n' && q[1] == u'b' && q[2] == u's' && q[3] == u'p') {
+    P.Skip(q[4] == u';' ? 5 : 4);
     Out.push_back(u'\u00A0');
     return;
   }
@@ -575,7 +583,8 @@ const Char* THTMLTokenizer::ReadDoctype(const Char* Start) {
           // The first declaration of a name binds it; a literal's character
           // references are replaced when it is declared, entity references when it
           // is used.
-          if (!parameter && !name.empty() && !FEntities.contains(name)) {
+          if (!parameter && !name.empty() && !IsPredefinedEntity(name) &&
+              !FEntities.contains(name)) {
             String text;
             text.reserve(value.size());
             for (size_t i = 0; i < value.size(); ++i) {

@@ -334,7 +334,12 @@ bool TUtf8XMLItems::NextMiscItem() {
   } else if (end_ - p_ >= 4 && p_[1] == '!' && p_[2] == '-' && p_[3] == '-') {
     ReadComment();
   } else {
-    // "<!>" is no item for the general reader, which reads on after it.
+    // Markup that makes no item for the general reader, which reads on after it:
+    // "<!>" and a tag without a name ("</>", "<>"). Any other item ends the list
+    // for both.
+    const char* n = p_ + 1;
+    if (*n == '/') ++n;
+    if (n < end_ && *n != '!' && ClassOf(*n) != bcNameStart) HandOver();
     if (end_ - p_ >= 3 && p_[1] == '!' && p_[2] == '>') HandOver();
     return false;
   }
@@ -691,7 +696,7 @@ const char* TUtf8XMLItems::ReadReference(const char* s, const char* e, Char*& d)
     code = 0xA0;
   } else {
     // Names beginning like these are read by the general reader as one of them.
-    if (name.starts_with("quo") || name.starts_with("amp") || name.starts_with("nbs")) HandOver();
+    if (name.starts_with("quot") || name.starts_with("amp") || name.starts_with("nbsp")) HandOver();
     Char buf[25];
     for (size_t i = 0; i < n; ++i) buf[i] = Char(uint8_t(q[i]));
     code = EntityDictionary().FindEntity(buf, int32_t(n));
