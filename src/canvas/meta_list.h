@@ -233,13 +233,13 @@ class THtMetaRectRec : public THtMetaCanvasRec {
   void SavetoStream(THtMetaWriter& ST) override;
   float X, Y, w, h;
   float Rx = 0, Ry = 0;
-  bool Rounded = false, Fill = false, Stroke = false;
   std::unique_ptr<THtPen> Pen;
   std::unique_ptr<THtBrush> Brush;
   uint32_t BrushColor = 0;
   uint32_t PenColor = 0;
   float PenWidth = 0;
   bool PenInset = false;  // the solid pen of PenColor and PenWidth strokes inside the rectangle
+  bool Rounded = false, Fill = false, Stroke = false;
 };
 
 class THtMetaLinkRec : public THtMetaCanvasRec {
