@@ -56,6 +56,7 @@ struct THtTextStyle {
   void Reset() { *this = THtTextStyle(); }
   static THtTextStyle Default() { return THtTextStyle(); }
   void Assign(const THtTextStyle& ASource) { *this = ASource; }
+  bool operator==(const THtTextStyle&) const = default;
 };
 
 // One repaint: the native canvas, the view port, the clip and update rectangles,

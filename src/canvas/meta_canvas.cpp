@@ -221,7 +221,8 @@ void THtMetaCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
                                const THtTextStyle& TextStyle, int32_t AFirstChar, int32_t ALength) {
   if (ALength < 0) ALength = int32_t(s.size());
   if (ALength <= 0 || TextStyle.Opacity == 0 || (TextStyle.Color >> 24) == 0) return;
-  AddRec(new THtMetaTextRec(Factory(), Part(s, AFirstChar, ALength), R, Font, TextStyle));
+  AddRec(new THtMetaTextRec(Factory(), Part(s, AFirstChar, ALength), R, Font,
+                            FTextStyles.Intern(TextStyle)));
 }
 
 void THtMetaCanvas::DrawStringEx(StringView s, const TRectF& R, THtFont* Font,
@@ -230,8 +231,8 @@ void THtMetaCanvas::DrawStringEx(StringView s, const TRectF& R, THtFont* Font,
                                  int32_t ALength) {
   if (ALength < 0) ALength = int32_t(s.size());
   if (ALength <= 0 || TextStyle.Opacity == 0) return;
-  AddRec(new THtMetaTextExRec(Factory(), Part(s, AFirstChar, ALength), R, Font, TextStyle, ASpacing,
-                              AFill, AStroke));
+  AddRec(new THtMetaTextExRec(Factory(), Part(s, AFirstChar, ALength), R, Font,
+                              FTextStyles.Intern(TextStyle), ASpacing, AFill, AStroke));
 }
 
 void THtMetaCanvas::DrawLink(const TRectF& R, StringView Href, bool IsAnchor) {

@@ -133,6 +133,8 @@ class THtMetaCanvas : public THtCanvas {
   std::unique_ptr<THtMetaList> FOwnList;
   // Records the sheet lists made themselves (the page records belong to the pages).
   std::vector<std::unique_ptr<THtMetaCanvasRec>> FSheetRecs;
+  // The styles of the text recorded so far, shared between its records.
+  THtTextStylePool FTextStyles;
 };
 
 }  // namespace ht

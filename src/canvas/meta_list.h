@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -54,10 +55,28 @@ class THtMetaCanvasRec {
   const THtCanvasClass* FFactory;
 };
 
+// The text styles of one recording: strings drawn in the same style (colours,
+// spacing, shadow, font features) share one read-only copy of it.
+class THtTextStylePool {
+ public:
+  using TStyle = std::shared_ptr<const THtTextStyle>;
+  // The pool's copy of Style, made on first use.
+  TStyle Intern(const THtTextStyle& Style);
+  size_t Count() const { return FCount; }
+
+ private:
+  std::unordered_multimap<size_t, TStyle> FStyles;
+  TStyle FLast;
+  size_t FCount = 0;
+};
+
 class THtMetaTextRec : public THtMetaCanvasRec {
  public:
   THtMetaTextRec(const THtCanvasClass* AFactory, StringView s, const TRectF& AR, THtFont* AFont,
                  const THtTextStyle& ATextStyle);
+  // With a style shared with other records (THtTextStylePool).
+  THtMetaTextRec(const THtCanvasClass* AFactory, StringView s, const TRectF& AR, THtFont* AFont,
+                 THtTextStylePool::TStyle ATextStyle);
   void Draw(THtCanvas& Canvas, float AOpacity) override;
   std::string Describe() const override;
   void SavetoStream(THtMetaWriter& ST) override;
@@ -70,7 +89,8 @@ class THtMetaTextRec : public THtMetaCanvasRec {
   TRectF R;
   uint32_t UnderlineColor;
   float Opacity;
-  THtTextStyle TextStyle;
+  // Read-only and possibly shared: a record that needs another style gets its own copy.
+  THtTextStylePool::TStyle TextStyle;
 
  protected:
   // The font to draw with on Canvas, with the recorded style restored.
@@ -80,8 +100,8 @@ class THtMetaTextRec : public THtMetaCanvasRec {
 class THtMetaTextExRec : public THtMetaTextRec {
  public:
   THtMetaTextExRec(const THtCanvasClass* AFactory, StringView s, const TRectF& R, THtFont* Font,
-                   const THtTextStyle& TextStyle, const TSingleArray& ASpacing, THtBrush* AFill,
-                   THtPen* AStroke);
+                   THtTextStylePool::TStyle TextStyle, const TSingleArray& ASpacing,
+                   THtBrush* AFill, THtPen* AStroke);
   void Draw(THtCanvas& Canvas, float AOpacity) override;
   std::string Describe() const override;
 
@@ -213,13 +233,13 @@ class THtMetaRectRec : public THtMetaCanvasRec {
   void SavetoStream(THtMetaWriter& ST) override;
   float X, Y, w, h;
   float Rx = 0, Ry = 0;
-  bool Rounded = false, Fill = false, Stroke = false;
   std::unique_ptr<THtPen> Pen;
   std::unique_ptr<THtBrush> Brush;
   uint32_t BrushColor = 0;
   uint32_t PenColor = 0;
   float PenWidth = 0;
   bool PenInset = false;  // the solid pen of PenColor and PenWidth strokes inside the rectangle
+  bool Rounded = false, Fill = false, Stroke = false;
 };
 
 class THtMetaLinkRec : public THtMetaCanvasRec {

@@ -1,4 +1,6 @@
+#include <bit>
 #include <cstdio>
+#include <functional>
 
 #include "canvas/meta_list.h"
 #include "core/base/colors.h"
@@ -164,18 +166,61 @@ String RecordedText(StringView s) {
   return t;
 }
 
+size_t TextStyleHash(const THtTextStyle& S) {
+  size_t h = std::hash<StringView>()(S.FontFeatures);
+  const auto mix = [&h](uint32_t V) { h = (h ^ V) * 0x100000001B3ull; };
+  mix(std::bit_cast<uint32_t>(S.WordSpacing));
+  mix(std::bit_cast<uint32_t>(S.LetterSpacing));
+  mix(std::bit_cast<uint32_t>(S.Opacity));
+  mix(S.Color);
+  mix(S.DecorationColor);
+  mix(S.ShadowColor);
+  mix(uint32_t(S.Overflow) | uint32_t(S.DecorationStyle) << 8 | uint32_t(S.WritingMode) << 16 |
+      uint32_t(S.Shadow) << 24 | uint32_t(S.RTL) << 25 | uint32_t(S.EditorMode) << 26);
+  mix(std::bit_cast<uint32_t>(S.ShadowX));
+  mix(std::bit_cast<uint32_t>(S.ShadowY));
+  mix(std::bit_cast<uint32_t>(S.ShadowBlur));
+  return h;
+}
+
+// Draws through Draw with the style the record keeps, its opacity replaced by Opacity.
+template <typename Draw>
+void WithOpacity(const THtTextStyle& Style, float Opacity, Draw&& D) {
+  if (Style.Opacity == Opacity) return D(Style);
+  THtTextStyle s = Style;
+  s.Opacity = Opacity;
+  D(s);
+}
+
 }  // namespace
+
+THtTextStylePool::TStyle THtTextStylePool::Intern(const THtTextStyle& Style) {
+  // Runs of text in one style are the rule: the last style is tried first.
+  if (FLast && *FLast == Style) return FLast;
+  const size_t h = TextStyleHash(Style);
+  const auto [from, to] = FStyles.equal_range(h);
+  for (auto it = from; it != to; ++it)
+    if (*it->second == Style) return FLast = it->second;
+  FLast = std::make_shared<const THtTextStyle>(Style);
+  FStyles.emplace(h, FLast);
+  ++FCount;
+  return FLast;
+}
 
 THtMetaTextRec::THtMetaTextRec(const THtCanvasClass* AFactory, StringView s, const TRectF& AR,
                                THtFont* AFont, const THtTextStyle& ATextStyle)
+    : THtMetaTextRec(AFactory, s, AR, AFont, std::make_shared<const THtTextStyle>(ATextStyle)) {}
+
+THtMetaTextRec::THtMetaTextRec(const THtCanvasClass* AFactory, StringView s, const TRectF& AR,
+                               THtFont* AFont, THtTextStylePool::TStyle ATextStyle)
     : THtMetaCanvasRec(AFactory),
       Text(RecordedText(s)),
       Font(AFont),
       FontStyle(AFont ? AFont->Style() : THtFontStyles()),
       R(AR),
-      UnderlineColor(ATextStyle.DecorationColor),
-      Opacity(ATextStyle.Opacity),
-      TextStyle(ATextStyle) {}
+      UnderlineColor(ATextStyle->DecorationColor),
+      Opacity(ATextStyle->Opacity),
+      TextStyle(std::move(ATextStyle)) {}
 
 THtFont* THtMetaTextRec::TargetFont(THtCanvas& Canvas) {
   if (!Font) return nullptr;
@@ -191,22 +236,23 @@ THtFont* THtMetaTextRec::TargetFont(THtCanvas& Canvas) {
 void THtMetaTextRec::Draw(THtCanvas& Canvas, float AOpacity) {
   if (!Canvas.DocumentRectInView(R)) return;
   THtFont* f = TargetFont(Canvas);
-  TextStyle.Opacity = Opacity * AOpacity;
-  Canvas.DrawString(Text, R, f, TextStyle, 1, int32_t(Text.size()));
+  WithOpacity(*TextStyle, Opacity * AOpacity, [&](const THtTextStyle& Style) {
+    Canvas.DrawString(Text, R, f, Style, 1, int32_t(Text.size()));
+  });
 }
 
 std::string THtMetaTextRec::Describe() const {
   std::string s = "Text \"" + StringToUtf8(Text) + "\" " + Rect(R);
   if (Font) s += " font \"" + StringToUtf8(Font->Family()) + "\" " + N(Font->Height());
-  s += " color " + Hex(TextStyle.Color);
+  s += " color " + Hex(TextStyle->Color);
   if (Opacity != 1) s += " opacity " + N(Opacity);
   return s;
 }
 
 THtMetaTextExRec::THtMetaTextExRec(const THtCanvasClass* AFactory, StringView s, const TRectF& R,
-                                   THtFont* Font, const THtTextStyle& TextStyle,
+                                   THtFont* Font, THtTextStylePool::TStyle TextStyle,
                                    const TSingleArray& ASpacing, THtBrush* AFill, THtPen* AStroke)
-    : THtMetaTextRec(AFactory, s, R, Font, TextStyle), Spacing(ASpacing) {
+    : THtMetaTextRec(AFactory, s, R, Font, std::move(TextStyle)), Spacing(ASpacing) {
   HasFill = AFill != nullptr;
   if (AFill) {
     if (AFill->Kind == THtBrushKind::hbSolid)
@@ -228,7 +274,6 @@ THtMetaTextExRec::THtMetaTextExRec(const THtCanvasClass* AFactory, StringView s,
 void THtMetaTextExRec::Draw(THtCanvas& Canvas, float AOpacity) {
   if (!Canvas.DocumentRectInView(R)) return;
   THtFont* f = TargetFont(Canvas);
-  TextStyle.Opacity = Opacity * AOpacity;
   THtBrush* fill = nullptr;
   THtPen* stroke = nullptr;
   std::unique_ptr<THtBrush> rebuilt;
@@ -241,7 +286,9 @@ void THtMetaTextExRec::Draw(THtCanvas& Canvas, float AOpacity) {
     stroke = match ? Stroke.get() : RecreatePen(*Stroke, Canvas, Opacity);
   else if (HasStroke)
     stroke = Canvas.GetPen(StrokeColor, StrokeWidth);
-  Canvas.DrawStringEx(Text, R, f, TextStyle, Spacing, fill, stroke, 1, int32_t(Text.size()));
+  WithOpacity(*TextStyle, Opacity * AOpacity, [&](const THtTextStyle& Style) {
+    Canvas.DrawStringEx(Text, R, f, Style, Spacing, fill, stroke, 1, int32_t(Text.size()));
+  });
   if (!match && Stroke && stroke) stroke->SetStyle(THtPenStyle::hpsSolid);
 }
 

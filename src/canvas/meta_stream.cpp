@@ -317,7 +317,8 @@ std::unique_ptr<THtMetaCanvasRec> THtMetaReader::ReadRecord() {
       const uint32_t underline = ReadCardinal();
       const float opacity = ReadSingle();
       const THtTextStyle style = ReadTextStyle();
-      auto rec = std::make_unique<THtMetaTextRec>(factory, text, r, font, style);
+      auto rec =
+          std::make_unique<THtMetaTextRec>(factory, text, r, font, FTextStyles.Intern(style));
       rec->Text = text;
       rec->RTL = rtl;
       rec->Ellipsis = ellipsis;
@@ -437,7 +438,7 @@ void THtMetaTextRec::SavetoStream(THtMetaWriter& ST) {
   ST.WriteRect(R);
   ST.WriteCardinal(UnderlineColor);
   ST.WriteSingle(Opacity);
-  ST.WriteTextStyle(TextStyle);
+  ST.WriteTextStyle(*TextStyle);
 }
 
 void THtMetaPathRec::SavetoStream(THtMetaWriter& ST) {

@@ -87,6 +87,8 @@ class THtMetaReader {
   size_t FPos = 0;
   const THtCanvasClass& FClass;
   THtFontCollection* FFonts;
+  // The text records read share their styles.
+  THtTextStylePool FTextStyles;
 };
 
 }  // namespace ht

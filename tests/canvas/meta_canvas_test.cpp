@@ -241,6 +241,54 @@ TEST_F(MetaCanvasTest, TextKeepsRecordedStyle) {
   EXPECT_EQ(spy.opacity, 0.5f);
 }
 
+TEST_F(MetaCanvasTest, TextInOneStyleSharesIt) {
+  THtMetaCanvas m;
+  THtTextStyle red = style;
+  red.Color = 0xFFFF0000;
+  THtTextStyle featured = style;
+  featured.FontFeatures = u"\"smcp\" 1";
+  // The same style after others, and an equal style built apart, are shared too.
+  const THtTextStyle* const drawn[] = {&style, &style, &red, &featured, &style, &red, &featured};
+  for (const THtTextStyle* s : drawn) m.DrawString(u"x", {0, 0, 10, 10}, font, *s, 1, -1);
+  THtTextStyle again = style;
+  m.DrawStringEx(u"y", {0, 0, 10, 10}, font, again, {}, nullptr, nullptr, 1, -1);
+  const auto rec = [&](int32_t i) { return static_cast<THtMetaTextRec*>(m.Meta()->GetRec(i)); };
+  ASSERT_EQ(m.Meta()->Count(), 8);
+  EXPECT_EQ(rec(0)->TextStyle, rec(1)->TextStyle);
+  EXPECT_EQ(rec(0)->TextStyle, rec(4)->TextStyle);
+  EXPECT_EQ(rec(0)->TextStyle, rec(7)->TextStyle);
+  EXPECT_EQ(rec(2)->TextStyle, rec(5)->TextStyle);
+  EXPECT_EQ(rec(3)->TextStyle, rec(6)->TextStyle);
+  EXPECT_NE(rec(0)->TextStyle, rec(2)->TextStyle);
+  EXPECT_NE(rec(0)->TextStyle, rec(3)->TextStyle);
+  EXPECT_EQ(rec(2)->TextStyle->Color, 0xFFFF0000u);
+  EXPECT_EQ(rec(3)->TextStyle->FontFeatures, u"\"smcp\" 1");
+
+  // Playing at another opacity leaves the shared style as recorded.
+  struct OpacitySpy : THtTestCanvas {
+    using THtTestCanvas::THtTestCanvas;
+    void DrawString(StringView, const TRectF&, THtFont*, const THtTextStyle& ts, int32_t,
+                    int32_t) override {
+      opacities.push_back(ts.Opacity);
+    }
+    void DrawStringEx(StringView, const TRectF&, THtFont*, const THtTextStyle& ts,
+                      const TSingleArray&, THtBrush*, THtPen*, int32_t, int32_t) override {
+      opacities.push_back(ts.Opacity);
+    }
+    std::vector<float> opacities;
+  };
+  OpacitySpy spy(&TestCanvasClass());
+  THtCanvasScene s;
+  s.Init({0, 0, 1000, 1000}, nullptr);
+  spy.BeginScene(s);
+  m.Meta()->Play(spy, 0.25f);
+  EXPECT_EQ(spy.opacities, std::vector<float>(8, 0.25f));
+  EXPECT_EQ(rec(0)->TextStyle->Opacity, 1.0f);
+  spy.opacities.clear();
+  m.Meta()->Play(spy, 1);
+  EXPECT_EQ(spy.opacities, std::vector<float>(8, 1.0f));
+}
+
 TEST_F(MetaCanvasTest, AddPagesMovesPages) {
   THtMetaCanvas a, b;
   a.BeginPaging(210, 297, 96, TCSSOrientation::coPortrait);

@@ -106,7 +106,7 @@ TEST_F(MetaStreamTest, ExtendedTextComesBackAsPlainText) {
   auto* t = dynamic_cast<THtMetaTextRec*>(back->GetRec(0));
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(dynamic_cast<THtMetaTextExRec*>(back->GetRec(0)), nullptr);
-  EXPECT_EQ(t->TextStyle.Color, 0xFF000000u);
+  EXPECT_EQ(t->TextStyle->Color, 0xFF000000u);
   EXPECT_EQ(t->Font->Height(), 10);
 }
 

@@ -390,6 +390,24 @@ TEST_P(InlineLayoutTest, TabStops) {
   EXPECT_EQ(t->LineBlocks.GetBlock(1)->LogicalWidth, 24);
 }
 
+// A box as wide as its content takes its tab stops into its width from the
+// first layout on, as every layout after it does.
+TEST_P(InlineLayoutTest, TabStopsWidenTheContentFromTheFirstLayout) {
+  struct Case {
+    const char16_t* Text;
+    const char16_t* Stops;
+    float Width;
+  } cases[] = {{u"a\tbb", u"100px", 120}, {u"a\tbb\tc", u"50px 100px", 110}};
+  for (const Case& c : cases) {
+    String style = u"display:inline-block;white-space:pre;tab-stops:";
+    style += c.Stops;
+    Layout(u"<span id=b style=\"" + style + u"\">" + String(c.Text) + u"</span>", 300);
+    EXPECT_EQ(ById(u"b")->InnerWidth, c.Width) << StringToUtf8(c.Stops);
+    Relayout(300);
+    EXPECT_EQ(ById(u"b")->InnerWidth, c.Width) << StringToUtf8(c.Stops);
+  }
+}
+
 // --- text runs
 
 TEST_P(InlineLayoutTest, SpacesUnderWhiteSpaceModes) {

@@ -301,6 +301,11 @@ class TElement : public TStyledHTMLNode {
   // hold rules that can match this element (pcBefore, pcAfter and pcMarker
   // decide whether ::before, ::after and ::marker rules are looked up).
   TCSSPseudo PseudoClasses;
+  // In pages: where a block box that began on an earlier page goes on, in the
+  // coordinates of its content box (the height of it the pages before held);
+  // -1 while the box begins on the current page. The box is laid out whole, its
+  // part above the page's top left out: its content goes on at the page's top.
+  float PagedContentTop = -1;
 
   // The document drops every animation of the element.
   void DeleteAllAnimations();
@@ -472,11 +477,6 @@ class TElement : public TStyledHTMLNode {
   // block box that goes on on the next page notes how far its content box
   // reached (PagedContentTop).
   virtual void PageDone();
-  // In pages: where a block box that began on an earlier page goes on, in the
-  // coordinates of its content box (the height of it the pages before held);
-  // -1 while the box begins on the current page. The box is laid out whole, its
-  // part above the page's top left out: its content goes on at the page's top.
-  float PagedContentTop = -1;
   // Margin collapsing with the neighbour above in Flow (the previous block, or
   // the container for a first child); Value is the top margin in whole pixels.
   // The answer is how far the element moves up.

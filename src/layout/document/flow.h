@@ -93,11 +93,10 @@ class TFlow {
   // row adds the items' widths, a column takes the widest; false when the
   // owner lays out no flex lines.
   bool AddFlexItemWidths(TElement* E, float Delta);
-  bool CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LineSize,
-                       float LineSpace, int32_t StartX, bool IsLastLine, bool HasRTL);
   // Enters the element of Block into the line size; false when it does not count.
   bool AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& LineSize);
-  // The pen position at which the tab run LB ends when it starts at X.
+  // The pen position at which the tab run LB ends when it starts at X (the
+  // owner's tab stops, or its tab interval).
   float CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X);
   void NextLine();
   // The record of line Index; outside 0 .. LineCount - 1 raises
@@ -126,8 +125,6 @@ class TFlow {
   float PenX = 0;
   float PenY = 0;
   float ContentBottom = 0;
-  const TCSSValue* TabStops = nullptr;
-  bool DecimalTabPending = false;
   int32_t Line = 0;
   TElement* const Owner;
   float MaxContentWidth = 0;
@@ -146,14 +143,47 @@ class TFlow {
 
  private:
   float LineWidthAt(bool WithFloats, float Height) const;
-  float FloatTop = 0;
-  float TabEnd = -1;
-  TElement* FLastMeasured = nullptr;
-  const THtLanguage* FLanguage = nullptr;
-  bool FHasContent = false;
-  // The container's own line (AddStrut), once a pass.
-  bool FStrutReady = false;
-  float FStrutAscent = 0, FStrutDescent = 0;
+  // What a line pass (CalcLines, or a block line placed again) works with, on
+  // the stack while the flow builds its lines: a flow keeps only their result.
+  struct TLinePass {
+    // The owner's tab stops (its tab-stops declaration), read as the pass begins.
+    explicit TLinePass(const TElement* Owner);
+    const TCSSValue* TabStops = nullptr;
+    // The hyphenation language under word-break: hyphens.
+    const THtLanguage* Language = nullptr;
+    // The element whose run last entered the line size.
+    TElement* LastMeasured = nullptr;
+    // The lowest top of a float placed in the pass.
+    float FloatTop = 0;
+    // Where the last tab run ended (-1: none on the line).
+    float TabEnd = -1;
+    // The container's own line (AddStrut), worked out once a pass.
+    float StrutAscent = 0, StrutDescent = 0;
+    bool StrutReady = false;
+    // The line holds something besides inline markers.
+    bool HasContent = false;
+    // A decimal tab aligns the next text run at its separator.
+    bool DecimalTabPending = false;
+  };
+  // Makes Pass the flow's pass for the scope's life (the one before comes back after).
+  class TLinePassScope {
+   public:
+    TLinePassScope(TFlow& AFlow, TLinePass& APass) : F(AFlow), FBefore(AFlow.FPass) {
+      F.FPass = &APass;
+    }
+    ~TLinePassScope() { F.FPass = FBefore; }
+    TLinePassScope(const TLinePassScope&) = delete;
+    TLinePassScope& operator=(const TLinePassScope&) = delete;
+
+   private:
+    TFlow& F;
+    TLinePass* FBefore;
+  };
+  // The pass under way (null outside one).
+  TLinePass* FPass = nullptr;
+  // Places the runs FirstBox .. LastBox as one line (within a pass).
+  bool CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LineSize,
+                       float LineSpace, int32_t StartX, bool IsLastLine, bool HasRTL);
   // The width of the text of a decimal-tab run up to its separator.
   float DecimalAlignOffset(THtLineBlock* LB) const;
   void ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox);

@@ -148,7 +148,6 @@ class TTextElement : public TElement {
   StringView Text() const noexcept { return FOwnText ? StringView(*FOwnText) : Content().View(); }
   // Text holds what the template callback answered for the content.
   bool ShowsParam = false;
-  std::unique_ptr<THtTextRuns> TextRuns;
   int32_t FirstRunIndex = 0, LastRunIndex = -1;
   // --- drawing and selection
   // Draws the element's runs in the layer DI.ZIndex (offset by DI.CX, DI.CY).
@@ -193,6 +192,7 @@ class TTextElement : public TElement {
   bool InSelection = false;
   int32_t SelStart = 0, SelEnd = 0;
 
+  std::unique_ptr<THtTextRuns> TextRuns;
   THtFont* Font = nullptr;
   bool Empty = true;
   bool TextPrepared = false;

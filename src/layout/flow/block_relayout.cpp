@@ -487,6 +487,8 @@ void TFlow::PlaceBlockAgain(int32_t Index, THtLineBlock* Run) {
   l.FirstBox = Run;
   l.IsBlock = true;
   THtLineSize size;
+  TLinePass pass(Owner);
+  const TLinePassScope scope(*this, pass);
   CalcCurrentLine(Run, Run, size, LineWidthAt(false, 0), 0, false, false);
   Line = line;
   PenX = penX;

@@ -153,6 +153,11 @@ float THtLineSize::MarginHeight() const {
 
 TFlow::TFlow(TElement* AContainer) : Lines(1), Owner(AContainer) {}
 
+TFlow::TLinePass::TLinePass(const TElement* Owner) {
+  const TBaseElementStyle* os = RunStyle(Owner);
+  TabStops = os ? os->TabStops() : nullptr;
+}
+
 void TFlow::Reset() {
   LayoutChanged();
   TextIndent = 0;
@@ -235,8 +240,10 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
     return true;
   }
   if (Has(ABlock, F::trfOutofFlow) && !isFloat) return true;
+  // A tab ends at its stop: its own width is added below.
   if (Has(ABlock, F::trfTab))
-    LineMaxWidth = std::max(RunMinWidth, CustomTabStop(ABlock, ABlock, LineMaxWidth));
+    LineMaxWidth =
+        std::max(RunMinWidth, CustomTabStop(ABlock, ABlock, LineMaxWidth)) - Width(ABlock);
   float a, b;
   const D disp = DisplayOf(e);
   if (ABlock->IsText() || !IsAtomicDisplay(disp)) {
@@ -381,9 +388,10 @@ float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
     interval = FiniteLength(s->TabInterval().ToPixels());
   enum { kLeft, kRight, kCenter, kDecimal } kind = kLeft;
   float stop = -1;
-  if (TabStops) {
+  // (Outside a pass, while box building measures the chain, from the style.)
+  if (const TCSSValue* stops = FPass ? FPass->TabStops : s ? s->TabStops() : nullptr) {
     int k = kLeft;
-    for (const TCSSToken& t : TabStops->Tokens) {
+    for (const TCSSToken& t : stops->Tokens) {
       if (t.Name == u"right")
         k = kRight;
       else if (t.Name == u"center")
@@ -412,7 +420,7 @@ float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
     else
       return X;
   }
-  if (kind == kDecimal) DecimalTabPending = true;
+  if (kind == kDecimal && FPass) FPass->DecimalTabPending = true;
   if (kind == kRight || kind == kCenter) {
     float w = 0;
     for (THtLineBlock* b = LB->NextBlock(); b; b = b->NextBlock()) {
@@ -535,18 +543,19 @@ void TFlow::AddStrut(THtLineSize& LS) {
   // Every line box starts with the container's own font and line height, an
   // inline box of no width: a line of smaller text (or of a picture) is
   // still as high as a line of the container's text. (Worked out once a pass.)
-  if (!FStrutReady) {
-    FStrutReady = true;
-    FStrutAscent = FStrutDescent = 0;
+  TLinePass& p = *FPass;
+  if (!p.StrutReady) {
+    p.StrutReady = true;
+    p.StrutAscent = p.StrutDescent = 0;
     auto* st = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(RunStyle(Owner)));
     if (const THtFont* f = st ? st->GetFont() : nullptr) {
       float lh = f->LineHeight;
       SpecifiedLineHeight(Owner, lh);
-      LeadedBox(f->Ascent, f->Descent, lh, FStrutAscent, FStrutDescent);
+      LeadedBox(f->Ascent, f->Descent, lh, p.StrutAscent, p.StrutDescent);
     }
   }
-  LS.Ascent = std::max(LS.Ascent, FStrutAscent);
-  LS.Descent = std::max(LS.Descent, FStrutDescent);
+  LS.Ascent = std::max(LS.Ascent, p.StrutAscent);
+  LS.Descent = std::max(LS.Descent, p.StrutDescent);
 }
 
 void TFlow::CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS) {
@@ -660,7 +669,7 @@ void TFlow::ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox) {
 
 void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) {
   TElement* e = R->E;
-  R->Top = std::max(PenY, FloatTop);
+  R->Top = std::max(PenY, FPass->FloatTop);
   R->Left = 0;
   MarkProcessed(R);
   // The box moves to its run first: its width (right less left) is then taken
@@ -683,7 +692,7 @@ void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) 
   R->Left = right ? Owner->InnerWidth - r - R->LogicalWidth : l;
   e->PositionElement(R);
   map.AddFloat(e, false);
-  FloatTop = std::max(FloatTop, R->Top);
+  FPass->FloatTop = std::max(FPass->FloatTop, R->Top);
   Owner->ContentWidth = std::max(Owner->ContentWidth, e->OuterRect.Right);
   Owner->ContentHeight = std::max(Owner->ContentHeight, e->OuterRect.Bottom);
   MinWidth =
@@ -731,7 +740,7 @@ void TFlow::CollapseTrailingSpace(THtLineBlock*& R) {
 
 bool TFlow::HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float LineWidth) {
   auto* t = dynamic_cast<TTextElement*>(R->E);
-  const TCardinalArray pos = FLanguage->GetHyphenationPositions(R->Text());
+  const TCardinalArray pos = FPass->Language->GetHyphenationPositions(R->Text());
   if (pos.empty()) return false;
   const float room = LineWidth - (t->Font ? t->Font->SpaceWidth : 0);
   for (size_t i = pos.size(); i-- > 0;) {
@@ -752,6 +761,8 @@ bool TFlow::HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float Li
 }
 
 bool TFlow::CalcLines() {
+  TLinePass pass(Owner);
+  const TLinePassScope scope(*this, pass);
   THtLineBlock* start = BeginLinePass();
   if (!start) {
     LastBlocktoPrint = nullptr;
@@ -759,10 +770,9 @@ bool TFlow::CalcLines() {
   }
   if (FlexLaidOut(Owner)) return CalcFlexLines();
   const TBaseElementStyle* os = RunStyle(Owner);
-  FLanguage = nullptr;
   if (os && os->WordBreak() == TCSSWordBreak::wbHyphens) {
     const String lang = Owner->Lang();
-    if (!lang.empty()) FLanguage = &THtLanguage::GetLanguage(lang);
+    if (!lang.empty()) pass.Language = &THtLanguage::GetLanguage(lang);
   }
   if (os && os->TextAlign() == THAlign::thJustify) RestoreSpaceWidths(start);
 
@@ -795,7 +805,7 @@ bool TFlow::CalcLines() {
     }
     start = r->NextBlock();
     PenX = 0;
-    TabEnd = -1;
+    pass.TabEnd = -1;
     NextLine();
     if (clearAfter) {
       PenY = ClearedY(PenY, clearAfter);
@@ -812,8 +822,6 @@ THtLineBlock* TFlow::BeginLinePass() {
   LayoutChanged();
   PenX = float(TextIndent);
   PenY = float(StartY);
-  const TBaseElementStyle* os = RunStyle(Owner);
-  TabStops = os ? os->TabStops() : nullptr;
   THtLineBlock* start = FirstNonPrintedBlock;
   while (start && start->IsHidden() && start != LastBlock) start = start->NextBlock();
   if (start && start->IsHidden()) start = nullptr;
@@ -821,9 +829,6 @@ THtLineBlock* TFlow::BeginLinePass() {
   ContentBottom = 0;
   ContentRect = TRectF{400000, 400000, -400000, -400000};
   ContentRect.Left = std::min(ContentRect.Left, PenX);
-  FloatTop = 0;
-  TabEnd = -1;
-  FStrutReady = false;
   BeginPagePass(start);
   return start;
 }
@@ -832,23 +837,24 @@ void TFlow::BeginLine(TLineScan& S) {
   const float y = Lines[size_t(Line)].Y;
   Lines[size_t(Line)] = THtLineInfo{};
   Lines[size_t(Line)].Y = y;
-  FHasContent = false;
+  FPass->HasContent = false;
   S.LS = THtLineSize{};
   S.LineWidth = LineWidthAt(true, S.LS.MarginHeight());
-  FLastMeasured = nullptr;
+  FPass->LastMeasured = nullptr;
   S.HasRTL = false;
 }
 
 void TFlow::RestartLine(TLineScan& S) {
   PenX = Line == 0 ? float(TextIndent) : 0;
   S.LS = THtLineSize{};
-  FHasContent = false;
-  FLastMeasured = nullptr;
+  FPass->HasContent = false;
+  FPass->LastMeasured = nullptr;
   S.LineWidth = LineWidthAt(true, S.LS.MarginHeight());
 }
 
 bool TFlow::ScanLine(TLineScan& S) {
   const TBaseElementStyle* os = RunStyle(Owner);
+  TLinePass& pass = *FPass;
   const TWhiteSpace ws = S.WS;
   THtLineBlock* const start = S.Start;
   THtLineBlock*& breakAfter = S.BreakAfter;
@@ -895,7 +901,7 @@ bool TFlow::ScanLine(TLineScan& S) {
     }
     if (Has(r, F::trfBlock) || Has(r, F::trfOutofFlow)) {
       if (!Has(r, F::trfOutofFlow)) {
-        if (FHasContent && r != start) {
+        if (pass.HasContent && r != start) {
           r = r->PreviousBlock();
         } else {
           Lines[size_t(Line)].FirstBox = r;
@@ -925,7 +931,7 @@ bool TFlow::ScanLine(TLineScan& S) {
       }
     } else {
       if (r->IsLineBreak()) {
-        if (!FHasContent) AddToLineSize(Lines[size_t(Line)], r, ls);
+        if (!pass.HasContent) AddToLineSize(Lines[size_t(Line)], r, ls);
         S.LineBreak = r;
         forced = lastLine = true;
         break;
@@ -950,13 +956,13 @@ bool TFlow::ScanLine(TLineScan& S) {
         r->LogicalHeight = r->E->CalcHeight();
         r->E->PositionElement(r);
       }
-      const bool tab =
-          Has(r, F::trfTab) && (TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
+      const bool tab = Has(r, F::trfTab) &&
+                       (pass.TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
       if (tab) {
-        if (PenX == TabEnd) PenX += 2;
+        if (PenX == pass.TabEnd) PenX += 2;
         const float indent = Line == 0 ? float(TextIndent) : 0;
         PenX = CustomTabStop(r, LastBlock, PenX - indent) + indent - Width(r);
-        TabEnd = PenX + Width(r);
+        pass.TabEnd = PenX + Width(r);
       } else if (PenX + Width(r) - 0.5f > lineWidth && Wraps(ws) &&
                  (breakAfter || breakAnywhere || wb == TCSSWordBreak::wbBreakWord ||
                   (!S.OverflowBesideFloats && lineWidth < BaseLineWidth()))) {
@@ -966,15 +972,15 @@ bool TFlow::ScanLine(TLineScan& S) {
         break;
       }
       PenX += Width(r);
-      if (!r->IsInlineMarker()) FHasContent = true;
+      if (!r->IsInlineMarker()) pass.HasContent = true;
       const THtLineSize saved = ls;
       // The runs of one element stand alike in its line: the first is
       // measured, and a later one only when it is as high as a fallback font
       // makes it (not as the one before).
       const THtLineBlock* before = r->PreviousBlock();
-      const bool alike = r->E == FLastMeasured && before && before->E == r->E &&
+      const bool alike = r->E == pass.LastMeasured && before && before->E == r->E &&
                          before->Ascent == r->Ascent && before->LogicalHeight == r->LogicalHeight;
-      if (!alike && AddToLineSize(Lines[size_t(Line)], r, ls)) FLastMeasured = r->E;
+      if (!alike && AddToLineSize(Lines[size_t(Line)], r, ls)) pass.LastMeasured = r->E;
       if (std::fabs(ls.MarginHeight() - saved.MarginHeight()) > 1 && Owner->FloatMap()) {
         lineWidth = LineWidthAt(true, ls.MarginHeight());
         if (PenX - 0.5f > lineWidth && Wraps(ws) && breakAfter) {
@@ -1053,7 +1059,7 @@ bool TFlow::BreakOverflowingLine(TLineScan& S) {
     auto* t = dynamic_cast<TTextElement*>(r->E);
     if (!breakAnywhere || r->Count < 2 || !t) {
       if (r != start) r = r->PreviousBlock();
-    } else if (wb == TCSSWordBreak::wbHyphens && FLanguage) {
+    } else if (wb == TCSSWordBreak::wbHyphens && FPass->Language) {
       if (!HyphenateBlock(r, breakAfter, S.LineWidth) && r != start) r = r->PreviousBlock();
       if (!r) r = start;
     } else {
@@ -1105,7 +1111,7 @@ void TFlow::CollapseLastMargin() {
 
 bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS,
                             float LineSpace, int32_t StartX, bool IsLastLine, bool HasRTL) {
-  DecimalTabPending = false;
+  FPass->DecimalTabPending = false;
   THtLineBlock* lastVisible = LastBox;
   while (lastVisible != FirstBox && lastVisible->IsHidden())
     lastVisible = lastVisible->PreviousBlock();
@@ -1214,8 +1220,8 @@ bool TFlow::PlaceRunsAlong(THtLineBlock* FirstBox, THtLineBlock* LastVisible, bo
       else
         PenX += Width(b);
     }
-    const bool tab =
-        Has(b, F::trfTab) && (TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
+    const bool tab = Has(b, F::trfTab) &&
+                     (FPass->TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
     if (tab && !RTL) {
       float x = PenX - Width(b);
       if (x == tabEnd) x += 2;
@@ -1223,11 +1229,11 @@ bool TFlow::PlaceRunsAlong(THtLineBlock* FirstBox, THtLineBlock* LastVisible, bo
       PenX = CustomTabStop(b, LastVisible, x);
       b->LogicalWidth = PenX - b->Left;
       tabEnd = PenX;
-    } else if (DecimalTabPending && b->IsText() && !Has(b, F::trfSpace)) {
+    } else if (FPass->DecimalTabPending && b->IsText() && !Has(b, F::trfSpace)) {
       const float off = DecimalAlignOffset(b);
       b->Left -= off;
       PenX -= off;
-      DecimalTabPending = false;
+      FPass->DecimalTabPending = false;
     }
     if (Has(b, F::trfOutofFlow) && !Has(b, F::trfProcessed)) {
       MarkProcessed(b);
