@@ -147,7 +147,7 @@ void PlayToCairo(const THtMetaList& List, cairo_t* cr) {
       const std::string family = StringToUtf8(t->Font->RealName);
       cairo_select_font_face(cr, family.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
       cairo_set_font_size(cr, t->Font->Height());
-      SetColor(cr, t->TextStyle.Color);
+      SetColor(cr, t->TextStyle->Color);
       cairo_move_to(cr, t->R.Left, t->R.Top + t->Font->Ascent);
       cairo_show_text(cr, StringToUtf8(t->Text).c_str());
     } else if (auto* p = dynamic_cast<THtMetaPathRec*>(rec)) {
