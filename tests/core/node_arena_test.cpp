@@ -3,7 +3,10 @@
 // and LeakSanitizer judge the memory).
 #include "core/nodes/node_arena.h"
 
+#include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "core/html/html_node.h"
 #include "core/nodes/node_list.h"
@@ -202,6 +205,89 @@ TEST(NodeArena, LoadedAttributesMovedChangedAndCloned) {
     EXPECT_EQ(clone->GetNode(0)->GetAttribute(u"q"), u"1");
     clone->SetAttr(u"n", u"new");
     EXPECT_EQ(clone->GetAttribute(u"n"), u"new");
+  }
+}
+
+// Every small allocation finds its arena from its address, in the first page of a
+// block and in the later ones, whatever its size; large ones come from the heap.
+TEST(NodeArena, SmallMemoryFindsItsArenaFromItsAddress) {
+  THtNodeArena* a = THtNodeArena::Create();
+  THtNodeArena* b = THtNodeArena::Create();
+  struct TPiece {
+    void* P;
+    size_t Size;
+    THtNodeArena* Arena;
+  };
+  std::vector<TPiece> pieces;
+  for (size_t i = 0; i < 3000; ++i) {
+    THtNodeArena* arena = i % 3 ? a : b;
+    const size_t size = 8 + (i * 37) % (THtNodeArena::kMaxSmall - 7);
+    void* p = arena->Allocate(size);
+    std::memset(p, 0xA5, size);  // the pages' heads stay outside
+    pieces.push_back({p, size, arena});
+  }
+  for (const TPiece& x : pieces) ASSERT_EQ(THtNodeArena::Owner(x.P), x.Arena);
+  EXPECT_GT(a->ReservedBytes(), 4 * THtNodeArena::kPage);  // blocks of many pages
+  void* large = a->Allocate(THtNodeArena::kMaxSmall + 1);
+  std::memset(large, 0, THtNodeArena::kMaxSmall + 1);
+  a->Free(large, THtNodeArena::kMaxSmall + 1);
+  for (const TPiece& x : pieces) x.Arena->Free(x.P, x.Size);
+  a->Release();
+  b->Release();
+}
+
+// A small tree keeps little memory.
+TEST(NodeArena, TenNodeTreeReservesLittle) {
+  auto doc = Load(u"<r a=\"1\"><x>one</x><x>two</x><y b=\"2\"/><z/><z/><z/><z/><z/></r>");
+  EXPECT_LE(doc->EnsureArena()->ReservedBytes(), 4096u);
+}
+
+// Objects made outside every scope live on the heap, from any thread, and may be
+// freed on another thread than the one that made them.
+TEST(NodeArena, HeapObjectsFromManyThreads) {
+  std::vector<std::unique_ptr<THtNode>> made(4 * 500);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&made, t] {
+      for (int i = 0; i < 500; ++i) {
+        auto n = std::make_unique<THtXMLNode>();
+        n->SetAttr(u"k", u"v");
+        made[size_t(t * 500 + i)] = std::move(n);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  threads.clear();
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&made, t] {
+      for (int i = 0; i < 500; ++i) made[size_t(((t + 1) % 4) * 500 + i)].reset();
+    });
+  for (std::thread& t : threads) t.join();
+  for (const auto& n : made) EXPECT_EQ(n, nullptr);
+}
+
+// A node made on the heap joins a loaded tree and leaves it again; nodes of the tree
+// go the other way; either side is freed first.
+TEST(NodeArena, HeapNodeAndTreeNodeChangePlaces) {
+  for (const bool treeFirst : {false, true}) {
+    SCOPED_TRACE(treeFirst);
+    auto tree = Load(u"<r><x k=\"v\">text</x></r>");
+    auto heap = std::make_unique<THtXMLNode>();
+    heap->SetContent(u"heap content");
+    THtNode* x = tree->GetNode(0);
+    heap->THtNode::AddNode(x);
+    THtXMLNode* h = heap.release();
+    tree->THtNode::AddNode(h);
+    if (treeFirst) {
+      ASSERT_GE(tree->Nodes().RemoveItem(h), 0);
+      tree.reset();
+      EXPECT_EQ(h->GetNode(0)->GetAttribute(u"k"), u"v");
+      EXPECT_EQ(h->Content(), u"heap content");
+      delete h;
+    } else {
+      ASSERT_EQ(tree->Count(), 1);
+      EXPECT_EQ(tree->GetNode(0)->GetNode(0)->Content(), u"text");
+      tree.reset();
+    }
   }
 }
 

@@ -101,6 +101,29 @@ TEST(NodeText, ChangesOfSizeInAnArenaAndOnTheHeap) {
   RunSteps(nullptr, Steps());
 }
 
+// Texts in an arena and on the heap, small and large, find their arena (or none)
+// and outlive the arena's last other reference.
+TEST(NodeText, BlocksInAnArenaAndOnTheHeap) {
+  const String small(u"ab"), large = Repeat(u"L", 2 * THtNodeArena::kMaxSmall);
+  for (const StringView v : {StringView(small), StringView(large)}) {
+    SCOPED_TRACE(v.size());
+    THtNodeArena* arena = THtNodeArena::Create();
+    THtText inArena(v, arena), onHeap(v, nullptr);
+    EXPECT_EQ(inArena.Arena(), arena);
+    EXPECT_EQ(onHeap.Arena(), nullptr);
+    arena->Release();
+    EXPECT_EQ(inArena, v);
+    EXPECT_EQ(onHeap, v);
+    inArena.Append(v, inArena.Arena());
+    EXPECT_EQ(inArena.size(), 2 * v.size());
+    EXPECT_EQ(inArena.Arena(), arena);
+    onHeap.Truncate(1);
+    onHeap.ShrinkToFit();
+    EXPECT_EQ(onHeap.View(), v.substr(0, 1));
+    EXPECT_EQ(onHeap.Arena(), nullptr);
+  }
+}
+
 TEST(NodeText, ReadsLikeAView) {
   THtNodeArena* arena = THtNodeArena::Create();
   THtText t(u"key=value", arena);
@@ -167,7 +190,7 @@ TEST(NodeText, ShrinkToFitGivesTheUnusedEndBack) {
     // The end given back is used again: a block of that size comes from it.
     if (c.Used == 40) {
       const size_t tail = THtText::BlockBytes(100) - THtText::BlockBytes(40);
-      THtText next(Repeat(u"n", (tail - 16) / 2), arena);
+      THtText next(Repeat(u"n", (tail - THtText::BlockBytes(0)) / 2), arena);
       EXPECT_EQ(reinterpret_cast<const char*>(next.data()),
                 reinterpret_cast<const char*>(t.data()) + THtText::BlockBytes(40));
     }

@@ -22,8 +22,12 @@ namespace {
 
 thread_local THtNodeArena* tCurrent = nullptr;
 
-// Blocks grow from 1 KB (a small tree stays small) to this size.
+// Blocks are whole pages: they grow from one page (a small tree stays small) to
+// this size, doubling.
+constexpr size_t kFirstBlockSize = THtNodeArena::kPage;
 constexpr size_t kMaxBlockSize = size_t(256) << 10;
+constexpr size_t kBlockSizes = 7;  // kFirstBlockSize << 0 .. 6
+static_assert(kFirstBlockSize << (kBlockSizes - 1) == kMaxBlockSize);
 
 #if defined(__SANITIZE_ADDRESS__)
 #define HT_ARENA_ASAN 1
@@ -36,17 +40,56 @@ constexpr size_t kMaxBlockSize = size_t(256) << 10;
 #define HT_ARENA_ASAN 0
 #endif
 
-// Freed blocks of the largest size are kept for the next trees, up to this many
-// (64 MB): a program that loads document after document then reuses its memory
-// instead of handing it back to the system and faulting it in again each time.
-// Under AddressSanitizer every block goes back to it, so its quarantine still
-// sees a tree used after it was freed (and its leak check sees no kept block).
-constexpr size_t kMaxCachedBlocks = HT_ARENA_ASAN ? 0 : 256;
+size_t SizeClass(size_t Bytes) noexcept {
+  size_t c = 0;
+  while ((kFirstBlockSize << c) < Bytes) ++c;
+  return c;
+}
+
+// Block memory is aligned to the pages, so that a block shares no page with other
+// memory. It comes from the heap with a page more than it needs, the heap's own
+// address kept in front of the aligned start: the rest of that page is never
+// touched, so it costs address space, not memory. (Aligned allocations of the heap
+// would hand the rest back as small free pieces between the blocks, which cost more.)
+// Under AddressSanitizer the heap aligns it, so that the leak check sees the blocks.
+void* NewBlockMemory(size_t Bytes) noexcept {
+#if HT_ARENA_ASAN
+  void* p = nullptr;
+  return posix_memalign(&p, THtNodeArena::kPage, Bytes) == 0 ? p : nullptr;
+#else
+  char* raw = static_cast<char*>(std::malloc(Bytes + THtNodeArena::kPage + sizeof(void*)));
+  if (!raw) return nullptr;
+  const uintptr_t start =
+      (reinterpret_cast<uintptr_t>(raw) + sizeof(void*) + THtNodeArena::kPage - 1) &
+      ~uintptr_t(THtNodeArena::kPage - 1);
+  char* b = raw + (start - reinterpret_cast<uintptr_t>(raw));
+  reinterpret_cast<char**>(b)[-1] = raw;
+  return b;
+#endif
+}
+
+void FreeBlockMemory(void* B) noexcept {
+#if HT_ARENA_ASAN
+  std::free(B);
+#else
+  std::free(static_cast<char**>(B)[-1]);
+#endif
+}
+
+// Freed blocks are kept for the next trees, of the largest size up to 64 MB and of
+// each smaller size up to 4 MB: a program that loads document after document then
+// reuses its memory instead of handing it back to the system and faulting it in
+// again each time, and a small tree costs no call to the heap. Under
+// AddressSanitizer every block goes back, so its quarantine still sees a tree used
+// after it was freed (and its leak check sees no kept block).
+constexpr size_t kMaxCachedBytes(size_t Class) {
+  return HT_ARENA_ASAN ? 0 : Class == kBlockSizes - 1 ? size_t(64) << 20 : size_t(4) << 20;
+}
 
 struct TBlockCache {
   std::mutex Lock;
-  void* Head = nullptr;  // each cached block starts with the next one
-  size_t Count = 0;
+  void* Head[kBlockSizes] = {};  // each cached block starts with the next one
+  size_t Bytes[kBlockSizes] = {};
 };
 
 // Never destroyed: trees may be freed while the process exits.
@@ -55,42 +98,50 @@ TBlockCache& Cache() {
   return *cache;
 }
 
-// A cached block of kMaxBlockSize, or nullptr.
-void* TakeCachedBlock() noexcept {
-  TBlockCache& c = Cache();
-  std::lock_guard g(c.Lock);
-  void* b = c.Head;
-  if (b) {
-    ASAN_UNPOISON_MEMORY_REGION(b, kMaxBlockSize);
-    c.Head = *static_cast<void**>(b);
-    --c.Count;
+// A block of Bytes (a block size), cached or new; nullptr when there is no memory.
+void* TakeBlock(size_t Bytes) noexcept {
+  const size_t cls = SizeClass(Bytes);
+  if (kMaxCachedBytes(cls)) {
+    TBlockCache& c = Cache();
+    std::lock_guard g(c.Lock);
+    if (void* b = c.Head[cls]) {
+      ASAN_UNPOISON_MEMORY_REGION(b, Bytes);
+      c.Head[cls] = *static_cast<void**>(b);
+      c.Bytes[cls] -= Bytes;
+      return b;
+    }
   }
-  return b;
+  return NewBlockMemory(Bytes);
 }
 
-// Keeps a block of kMaxBlockSize for reuse, or frees it when the cache is full.
-void ReleaseBlock(void* B) noexcept {
-  TBlockCache& c = Cache();
-  {
+// Keeps a block for reuse, or frees it when the cache of its size is full.
+void ReleaseBlock(void* B, size_t Bytes) noexcept {
+  const size_t cls = SizeClass(Bytes);
+  if (kMaxCachedBytes(cls)) {
+    TBlockCache& c = Cache();
     std::lock_guard g(c.Lock);
-    if (c.Count < kMaxCachedBlocks) {
-      *static_cast<void**>(B) = c.Head;
-      c.Head = B;
-      ++c.Count;
-      ASAN_POISON_MEMORY_REGION(B, kMaxBlockSize);
+    if (c.Bytes[cls] + Bytes <= kMaxCachedBytes(cls)) {
+      *static_cast<void**>(B) = c.Head[cls];
+      c.Head[cls] = B;
+      c.Bytes[cls] += Bytes;
+      ASAN_POISON_MEMORY_REGION(B, Bytes);
       return;
     }
   }
-  std::free(B);
+  FreeBlockMemory(B);
 }
 
-// The header in front of every THtArenaObject. It is one pointer, so the object
-// after it is aligned to 8, enough for the classes placed in arenas (node.h checks
-// them).
-struct TObjectHeader {
-  THtNodeArena* Arena;
+// The arena of the objects made outside every scope, shared by all threads.
+struct THeapArena {
+  std::mutex Lock;
+  THtNodeArena* Arena = THtNodeArena::Create();  // never released
 };
-static_assert(sizeof(TObjectHeader) == 8);
+
+// Never destroyed: objects may be freed while the process exits.
+THeapArena& HeapArena() {
+  static THeapArena* heap = new THeapArena;
+  return *heap;
+}
 
 }  // namespace
 
@@ -164,10 +215,7 @@ THtNodeArena::~THtNodeArena() {
     TBlock* next = b->Next;
     const size_t size = b->Size;
     ASAN_UNPOISON_MEMORY_REGION(b, size);
-    if (size == kMaxBlockSize)
-      ReleaseBlock(b);
-    else
-      std::free(b);
+    ReleaseBlock(b, size);
     b = next;
   }
 }
@@ -193,14 +241,14 @@ void* THtNodeArena::Allocate(size_t Size) {
     p = FPos;
     FPos += size;
   } else {
-    p = AllocateFromNewBlock(size);
+    p = AllocateSlow(size);
   }
   ++FRefs;
   return p;
 }
 
-void* THtNodeArena::AllocateFromNewBlock(size_t Size) {
-  // The rest of the current block goes to the free lists, so nothing is lost.
+void* THtNodeArena::AllocateSlow(size_t Size) {
+  // The rest of the current page goes to the free lists, so nothing is lost.
   while (size_t(FEnd - FPos) >= kGranule) {
     const size_t rest = std::min(size_t(FEnd - FPos) & ~(kGranule - 1), kMaxSmall);
     auto* item = reinterpret_cast<TFreeItem*>(FPos);
@@ -209,18 +257,27 @@ void* THtNodeArena::AllocateFromNewBlock(size_t Size) {
     ASAN_POISON_MEMORY_REGION(item, rest);
     FPos += rest;
   }
-  const size_t header = (sizeof(TBlock) + kGranule - 1) & ~(kGranule - 1);
-  const size_t bytes = std::max(FNextBlockSize, Size + header);
-  auto* b = static_cast<TBlock*>(bytes == kMaxBlockSize ? TakeCachedBlock() : nullptr);
-  if (!b) b = static_cast<TBlock*>(std::malloc(bytes));
-  if (!b) throw std::bad_alloc();
-  b->Next = FBlocks;
-  b->Size = bytes;
-  FBlocks = b;
-  FReserved += bytes;
-  FNextBlockSize = std::min(FNextBlockSize * 2, kMaxBlockSize);
-  FPos = reinterpret_cast<char*>(b) + header;
-  FEnd = reinterpret_cast<char*>(b) + bytes;
+  if (FEnd < FBlockEnd) {
+    // The next page of the block.
+    *reinterpret_cast<THtNodeArena**>(FEnd) = this;
+    FPos = FEnd + sizeof(THtNodeArena*);
+    FEnd += kPage;
+  } else {
+    static_assert(sizeof(TBlock) % kGranule == 0 && kMaxSmall + sizeof(TBlock) <= kPage);
+    static_assert(kMaxBlockSize % kPage == 0);
+    const size_t bytes = FNextBlockSize;
+    auto* b = static_cast<TBlock*>(TakeBlock(bytes));
+    if (!b) throw std::bad_alloc();
+    b->Arena = this;
+    b->Next = FBlocks;
+    b->Size = bytes;
+    FBlocks = b;
+    FReserved += bytes;
+    FNextBlockSize = std::min(FNextBlockSize * 2, kMaxBlockSize);
+    FPos = reinterpret_cast<char*>(b) + sizeof(TBlock);
+    FBlockEnd = reinterpret_cast<char*>(b) + bytes;
+    FEnd = std::min(FBlockEnd, reinterpret_cast<char*>(b) + kPage);
+  }
   void* p = FPos;
   FPos += Size;
   return p;
@@ -271,21 +328,21 @@ THtNodeArena::TScope::~TScope() {
 // Objects in arenas
 
 void* THtArenaObject::operator new(size_t Size) {
-  THtNodeArena* arena = tCurrent;
-  const size_t bytes = Size + sizeof(TObjectHeader);
-  void* raw = arena ? arena->Allocate(bytes) : ::operator new(bytes);
-  auto* h = static_cast<TObjectHeader*>(raw);
-  h->Arena = arena;
-  return h + 1;
+  if (Size > THtNodeArena::kMaxSmall) return ::operator new(Size);
+  if (THtNodeArena* arena = tCurrent) return arena->Allocate(Size);
+  THeapArena& heap = HeapArena();
+  std::lock_guard g(heap.Lock);
+  return heap.Arena->Allocate(Size);
 }
 
 void THtArenaObject::operator delete(void* P, size_t Size) noexcept {
   if (!P) return;
-  auto* h = static_cast<TObjectHeader*>(P) - 1;
-  if (h->Arena)
-    h->Arena->Free(h, Size + sizeof(TObjectHeader));
-  else
-    ::operator delete(h);
+  if (Size > THtNodeArena::kMaxSmall) return ::operator delete(P);
+  THtNodeArena* arena = THtNodeArena::Owner(P);
+  THeapArena& heap = HeapArena();
+  if (arena != heap.Arena) return arena->Free(P, Size);
+  std::lock_guard g(heap.Lock);
+  arena->Free(P, Size);
 }
 
 }  // namespace ht

@@ -13,6 +13,11 @@
 // Objects are placed in an arena through THtArenaObject's operator new, which takes
 // the arena of the innermost THtNodeArena::TScope of the thread (the general heap
 // when there is none); a tree builder opens a scope on its tree's arena.
+//
+// An arena's blocks are made of pages of kPage bytes, aligned to kPage, each starting
+// with the pointer to its arena. Small memory (up to kMaxSmall bytes) never crosses a
+// page, so its arena is found from its address (Owner) and the objects and text
+// blocks placed in an arena carry no pointer to it.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +42,11 @@ class THtNodeArena {
     if (--FRefs == 0) Destroy();
   }
 
+  // Allocations up to this size come from the arena's pages; larger ones from the heap.
+  static constexpr size_t kMaxSmall = 1024;
+  // The size and alignment of the pages.
+  static constexpr size_t kPage = 4096;
+
   // Size bytes (aligned to 8) that hold a reference on the arena until Free.
   void* Allocate(size_t Size);
   // Returns memory of Allocate(Size) for reuse.
@@ -60,6 +70,12 @@ class THtNodeArena {
   // The arena of the innermost scope of this thread, nullptr when there is none.
   static THtNodeArena* Current() noexcept;
 
+  // The arena of P, memory of Allocate(Size) with Size <= kMaxSmall (read from the
+  // head of P's page).
+  static THtNodeArena* Owner(const void* P) noexcept {
+    return *reinterpret_cast<THtNodeArena* const*>(reinterpret_cast<uintptr_t>(P) & ~(kPage - 1));
+  }
+
   // Makes an arena the current one of the thread until the scope ends (nullptr: the
   // general heap). The scope holds a reference on it.
   class TScope {
@@ -78,35 +94,38 @@ class THtNodeArena {
   THtNodeArena() noexcept = default;
   ~THtNodeArena();
   void Destroy() noexcept;
-  void* AllocateFromNewBlock(size_t Size);
+  void* AllocateSlow(size_t Size);
+  friend class THtArenaObject;
 
-  // Allocations up to this size come from the blocks; larger ones from the heap.
-  static constexpr size_t kMaxSmall = 1024;
   static constexpr size_t kGranule = 8;
   struct TFreeItem {
     TFreeItem* Next;
   };
+  // The head of a block's first page (the other pages start with the arena only).
   struct TBlock {
+    THtNodeArena* Arena;
     TBlock* Next;
     size_t Size;
   };
 
   size_t FRefs = 1;
   char* FPos = nullptr;
-  char* FEnd = nullptr;
+  char* FEnd = nullptr;       // the end of the page FPos is in
+  char* FBlockEnd = nullptr;  // the end of the current block
   TBlock* FBlocks = nullptr;
   size_t FReserved = 0;
-  size_t FNextBlockSize = 1024;
+  size_t FNextBlockSize = kPage;
   TFreeItem* FFree[kMaxSmall / kGranule] = {};
   // The names held (an open-addressed set of entries), nullptr before the first.
   struct THeldNames;
   THeldNames* FHeld = nullptr;
 };
 
-// A base whose objects are placed in the current arena (see above). Each object
-// carries an 8-byte header with its arena, so it can be freed from anywhere; the
-// objects are therefore aligned to 8 (classes with a stricter alignment must not
-// derive from it).
+// A base whose objects are placed in the current arena (see above). An object finds
+// its arena from its address, so it can be freed from anywhere. Without a scope the
+// objects go to pages of one arena shared by all threads (under a lock); objects
+// larger than kMaxSmall go to the general heap. The objects are aligned to 8
+// (classes with a stricter alignment must not derive from it).
 class THtArenaObject {
  public:
   static void* operator new(size_t Size);

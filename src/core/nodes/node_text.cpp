@@ -13,7 +13,9 @@ namespace {
 // Block sizes are rounded as the arena rounds them, so the capacity is what the
 // block really holds.
 constexpr size_t kGranule = 8;
-constexpr size_t kHeader = 16;
+constexpr size_t kHeader = 8;
+// The arena pointer in front of a block outside the arena's pages.
+constexpr size_t kOffPageHead = sizeof(THtNodeArena*);
 
 inline size_t RoundedBytes(size_t N) noexcept {
   return (kHeader + N * sizeof(Char) + kGranule - 1) & ~(kGranule - 1);
@@ -26,21 +28,31 @@ size_t THtText::BlockBytes(size_t N) noexcept {
 }
 
 THtText::TBlock* THtText::NewBlock(size_t N, THtNodeArena* Arena) {
-  if (N > std::numeric_limits<uint32_t>::max() - kGranule) throw std::length_error("text too long");
+  if (N > (TBlock::kOffPage - 1) / sizeof(Char) - kGranule) throw std::length_error("text too long");
   const size_t bytes = RoundedBytes(N);
-  void* p = Arena ? Arena->Allocate(bytes) : ::operator new(bytes);
-  auto* b = static_cast<TBlock*>(p);
-  b->Arena = Arena;
+  const uint32_t capacity = uint32_t((bytes - kHeader) / sizeof(Char));
+  if (Arena && bytes <= THtNodeArena::kMaxSmall) {
+    auto* b = static_cast<TBlock*>(Arena->Allocate(bytes));
+    b->Size = uint32_t(N);
+    b->FCapacity = capacity;
+    return b;
+  }
+  void* p = Arena ? Arena->Allocate(kOffPageHead + bytes) : ::operator new(kOffPageHead + bytes);
+  auto* b = reinterpret_cast<TBlock*>(static_cast<char*>(p) + kOffPageHead);
+  b->OffPageArena() = Arena;
   b->Size = uint32_t(N);
-  b->Capacity = uint32_t((bytes - kHeader) / sizeof(Char));
+  b->FCapacity = capacity | TBlock::kOffPage;
   return b;
 }
 
 void THtText::FreeBlockSlow(TBlock* Block) noexcept {
-  if (THtNodeArena* a = Block->Arena)
-    a->Free(Block, kHeader + size_t(Block->Capacity) * sizeof(Char));
+  const size_t bytes = kHeader + Block->Capacity() * sizeof(Char);
+  if (!Block->OffPage()) return THtNodeArena::Owner(Block)->Free(Block, bytes);
+  void* p = reinterpret_cast<char*>(Block) - kOffPageHead;
+  if (THtNodeArena* a = Block->OffPageArena())
+    a->Free(p, kOffPageHead + bytes);
   else
-    ::operator delete(Block);
+    ::operator delete(p);
 }
 
 void THtText::Assign(StringView V, THtNodeArena* Arena) {
@@ -50,7 +62,8 @@ void THtText::Assign(StringView V, THtNodeArena* Arena) {
     return;
   }
   // A block that fits is kept, unless it would waste most of a large block.
-  if (FBlock && n <= FBlock->Capacity && (FBlock->Capacity <= 64 || n >= FBlock->Capacity / 4)) {
+  const size_t capacity = Capacity();
+  if (FBlock && n <= capacity && (capacity <= 64 || n >= capacity / 4)) {
     std::memmove(FBlock->Data(), V.data(), n * sizeof(Char));  // V may lie in the block
     FBlock->Size = uint32_t(n);
     return;
@@ -65,7 +78,7 @@ void THtText::Append(StringView V, THtNodeArena* Arena) {
   if (V.empty()) return;
   const size_t old = size();
   const size_t n = old + V.size();
-  if (FBlock && n <= FBlock->Capacity) {
+  if (FBlock && n <= FBlock->Capacity()) {
     std::memmove(FBlock->Data() + old, V.data(), V.size() * sizeof(Char));
     FBlock->Size = uint32_t(n);
     return;
@@ -85,24 +98,25 @@ void THtText::ShrinkToFit() {
     Clear();
     return;
   }
-  const size_t have = kHeader + size_t(FBlock->Capacity) * sizeof(Char);
+  const size_t have = kHeader + FBlock->Capacity() * sizeof(Char);
   const size_t need = RoundedBytes(FBlock->Size);
   if (need >= have) return;
-  if (THtNodeArena* a = FBlock->Arena) {
-    const size_t held = a->Shrink(FBlock, have, need);
-    FBlock->Capacity = uint32_t((held - kHeader) / sizeof(Char));
-    if (held == need) return;
+  if (!FBlock->OffPage()) {
+    // A small block: its end goes back to the arena in place.
+    const size_t held = THtNodeArena::Owner(FBlock)->Shrink(FBlock, have, need);
+    FBlock->FCapacity = uint32_t((held - kHeader) / sizeof(Char));
+    return;
   }
   // Copied when more than a quarter of the block would stay unused.
   if (need * 4 >= have * 3) return;
-  TBlock* b = NewBlock(FBlock->Size, FBlock->Arena);
+  TBlock* b = NewBlock(FBlock->Size, FBlock->Arena());
   std::memcpy(b->Data(), FBlock->Data(), size_t(FBlock->Size) * sizeof(Char));
   FreeBlock(FBlock);
   FBlock = b;
 }
 
 Char* THtText::Resize(size_t N, THtNodeArena* Arena) {
-  if (FBlock && N <= FBlock->Capacity) {
+  if (FBlock && N <= FBlock->Capacity()) {
     FBlock->Size = uint32_t(N);
     return FBlock->Data();
   }

@@ -1,11 +1,13 @@
 // Node text (THtText): the content of a node and the value of an attribute, kept in
 // the arena of its tree instead of one heap string each.
 //
-// A THtText is one pointer to a block {arena, size, capacity, characters} placed in
-// an arena (or on the general heap when there is none); an empty text may have no
-// block at all. The block holds a reference on its arena (see THtNodeArena), so a
-// text stays valid in a node moved to another tree, and it goes back to the arena's
-// free lists when the text is freed or outgrows it.
+// A THtText is one pointer to a block {size, capacity, characters} placed in an
+// arena (or on the general heap when there is none); an empty text may have no block
+// at all. A small block in an arena finds its arena from its address; a block on the
+// heap or beyond the arena's small sizes is marked so and has its arena (or none) in
+// the 8 bytes before it. The block holds a reference on its arena (see
+// THtNodeArena), so a text stays valid in a node moved to another tree, and it goes
+// back to the arena's free lists when the text is freed or outgrows it.
 //
 // Readers see the text as a StringView (implicitly) and through the read-only
 // members below; a String copy is made explicitly (String(Text) or ToString()).
@@ -68,9 +70,9 @@ class THtText {
   operator StringView() const noexcept { return View(); }
   String ToString() const { return String(data(), size()); }
   // Characters the block holds without growing (0 without a block).
-  size_t Capacity() const noexcept { return FBlock ? FBlock->Capacity : 0; }
+  size_t Capacity() const noexcept { return FBlock ? FBlock->Capacity() : 0; }
   // The arena of the block (nullptr without a block or for a heap block).
-  THtNodeArena* Arena() const noexcept { return FBlock ? FBlock->Arena : nullptr; }
+  THtNodeArena* Arena() const noexcept { return FBlock ? FBlock->Arena() : nullptr; }
 
   // --- writing (a new block comes from Arena; a block the text fits stays in use)
   void Assign(StringView V, THtNodeArena* Arena);
@@ -111,13 +113,24 @@ class THtText {
 
  private:
   struct TBlock {
-    THtNodeArena* Arena;  // nullptr: on the general heap
+    // Set in FCapacity for a block outside the arena's pages: on the heap or large.
+    static constexpr uint32_t kOffPage = 0x80000000u;
     uint32_t Size;
-    uint32_t Capacity;
+    uint32_t FCapacity;
+    size_t Capacity() const noexcept { return FCapacity & ~kOffPage; }
+    bool OffPage() const noexcept { return FCapacity & kOffPage; }
+    // The arena pointer in front of a block outside the pages.
+    THtNodeArena*& OffPageArena() const noexcept {
+      return *reinterpret_cast<THtNodeArena**>(
+          reinterpret_cast<char*>(const_cast<TBlock*>(this)) - sizeof(THtNodeArena*));
+    }
+    THtNodeArena* Arena() const noexcept {
+      return OffPage() ? OffPageArena() : THtNodeArena::Owner(this);
+    }
     Char* Data() noexcept { return reinterpret_cast<Char*>(this + 1); }
     const Char* Data() const noexcept { return reinterpret_cast<const Char*>(this + 1); }
   };
-  static_assert(sizeof(TBlock) == 16);
+  static_assert(sizeof(TBlock) == 8);
 
   static const Char* EmptyData() noexcept { return u""; }
   // A block for at least N characters (N > 0), with its size set to N.
