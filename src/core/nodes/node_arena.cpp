@@ -258,7 +258,11 @@ THtNodeArena* THtNodeArena::Current() noexcept {
 }
 
 THtNodeArena::TScope::TScope(THtNodeArena* Arena) noexcept : FArena(Arena), FPrevious(tCurrent) {
-  if (FArena) FArena->AddRef();
+  if (FArena) {
+    FArena->AddRef();
+    // Whatever is made here now is no part of a whole tree read before.
+    if (FArena->FTreeKind == tkWhole) FArena->FTreeKind = tkMixed;
+  }
   tCurrent = FArena;
 }
 

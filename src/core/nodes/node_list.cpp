@@ -65,6 +65,19 @@ THtNodeList::~THtNodeList() {
 }
 
 // =================================================================================
+// Whole trees (see THtNodeArena::TTreeKind)
+
+void THtNodeList::NoteJoining(const THtNode* Node) noexcept {
+  THtNodeArena* a = FItems.get_allocator().Arena();
+  // A node placed elsewhere (or on the heap) joins the tree.
+  if (a && a->TreeKind() != THtNodeArena::tkMixed && Node->FArena.Get() != a) a->NotWhole();
+}
+
+void THtNodeList::NoteLeaving() noexcept {
+  if (THtNodeArena* a = FItems.get_allocator().Arena()) a->NotWhole();
+}
+
+// =================================================================================
 // List maintenance
 
 void THtNodeList::CheckIndex(int32_t Index, int32_t Limit) const {
@@ -96,6 +109,7 @@ int32_t THtNodeList::Add(THtNode* Node) {
   }
   const int32_t i = Count() - 1;
   if (FOwnsObjects) {
+    NoteJoining(Node);
     Node->FNextSibling = nullptr;
     Relink(i - 1);
   }
@@ -131,6 +145,7 @@ void THtNodeList::Insert(int32_t Index, THtNode* Item) {
     throw;
   }
   if (FOwnsObjects) {
+    NoteJoining(Item);
     Relink(Index);
     Relink(Index - 1);
   }
@@ -162,6 +177,8 @@ int32_t THtNodeList::RemoveItem(THtNode* Item) {
   if (i < 0) return -1;
   FItems.erase(FItems.begin() + i);
   if (FOwnsObjects) {
+    // The node lives on outside the tree, still placed in its arena.
+    NoteLeaving();
     Relink(i - 1);
     if (Item) Item->FNextSibling = nullptr;
   }

@@ -713,6 +713,9 @@ void ReadDocument(THtXMLNode& Node, std::string_view Bytes, bool Utf8) {
   // The general reader passes blanks and control characters before the first item.
   while (p < end && ClassOf(*p) == bcBlank) ++p;
   if (p >= end || *p != '<') HandOver();
+  // The tree is whole: exactly THtXMLNodes (typeid checked by the caller) with the
+  // names its arena holds.
+  THtWholeTreeBuild whole(Node);
   THtNodeArena* arena = Node.EnsureArena();
   TUtf8XMLItems items(p, end, arena);
   THtNodeArena::TScope scope(arena);
@@ -725,6 +728,7 @@ void ReadDocument(THtXMLNode& Node, std::string_view Bytes, bool Utf8) {
   // Without a character above U+007F the general reader reads the bytes through the
   // ANSI code page.
   if (!high && !Utf8 && !AnsiPageKeepsAscii()) HandOver();
+  whole.Done();
 }
 
 }  // namespace
