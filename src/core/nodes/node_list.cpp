@@ -28,6 +28,9 @@ namespace {
 constexpr int kRecursiveFreeDepth = 256;
 thread_local int tFreeDepth = 0;
 
+// Entries a child list has room for when its first node comes.
+constexpr size_t kFirstCapacity = 4;
+
 }  // namespace
 
 void THtNodeList::FreeNode(THtNode* Node) noexcept {
@@ -100,20 +103,25 @@ void THtNodeList::CheckNotNull(const THtNode* Node) const {
 }
 
 int32_t THtNodeList::Add(THtNode* Node) {
+  if (!FOwnsObjects) {
+    FItems.push_back(Node);
+    return Count() - 1;
+  }
   CheckNotNull(Node);
   try {
+    // A child list starts with room for a few children, so that the lists of the
+    // usual elements grow once or not at all.
+    if (FItems.capacity() == 0) FItems.reserve(kFirstCapacity);
     FItems.push_back(Node);
   } catch (...) {
-    if (FOwnsObjects) FreeNode(Node);
+    FreeNode(Node);
     throw;
   }
-  const int32_t i = Count() - 1;
-  if (FOwnsObjects) {
-    NoteJoining(Node);
-    Node->FNextSibling = nullptr;
-    Relink(i - 1);
-  }
-  return i;
+  NoteJoining(Node);
+  const size_t n = FItems.size();
+  Node->FNextSibling = nullptr;
+  if (n > 1) FItems[n - 2]->FNextSibling = Node;
+  return int32_t(n - 1);
 }
 
 void THtNodeList::RequireOwning() const {
