@@ -185,7 +185,8 @@ class TUtf8XMLItems {
   // A text item is decoded when it is asked for: into Value (ItemText), or into
   // a buffer of TextUnitsAtMost() units (DecodeText, which returns the units
   // written). TextKnownNotBlank: the bytes hold no reference and a character
-  // above the blanks, so the decoded text is not blank.
+  // above the blanks, so the decoded text is not blank; TextKnownBlank: no
+  // reference and nothing above the blanks, so it is blank.
   String& ItemText() {
     if (textPending_) {
       textPending_ = false;
@@ -198,6 +199,12 @@ class TUtf8XMLItems {
     for (const char* q = textBegin_; q < textEnd_; ++q)
       if (uint8_t(*q) > 0x20) return true;
     return false;
+  }
+  bool TextKnownBlank() const noexcept {
+    if (!textPending_ || textAmp_) return false;
+    for (const char* q = textBegin_; q < textEnd_; ++q)
+      if (uint8_t(*q) > 0x20) return false;
+    return true;
   }
   size_t TextUnitsAtMost() const noexcept { return size_t(textEnd_ - textBegin_); }
   size_t DecodeText(Char* d) {
