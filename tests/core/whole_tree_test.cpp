@@ -3,6 +3,8 @@
 // arena holds that tree and nothing else. Anything that may break this marks the
 // arena mixed, and the tree is then freed node by node; nodes moved out of it stay
 // valid (AddressSanitizer and LeakSanitizer judge the memory).
+#include <malloc.h>
+
 #include <memory>
 #include <string>
 
@@ -10,6 +12,15 @@
 #include "core/nodes/node_list.h"
 #include "core/xml_json/xml_node.h"
 #include "test_util.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HT_TEST_HAS_ASAN 1
+#endif
+#endif
+#ifndef HT_TEST_HAS_ASAN
+#define HT_TEST_HAS_ASAN 0
+#endif
 
 namespace ht {
 namespace {
@@ -76,6 +87,41 @@ TEST(WholeTree, ReadersBuildWholeTrees) {
     auto again = c.Json ? LoadJson(c.Bytes) : LoadXml(c.Bytes);
     EXPECT_EQ(again->UTF8Code(false), code);
   }
+}
+
+// A document whose child list, text and attribute list outgrow the arena's blocks
+// (each its own allocation).
+std::string LargeDocument() {
+  std::string xml = "<r>";
+  for (int i = 0; i < 3000; ++i) xml += "<i/>";
+  xml += "<t a=\"" + std::string(3000, 'v') + "\"";
+  for (int i = 0; i < 100; ++i) xml += " a" + std::to_string(i) + "=\"1\"";
+  xml += ">" + std::string(5000, 'x') + "</t></r>";
+  return xml;
+}
+
+TEST(WholeTree, LargeAllocationsGoWithTheTree) {
+  const std::string xml = LargeDocument();
+  std::string json = "{\"l\":[";
+  for (int i = 0; i < 3000; ++i) json += i ? ",{}" : "{}";
+  json += "],\"s\":\"" + std::string(5000, 'x') + "\"}";
+  const auto loadBoth = [&] {
+    auto x = LoadXml(xml);
+    auto j = LoadJson(json);
+    EXPECT_EQ(KindOf(*x), THtNodeArena::tkWhole);
+    EXPECT_EQ(KindOf(*j), THtNodeArena::tkWhole);
+    EXPECT_EQ(x->GetNode(3000)->Content().size(), 5000u);
+  };
+  loadBoth();
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !HT_TEST_HAS_ASAN
+  // Loaded and freed again and again, the heap stays as it was (LeakSanitizer
+  // judges the sanitized build).
+  const size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 20; ++i) loadBoth();
+  EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
+#else
+  loadBoth();
+#endif
 }
 
 TEST(WholeTree, ChangesThatMakeTheTreeMixedFreeItNodeByNode) {

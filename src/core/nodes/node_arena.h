@@ -112,12 +112,19 @@ class THtNodeArena {
     TBlock* Next;
     size_t Size;
   };
+  // The header of a large allocation: the arena keeps them in a list, so that
+  // those a whole tree abandons are freed with it.
+  struct TLarge {
+    TLarge* Prev;
+    TLarge* Next;
+  };
 
   size_t FRefs = 1;
   TTreeKind FTreeKind = tkMixed;
   char* FPos = nullptr;
   char* FEnd = nullptr;
   TBlock* FBlocks = nullptr;
+  TLarge* FLarge = nullptr;
   size_t FReserved = 0;
   size_t FNextBlockSize = 1024;
   TFreeItem* FFree[kMaxSmall / kGranule] = {};
