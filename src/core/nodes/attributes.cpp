@@ -150,7 +150,13 @@ void THtAttributes::Reserve(size_t N) {
   FCapacity = uint32_t(N) & kMaxCapacity;
 }
 
+void THtAttributes::NoteCountedName(const THtName& Name) noexcept {
+  if (!Name.IsHeld() && !Name.IsEmpty())
+    if (THtNodeArena* a = Arena()) a->NotWhole();
+}
+
 void THtAttributes::InsertAt(size_t Index, THtAttribute&& Entry) {
+  NoteCountedName(Entry.Name);
   if (FCount == FCapacity) Reserve(std::max<size_t>(size_t(FCapacity) * 2, 1));
   THtAttribute* items = Items();
   if (Index == FCount) {
@@ -253,8 +259,10 @@ void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
   DestroyItems();
   Reserve(Order.size());
   THtAttribute* items = Items();
-  for (const int32_t i : Order)
+  for (const int32_t i : Order) {
+    NoteCountedName(Entries[size_t(i)].Name);
     ::new (items + FCount++) THtAttribute(std::move(Entries[size_t(i)]));
+  }
   Entries.clear();
 }
 
@@ -279,6 +287,7 @@ void THtAttributes::CopyFrom(const THtAttributes& Source) {
   THtAttribute* items = Items();
   for (const THtAttribute& a : Source.List()) {
     ::new (items + FCount) THtAttribute{a.Name, THtText(a.Value, arena)};
+    NoteCountedName(items[FCount].Name);
     ++FCount;
   }
 }

@@ -173,6 +173,9 @@ class THtAttributes {
   void DestroyItems() noexcept;
 
   THtName StoredName(StringView AttrName, bool KeepCase) const;
+  // A counted name is released entry by entry: the list's tree is no whole tree any
+  // more (see THtNodeArena::TTreeKind).
+  void NoteCountedName(const THtName& Name) noexcept;
   const THtAttribute& At(int32_t Index) const;
   THtAttribute& At(int32_t Index) {
     return const_cast<THtAttribute&>(std::as_const(*this).At(Index));

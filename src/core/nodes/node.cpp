@@ -76,9 +76,45 @@ const THtNodeClassInfo& THtNode::ClassType() const noexcept {
 THtNode::THtNode() noexcept : FArena(THtNodeArena::Current()) {}
 
 THtNode::~THtNode() {
+  THtNodeArena* a = FArena.Get();
+  if (FNodes && !FParent && a && a->TreeKind() == THtNodeArena::tkWhole) {
+    // The root of a whole tree: everything in the arena is this node's subtree,
+    // which holds no memory elsewhere, so the arena goes with it at once instead of
+    // node by node. What the node holds itself goes first (it may lie elsewhere).
+    FNodes.release();
+    FAttributes.reset();
+    FContent.Clear();
+    a->AbandonObjects();
+    FArena.Reset(nullptr);
+    return;
+  }
   // Children first, then the attributes.
   FNodes.reset();
   FAttributes.reset();
+}
+
+THtWholeTreeBuild::THtWholeTreeBuild(THtNode& Root) {
+  if (Root.FParent || Root.Count() > 0 || !Root.FContent.empty() ||
+      (Root.FAttributes && Root.FAttributes->Count() > 0))
+    return;
+  // An empty list or text may lie in another arena, and a reader may hand what the
+  // root holds to a node of the tree.
+  Root.FNodes.reset();
+  Root.FAttributes.reset();
+  Root.FContent.Clear();
+  THtNodeArena* a = Root.FArena.Get();
+  if (!a || !a->HasOneReference()) {
+    a = THtNodeArena::Create();
+    Root.FArena.Reset(a);
+    a->Release();
+  }
+  a->SetTreeKind(THtNodeArena::tkBuilding);
+  FArena = a;
+}
+
+THtWholeTreeBuild::~THtWholeTreeBuild() {
+  if (FArena && FArena->TreeKind() == THtNodeArena::tkBuilding)
+    FArena->SetTreeKind(FDone ? THtNodeArena::tkWhole : THtNodeArena::tkMixed);
 }
 
 int32_t THtNode::Count() const noexcept {
@@ -95,6 +131,8 @@ THtNodeArena* THtNode::EnsureArena() {
   if (THtNodeArena* a = FArena.Get()) return a;
   for (const THtNode* p = FParent; p; p = p->FParent)
     if (THtNodeArena* a = p->FArena.Get()) {
+      // This node lies elsewhere and may never join the tree.
+      a->NotWhole();
       FArena.Reset(a);
       return a;
     }
@@ -106,9 +144,15 @@ THtNodeArena* THtNode::EnsureArena() {
 
 THtNodeList& THtNode::GetNodes() {
   if (!FNodes) {
+    // A node placed in a whole tree's arena is of that tree: its list is too.
+    const bool placed = FArena.Get() != nullptr;
     THtNodeArena* arena = EnsureArena();
-    THtNodeArena::TScope scope(arena);
-    FNodes = std::make_unique<THtNodeList>(true, arena);
+    const THtNodeArena::TTreeKind kind = arena->TreeKind();
+    {
+      THtNodeArena::TScope scope(arena);
+      FNodes = std::make_unique<THtNodeList>(true, arena);
+    }
+    if (placed) arena->SetTreeKind(kind);
   }
   return *FNodes;
 }

@@ -148,11 +148,20 @@ class THtNode : public THtArenaObject {
   // CalcRSHash of the tag with A-Z folded to a-z; 0 for an empty tag.
   uint32_t TagHash() const noexcept { return FTag.Hash(); }
   // Stores the tag as given (not folded) and its hash.
-  void SetTag(StringView ATag) { FTag = ATag.empty() ? THtName() : THtName(ATag); }
-  void SetTag(const THtName& ATag) noexcept { FTag = ATag; }
+  void SetTag(StringView ATag) {
+    FTag = ATag.empty() ? THtName() : THtName(ATag);
+    NoteCountedTag();
+  }
+  void SetTag(const THtName& ATag) noexcept {
+    FTag = ATag;
+    NoteCountedTag();
+  }
   // Takes the name as it is: a held one (THtName::Borrow) only in a node placed in
   // the arena that holds it.
-  void SetTag(THtName&& ATag) noexcept { FTag = std::move(ATag); }
+  void SetTag(THtName&& ATag) noexcept {
+    FTag = std::move(ATag);
+    NoteCountedTag();
+  }
 
   // --- virtual operations
   // The child list, created (owning) when there is none yet.
@@ -346,9 +355,36 @@ class THtNode : public THtArenaObject {
 
  private:
   friend class THtNodeList;
+  friend class THtWholeTreeBuild;
   // Takes this node out of its parent's child list (without freeing it) when it is
   // in it.
   void DetachFromParentList() noexcept;
+  // A counted tag is released by the node's destructor: its tree is no whole tree
+  // any more (see THtNodeArena::TTreeKind).
+  void NoteCountedTag() noexcept {
+    if (!FTag.IsHeld() && !FTag.IsEmpty())
+      if (THtNodeArena* a = FArena.Get()) a->NotWhole();
+  }
+};
+
+// A reader's building of a whole tree (THtNodeArena::tkWhole) into Root, an empty
+// node without parent: made before the reader opens its scope on Root's arena, it
+// gives Root an arena of its own when something else refers to the one it has, and
+// marks it as building. The reader places in it only nodes of its plain class
+// (THtXMLNode) with held names, and calls Done when the tree is complete; freeing
+// Root then releases the tree without visiting its nodes, until anything marks the
+// arena mixed. Without Done (an error) the arena is mixed.
+class THtWholeTreeBuild {
+ public:
+  explicit THtWholeTreeBuild(THtNode& Root);
+  ~THtWholeTreeBuild();
+  THtWholeTreeBuild(const THtWholeTreeBuild&) = delete;
+  THtWholeTreeBuild& operator=(const THtWholeTreeBuild&) = delete;
+  void Done() noexcept { FDone = true; }
+
+ private:
+  THtNodeArena* FArena = nullptr;
+  bool FDone = false;
 };
 
 // Arena objects are aligned to 8 (see THtArenaObject).

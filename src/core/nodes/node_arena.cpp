@@ -211,6 +211,12 @@ size_t THtNodeArena::HeldNameCount() const noexcept {
 THtNodeArena::~THtNodeArena() {
   // The names go after everything placed here (nothing is left that borrows them).
   delete FHeld;
+  // Large allocations left are those of an abandoned whole tree.
+  for (TLarge* l = FLarge; l;) {
+    TLarge* next = l->Next;
+    ::operator delete(l);
+    l = next;
+  }
   for (TBlock* b = FBlocks; b;) {
     TBlock* next = b->Next;
     const size_t size = b->Size;
@@ -227,9 +233,13 @@ void THtNodeArena::Destroy() noexcept {
 void* THtNodeArena::Allocate(size_t Size) {
   const size_t size = std::max(kGranule, (Size + kGranule - 1) & ~(kGranule - 1));
   if (size > kMaxSmall) {
-    void* p = ::operator new(size);
+    auto* l = static_cast<TLarge*>(::operator new(sizeof(TLarge) + size));
+    l->Prev = nullptr;
+    l->Next = FLarge;
+    if (FLarge) FLarge->Prev = l;
+    FLarge = l;
     ++FRefs;
-    return p;
+    return l + 1;
   }
   TFreeItem*& head = FFree[size / kGranule - 1];
   void* p;
@@ -287,7 +297,10 @@ void THtNodeArena::Free(void* P, size_t Size) noexcept {
   if (!P) return;
   const size_t size = std::max(kGranule, (Size + kGranule - 1) & ~(kGranule - 1));
   if (size > kMaxSmall) {
-    ::operator delete(P);
+    auto* l = static_cast<TLarge*>(P) - 1;
+    (l->Prev ? l->Prev->Next : FLarge) = l->Next;
+    if (l->Next) l->Next->Prev = l->Prev;
+    ::operator delete(l);
   } else {
     auto* item = static_cast<TFreeItem*>(P);
     item->Next = FFree[size / kGranule - 1];
@@ -315,7 +328,11 @@ THtNodeArena* THtNodeArena::Current() noexcept {
 }
 
 THtNodeArena::TScope::TScope(THtNodeArena* Arena) noexcept : FArena(Arena), FPrevious(tCurrent) {
-  if (FArena) FArena->AddRef();
+  if (FArena) {
+    FArena->AddRef();
+    // Whatever is made here now is no part of a whole tree read before.
+    if (FArena->FTreeKind == tkWhole) FArena->FTreeKind = tkMixed;
+  }
   tCurrent = FArena;
 }
 

@@ -67,6 +67,28 @@ class THtNodeArena {
   // Bytes in the arena's blocks (for tests and measurements).
   size_t ReservedBytes() const noexcept { return FReserved; }
 
+  // --- whole trees
+  // A tree that a reader builds into an empty node of its own (THtWholeTreeBuild)
+  // is released without visiting its nodes when that node is freed, as long as the
+  // arena holds nothing but that tree and freeing the tree would only give memory
+  // back here: its nodes are of the reader's plain class, its names are held here,
+  // and nothing was placed in the arena, taken out of the tree or put into it from
+  // elsewhere since. Whatever may break that marks the arena tkMixed for good.
+  enum TTreeKind : uint8_t {
+    tkMixed,     // freed object by object
+    tkBuilding,  // a reader is building its whole tree
+    tkWhole      // the arena holds one whole tree and nothing else
+  };
+  TTreeKind TreeKind() const noexcept { return FTreeKind; }
+  void SetTreeKind(TTreeKind Kind) noexcept { FTreeKind = Kind; }
+  // Something of another kind is placed here or the tree changes hands.
+  void NotWhole() noexcept { FTreeKind = tkMixed; }
+  // Nothing but the caller refers to the arena.
+  bool HasOneReference() const noexcept { return FRefs == 1; }
+  // Gives up every object placed in the arena at once (a whole tree being freed):
+  // only the caller's reference is left, and releasing it frees the blocks.
+  void AbandonObjects() noexcept { FRefs = 1; }
+
   // The arena of the innermost scope of this thread, nullptr when there is none.
   static THtNodeArena* Current() noexcept;
 
@@ -107,12 +129,20 @@ class THtNodeArena {
     TBlock* Next;
     size_t Size;
   };
+  // The header of a large allocation: the arena keeps them in a list, so that
+  // those a whole tree abandons are freed with it.
+  struct TLarge {
+    TLarge* Prev;
+    TLarge* Next;
+  };
 
   size_t FRefs = 1;
+  TTreeKind FTreeKind = tkMixed;
   char* FPos = nullptr;
   char* FEnd = nullptr;       // the end of the page FPos is in
   char* FBlockEnd = nullptr;  // the end of the current block
   TBlock* FBlocks = nullptr;
+  TLarge* FLarge = nullptr;
   size_t FReserved = 0;
   size_t FNextBlockSize = kPage;
   TFreeItem* FFree[kMaxSmall / kGranule] = {};

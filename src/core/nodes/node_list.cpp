@@ -28,6 +28,9 @@ namespace {
 constexpr int kRecursiveFreeDepth = 256;
 thread_local int tFreeDepth = 0;
 
+// Entries a child list has room for when its first node comes.
+constexpr size_t kFirstCapacity = 4;
+
 }  // namespace
 
 void THtNodeList::FreeNode(THtNode* Node) noexcept {
@@ -65,6 +68,19 @@ THtNodeList::~THtNodeList() {
 }
 
 // =================================================================================
+// Whole trees (see THtNodeArena::TTreeKind)
+
+void THtNodeList::NoteJoining(const THtNode* Node) noexcept {
+  THtNodeArena* a = FItems.get_allocator().Arena();
+  // A node placed elsewhere (or on the heap) joins the tree.
+  if (a && a->TreeKind() != THtNodeArena::tkMixed && Node->FArena.Get() != a) a->NotWhole();
+}
+
+void THtNodeList::NoteLeaving() noexcept {
+  if (THtNodeArena* a = FItems.get_allocator().Arena()) a->NotWhole();
+}
+
+// =================================================================================
 // List maintenance
 
 void THtNodeList::CheckIndex(int32_t Index, int32_t Limit) const {
@@ -87,19 +103,25 @@ void THtNodeList::CheckNotNull(const THtNode* Node) const {
 }
 
 int32_t THtNodeList::Add(THtNode* Node) {
+  if (!FOwnsObjects) {
+    FItems.push_back(Node);
+    return Count() - 1;
+  }
   CheckNotNull(Node);
   try {
+    // A child list starts with room for a few children, so that the lists of the
+    // usual elements grow once or not at all.
+    if (FItems.capacity() == 0) FItems.reserve(kFirstCapacity);
     FItems.push_back(Node);
   } catch (...) {
-    if (FOwnsObjects) FreeNode(Node);
+    FreeNode(Node);
     throw;
   }
-  const int32_t i = Count() - 1;
-  if (FOwnsObjects) {
-    Node->FNextSibling = nullptr;
-    Relink(i - 1);
-  }
-  return i;
+  NoteJoining(Node);
+  const size_t n = FItems.size();
+  Node->FNextSibling = nullptr;
+  if (n > 1) FItems[n - 2]->FNextSibling = Node;
+  return int32_t(n - 1);
 }
 
 void THtNodeList::RequireOwning() const {
@@ -131,6 +153,7 @@ void THtNodeList::Insert(int32_t Index, THtNode* Item) {
     throw;
   }
   if (FOwnsObjects) {
+    NoteJoining(Item);
     Relink(Index);
     Relink(Index - 1);
   }
@@ -162,6 +185,8 @@ int32_t THtNodeList::RemoveItem(THtNode* Item) {
   if (i < 0) return -1;
   FItems.erase(FItems.begin() + i);
   if (FOwnsObjects) {
+    // The node lives on outside the tree, still placed in its arena.
+    NoteLeaving();
     Relink(i - 1);
     if (Item) Item->FNextSibling = nullptr;
   }

@@ -199,6 +199,9 @@ class THtNodeList : public IHtNodeList, public THtArenaObject {
   // Replaces the entries by NewItems (query lists).
   void ReplaceItems(THtNodeArray NewItems) noexcept;
   static void FreeNode(THtNode* Node) noexcept;
+  // What a node joining or leaving a child list does to a whole tree of its arena.
+  void NoteJoining(const THtNode* Node) noexcept;
+  void NoteLeaving() noexcept;
 
   THtNodeArray FItems;
   bool FOwnsObjects;

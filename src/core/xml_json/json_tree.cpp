@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -142,7 +143,7 @@ class TXMLJSONBuilder final {
     // "array" of the top-level objects.
     std::unique_ptr<THtXMLNode> first = root_.MakeElement(StringView());
     first->TakeOver(root_);
-    root_.SetTag(u"array");
+    root_.SetTag(THtName::Borrow(array_));
     root_.TagType = THTMLTokenType::htIdent;
     root_.FIsArray = true;
     root_.AttachChild(std::move(first));
@@ -438,9 +439,14 @@ void THtXMLNode::LoadFromJSONBytes(std::string_view Bytes, THtmlEncoding AEncodi
   if (!empty && !IsValidUtf8(text)) return LoadFromJSON(DecodeTextBytes(Bytes, rules));
   const THTMLTokenType tagType = TagType;
   try {
+    // Into an empty node, the reader's tree is whole: only THtXMLNodes (a subclass
+    // answering another class for its children marks it mixed) with held names.
+    std::optional<THtWholeTreeBuild> whole;
+    if (empty) whole.emplace(*this);
     THtNodeArena::TScope scope(EnsureArena());
     const auto* begin = reinterpret_cast<const uint8_t*>(text.data());
     ReadJSONTree(*this, begin, begin + text.size());
+    if (whole) whole->Done();
     return;
   } catch (const json_detail::TNotUtf8&) {
   } catch (const Exception&) {

@@ -151,6 +151,8 @@ std::unique_ptr<THtXMLNode> NewNodeFor(THtXMLNode& Parent, StringView Tag) {
   } else {
     if (!cls || !cls->InheritsFrom(&THtXMLNode::StaticClass()))
       throw EInvalidOperation(u"The children of an XML node must be XML nodes");
+    // A node of another class may hold more than its arena's memory.
+    if (THtNodeArena* a = Parent.FindArena()) a->NotWhole();
     std::unique_ptr<THtNode> made = cls->Create();
     n.reset(static_cast<THtXMLNode*>(made.release()));
   }
@@ -236,7 +238,15 @@ std::unique_ptr<THtXMLNode> THtXMLNode::Extract(THtXMLNode* Node) {
 }
 
 void THtXMLNode::TakeOver(THtXMLNode& Source) {
-  SetTag(Source.TagName());
+  // The children change nodes, and may come from another arena: only a reader
+  // building its whole tree moves them inside it.
+  for (THtNodeArena* a : {FindArena(), Source.FindArena()})
+    if (a && a->TreeKind() == THtNodeArena::tkWhole) a->NotWhole();
+  // A name held by the arena both nodes are placed in moves as it is.
+  if (FindArena() == Source.FindArena())
+    SetTag(std::move(Source.FTag));
+  else
+    SetTag(Source.TagName());
   TagType = Source.TagType;
   FContent = std::move(Source.FContent);  // the text keeps its block (and arena)
   FAttributes = std::move(Source.FAttributes);

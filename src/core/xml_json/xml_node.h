@@ -375,7 +375,12 @@ class THtXMLNode : public THtNode {
   };
   std::unique_ptr<TDocumentParts> FDoc;
   TDocumentParts& EnsureDoc() {
-    if (!FDoc) FDoc = std::make_unique<TDocumentParts>();
+    if (!FDoc) {
+      // Only a root's parts are freed with a whole tree (see THtNodeArena::TTreeKind).
+      if (FParent)
+        if (THtNodeArena* a = FindArena()) a->NotWhole();
+      FDoc = std::make_unique<TDocumentParts>();
+    }
     return *FDoc;
   }
 

@@ -126,6 +126,11 @@ class TXMLReader {
           blanksAfter = 0;
           continue;
         }
+        if (size_t added; !anyText && AppendBlanksInPlace(Node, P, added)) {
+          appended = true;
+          if (Node.FNodes && Node.FNodes->Count() > 0) blanksAfter += added;
+          continue;
+        }
         // The item's buffer and the gathered text's change places, so neither is
         // allocated again.
         if (anyText)
@@ -300,6 +305,25 @@ class TXMLReader {
     }
     Char* d = into->ContentBuffer(P.TextUnitsAtMost());
     into->TruncateContent(P.DecodeText(d));
+    return true;
+  }
+  // Appends the text item P is on to Node's content as placeText appends a blank
+  // text, decoded straight into it (Added: the units added), and answers true;
+  // false leaves it to the general way. For the same readers as PlaceTextInPlace,
+  // and only for a text that is known from its bytes to be blank.
+  static bool AppendBlanksInPlace(THtXMLNode&, THtmlParser&, size_t&) noexcept { return false; }
+  template <class TItems>
+  static bool AppendBlanksInPlace(THtXMLNode& Node, TItems& P, size_t& Added) {
+    if (Node.FPreserveSpace || !P.TextKnownBlank()) return false;
+    THtText& content = Node.FContent;
+    const size_t old = content.size();
+    const size_t most = P.TextUnitsAtMost();
+    // Grown by half when it must grow, as appending does.
+    const size_t room = old + most <= content.Capacity() ? old + most
+                                                         : std::max(old + most, old + old / 2);
+    Char* d = content.Resize(room, Node.FArena.Get());
+    Added = P.DecodeText(d + old);
+    content.Truncate(old + Added);
     return true;
   }
   template <class TItems>

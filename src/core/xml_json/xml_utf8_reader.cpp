@@ -185,7 +185,8 @@ class TUtf8XMLItems {
   // A text item is decoded when it is asked for: into Value (ItemText), or into
   // a buffer of TextUnitsAtMost() units (DecodeText, which returns the units
   // written). TextKnownNotBlank: the bytes hold no reference and a character
-  // above the blanks, so the decoded text is not blank.
+  // above the blanks, so the decoded text is not blank; TextKnownBlank: no
+  // reference and nothing above the blanks, so it is blank.
   String& ItemText() {
     if (textPending_) {
       textPending_ = false;
@@ -198,6 +199,12 @@ class TUtf8XMLItems {
     for (const char* q = textBegin_; q < textEnd_; ++q)
       if (uint8_t(*q) > 0x20) return true;
     return false;
+  }
+  bool TextKnownBlank() const noexcept {
+    if (!textPending_ || textAmp_) return false;
+    for (const char* q = textBegin_; q < textEnd_; ++q)
+      if (uint8_t(*q) > 0x20) return false;
+    return true;
   }
   size_t TextUnitsAtMost() const noexcept { return size_t(textEnd_ - textBegin_); }
   size_t DecodeText(Char* d) {
@@ -718,6 +725,9 @@ void ReadDocument(THtXMLNode& Node, std::string_view Bytes, bool Utf8) {
   // The general reader passes blanks and control characters before the first item.
   while (p < end && ClassOf(*p) == bcBlank) ++p;
   if (p >= end || *p != '<') HandOver();
+  // The tree is whole: exactly THtXMLNodes (typeid checked by the caller) with the
+  // names its arena holds.
+  THtWholeTreeBuild whole(Node);
   THtNodeArena* arena = Node.EnsureArena();
   TUtf8XMLItems items(p, end, arena);
   THtNodeArena::TScope scope(arena);
@@ -730,6 +740,7 @@ void ReadDocument(THtXMLNode& Node, std::string_view Bytes, bool Utf8) {
   // Without a character above U+007F the general reader reads the bytes through the
   // ANSI code page.
   if (!high && !Utf8 && !AnsiPageKeepsAscii()) HandOver();
+  whole.Done();
 }
 
 }  // namespace
