@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/str_utils.h"
 #include "core/html/html_node.h"
 #include "core/nodes/node_list.h"
 #include "core/xml_json/xml_node.h"
@@ -244,6 +245,24 @@ TEST(NodeArena, TenNodeTreeReservesLittle) {
 
 // Objects made outside every scope live on the heap, from any thread, and may be
 // freed on another thread than the one that made them.
+// The blocks of freed trees are kept for the next tree until given back: then the
+// next tree takes new ones and works the same. (Under AddressSanitizer nothing is kept.)
+TEST(NodeArena, KeptBlocksGoBackToTheHeap) {
+  String xml = u"<r>";
+  for (int i = 0; i < 2000; ++i) xml += u"<item n=\"" + IntToStr(i) + u"\">some text</item>";
+  xml += u"</r>";
+  Load(xml).reset();
+  THtNodeArena::ReleaseKeptBlocks();
+  EXPECT_EQ(THtNodeArena::KeptBytes(), 0u);
+  auto doc = Load(xml);
+  ASSERT_EQ(doc->Count(), 2000);
+  EXPECT_EQ(doc->GetNode(1999)->GetAttribute(u"n"), u"1999");
+  const size_t reserved = doc->EnsureArena()->ReservedBytes();
+  doc.reset();
+  // Only this tree's blocks are kept now.
+  EXPECT_LE(THtNodeArena::KeptBytes(), reserved);
+}
+
 TEST(NodeArena, HeapObjectsFromManyThreads) {
   std::vector<std::unique_ptr<THtNode>> made(4 * 500);
   std::vector<std::thread> threads;

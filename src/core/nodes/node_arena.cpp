@@ -323,6 +323,34 @@ size_t THtNodeArena::Shrink(void* P, size_t Size, size_t NewSize) noexcept {
   return keep;
 }
 
+void THtNodeArena::ReleaseKeptBlocks() noexcept {
+  void* kept[kBlockSizes];
+  {
+    TBlockCache& c = Cache();
+    std::lock_guard g(c.Lock);
+    for (size_t i = 0; i < kBlockSizes; ++i) {
+      kept[i] = c.Head[i];
+      c.Head[i] = nullptr;
+      c.Bytes[i] = 0;
+    }
+  }
+  for (size_t i = 0; i < kBlockSizes; ++i)
+    for (void* b = kept[i]; b;) {
+      ASAN_UNPOISON_MEMORY_REGION(b, kFirstBlockSize << i);
+      void* next = *static_cast<void**>(b);
+      FreeBlockMemory(b);
+      b = next;
+    }
+}
+
+size_t THtNodeArena::KeptBytes() noexcept {
+  TBlockCache& c = Cache();
+  std::lock_guard g(c.Lock);
+  size_t n = 0;
+  for (const size_t b : c.Bytes) n += b;
+  return n;
+}
+
 THtNodeArena* THtNodeArena::Current() noexcept {
   return tCurrent;
 }

@@ -92,6 +92,12 @@ class THtNodeArena {
   // The arena of the innermost scope of this thread, nullptr when there is none.
   static THtNodeArena* Current() noexcept;
 
+  // Gives the blocks kept for the next trees back to the heap: for a program that
+  // is done with its trees for a while and needs the memory for something else.
+  static void ReleaseKeptBlocks() noexcept;
+  // Bytes of the blocks kept (for tests and measurements).
+  static size_t KeptBytes() noexcept;
+
   // The arena of P, memory of Allocate(Size) with Size <= kMaxSmall (read from the
   // head of P's page).
   static THtNodeArena* Owner(const void* P) noexcept {
