@@ -189,8 +189,8 @@ String THtCanvasClass::WithoutStyleSuffixes(StringView LowerName) {
   return name;
 }
 
-void THtCanvasClass::SplitString(StringView s, THtTextRuns& Runs, THtTextRunClass RunClass) const {
-  SplitTextRuns(s, Runs, RunClass);
+void THtCanvasClass::SplitString(StringView s, THtTextRuns& Runs) const {
+  SplitTextRuns(s, Runs);
 }
 
 void THtCanvasClass::DecodeFontFamily(String& Family) const {

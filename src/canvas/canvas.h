@@ -216,7 +216,7 @@ class THtCanvasClass {
   virtual float MeasureString(StringView s, THtFont* Font, const THtTextStyle& TextStyle,
                               float Scale, int32_t AFirstChar, int32_t ALength) const = 0;
   // Cuts s into runs (words, numbers, spaces, breaks, punctuation, CJK).
-  virtual void SplitString(StringView s, THtTextRuns& Runs, THtTextRunClass RunClass) const;
+  virtual void SplitString(StringView s, THtTextRuns& Runs) const;
   // Generic CSS families to font names ("sans-serif" -> "Arial").
   virtual void DecodeFontFamily(String& Family) const;
   virtual bool PointInPath(float /*X*/, float /*Y*/, THtPath* /*Path*/) const { return false; }

@@ -73,12 +73,12 @@ bool WordStop(Char c) {
 
 }  // namespace
 
-void SplitTextRuns(StringView s, THtTextRuns& Runs, THtTextRunClass RunClass) {
+void SplitTextRuns(StringView s, THtTextRuns& Runs) {
   const size_t n = s.size();
   size_t i = 0;
   auto at = [&](size_t k) -> Char { return k < n ? s[k] : Char(0); };
   while (i < n) {
-    THtTextRun* run = Runs.Add(RunClass ? RunClass() : NewTextRun());
+    THtTextRun* run = &Runs.Add();
     run->Start = int32_t(i) + 1;
     const size_t from = i;
     const Char c = s[i];

@@ -36,9 +36,10 @@ enum class THtTextRunFlag : uint8_t {
 };
 using THtTextRunFlags = EnumSet<THtTextRunFlag, 32>;
 
+// A run is plain data: the runs of a text are held side by side in their list,
+// and the layout engine's line blocks extend it.
 class THtTextRun {
  public:
-  virtual ~THtTextRun() = default;
   int32_t Start = 0;  // 1-based index of the first character
   int32_t Count = 0;  // UTF-16 code units
   int32_t Line = 0;
@@ -47,38 +48,25 @@ class THtTextRun {
   THtTextRunBidi Bidi = THtTextRunBidi::bdLTR;
 };
 
-// Creates one run object of the caller's class (the layout engine's line boxes
-// derive from THtTextRun).
-using THtTextRunClass = std::unique_ptr<THtTextRun> (*)();
-inline std::unique_ptr<THtTextRun> NewTextRun() {
-  return std::make_unique<THtTextRun>();
-}
-
-// An owning list of runs.
+// The runs of a text, held in one array (a run is not a heap block of its own).
+// Adding a run may move the others: a pointer from GetRun lasts until the next Add.
 class THtTextRuns {
  public:
-  THtTextRun* Add(std::unique_ptr<THtTextRun> Run) {
-    FItems.push_back(std::move(Run));
-    return FItems.back().get();
-  }
-  THtTextRun* GetRun(int32_t Index) const { return FItems[size_t(Index)].get(); }
+  // A new run at the end, all zero.
+  THtTextRun& Add() { return FItems.emplace_back(); }
+  THtTextRun* GetRun(int32_t Index) { return &FItems[size_t(Index)]; }
+  const THtTextRun* GetRun(int32_t Index) const { return &FItems[size_t(Index)]; }
   int32_t Count() const { return int32_t(FItems.size()); }
   void Clear() { FItems.clear(); }
-  void Delete(int32_t Index) { FItems.erase(FItems.begin() + Index); }
-  std::unique_ptr<THtTextRun> Extract(int32_t Index) {
-    auto r = std::move(FItems[size_t(Index)]);
-    FItems.erase(FItems.begin() + Index);
-    return r;
-  }
 
   float FontScale = 0;
 
  private:
-  std::vector<std::unique_ptr<THtTextRun>> FItems;
+  std::vector<THtTextRun> FItems;
 };
 
 // The run splitting every canvas class uses unless it cuts differently.
-void SplitTextRuns(StringView s, THtTextRuns& Runs, THtTextRunClass RunClass);
+void SplitTextRuns(StringView s, THtTextRuns& Runs);
 // Generic CSS families to font names, ASCII case ignored ("monospace" ->
 // "Courier New", "sans-serif" -> "Arial", ...); other names unchanged.
 void DecodeGenericFontFamily(String& Family);

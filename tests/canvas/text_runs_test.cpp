@@ -11,7 +11,7 @@ namespace {
 // before) >(break after) L(ine break) T(ab).
 std::string Describe(StringView s) {
   THtTextRuns runs;
-  TestCanvasClass().SplitString(s, runs, nullptr);
+  TestCanvasClass().SplitString(s, runs);
   std::string out;
   for (int i = 0; i < runs.Count(); ++i) {
     const THtTextRun* r = runs.GetRun(i);
@@ -68,7 +68,7 @@ TEST(SplitString, CoversEveryCharacterOnce) {
       u"Hello, world! 3.14 \u4E00\u4E8C\u3002 \u05E9\u05DC\u05D5\u05DD x-y\r\n"
       u"\t(a) \U0001F600 10,000 -5%?";
   THtTextRuns runs;
-  SplitTextRuns(text, runs, nullptr);
+  SplitTextRuns(text, runs);
   int32_t next = 1;
   for (int i = 0; i < runs.Count(); ++i) {
     EXPECT_EQ(runs.GetRun(i)->Start, next);

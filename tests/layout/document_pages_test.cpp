@@ -824,6 +824,31 @@ TEST_P(DocumentPagesTest, PagesOfAFreedTreeStillPrintTheSame) {
   d->CalcSize(300, 200);
 }
 
+// Freeing the tree lets its arena go: the document keeps no reference on it (its
+// own attributes move to the heap), and what is built after it gets a new one.
+TEST_P(DocumentPagesTest, AFreedTreeLetsItsArenaGo) {
+  auto d = Doc(u"<p>one <b>two</b></p><p style='page-break-before:always'>three</p>",
+               u"@page {size: 300px 200px; margin: 30px}");
+  d->SetAttribute(u"title", u"kept after the tree");
+  ASSERT_NE(d->FindArena(), nullptr);
+  ASSERT_EQ(d->Attributes()->Arena(), d->FindArena());
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  const std::string before = PagesDump(Meta(*d));
+  ASSERT_EQ(Meta(*d).PageCount(), 2);
+
+  EXPECT_TRUE(d->ReleaseContent());
+  EXPECT_EQ(d->FindArena(), nullptr);
+  ASSERT_NE(d->Attributes(), nullptr);
+  EXPECT_EQ(d->Attributes()->Arena(), nullptr);
+  EXPECT_EQ(d->GetAttribute(u"title"), u"kept after the tree");
+  EXPECT_EQ(PagesDump(Meta(*d)), before);
+
+  // The empty document still lays out, and a new child list has an arena of its own.
+  d->CalcSize(300, 200);
+  EXPECT_EQ(d->Nodes().Count(), 0);
+  EXPECT_NE(d->FindArena(), nullptr);
+}
+
 // A frame's drawing refers to its own document: its tree is kept.
 TEST_P(DocumentPagesTest, ATreeWithAFrameDocumentIsKeptForItsPages) {
   auto d = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);

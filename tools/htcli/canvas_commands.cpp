@@ -77,7 +77,7 @@ HTCLI_NAMED_COMMAND(text_runs, "text-runs", "FILE",
   if (args.size() != 1) return 2;
   const ht::String text = ht::DecodeTextBytes(htcli::ReadFileBytes(args[0]));
   ht::THtTextRuns runs;
-  ht::TestCanvasClass().SplitString(text, runs, nullptr);
+  ht::TestCanvasClass().SplitString(text, runs);
   std::string out;
   for (int i = 0; i < runs.Count(); ++i) {
     const ht::THtTextRun& r = *runs.GetRun(i);

@@ -26,20 +26,22 @@ class THtLineBlock : public THtTextRun {
  public:
   explicit THtLineBlock(TElement* AE = nullptr) : E(AE) {}
   // Leaves its chain (unless it was released).
-  ~THtLineBlock() override;
+  ~THtLineBlock();
   THtLineBlock(const THtLineBlock&) = delete;
   THtLineBlock& operator=(const THtLineBlock&) = delete;
 
+  // First, in the run's unused end: a line is made for every run of text.
+  TVAlign VAlign = TVAlign::vaBaseLine;
+
+ private:
+  bool FReleased = false;
+
+ public:
   TElement* E = nullptr;  // not owned
   float Left = 0, Top = 0;
   float LogicalHeight = 0;
   float Ascent = 0;
-  TVAlign VAlign = TVAlign::vaBaseLine;
 
- private:
-  bool FReleased = false;  // beside VAlign: a line is made for every run of text
-
- public:
   THtLineBlock* NextBlock() const noexcept { return FNextBlock; }
   THtLineBlock* PreviousBlock() const noexcept { return FPreviousBlock; }
   // Links Value after this block (and this block before Value); a block never

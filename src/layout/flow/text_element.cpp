@@ -405,9 +405,9 @@ void TTextElement::PrepareText() {
   const THtDocument* d = Document();
   const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
   if (cc)
-    cc->SplitString(text, *TextRuns, nullptr);
+    cc->SplitString(text, *TextRuns);
   else
-    SplitTextRuns(text, *TextRuns, nullptr);
+    SplitTextRuns(text, *TextRuns);
   if (Font) MeasureRuns();
 }
 
@@ -571,7 +571,7 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
       FOwnText = std::make_unique<String>(u"\n");
       FSource.reset();
       TextRuns->Clear();
-      SplitTextRuns(Text(), *TextRuns, nullptr);
+      SplitTextRuns(Text(), *TextRuns);
     }
   }
   Empty = Text().empty();

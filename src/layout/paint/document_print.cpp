@@ -3,6 +3,7 @@
 // images are the recorded pages (an image's source is its page index).
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "canvas/canvas.h"
 #include "canvas/meta_canvas.h"
@@ -10,6 +11,8 @@
 #include "core/base/exception.h"
 #include "core/base/math.h"
 #include "core/html/html_parser.h"
+#include "core/nodes/attributes.h"
+#include "core/nodes/node_arena.h"
 #include "core/values/number_text.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -138,6 +141,18 @@ bool THtDocument::ReleaseContent() {
   PageHeldRuns.clear();
   PageResetWhole = true;
   NeedRecalc = true;
+  // The tree's arena keeps its blocks while anything refers to it, the document
+  // first: with the child list gone and the document's own attributes copied to
+  // the heap it goes (or lives on with a node still alive elsewhere), and a new
+  // tree gets a new arena.
+  FNodes.reset();
+  if (FAttributes && FAttributes->Arena()) {
+    THtNodeArena::TScope heap(nullptr);
+    auto own = std::make_unique<THtAttributes>();  // CopyFrom takes its kind
+    own->CopyFrom(*FAttributes);
+    FAttributes = std::move(own);
+  }
+  FArena.Reset(nullptr);
   return true;
 }
 
