@@ -153,6 +153,8 @@ bool THtDocument::ReleaseContent() {
     FAttributes = std::move(own);
   }
   FArena.Reset(nullptr);
+  // What follows (writing the pages) needs the memory more than the next tree.
+  THtNodeArena::ReleaseKeptBlocks();
   return true;
 }
 
