@@ -58,6 +58,7 @@
 
 #include "core/base/string.h"
 #include "core/html/html_node.h"
+#include "core/nodes/node_arena.h"
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
 
@@ -219,7 +220,12 @@ void Measure(benchmark::State& state, TWork Work) {
 template <class TWork>
 void MeasureDocs(benchmark::State& state, const TInput& In, TWork Work) {
   Measure(state, [&] {
-    for (const std::string& d : In.Docs) Work(d);
+    for (const std::string& d : In.Docs) {
+      Work(d);
+      // Under the returning policy no side keeps what it freed: our arenas give back
+      // the blocks they keep for the next tree too.
+      if (!kHeapKept) THtNodeArena::ReleaseKeptBlocks();
+    }
   });
   Report(state, In);
 }
