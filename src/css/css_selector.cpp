@@ -1,5 +1,6 @@
 #include "css/css_selector.h"
 
+#include <new>
 #include <unordered_map>
 
 #include "core/base/enum_names.h"
@@ -10,6 +11,24 @@
 #include "css/styled_node.h"
 
 namespace ht {
+
+void TElementClassList::Assign(TClassesArray&& Source) {
+  Clear();
+  if (Source.empty()) return;
+  void* block = ::operator new(sizeof(THeader) + Source.size() * sizeof(TCSSClassRec));
+  auto* header = new (block) THeader{0};
+  TCSSClassRec* items = reinterpret_cast<TCSSClassRec*>(header + 1);
+  for (TCSSClassRec& r : Source) new (items + header->Count++) TCSSClassRec(std::move(r));
+  FBlock = header;
+}
+
+void TElementClassList::Clear() noexcept {
+  if (!FBlock) return;
+  TCSSClassRec* items = Items();
+  for (size_t i = 0; i < FBlock->Count; ++i) items[i].~TCSSClassRec();
+  ::operator delete(FBlock);
+  FBlock = nullptr;
+}
 
 namespace {
 
@@ -22,7 +41,7 @@ TCSSPseudo PseudoClassesOf(const TCSSSelector& s) {
 }
 
 bool MatchClasses(const TCSSSelector& s, const TStyledHTMLNode* e) {
-  const TClassesArray& ec = e->ClassHashes();
+  const TElementClassList& ec = e->ClassHashes();
   if (ec.size() < s.Classes.size()) return false;
   for (const TCSSClassRec& c : s.Classes) {
     bool found = false;

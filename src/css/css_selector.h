@@ -29,6 +29,33 @@ struct TCSSClassRec {
 };
 using TClassesArray = std::vector<TCSSClassRec>;
 
+// The classes of an element, read-only between two assignments: one pointer, and
+// when there are classes an exactly sized block of their count and records (every
+// element carries one, most of them empty).
+class TElementClassList {
+ public:
+  TElementClassList() noexcept = default;
+  ~TElementClassList() { Clear(); }
+  TElementClassList(const TElementClassList&) = delete;
+  TElementClassList& operator=(const TElementClassList&) = delete;
+
+  // Takes the records of Items (none: Clear).
+  void Assign(TClassesArray&& Items);
+  void Clear() noexcept;
+
+  const TCSSClassRec* begin() const noexcept { return FBlock ? Items() : nullptr; }
+  const TCSSClassRec* end() const noexcept { return FBlock ? Items() + FBlock->Count : nullptr; }
+  size_t size() const noexcept { return FBlock ? FBlock->Count : 0; }
+  bool empty() const noexcept { return !FBlock; }
+
+ private:
+  struct alignas(TCSSClassRec) THeader {
+    size_t Count;
+  };
+  THeader* FBlock = nullptr;
+  TCSSClassRec* Items() const noexcept { return reinterpret_cast<TCSSClassRec*>(FBlock + 1); }
+};
+
 class TCSSSelector;
 
 // One attribute condition; Op: 0 "=" or presence, 1 "^=", 2 "$=", 3 "*=", 4 "~=",

@@ -492,7 +492,7 @@ const TCSSSelectorList* FindTag(const TCSSStyleMap& M, const String& Tag) {
 int32_t TCSSStyleSheet::GetElementSelectors(const TStyledHTMLNode* E, TCSSWeightList& WL,
                                             const TCSSStyleMaps& Map, TCSSPseudo APseudo) const {
   int32_t tested = 0;
-  const TClassesArray& classes = E->ClassHashes();
+  const TElementClassList& classes = E->ClassHashes();
   const TCSSPseudo state = E->CurrentPC() + APseudo;
   auto visit = [&](const TCSSSelectorList* l) {
     if (!l) return;

@@ -75,28 +75,30 @@ void TStyledHTMLNode::SetBaseStyle(std::unique_ptr<TBaseElementStyle> Value) {
 // Classes
 
 void TStyledHTMLNode::UpdateClassHashes() {
-  FClassHashes.clear();
+  FClassHashes.Clear();
   const THtText* cls = FAttributes ? FAttributes->FindValue(u"class") : nullptr;
   if (!cls) return;
   const String text = AsciiLower(Trim(*cls));
   if (text.empty()) return;
+  TClassesArray classes;
   auto add = [&](StringView name) {
     TCSSClassRec r;
     r.s = String(name);
     r.hash = CalcRSHash(r.s);
-    FClassHashes.push_back(std::move(r));
+    classes.push_back(std::move(r));
   };
   if (!Flags.contains(TElementFlag::efMultiClass)) {
     add(text);
-    return;
+  } else {
+    size_t i = 0;
+    while (i < text.size()) {
+      while (i < text.size() && text[i] == u' ') ++i;
+      const size_t start = i;
+      while (i < text.size() && text[i] != u' ') ++i;
+      if (i > start) add(StringView(text).substr(start, i - start));
+    }
   }
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] == u' ') ++i;
-    const size_t start = i;
-    while (i < text.size() && text[i] != u' ') ++i;
-    if (i > start) add(StringView(text).substr(start, i - start));
-  }
+  FClassHashes.Assign(std::move(classes));
 }
 
 bool TStyledHTMLNode::HasClass(StringView CSSClass) {

@@ -113,7 +113,7 @@ class TStyledHTMLNode : public THtmlNode {
   TCSSPseudo CurrentPC() const noexcept { return FStyle ? FStyle->CurrentPC : TCSSPseudo(); }
 
   // --- classes
-  const TClassesArray& ClassHashes() const noexcept { return FClassHashes; }
+  const TElementClassList& ClassHashes() const noexcept { return FClassHashes; }
   // Rebuilds ClassHashes from the "class" attribute (split at spaces only when the
   // element has efMultiClass).
   void UpdateClassHashes();
@@ -335,7 +335,7 @@ class TStyledHTMLNode : public THtmlNode {
 
  protected:
   std::unique_ptr<TBaseElementStyle> FStyle;
-  TClassesArray FClassHashes;
+  TElementClassList FClassHashes;
   // Runs ParseAttribute over the attributes in list order.
   void ApplyAttributesAsCSS();
 

@@ -334,42 +334,44 @@ THtLineBlocks::~THtLineBlocks() {
   Clear();
 }
 
-void* THtLineBlocks::Allocate(size_t Size) {
-  return FArena ? FArena->Allocate(Size) : ::operator new(Size);
+void* THtLineBlocks::Allocate(size_t Size, THtNodeArena* Arena) {
+  return Arena ? Arena->Allocate(Size) : ::operator new(Size);
 }
 
-void THtLineBlocks::Free(void* P, size_t Size) noexcept {
-  if (FArena)
-    FArena->Free(P, Size);
+void THtLineBlocks::Free(void* P, size_t Size, THtNodeArena* Arena) noexcept {
+  if (Arena)
+    Arena->Free(P, Size);
   else
     ::operator delete(P);
 }
 
-THtLineBlock* THtLineBlocks::NewBlock(TElement* E) {
+THtLineBlock* THtLineBlocks::NewBlock(TElement* E, THtNodeArena* Arena) {
   static_assert(alignof(THtLineBlock) <= 8, "arena memory is aligned to 8");
-  void* p = Allocate(sizeof(THtLineBlock));
+  static_assert(sizeof(THtLineBlock) <= THtNodeArena::kMaxSmall,
+                "a block's page names its arena");
+  void* p = Allocate(sizeof(THtLineBlock), Arena);
   auto* b = new (p) THtLineBlock(E);
   b->UpdateFlags();
   return b;
 }
 
-void THtLineBlocks::FreeBlock(THtLineBlock* B) noexcept {
+void THtLineBlocks::FreeBlock(THtLineBlock* B, THtNodeArena* Arena) noexcept {
   B->~THtLineBlock();
-  Free(B, sizeof(THtLineBlock));
+  Free(B, sizeof(THtLineBlock), Arena);
 }
 
-THtLineBlock** THtLineBlocks::OpenSlot(uint32_t Index, TElement* E) {
-  if (FCount == 0 && FCapacity == 0) FArena = E ? E->FindArena() : nullptr;
+THtLineBlock** THtLineBlocks::OpenSlot(uint32_t Index, THtNodeArena* Arena) {
   if (FCount == 0 && FCapacity == 0) {
+    FInArena = Arena != nullptr;
     FCount = 1;
     return &FOne;
   }
   if (FCount == FCapacity || FCapacity == 0) {
     const uint32_t capacity = FCapacity ? FCapacity * 2 : 4;
-    auto** items = static_cast<THtLineBlock**>(Allocate(capacity * sizeof(THtLineBlock*)));
+    auto** items = static_cast<THtLineBlock**>(Allocate(capacity * sizeof(THtLineBlock*), Arena));
     THtLineBlock** old = Items();
     std::copy(old, old + FCount, items);
-    if (FCapacity) Free(FMany, FCapacity * sizeof(THtLineBlock*));
+    if (FCapacity) Free(FMany, FCapacity * sizeof(THtLineBlock*), Arena);
     FMany = items;
     FCapacity = capacity;
   }
@@ -379,12 +381,12 @@ THtLineBlock** THtLineBlocks::OpenSlot(uint32_t Index, TElement* E) {
   return items + Index;
 }
 
-void THtLineBlocks::Shrunk() noexcept {
+void THtLineBlocks::Shrunk(THtNodeArena* Arena) noexcept {
   if (FCount) return;
-  if (FCapacity) Free(FMany, FCapacity * sizeof(THtLineBlock*));
+  if (FCapacity) Free(FMany, FCapacity * sizeof(THtLineBlock*), Arena);
   FCapacity = 0;
   FOne = nullptr;
-  FArena = nullptr;
+  FInArena = 0;
 }
 
 THtLineBlock* THtLineBlocks::CreateBlock(TElement* E) {
@@ -392,14 +394,16 @@ THtLineBlock* THtLineBlocks::CreateBlock(TElement* E) {
 }
 
 THtLineBlock* THtLineBlocks::InsertBlock(int32_t Index, TElement* E) {
-  THtLineBlock** slot = OpenSlot(uint32_t(Index), E);
+  // Every block of the list is in the arena of the first.
+  THtNodeArena* arena = FCount ? Arena() : E ? E->FindArena() : nullptr;
+  THtLineBlock** slot = OpenSlot(uint32_t(Index), arena);
   try {
-    *slot = NewBlock(E);
+    *slot = NewBlock(E, arena);
   } catch (...) {
     THtLineBlock** items = Items();
     std::copy(items + Index + 1, items + FCount, items + Index);
     --FCount;
-    Shrunk();
+    Shrunk(arena);
     throw;
   }
   return *slot;
@@ -420,21 +424,24 @@ int32_t THtLineBlocks::IndexOf(const THtLineBlock* B) const {
 }
 
 void THtLineBlocks::Delete(int32_t Index) {
+  THtNodeArena* arena = Arena();
   THtLineBlock** items = Items();
   THtLineBlock* b = items[Index];
   std::copy(items + Index + 1, items + FCount, items + Index);
   --FCount;
-  FreeBlock(b);
-  Shrunk();
+  FreeBlock(b, arena);
+  Shrunk(arena);
 }
 
 void THtLineBlocks::Truncate(int32_t Index) {
+  if (int32_t(FCount) <= Index) return;
+  THtNodeArena* arena = Arena();
   // The last first, so that each leaves a chain whose neighbours still exist.
   while (int32_t(FCount) > Index) {
     --FCount;
-    FreeBlock(Items()[FCount]);
+    FreeBlock(Items()[FCount], arena);
   }
-  Shrunk();
+  Shrunk(arena);
 }
 
 void THtLineBlocks::Move(int32_t CurIndex, int32_t NewIndex) {

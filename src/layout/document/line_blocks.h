@@ -14,6 +14,7 @@
 
 #include "canvas/matrix.h"
 #include "canvas/text_runs.h"
+#include "core/nodes/node_arena.h"
 #include "core/base/geometry.h"
 #include "css/css_enums.h"
 
@@ -188,21 +189,25 @@ class THtLineBlocks {
     THtLineBlock** FMany;
   };
   uint32_t FCount = 0;
-  uint32_t FCapacity = 0;
-  // Where the blocks and the array are placed (null: the heap); chosen by the
-  // first block, forgotten with the last.
-  THtNodeArena* FArena = nullptr;
+  uint32_t FCapacity : 31 = 0;
+  // The blocks and the array are in a node arena (else the heap): the arena of the
+  // first block's page, chosen by the first block, forgotten with the last.
+  uint32_t FInArena : 1 = 0;
 
   THtLineBlock* const* Items() const noexcept { return FCapacity ? FMany : &FOne; }
   THtLineBlock** Items() noexcept { return FCapacity ? FMany : &FOne; }
-  // A free slot at Index (the blocks from Index on move up one), for a new block of E.
-  THtLineBlock** OpenSlot(uint32_t Index, TElement* E);
-  THtLineBlock* NewBlock(TElement* E);
-  void FreeBlock(THtLineBlock* B) noexcept;
-  void* Allocate(size_t Size);
-  void Free(void* P, size_t Size) noexcept;
+  // Where the blocks are (null: the heap); only while there is a block.
+  THtNodeArena* Arena() const noexcept {
+    return FInArena ? THtNodeArena::Owner(Items()[0]) : nullptr;
+  }
+  // A free slot at Index (the blocks from Index on move up one), its array in Arena.
+  THtLineBlock** OpenSlot(uint32_t Index, THtNodeArena* Arena);
+  THtLineBlock* NewBlock(TElement* E, THtNodeArena* Arena);
+  static void FreeBlock(THtLineBlock* B, THtNodeArena* Arena) noexcept;
+  static void* Allocate(size_t Size, THtNodeArena* Arena);
+  static void Free(void* P, size_t Size, THtNodeArena* Arena) noexcept;
   // After the count dropped: the array and the arena go with the last block.
-  void Shrunk() noexcept;
+  void Shrunk(THtNodeArena* Arena) noexcept;
 };
 
 }  // namespace ht
