@@ -43,6 +43,17 @@ TStyledHTMLNode::TStyledRare& TStyledHTMLNode::StyledRare() {
   return *FStyledRare;
 }
 
+std::unique_ptr<TStyledHTMLNode>& TStyledHTMLNode::PseudoSlot(bool After) {
+  TStyledRare& r = StyledRare();
+  return After ? r.After : r.Before;
+}
+
+void TStyledHTMLNode::ResetPseudoElements() noexcept {
+  if (!FStyledRare) return;
+  FStyledRare->Before.reset();
+  FStyledRare->After.reset();
+}
+
 const std::shared_ptr<TCSSStyleSheet>& TStyledHTMLNode::SelfStyleSheet() const noexcept {
   static const std::shared_ptr<TCSSStyleSheet> kNone;
   return FStyledRare ? FStyledRare->SelfStyleSheet : kNone;
@@ -486,8 +497,8 @@ void TStyledHTMLNode::SetFlag(TElementFlag Flag, bool Value, bool RecursiveUp, b
         for (THtNode* c : l->Items())
           if (auto* s = dynamic_cast<TStyledHTMLNode*>(c))
             next.push_back({s, false, true, nullptr});
-      if (n->Before) next.push_back({n->Before.get(), it.up, it.down, it.stop});
-      if (n->After) next.push_back({n->After.get(), it.up, it.down, it.stop});
+      if (TStyledHTMLNode* b = n->PseudoBefore()) next.push_back({b, it.up, it.down, it.stop});
+      if (TStyledHTMLNode* a = n->PseudoAfter()) next.push_back({a, it.up, it.down, it.stop});
       work.insert(work.end(), next.rbegin(), next.rend());
     }
   }

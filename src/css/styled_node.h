@@ -316,10 +316,15 @@ class TStyledHTMLNode : public THtmlNode {
   // The counters the element resets, in the order they were set.
   const std::vector<TCSSCounter>& Counters() const noexcept;
   TStyledHTMLNode* Container = nullptr;
-  // The ::before and ::after pseudo-elements (owned; their Parent is this node,
-  // but they are not in its child list).
-  std::unique_ptr<TStyledHTMLNode> Before;
-  std::unique_ptr<TStyledHTMLNode> After;
+  // The ::before and ::after pseudo-elements, or null (owned, kept in the side
+  // record; their Parent is this node, but they are not in its child list).
+  TStyledHTMLNode* PseudoBefore() const noexcept;
+  TStyledHTMLNode* PseudoAfter() const noexcept;
+  // The place of ::after (After) or ::before, made on first use: for making or
+  // freeing one.
+  std::unique_ptr<TStyledHTMLNode>& PseudoSlot(bool After);
+  // Frees both pseudo-elements.
+  void ResetPseudoElements() noexcept;
   TRectF OuterRect;
   float MarginTop = 0, MarginRight = 0, MarginBottom = 0, MarginLeft = 0;
   float BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
@@ -342,8 +347,11 @@ class TStyledHTMLNode : public THtmlNode {
  private:
   // What few elements carry, made on first write (every element of a long
   // table would otherwise keep them empty): its own sheet, the CSS its
-  // presentational attributes give, the counters it resets, its float map.
+  // presentational attributes give, the counters it resets, its float map, its
+  // pseudo-elements.
   struct TStyledRare {
+    std::unique_ptr<TStyledHTMLNode> Before;
+    std::unique_ptr<TStyledHTMLNode> After;
     std::shared_ptr<TCSSStyleSheet> SelfStyleSheet;
     String VirtualSelfStyle;
     std::vector<TCSSCounter> Counters;
@@ -355,6 +363,14 @@ class TStyledHTMLNode : public THtmlNode {
   // Snapshots and drops the declarations before the own sheet changes.
   void ForgetDeclarations();
 };
+
+inline TStyledHTMLNode* TStyledHTMLNode::PseudoBefore() const noexcept {
+  return FStyledRare ? FStyledRare->Before.get() : nullptr;
+}
+
+inline TStyledHTMLNode* TStyledHTMLNode::PseudoAfter() const noexcept {
+  return FStyledRare ? FStyledRare->After.get() : nullptr;
+}
 
 }  // namespace ht
 

@@ -41,7 +41,7 @@ void MarkSubtreeDestroying(TElement* E) {
     TStyledHTMLNode* n = todo.back();
     todo.pop_back();
     n->Flags.include(TElementFlag::efDestroying);
-    for (TStyledHTMLNode* p : {n->Before.get(), n->After.get()})
+    for (TStyledHTMLNode* p : {n->PseudoBefore(), n->PseudoAfter()})
       if (p) todo.push_back(p);
     for (int32_t i = 0; i < n->Count(); ++i)
       if (auto* c = dynamic_cast<TStyledHTMLNode*>(n->GetNode(i))) todo.push_back(c);
@@ -61,7 +61,7 @@ void TElement::ReleaseRuns() noexcept {
     if (e) {
       e->FRunsReleased = true;
       for (int32_t i = 0; i < e->LineBlocks.Count(); ++i) e->LineBlocks.GetBlock(i)->Release();
-      for (TStyledHTMLNode* p : {e->Before.get(), e->After.get()})
+      for (TStyledHTMLNode* p : {e->PseudoBefore(), e->PseudoAfter()})
         if (p) todo.push_back(p);
     }
     for (int32_t i = 0; i < n->Count(); ++i) todo.push_back(n->GetNode(i));
@@ -89,12 +89,11 @@ TElement::~TElement() {
   // The document's own pseudo-elements are freed below, when only its element
   // part is left: they must not reach it as a document.
   if (FDocument == this) {
-    ForgetDocument(Before.get());
-    ForgetDocument(After.get());
+    ForgetDocument(PseudoBefore());
+    ForgetDocument(PseudoAfter());
   }
   // The pseudo-elements go while their parent is still whole.
-  Before.reset();
-  After.reset();
+  ResetPseudoElements();
 }
 
 THtDocument* TElement::Document() const noexcept {

@@ -236,8 +236,8 @@ class TElement : public TStyledHTMLNode {
   // parent's child list).
   bool UpdateOwnPseudoClasses();
   // The ::before and ::after pseudo-elements (owned), or nullptr.
-  TElement* BeforeElement() const noexcept { return static_cast<TElement*>(Before.get()); }
-  TElement* AfterElement() const noexcept { return static_cast<TElement*>(After.get()); }
+  TElement* BeforeElement() const noexcept { return static_cast<TElement*>(PseudoBefore()); }
+  TElement* AfterElement() const noexcept { return static_cast<TElement*>(PseudoAfter()); }
   void StyleChanged(bool ForceRecalc) override;
   // Drops the remembered document (found again from the tree when asked).
   void ForgetDocumentLink() noexcept { FDocument = nullptr; }

@@ -483,7 +483,11 @@ bool TElement::PseudoElementRules(TCSSStyleSheet& Styles, TCSSPseudoClass Which,
 
 void TElement::BuildPseudoElement(TCSSStyleSheet& Styles, TCSSPseudoClass Which,
                                   TCSSWeightList* L) {
-  std::unique_ptr<TStyledHTMLNode>& slot = Which == PC::pcBefore ? Before : After;
+  const bool after = Which != PC::pcBefore;
+  // Without rules and without one made before there is nothing to do (and no
+  // side record to make).
+  if (!(L && L->Count() > 0) && !(after ? PseudoAfter() : PseudoBefore())) return;
+  std::unique_ptr<TStyledHTMLNode>& slot = PseudoSlot(after);
   THtDocument* doc = Document();
   bool createdOrFreed = false;
   if (L && L->Count() > 0) {
@@ -735,9 +739,10 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
     BuildPseudoElement(Styles, which, any ? &rules : nullptr);
   }
   // A footnote's ::after stays in the text as its call mark.
-  if (s->Position() == TElementPosition::epRunning && s->Float() == TFloat::fFootNote && After) {
-    After->Container = NearestBlockParent();
-    After->SetAttribute(u"title", GetInnerText());
+  if (TStyledHTMLNode* mark = PseudoAfter();
+      mark && s->Position() == TElementPosition::epRunning && s->Float() == TFloat::fFootNote) {
+    mark->Container = NearestBlockParent();
+    mark->SetAttribute(u"title", GetInnerText());
   }
   ApplyMarker(Styles);
   if (paged) s->ZIndex = 0;
@@ -785,7 +790,7 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
   FDirtyBelow = false;
   changed = CalcChildStyles(Styles) || changed;
   Flags.include(EF::efStyleCalculated);
-  for (const auto* p : {Before.get(), After.get()})
+  for (const auto* p : {PseudoBefore(), PseudoAfter()})
     if (p && p->BaseStyle() && IsOutOfFlow(*p->BaseStyle())) {
       SetFlag(EF::efHasOutOfFlowElements, true, true, false, nullptr);
       break;

@@ -54,7 +54,7 @@ void SpreadKeys(const std::vector<TElement*>& Items, int64_t Low, int64_t Step) 
   for (TElement* e : Items) {
     key += Step;
     e->Index = key;
-    for (TStyledHTMLNode* p : {e->Before.get(), e->After.get()})
+    for (TStyledHTMLNode* p : {e->PseudoBefore(), e->PseudoAfter()})
       if (auto* pe = dynamic_cast<TElement*>(p)) pe->Index = key;
   }
 }
@@ -198,7 +198,7 @@ void TElement::InsertAt(int32_t Index, TElement* E) {
     for (THtNode* n = E; n; n = n == E->Last() ? nullptr : n->NextNode())
       if (auto* m = dynamic_cast<TStyledHTMLNode*>(n)) {
         m->Container = nullptr;
-        for (TStyledHTMLNode* p : {m->After.get(), m->Before.get()})
+        for (TStyledHTMLNode* p : {m->PseudoAfter(), m->PseudoBefore()})
           if (p) p->Container = nullptr;
       }
     THtNodeList* l = old->ChildNodeList();
@@ -403,7 +403,7 @@ void THtDocument::ForgetSubtree(TElement* Root, bool Freed) {
     // Children in order (the stack takes them last first).
     for (int32_t i = n->Count() - 1; i >= 0; --i)
       if (auto* c = dynamic_cast<TStyledHTMLNode*>(n->GetNode(i))) todo.push_back(c);
-    for (TStyledHTMLNode* p : {n->After.get(), n->Before.get()})
+    for (TStyledHTMLNode* p : {n->PseudoAfter(), n->PseudoBefore()})
       if (p) todo.push_back(p);
   }
 }

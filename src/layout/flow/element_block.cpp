@@ -349,7 +349,7 @@ void TElement::BeforeCalcLayout() {
     FInlineSubtree = true;
     return;
   }
-  if (auto* b = dynamic_cast<TElement*>(Before.get())) b->BeforeCalcLayout();
+  if (auto* b = dynamic_cast<TElement*>(PseudoBefore())) b->BeforeCalcLayout();
   bool inlineOnly = true;
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* c = Element(i);
@@ -362,7 +362,7 @@ void TElement::BeforeCalcLayout() {
     inlineOnly = inlineOnly && (c->IsText() || (d == D::dsInline && c->FInlineSubtree));
   }
   FInlineSubtree = inlineOnly;
-  if (auto* a = dynamic_cast<TElement*>(After.get())) a->BeforeCalcLayout();
+  if (auto* a = dynamic_cast<TElement*>(PseudoAfter())) a->BeforeCalcLayout();
 }
 
 void TElement::MarkMarginsUsed() {

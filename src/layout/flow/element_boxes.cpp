@@ -226,7 +226,7 @@ void TElement::CalcBoxes(TFlow* Flow) {
 
 void TElement::CalcBlockBoxes(TFlow* Flow) {
   if (TBlockFloats* map = FloatMap()) map->Clear();
-  const bool own = Count() > 0 || Before || After;
+  const bool own = Count() > 0 || PseudoBefore() || PseudoAfter();
   // (A flow whose last child was taken out keeps none of its runs.)
   if (own || SelfFlow) EnsureSelfFlow().Reset();
   const float deltaX = InnerDeltaX() + OuterDeltaX();
@@ -262,9 +262,9 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     }
   }
   if (own) {
-    if (auto* b = dynamic_cast<TElement*>(Before.get())) b->CalcBoxes(SelfFlow.get());
+    if (auto* b = dynamic_cast<TElement*>(PseudoBefore())) b->CalcBoxes(SelfFlow.get());
     CalcChildBoxes(SelfFlow.get());
-    if (auto* a = dynamic_cast<TElement*>(After.get())) a->CalcBoxes(SelfFlow.get());
+    if (auto* a = dynamic_cast<TElement*>(PseudoAfter())) a->CalcBoxes(SelfFlow.get());
   }
   UpdateMinMaxWidths(loW, hiW);
   const bool shrinks =
@@ -406,7 +406,7 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
   open->Flags.include(F::trfInlineStart);
   open->Flags.include(F::trfProhibitRightBreak);
   if (Flow) Flow->AddBlock(open);
-  if (auto* b = dynamic_cast<TElement*>(Before.get())) b->CalcBoxes(Flow);
+  if (auto* b = dynamic_cast<TElement*>(PseudoBefore())) b->CalcBoxes(Flow);
   CalcChildBoxes(Flow);
   THtLineBlock* close =
       LineBlocks.Count() > 1 ? LineBlocks.GetBlock(1) : LineBlocks.CreateBlock(this);
@@ -420,7 +420,7 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
   close->Bidi = THtTextRunBidi::bdNeutral;
   close->Flags.include(F::trfInlineEnd);
   if (Flow) Flow->AddBlock(close);
-  if (auto* a = dynamic_cast<TElement*>(After.get())) a->CalcBoxes(Flow);
+  if (auto* a = dynamic_cast<TElement*>(PseudoAfter())) a->CalcBoxes(Flow);
 }
 
 void TElement::UpdateMinMaxWidths(float AMinWidth, float AMaxWidth) {

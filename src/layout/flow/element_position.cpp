@@ -191,7 +191,7 @@ bool OutOfFlowPositioned(const TElement* E) {
 
 void TElement::LayoutOutOfFlowElements() {
   if (OutOfFlowPositioned(this) && Parent() && FirstRun()) PlaceAbsolute();
-  if (auto* b = dynamic_cast<TElement*>(Before.get())) b->LayoutOutOfFlowElements();
+  if (auto* b = dynamic_cast<TElement*>(PseudoBefore())) b->LayoutOutOfFlowElements();
   if (Flags.contains(TElementFlag::efHasOutOfFlowElements))
     for (int32_t i = 0; i < Count(); ++i) {
       TElement* c = Element(i);
@@ -199,7 +199,7 @@ void TElement::LayoutOutOfFlowElements() {
       if (c->Flags.contains(TElementFlag::efHasOutOfFlowElements) || c->OutofFlow())
         c->LayoutOutOfFlowElements();
     }
-  if (auto* a = dynamic_cast<TElement*>(After.get())) a->LayoutOutOfFlowElements();
+  if (auto* a = dynamic_cast<TElement*>(PseudoAfter())) a->LayoutOutOfFlowElements();
 }
 
 void TElement::PlaceAbsolute() {

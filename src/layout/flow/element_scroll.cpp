@@ -349,7 +349,7 @@ void TElement::UpdateScrollBarPositions() {
     for (int32_t i = e->Count() - 1; i >= 0; --i)
       if (auto* c = dynamic_cast<TElement*>(e->GetNode(i)); c && !c->IsText())
         work.emplace_back(c, hidden);
-    for (TStyledHTMLNode* p : {e->After.get(), e->Before.get()})
+    for (TStyledHTMLNode* p : {e->PseudoAfter(), e->PseudoBefore()})
       if (auto* c = dynamic_cast<TElement*>(p)) work.emplace_back(c, hidden);
   }
 }

@@ -302,9 +302,9 @@ void PagedOutOfFlowPass(TElement* E) {
        p == TElementPosition::epRunning) &&
       E->Parent() && E->FirstRun())
     E->PlaceAbsolute();
-  if (auto* b = dynamic_cast<TElement*>(E->Before.get())) b->LayoutOutOfFlowElements();
+  if (auto* b = dynamic_cast<TElement*>(E->PseudoBefore())) b->LayoutOutOfFlowElements();
   for (TElement* c : children) PagedOutOfFlowPass(c);
-  if (auto* a = dynamic_cast<TElement*>(E->After.get())) a->LayoutOutOfFlowElements();
+  if (auto* a = dynamic_cast<TElement*>(E->PseudoAfter())) a->LayoutOutOfFlowElements();
 }
 
 bool Unbreakable(const TElement* E) {
