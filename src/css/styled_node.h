@@ -308,11 +308,12 @@ class TStyledHTMLNode : public THtmlNode {
   // presentational attributes), or null; kept in the side record.
   const std::shared_ptr<TCSSStyleSheet>& SelfStyleSheet() const noexcept;
   void SetSelfStyleSheet(std::shared_ptr<TCSSStyleSheet> Value);
-  TElementFlags Flags;
-  TCSSSizeFlags SizeFlags;
   // Page breaks inside this element are not avoided (its page-break-inside and its
-  // ancestors' are not read).
+  // ancestors' are not read). It and SizeFlags come first: they fill the end of
+  // the node part.
   bool FIgnorePageBreakInside = false;
+  TCSSSizeFlags SizeFlags;
+  TElementFlags Flags;
   // The counters the element resets, in the order they were set.
   const std::vector<TCSSCounter>& Counters() const noexcept;
   TStyledHTMLNode* Container = nullptr;

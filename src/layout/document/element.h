@@ -748,7 +748,6 @@ class TElement : public TStyledHTMLNode {
     THtMatrixData M;
     std::unique_ptr<THtCustomMatrix> MJoint;
   };
-  std::unique_ptr<TRareFields> FRare;
   TRareFields& EnsureRare();
   // EnsureRare for the noexcept bookkeeping: null when memory ran out (the
   // caller then records "every child").
@@ -762,6 +761,8 @@ class TElement : public TStyledHTMLNode {
   bool FRunsReleased = false;
   void ReleaseRuns() noexcept;
   bool FInlineSubtree = false;
+  // After the flags, which it would leave a hole between.
+  std::unique_ptr<TRareFields> FRare;
 
   // The rules of one pseudo-element (pcBefore or pcAfter) into L; false when
   // no rule can match.
