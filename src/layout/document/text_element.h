@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "canvas/text_runs.h"
 #include "css/css_enums.h"
 #include "layout/document/element.h"
 
@@ -192,7 +193,7 @@ class TTextElement : public TElement {
   bool InSelection = false;
   int32_t SelStart = 0, SelEnd = 0;
 
-  std::unique_ptr<THtTextRuns> TextRuns;
+  THtTextRuns TextRuns;
   THtFont* Font = nullptr;
   bool Empty = true;
   bool TextPrepared = false;
@@ -235,6 +236,8 @@ class TTextElement : public TElement {
   TCSSTextTransform FPreparedTransform = TCSSTextTransform::cttNone;
   // Under capitalize, the character before the text it was prepared with.
   char32_t FPreparedBefore = 0;
+  // The runs were cut once (TextRuns is not the empty list of a text never laid out).
+  bool FRunsMade = false;
   void PrepareText();
   // The text the document's template callback shows for a template
   // expression; empty when there is none to ask or it answers nothing.

@@ -94,13 +94,13 @@ String TTextElement::TemplateText() const {
 // --- characters over the runs
 
 int32_t TTextElement::FirstChar() const {
-  if (!TextRuns) return Content().empty() ? 0 : 1;
+  if (!FRunsMade) return Content().empty() ? 0 : 1;
   const THtLineBlock* b = FirstRun();
   return b ? b->Start : 0;
 }
 
 int32_t TTextElement::LastChar() const {
-  if (!TextRuns) return int32_t(Content().size());
+  if (!FRunsMade) return int32_t(Content().size());
   const THtLineBlock* b = LastRun();
   return b ? std::min(b->Start + b->Count - 1, ShownLength()) : 0;
 }
@@ -338,7 +338,7 @@ bool TTextElement::ApplyFont() {
   auto* st = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(RunStyle(this)));
   if (!st) return false;
   THtFont* f = st->GetFont();
-  const bool scaleChanged = TextRuns && TextRuns->FontScale != FontScale();
+  const bool scaleChanged = FRunsMade && TextRuns.FontScale != FontScale();
   const bool changed = f != Font;
   Font = f;
   FontChanged = false;
@@ -347,18 +347,18 @@ bool TTextElement::ApplyFont() {
 }
 
 void TTextElement::MeasureRuns() {
-  if (!TextRuns) return;
+  if (!FRunsMade) return;
   const THtDocument* d = Document();
   const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
   const THtTextStyle style = TextStyle.Full();
-  for (int32_t i = 0; i < TextRuns->Count(); ++i) {
-    THtTextRun* r = TextRuns->GetRun(i);
+  for (int32_t i = 0; i < TextRuns.Count(); ++i) {
+    THtTextRun* r = TextRuns.GetRun(i);
     if (r->Flags.contains(F::trfSpace)) continue;
     r->LogicalWidth = (!Font || Font->Size() == 0 || !cc)
                           ? 0
                           : cc->MeasureString(Text(), Font, style, FontScale(), r->Start, r->Count);
   }
-  TextRuns->FontScale = FontScale();
+  TextRuns.FontScale = FontScale();
 }
 
 void TTextElement::PrepareText() {
@@ -400,24 +400,24 @@ void TTextElement::PrepareText() {
   FSource = std::move(source);
   TextPrepared = true;
   const StringView text = Text();
-  if (!TextRuns) TextRuns = std::make_unique<THtTextRuns>();
-  TextRuns->Clear();
+  FRunsMade = true;
+  TextRuns.Clear();
   const THtDocument* d = Document();
   const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
   if (cc)
-    cc->SplitString(text, *TextRuns);
+    cc->SplitString(text, TextRuns);
   else
-    SplitTextRuns(text, *TextRuns);
+    SplitTextRuns(text, TextRuns);
   if (Font) MeasureRuns();
 }
 
 void TTextElement::MeasureSpaces() {
   FirstRunIndex = 0;
-  LastRunIndex = TextRuns ? TextRuns->Count() - 1 : -1;
+  LastRunIndex = TextRuns.Count() - 1;
   const TBaseElementStyle* st = RunStyle(this);
   const WS w = IsForcedBreak() ? WS::wsPreLine : (st ? st->WhiteSpace : WS::wsNormal);
   const bool collapse = w == WS::wsNormal || w == WS::wsNowrap || w == WS::wsPreLine;
-  auto blank = [&](int32_t i) { return TextRuns->GetRun(i)->Flags.contains(F::trfBlank); };
+  auto blank = [&](int32_t i) { return TextRuns.GetRun(i)->Flags.contains(F::trfBlank); };
   if (collapse && !IsForcedBreak()) {
     if (LeftIsBlock)
       while (FirstRunIndex <= LastRunIndex && blank(FirstRunIndex)) ++FirstRunIndex;
@@ -431,7 +431,7 @@ void TTextElement::MeasureSpaces() {
   const float advance =
       Font ? Font->SpaceWidth + TextStyle.LetterSpacing + TextStyle.WordSpacing : 0;
   for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
-    THtTextRun* r = TextRuns->GetRun(i);
+    THtTextRun* r = TextRuns.GetRun(i);
     if (!r->Flags.contains(F::trfSpace)) continue;
     r->Flags.exclude(F::trfHidden);
     if (zeroFont) {
@@ -444,8 +444,8 @@ void TTextElement::MeasureSpaces() {
       r->LogicalWidth = advance;
       // The blank runs that follow collapse into this one.
       while (i + 1 <= LastRunIndex && blank(i + 1) &&
-             !(tabStops && TextRuns->GetRun(i + 1)->Flags.contains(F::trfTab))) {
-        THtTextRun* n = TextRuns->GetRun(++i);
+             !(tabStops && TextRuns.GetRun(i + 1)->Flags.contains(F::trfTab))) {
+        THtTextRun* n = TextRuns.GetRun(++i);
         n->LogicalWidth = 0;
         n->Flags.include(F::trfHidden);
       }
@@ -467,7 +467,7 @@ void TTextElement::CreateBlocks(TFlow* Flow) {
     float specified = 0;
     const bool normalLineHeight = !SpecifiedLineHeight(this, specified);
     for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
-      const THtTextRun* r = TextRuns->GetRun(i);
+      const THtTextRun* r = TextRuns.GetRun(i);
       const bool lineBreak = r->Flags.contains(F::trfLineBreak);
       if (r->Flags.contains(F::trfHidden) && !(lineBreak && (w == WS::wsPre || w == WS::wsPreWrap)))
         continue;
@@ -570,8 +570,8 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
     if (Text() != u"\n") {
       FOwnText = std::make_unique<String>(u"\n");
       FSource.reset();
-      TextRuns->Clear();
-      SplitTextRuns(Text(), *TextRuns);
+      TextRuns.Clear();
+      SplitTextRuns(Text(), TextRuns);
     }
   }
   Empty = Text().empty();
