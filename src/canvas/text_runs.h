@@ -70,8 +70,6 @@ class THtTextRuns {
   int32_t Count() const { return int32_t(FCount); }
   void Clear() noexcept;
 
-  float FontScale = 0;
-
  private:
   // FCount <= 1: the run (if any) in FOne; else FMany.
   union {
@@ -80,6 +78,11 @@ class THtTextRuns {
   };
   uint32_t FCount = 0;
 
+ public:
+  // The font scale the runs were measured at (held after the count: no hole).
+  float FontScale = 0;
+
+ private:
   THtTextRun* Items() noexcept { return FCount > 1 ? FMany : &FOne; }
   const THtTextRun* Items() const noexcept { return FCount > 1 ? FMany : &FOne; }
   // Add where the runs fill their room: the first, the second, or at a power of two.

@@ -76,9 +76,26 @@ bool TTextElement::IsForcedBreak() const {
   return IsLineBreak() || Tag() == u"br";
 }
 
+TTextElement::TTextExtras& TTextElement::Extras() {
+  if (!FExtras) FExtras = std::make_unique<TTextExtras>();
+  return *FExtras;
+}
+
+void TTextElement::SetOwnText(String S) {
+  FShowsLineFeed = false;
+  Extras().OwnText = std::move(S);
+}
+
+void TTextElement::DropOwnText() noexcept {
+  FShowsLineFeed = false;
+  if (!FExtras) return;
+  FExtras->OwnText.reset();
+  FExtras->Source.clear();
+}
+
 void TTextElement::SetContent(StringView Value) {
   // Runs cut from the old content read it until the text is prepared again.
-  if (TextPrepared && !FOwnText) FOwnText = std::make_unique<String>(Content().View());
+  if (TextPrepared && !HasOwnText()) SetOwnText(String(Content().View()));
   TElement::SetContent(Value);
   TextPrepared = false;
   ShowsParam = false;
@@ -160,7 +177,7 @@ String TTextElement::VisibleText() const {
 }
 
 int32_t TTextElement::VisibleContentIndex(int32_t ACharIndex) const {
-  if (!FSource) return VisibleCharIndex(ACharIndex);
+  if (!Source()) return VisibleCharIndex(ACharIndex);
   int32_t seen = 0;
   for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
     const THtLineBlock* b = LineBlocks.GetBlock(i);
@@ -174,8 +191,9 @@ int32_t TTextElement::VisibleContentIndex(int32_t ACharIndex) const {
 }
 
 int32_t TTextElement::ContentPos(int32_t TextPos) const {
-  if (!FSource || TextPos < 1) return TextPos;
-  const std::vector<int32_t>& m = *FSource;
+  const std::vector<int32_t>* source = Source();
+  if (!source || TextPos < 1) return TextPos;
+  const std::vector<int32_t>& m = *source;
   const int32_t n = int32_t(m.size()) - 1;
   if (TextPos > n) return m.back() + 1 + TextPos - n - 1;
   auto i = m.begin() + (TextPos - 1);
@@ -185,8 +203,9 @@ int32_t TTextElement::ContentPos(int32_t TextPos) const {
 }
 
 int32_t TTextElement::TextPos(int32_t ContentPos) const {
-  if (!FSource || ContentPos < 1) return ContentPos;
-  const std::vector<int32_t>& m = *FSource;
+  const std::vector<int32_t>* source = Source();
+  if (!source || ContentPos < 1) return ContentPos;
+  const std::vector<int32_t>& m = *source;
   if (ContentPos > m.back()) return int32_t(m.size()) + ContentPos - m.back() - 1;
   return int32_t(std::lower_bound(m.begin(), m.end(), ContentPos - 1) - m.begin()) + 1;
 }
@@ -197,8 +216,9 @@ bool TTextElement::IsCaretStop(int32_t Pos) const {
   if (IsArabicMark(t[size_t(Pos) - 1])) return false;
   if (Pos == 1) return true;
   if (IsHighSurrogateChar(t[size_t(Pos) - 2])) return false;
-  return !FSource || FSource->size() <= size_t(Pos) ||
-         (*FSource)[size_t(Pos) - 2] != (*FSource)[size_t(Pos) - 1];
+  const std::vector<int32_t>* source = Source();
+  return !source || source->size() <= size_t(Pos) ||
+         (*source)[size_t(Pos) - 2] != (*source)[size_t(Pos) - 1];
 }
 
 int32_t TTextElement::CharBlockIndex(int32_t n) const {
@@ -341,7 +361,6 @@ bool TTextElement::ApplyFont() {
   const bool scaleChanged = FRunsMade && TextRuns.FontScale != FontScale();
   const bool changed = f != Font;
   Font = f;
-  FontChanged = false;
   if (changed || scaleChanged) MeasureRuns();
   return changed;
 }
@@ -368,7 +387,7 @@ void TTextElement::PrepareText() {
   ShowsParam = !shown.empty();
   const StringView base = ShowsParam ? StringView(shown) : Content().View();
   String transformed;
-  std::unique_ptr<std::vector<int32_t>> source;
+  std::vector<int32_t> source;
   bool isTransformed = false;
   FPreparedTransform = TCSSTextTransform::cttNone;
   if (const TBaseElementStyle* s = RunStyle(this)) {
@@ -381,8 +400,7 @@ void TTextElement::PrepareText() {
       // Positions map between the text and the content only where the
       // transform changed the length.
       if (transformed.size() != base.size()) {
-        source = std::make_unique<std::vector<int32_t>>();
-        transformed = lower ? UnicodeLower(base, *source) : UnicodeUpper(base, *source);
+        transformed = lower ? UnicodeLower(base, source) : UnicodeUpper(base, source);
       }
     } else if (t == TCSSTextTransform::cttCapitalize) {
       FPreparedBefore = CharBefore(this);
@@ -391,13 +409,12 @@ void TTextElement::PrepareText() {
     }
   }
   // The text is kept apart from the content only where it differs from it.
+  DropOwnText();
   if (isTransformed)
-    FOwnText = std::make_unique<String>(std::move(transformed));
+    SetOwnText(std::move(transformed));
   else if (ShowsParam)
-    FOwnText = std::make_unique<String>(std::move(shown));
-  else
-    FOwnText.reset();
-  FSource = std::move(source);
+    SetOwnText(std::move(shown));
+  if (!source.empty()) Extras().Source = std::move(source);
   TextPrepared = true;
   const StringView text = Text();
   FRunsMade = true;
@@ -568,8 +585,8 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
   if (forced) {
     Flags.include(TElementFlag::efLineBreak);
     if (Text() != u"\n") {
-      FOwnText = std::make_unique<String>(u"\n");
-      FSource.reset();
+      DropOwnText();
+      FShowsLineFeed = true;
       TextRuns.Clear();
       SplitTextRuns(Text(), TextRuns);
     }
@@ -740,8 +757,7 @@ void TTextElement::SetAndPrepareContent(StringView S) {
   }
   SetContent(s);
   // The runs read the new content until they are cut again.
-  FOwnText.reset();
-  FSource.reset();
+  DropOwnText();
   if (TElement* c = FlowContainer(this)) c->Flags.exclude(TElementFlag::efSpellChecked);
   if (TElement* p = Parent()) p->StyleChanged(true);
 }
