@@ -1,5 +1,8 @@
 #include "canvas/text_runs.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "core/base/string.h"
 
 namespace ht {
@@ -72,6 +75,31 @@ bool WordStop(Char c) {
 }
 
 }  // namespace
+
+THtTextRun& THtTextRuns::AddSlow() {
+  if (FCount == 0) {
+    FOne = THtTextRun();
+    FCount = 1;
+    return FOne;
+  }
+  // Count() answers in int32_t.
+  if (FCount >= (uint32_t(1) << 30)) throw std::length_error("too many text runs");
+  auto* items = new THtTextRun[size_t(FCount) * 2];
+  if (FCount == 1) {
+    items[0] = FOne;
+  } else {
+    std::copy(FMany, FMany + FCount, items);
+    delete[] FMany;
+  }
+  FMany = items;
+  return FMany[FCount++];
+}
+
+void THtTextRuns::Clear() noexcept {
+  if (FCount > 1) delete[] FMany;
+  FCount = 0;
+  FOne = THtTextRun();
+}
 
 void SplitTextRuns(StringView s, THtTextRuns& Runs) {
   const size_t n = s.size();

@@ -49,20 +49,44 @@ class THtTextRun {
 };
 
 // The runs of a text, held in one array (a run is not a heap block of its own).
-// Adding a run may move the others: a pointer from GetRun lasts until the next Add.
+// A text of one run (a word or a number, as in most table cells) keeps it in the
+// list itself; more runs go to a heap array with room for their count rounded up
+// to a power of two. Adding a run may move the others: a pointer from GetRun
+// lasts until the next Add.
 class THtTextRuns {
  public:
-  // A new run at the end, all zero.
-  THtTextRun& Add() { return FItems.emplace_back(); }
-  THtTextRun* GetRun(int32_t Index) { return &FItems[size_t(Index)]; }
-  const THtTextRun* GetRun(int32_t Index) const { return &FItems[size_t(Index)]; }
-  int32_t Count() const { return int32_t(FItems.size()); }
-  void Clear() { FItems.clear(); }
+  THtTextRuns() noexcept : FOne() {}
+  ~THtTextRuns() { Clear(); }
+  THtTextRuns(const THtTextRuns&) = delete;
+  THtTextRuns& operator=(const THtTextRuns&) = delete;
 
+  // A new run at the end, all zero.
+  THtTextRun& Add() {
+    if (FCount > 1 && (FCount & (FCount - 1)) != 0) return FMany[FCount++] = THtTextRun();
+    return AddSlow();
+  }
+  THtTextRun* GetRun(int32_t Index) { return Items() + Index; }
+  const THtTextRun* GetRun(int32_t Index) const { return Items() + Index; }
+  int32_t Count() const { return int32_t(FCount); }
+  void Clear() noexcept;
+
+ private:
+  // FCount <= 1: the run (if any) in FOne; else FMany.
+  union {
+    THtTextRun FOne;
+    THtTextRun* FMany;
+  };
+  uint32_t FCount = 0;
+
+ public:
+  // The font scale the runs were measured at (held after the count: no hole).
   float FontScale = 0;
 
  private:
-  std::vector<THtTextRun> FItems;
+  THtTextRun* Items() noexcept { return FCount > 1 ? FMany : &FOne; }
+  const THtTextRun* Items() const noexcept { return FCount > 1 ? FMany : &FOne; }
+  // Add where the runs fill their room: the first, the second, or at a power of two.
+  THtTextRun& AddSlow();
 };
 
 // The run splitting every canvas class uses unless it cuts differently.

@@ -78,6 +78,37 @@ TEST(SplitString, CoversEveryCharacterOnce) {
   EXPECT_EQ(next, int32_t(text.size()) + 1);
 }
 
+// A list grows from the run it holds in place to heap arrays, keeps every run
+// through each move, and starts over when cleared.
+TEST(TextRunList, KeepsRunsAsItGrows) {
+  THtTextRuns runs;
+  for (int32_t n : {0, 1, 2, 3, 4, 5, 8, 9, 33}) {
+    runs.Clear();
+    for (int32_t i = 0; i < n; ++i) {
+      THtTextRun& r = runs.Add();
+      EXPECT_EQ(r.Start, 0);
+      EXPECT_EQ(r.LogicalWidth, 0);
+      EXPECT_TRUE(r.Flags.empty());
+      r.Start = i + 1;
+      r.Count = 2 * i;
+      r.LogicalWidth = float(i) / 2;
+      if (i % 3 == 0) r.Flags.include(THtTextRunFlag::trfSpace);
+    }
+    ASSERT_EQ(runs.Count(), n);
+    const THtTextRuns& view = runs;
+    for (int32_t i = 0; i < n; ++i) {
+      const THtTextRun* r = view.GetRun(i);
+      EXPECT_EQ(r->Start, i + 1) << n;
+      EXPECT_EQ(r->Count, 2 * i) << n;
+      EXPECT_EQ(r->LogicalWidth, float(i) / 2) << n;
+      EXPECT_EQ(r->Flags.contains(THtTextRunFlag::trfSpace), i % 3 == 0) << n;
+    }
+  }
+  runs.Clear();
+  EXPECT_EQ(runs.Count(), 0);
+  EXPECT_EQ(runs.Add().Start, 0);
+}
+
 TEST(FontNames, DecodeFontFamily) {
   const struct {
     String in, out;

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "canvas/text_runs.h"
 #include "css/css_enums.h"
 #include "layout/document/element.h"
 
@@ -44,7 +46,7 @@ class TTextElement : public TElement {
   // text-transform (which may lengthen them: see ContentPos): the text a
   // template expression is shown with (what the document's template callback
   // answered when the text was laid out), else the content.
-  StringView ShownText() const { return ShowsParam ? StringView(*FOwnText) : Content().View(); }
+  StringView ShownText() const { return ShowsParam ? Text() : Content().View(); }
   // The length of ShownText in text positions: longer where text-transform
   // made one character several ("ß" upper-cased is "SS").
   int32_t ShownLength() const;
@@ -145,10 +147,10 @@ class TTextElement : public TElement {
   // (a template expression, a transform that changed a character, or content
   // set since the runs were made, which keep reading the text they were cut from
   // until the text is prepared again).
-  StringView Text() const noexcept { return FOwnText ? StringView(*FOwnText) : Content().View(); }
-  // Text holds what the template callback answered for the content.
-  bool ShowsParam = false;
-  int32_t FirstRunIndex = 0, LastRunIndex = -1;
+  StringView Text() const noexcept {
+    if (FExtras && FExtras->OwnText) return *FExtras->OwnText;
+    return FShowsLineFeed ? StringView(u"\n", 1) : Content().View();
+  }
   // --- drawing and selection
   // Draws the element's runs in the layer DI.ZIndex (offset by DI.CX, DI.CY).
   void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
@@ -188,16 +190,31 @@ class TTextElement : public TElement {
   // The selected part as plain text (no-break spaces as spaces; line feeds too
   // under white-space normal); empty outside the selection.
   String SelectedText();
-  // A part of the element is selected: SelStart .. SelEnd (1-based, inclusive).
-  bool InSelection = false;
-  int32_t SelStart = 0, SelEnd = 0;
+  // A part of the element is selected: SelStart .. SelEnd (1-based, inclusive),
+  // as UpdatePositions last found.
+  bool InSelection() const noexcept { return FExtras && FExtras->InSelection; }
+  int32_t SelStart() const noexcept { return FExtras ? FExtras->SelStart : 0; }
+  int32_t SelEnd() const noexcept { return FExtras ? FExtras->SelEnd : 0; }
 
-  std::unique_ptr<THtTextRuns> TextRuns;
-  THtFont* Font = nullptr;
-  bool Empty = true;
-  bool TextPrepared = false;
-  bool FontChanged = true;
-  bool LeftIsBlock = false, RightIsBlock = false, NearBlock = false;
+  // --- state, ordered to leave no holes: a text element is made for every cell
+  // of a table.
+  // Text holds what the template callback answered for the content.
+  bool ShowsParam : 1 = false;
+  bool Empty : 1 = true;
+  bool TextPrepared : 1 = false;
+  bool LeftIsBlock : 1 = false;
+  bool RightIsBlock : 1 = false;
+  bool NearBlock : 1 = false;
+
+ private:
+  // The runs were cut once (TextRuns is not the empty list of a text never laid out).
+  bool FRunsMade : 1 = false;
+  // The text of a forced line break is a line feed, whatever the content.
+  bool FShowsLineFeed : 1 = false;
+  // The text-transform the text was prepared under.
+  TCSSTextTransform FPreparedTransform = TCSSTextTransform::cttNone;
+
+ public:
   // The values of the text style a text sets: the spacings and direction it is
   // measured with, the colours and opacity it is drawn in. The other fields of
   // a THtTextStyle keep their defaults for text, so only these are held (a text
@@ -223,18 +240,42 @@ class TTextElement : public TElement {
       return ts;
     }
   } TextStyle;
+  int32_t FirstRunIndex = 0, LastRunIndex = -1;
 
  private:
-  // The laid-out text where it is not the content (see Text).
-  std::unique_ptr<String> FOwnText;
-  // Only where text-transform changed the length: for each character of Text,
-  // the index (0-based) of the character of the content it came from, then the
-  // content's length (see UnicodeUpper).
-  std::unique_ptr<std::vector<int32_t>> FSource;
-  // The text-transform the text was prepared under.
-  TCSSTextTransform FPreparedTransform = TCSSTextTransform::cttNone;
   // Under capitalize, the character before the text it was prepared with.
   char32_t FPreparedBefore = 0;
+
+ public:
+  THtFont* Font = nullptr;
+  THtTextRuns TextRuns;
+
+ private:
+  // What a text in a table cell never needs, made on first write: the selected
+  // part and a laid-out text that is not the content.
+  struct TTextExtras {
+    bool InSelection = false;
+    int32_t SelStart = 0, SelEnd = 0;
+    // The laid-out text where it is not the content (see Text).
+    std::optional<String> OwnText;
+    // Only where text-transform changed the length: for each character of Text,
+    // the index (0-based) of the character of the content it came from, then the
+    // content's length (see UnicodeUpper); empty otherwise.
+    std::vector<int32_t> Source;
+  };
+  std::unique_ptr<TTextExtras> FExtras;
+
+  TTextExtras& Extras();
+  // Text is not the content.
+  bool HasOwnText() const noexcept { return FShowsLineFeed || (FExtras && FExtras->OwnText); }
+  void SetOwnText(String S);
+  // Text is the content again, and positions map one to one.
+  void DropOwnText() noexcept;
+  // The positions a transform moved (see TTextExtras::Source); null when they
+  // map one to one.
+  const std::vector<int32_t>* Source() const noexcept {
+    return FExtras && !FExtras->Source.empty() ? &FExtras->Source : nullptr;
+  }
   void PrepareText();
   // The text the document's template callback shows for a template
   // expression; empty when there is none to ask or it answers nothing.

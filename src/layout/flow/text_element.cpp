@@ -76,9 +76,26 @@ bool TTextElement::IsForcedBreak() const {
   return IsLineBreak() || Tag() == u"br";
 }
 
+TTextElement::TTextExtras& TTextElement::Extras() {
+  if (!FExtras) FExtras = std::make_unique<TTextExtras>();
+  return *FExtras;
+}
+
+void TTextElement::SetOwnText(String S) {
+  FShowsLineFeed = false;
+  Extras().OwnText = std::move(S);
+}
+
+void TTextElement::DropOwnText() noexcept {
+  FShowsLineFeed = false;
+  if (!FExtras) return;
+  FExtras->OwnText.reset();
+  FExtras->Source.clear();
+}
+
 void TTextElement::SetContent(StringView Value) {
   // Runs cut from the old content read it until the text is prepared again.
-  if (TextPrepared && !FOwnText) FOwnText = std::make_unique<String>(Content().View());
+  if (TextPrepared && !HasOwnText()) SetOwnText(String(Content().View()));
   TElement::SetContent(Value);
   TextPrepared = false;
   ShowsParam = false;
@@ -94,13 +111,13 @@ String TTextElement::TemplateText() const {
 // --- characters over the runs
 
 int32_t TTextElement::FirstChar() const {
-  if (!TextRuns) return Content().empty() ? 0 : 1;
+  if (!FRunsMade) return Content().empty() ? 0 : 1;
   const THtLineBlock* b = FirstRun();
   return b ? b->Start : 0;
 }
 
 int32_t TTextElement::LastChar() const {
-  if (!TextRuns) return int32_t(Content().size());
+  if (!FRunsMade) return int32_t(Content().size());
   const THtLineBlock* b = LastRun();
   return b ? std::min(b->Start + b->Count - 1, ShownLength()) : 0;
 }
@@ -160,7 +177,7 @@ String TTextElement::VisibleText() const {
 }
 
 int32_t TTextElement::VisibleContentIndex(int32_t ACharIndex) const {
-  if (!FSource) return VisibleCharIndex(ACharIndex);
+  if (!Source()) return VisibleCharIndex(ACharIndex);
   int32_t seen = 0;
   for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
     const THtLineBlock* b = LineBlocks.GetBlock(i);
@@ -174,8 +191,9 @@ int32_t TTextElement::VisibleContentIndex(int32_t ACharIndex) const {
 }
 
 int32_t TTextElement::ContentPos(int32_t TextPos) const {
-  if (!FSource || TextPos < 1) return TextPos;
-  const std::vector<int32_t>& m = *FSource;
+  const std::vector<int32_t>* source = Source();
+  if (!source || TextPos < 1) return TextPos;
+  const std::vector<int32_t>& m = *source;
   const int32_t n = int32_t(m.size()) - 1;
   if (TextPos > n) return m.back() + 1 + TextPos - n - 1;
   auto i = m.begin() + (TextPos - 1);
@@ -185,8 +203,9 @@ int32_t TTextElement::ContentPos(int32_t TextPos) const {
 }
 
 int32_t TTextElement::TextPos(int32_t ContentPos) const {
-  if (!FSource || ContentPos < 1) return ContentPos;
-  const std::vector<int32_t>& m = *FSource;
+  const std::vector<int32_t>* source = Source();
+  if (!source || ContentPos < 1) return ContentPos;
+  const std::vector<int32_t>& m = *source;
   if (ContentPos > m.back()) return int32_t(m.size()) + ContentPos - m.back() - 1;
   return int32_t(std::lower_bound(m.begin(), m.end(), ContentPos - 1) - m.begin()) + 1;
 }
@@ -197,8 +216,9 @@ bool TTextElement::IsCaretStop(int32_t Pos) const {
   if (IsArabicMark(t[size_t(Pos) - 1])) return false;
   if (Pos == 1) return true;
   if (IsHighSurrogateChar(t[size_t(Pos) - 2])) return false;
-  return !FSource || FSource->size() <= size_t(Pos) ||
-         (*FSource)[size_t(Pos) - 2] != (*FSource)[size_t(Pos) - 1];
+  const std::vector<int32_t>* source = Source();
+  return !source || source->size() <= size_t(Pos) ||
+         (*source)[size_t(Pos) - 2] != (*source)[size_t(Pos) - 1];
 }
 
 int32_t TTextElement::CharBlockIndex(int32_t n) const {
@@ -338,27 +358,26 @@ bool TTextElement::ApplyFont() {
   auto* st = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(RunStyle(this)));
   if (!st) return false;
   THtFont* f = st->GetFont();
-  const bool scaleChanged = TextRuns && TextRuns->FontScale != FontScale();
+  const bool scaleChanged = FRunsMade && TextRuns.FontScale != FontScale();
   const bool changed = f != Font;
   Font = f;
-  FontChanged = false;
   if (changed || scaleChanged) MeasureRuns();
   return changed;
 }
 
 void TTextElement::MeasureRuns() {
-  if (!TextRuns) return;
+  if (!FRunsMade) return;
   const THtDocument* d = Document();
   const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
   const THtTextStyle style = TextStyle.Full();
-  for (int32_t i = 0; i < TextRuns->Count(); ++i) {
-    THtTextRun* r = TextRuns->GetRun(i);
+  for (int32_t i = 0; i < TextRuns.Count(); ++i) {
+    THtTextRun* r = TextRuns.GetRun(i);
     if (r->Flags.contains(F::trfSpace)) continue;
     r->LogicalWidth = (!Font || Font->Size() == 0 || !cc)
                           ? 0
                           : cc->MeasureString(Text(), Font, style, FontScale(), r->Start, r->Count);
   }
-  TextRuns->FontScale = FontScale();
+  TextRuns.FontScale = FontScale();
 }
 
 void TTextElement::PrepareText() {
@@ -368,7 +387,7 @@ void TTextElement::PrepareText() {
   ShowsParam = !shown.empty();
   const StringView base = ShowsParam ? StringView(shown) : Content().View();
   String transformed;
-  std::unique_ptr<std::vector<int32_t>> source;
+  std::vector<int32_t> source;
   bool isTransformed = false;
   FPreparedTransform = TCSSTextTransform::cttNone;
   if (const TBaseElementStyle* s = RunStyle(this)) {
@@ -381,8 +400,7 @@ void TTextElement::PrepareText() {
       // Positions map between the text and the content only where the
       // transform changed the length.
       if (transformed.size() != base.size()) {
-        source = std::make_unique<std::vector<int32_t>>();
-        transformed = lower ? UnicodeLower(base, *source) : UnicodeUpper(base, *source);
+        transformed = lower ? UnicodeLower(base, source) : UnicodeUpper(base, source);
       }
     } else if (t == TCSSTextTransform::cttCapitalize) {
       FPreparedBefore = CharBefore(this);
@@ -391,33 +409,32 @@ void TTextElement::PrepareText() {
     }
   }
   // The text is kept apart from the content only where it differs from it.
+  DropOwnText();
   if (isTransformed)
-    FOwnText = std::make_unique<String>(std::move(transformed));
+    SetOwnText(std::move(transformed));
   else if (ShowsParam)
-    FOwnText = std::make_unique<String>(std::move(shown));
-  else
-    FOwnText.reset();
-  FSource = std::move(source);
+    SetOwnText(std::move(shown));
+  if (!source.empty()) Extras().Source = std::move(source);
   TextPrepared = true;
   const StringView text = Text();
-  if (!TextRuns) TextRuns = std::make_unique<THtTextRuns>();
-  TextRuns->Clear();
+  FRunsMade = true;
+  TextRuns.Clear();
   const THtDocument* d = Document();
   const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
   if (cc)
-    cc->SplitString(text, *TextRuns);
+    cc->SplitString(text, TextRuns);
   else
-    SplitTextRuns(text, *TextRuns);
+    SplitTextRuns(text, TextRuns);
   if (Font) MeasureRuns();
 }
 
 void TTextElement::MeasureSpaces() {
   FirstRunIndex = 0;
-  LastRunIndex = TextRuns ? TextRuns->Count() - 1 : -1;
+  LastRunIndex = TextRuns.Count() - 1;
   const TBaseElementStyle* st = RunStyle(this);
   const WS w = IsForcedBreak() ? WS::wsPreLine : (st ? st->WhiteSpace : WS::wsNormal);
   const bool collapse = w == WS::wsNormal || w == WS::wsNowrap || w == WS::wsPreLine;
-  auto blank = [&](int32_t i) { return TextRuns->GetRun(i)->Flags.contains(F::trfBlank); };
+  auto blank = [&](int32_t i) { return TextRuns.GetRun(i)->Flags.contains(F::trfBlank); };
   if (collapse && !IsForcedBreak()) {
     if (LeftIsBlock)
       while (FirstRunIndex <= LastRunIndex && blank(FirstRunIndex)) ++FirstRunIndex;
@@ -431,7 +448,7 @@ void TTextElement::MeasureSpaces() {
   const float advance =
       Font ? Font->SpaceWidth + TextStyle.LetterSpacing + TextStyle.WordSpacing : 0;
   for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
-    THtTextRun* r = TextRuns->GetRun(i);
+    THtTextRun* r = TextRuns.GetRun(i);
     if (!r->Flags.contains(F::trfSpace)) continue;
     r->Flags.exclude(F::trfHidden);
     if (zeroFont) {
@@ -444,8 +461,8 @@ void TTextElement::MeasureSpaces() {
       r->LogicalWidth = advance;
       // The blank runs that follow collapse into this one.
       while (i + 1 <= LastRunIndex && blank(i + 1) &&
-             !(tabStops && TextRuns->GetRun(i + 1)->Flags.contains(F::trfTab))) {
-        THtTextRun* n = TextRuns->GetRun(++i);
+             !(tabStops && TextRuns.GetRun(i + 1)->Flags.contains(F::trfTab))) {
+        THtTextRun* n = TextRuns.GetRun(++i);
         n->LogicalWidth = 0;
         n->Flags.include(F::trfHidden);
       }
@@ -467,7 +484,7 @@ void TTextElement::CreateBlocks(TFlow* Flow) {
     float specified = 0;
     const bool normalLineHeight = !SpecifiedLineHeight(this, specified);
     for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
-      const THtTextRun* r = TextRuns->GetRun(i);
+      const THtTextRun* r = TextRuns.GetRun(i);
       const bool lineBreak = r->Flags.contains(F::trfLineBreak);
       if (r->Flags.contains(F::trfHidden) && !(lineBreak && (w == WS::wsPre || w == WS::wsPreWrap)))
         continue;
@@ -568,10 +585,10 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
   if (forced) {
     Flags.include(TElementFlag::efLineBreak);
     if (Text() != u"\n") {
-      FOwnText = std::make_unique<String>(u"\n");
-      FSource.reset();
-      TextRuns->Clear();
-      SplitTextRuns(Text(), *TextRuns);
+      DropOwnText();
+      FShowsLineFeed = true;
+      TextRuns.Clear();
+      SplitTextRuns(Text(), TextRuns);
     }
   }
   Empty = Text().empty();
@@ -740,8 +757,7 @@ void TTextElement::SetAndPrepareContent(StringView S) {
   }
   SetContent(s);
   // The runs read the new content until they are cut again.
-  FOwnText.reset();
-  FSource.reset();
+  DropOwnText();
   if (TElement* c = FlowContainer(this)) c->Flags.exclude(TElementFlag::efSpellChecked);
   if (TElement* p = Parent()) p->StyleChanged(true);
 }

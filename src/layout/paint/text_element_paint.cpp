@@ -127,7 +127,7 @@ void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R0, const THt
   TRectF R = R0;
   R.Bottom = std::ceil(R.Bottom);
   if (!d->HighlightText.empty()) DrawHighlight(LB, Flow, R);
-  if (InSelection && SelStart <= LB->LastChar() && SelEnd >= LB->Start && !d->HideSelection)
+  if (InSelection() && SelStart() <= LB->LastChar() && SelEnd() >= LB->Start && !d->HideSelection)
     DrawSelection(LB, Flow, R);
   const StringView run = Text().substr(
       std::min(Text().size(), size_t(std::max(LB->Start, 1) - 1)), size_t(std::max(LB->Count, 0)));
@@ -147,13 +147,14 @@ void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R0, const THt
 
 bool TTextElement::SelectionEdges(THtLineBlock* LB, float RunWidth, float& X1, float& X2) const {
   const int32_t start = LB->Start, last = LB->LastChar();
-  if (!InSelection || SelStart > last || SelEnd < start) return false;
+  const int32_t from = SelStart(), to = SelEnd();
+  if (!InSelection() || from > last || to < start) return false;
   if (LB->Bidi == THtTextRunBidi::bdRTL) {
-    X1 = SelEnd >= last ? 0 : TextWidth(Text(), SelEnd + 1, last - SelEnd);
-    X2 = SelStart <= start ? RunWidth : TextWidth(Text(), SelStart, last - SelStart + 1);
+    X1 = to >= last ? 0 : TextWidth(Text(), to + 1, last - to);
+    X2 = from <= start ? RunWidth : TextWidth(Text(), from, last - from + 1);
   } else {
-    X1 = SelStart <= start ? 0 : TextWidth(Text(), start, SelStart - start);
-    X2 = SelEnd >= last ? RunWidth : TextWidth(Text(), start, SelEnd - start + 1);
+    X1 = from <= start ? 0 : TextWidth(Text(), start, from - start);
+    X2 = to >= last ? RunWidth : TextWidth(Text(), start, to - start + 1);
   }
   return true;
 }
@@ -266,7 +267,7 @@ void TTextElement::UpdatePositions() {
   if (d && d->EnableSelection && d->Selection.StartElement() && d->Selection.EndElement())
     GetSelectionRange();
   else
-    InSelection = false;
+    if (FExtras) FExtras->InSelection = false;
 }
 
 bool TTextElement::IsBlank(StringView S) {
@@ -292,20 +293,29 @@ bool TTextElement::SelectedRange(int32_t Length, int32_t& From, int32_t& To) con
 }
 
 void TTextElement::GetSelectionRange() {
-  InSelection = SelectedRange(int32_t(Text().size()), SelStart, SelEnd);
+  // A text outside the selection keeps no record for it.
+  int32_t from = 0, to = 0;
+  if (SelectedRange(int32_t(Text().size()), from, to)) {
+    TTextExtras& x = Extras();
+    x.InSelection = true;
+    x.SelStart = from;
+    x.SelEnd = to;
+  } else if (FExtras) {
+    FExtras->InSelection = false;
+  }
 }
 
 String TTextElement::SelectedText() {
   const THtDocument* d = Document();
   UpdatePositions();
-  if (!InSelection) return String();
+  if (!InSelection()) return String();
   String s;
   if (d && d->Selection.FullSelected(this)) {
     // The letters as laid out (after text-transform), without hidden runs.
     for (int32_t i = 0; i < LineBlocks.Count(); ++i)
       if (!LineBlocks.GetBlock(i)->IsHidden()) s += LineBlocks.GetBlock(i)->Text();
   } else {
-    const int32_t from = std::max(SelStart, 1), to = std::min(SelEnd, int32_t(Text().size()));
+    const int32_t from = std::max(SelStart(), 1), to = std::min(SelEnd(), int32_t(Text().size()));
     if (to < from) return String();
     s = Text().substr(size_t(from - 1), size_t(to - from + 1));
   }

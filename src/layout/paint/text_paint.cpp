@@ -180,7 +180,7 @@ THtLineBlock* TElement::DrawTextRun(THtLineBlock* S, const THtDrawInfo& DI,
   for (THtLineBlock* b : texts) {
     auto* o = static_cast<TTextElement*>(b->E);
     if (o != T) o->UpdatePositions();
-    if (o->InSelection && !d->HideSelection) {
+    if (o->InSelection() && !d->HideSelection) {
       const TRectF r = runRect(b);
       if (d->BlendedSelection) {
         float x1 = 0, x2 = 0;
