@@ -350,7 +350,7 @@ void TStyledHTMLNode::ForgetDeclarations() {
   if (!FStyle) return;
   // The own sheet changed under the held declarations: keep their values for the
   // change detection and transitions of the next style pass, then let them go.
-  if (FStyle->FLastProps.empty()) FStyle->SaveLastProps();
+  if (!FStyle->HasLastProps()) FStyle->SaveLastProps();
   FStyle->ClearProps();
 }
 
