@@ -108,6 +108,11 @@ TBaseElementStyle::TBaseElementStyle() = default;
 TBaseElementStyle::~TBaseElementStyle() = default;
 TBaseElementStyle::TRare::~TRare() = default;
 
+THtNodeArena* TBaseElementStyle::ArenaFor(const THtNode& Element) noexcept {
+  const THtNode* parent = Element.Parent();
+  return parent ? parent->FindArena() : nullptr;
+}
+
 TBaseElementStyle::TRare& TBaseElementStyle::Rare(bool Keep) {
   if (!FRare) FRare = std::make_unique<TRare>();
   if (Keep) FRare->Kept = true;

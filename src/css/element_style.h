@@ -18,11 +18,13 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "core/base/enum_set.h"
 #include "core/base/geometry.h"
 #include "core/base/string.h"
+#include "core/nodes/node_arena.h"
 #include "core/system/font_style.h"
 #include "css/css_enums.h"
 #include "css/css_properties.h"
@@ -33,6 +35,7 @@
 
 namespace ht {
 
+class THtNode;
 class TStyledHTMLNode;
 class TCSSWeightList;
 class TCSSTransition;
@@ -76,8 +79,28 @@ struct TCSSPropValueRec {
 // Property name (or transform component key) to transition, in name order.
 using TCSSTransitionList = std::map<String, std::unique_ptr<TCSSTransition>>;
 
-class TBaseElementStyle {
+// A style lies in an arena (see New), beside its element: no heap block and no
+// allocator header for each element's style.
+class TBaseElementStyle : public THtArenaObject {
  public:
+  // A new style of class T for Element in the arena its tree places its children
+  // in: the arena of Element's parent (the shared heap arena, whatever scope is
+  // open, for a root or a node outside a tree). Its memory holds the arena until
+  // the style goes, so a style never outlives its arena, and it holds no more
+  // than its element does: a tree's root (a document) is not in its own arena,
+  // and its style must not keep that arena alive once the children are gone.
+  template <typename T>
+  static std::unique_ptr<T> New(const THtNode& Element) {
+    static_assert(std::is_base_of_v<TBaseElementStyle, T> && alignof(T) <= 8);
+    THtNodeArena* arena = ArenaFor(Element);
+    THtNodeArena::TScope scope(arena);
+    // (The arena holds more than a reader's whole tree from now on.)
+    if (arena) arena->NotWhole();
+    return std::make_unique<T>();
+  }
+  // That arena (nullptr: the shared heap arena).
+  static THtNodeArena* ArenaFor(const THtNode& Element) noexcept;
+
   TBaseElementStyle();
   virtual ~TBaseElementStyle();
   TBaseElementStyle(const TBaseElementStyle&) = delete;

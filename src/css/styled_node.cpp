@@ -836,7 +836,7 @@ void TStyledHTMLNode::CreateStyle() {
 }
 
 std::unique_ptr<TBaseElementStyle> TStyledHTMLNode::NewStyleObject() const {
-  return std::make_unique<TBaseElementStyle>();
+  return TBaseElementStyle::New<TBaseElementStyle>(*this);
 }
 
 }  // namespace ht

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/nodes/node_arena.h"
 #include "css/cascade.h"
 #include "css/css_value.h"
 #include "css/css_values.h"
@@ -260,6 +261,28 @@ TEST(ElementStyle, ResetAndInherit) {
   EXPECT_TRUE(w.HasLastProps());
   w.Reset(true);
   EXPECT_FALSE(w.HasLastProps());
+}
+
+TEST(ElementStyle, StylesLieInTheArenaTheirParentPlacesChildrenIn) {
+  TDoc d(u"<div id=d><span id=s>x</span></div>", u"");
+  THtNodeArena* arena = d.Root.FindArena();
+  ASSERT_NE(arena, nullptr);
+  for (StringView id : {u"d", u"s"}) {
+    EXPECT_EQ(THtNodeArena::Owner(&d.S(id)), arena) << StringToUtf8(id);
+    EXPECT_EQ(THtNodeArena::Owner(&d.S(id)), d.E(id)->Parent()->FindArena()) << StringToUtf8(id);
+  }
+  // The root is not in its own arena: its style must not hold that arena.
+  if (!d.Root.BaseStyle()) d.Root.CreateStyle();
+  ASSERT_NE(d.Root.BaseStyle(), nullptr);
+  EXPECT_NE(THtNodeArena::Owner(d.Root.BaseStyle()), arena);
+  // A node outside any tree gets its style from the shared heap arena, and a
+  // style made again after the first goes to the same place.
+  TStyledHTMLNode lone;
+  lone.CreateStyle();
+  ASSERT_NE(lone.BaseStyle(), nullptr);
+  EXPECT_EQ(THtNodeArena::Owner(lone.BaseStyle()), THtNodeArena::Owner(d.Root.BaseStyle()));
+  d.E(u"s")->CreateStyle();
+  EXPECT_EQ(THtNodeArena::Owner(&d.S(u"s")), arena);
 }
 
 TEST(ElementStyle, SnapshotGoesAfterThePassWhatWasDeclaredStays) {
