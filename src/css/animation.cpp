@@ -185,7 +185,7 @@ bool TAnimatedColor::NextStep(int32_t StepTime) {
 
 TCSSAnimation* TAnimatedElement::StyleAnimation() const {
   const TBaseElementStyle* s = Element ? Element->BaseStyle() : nullptr;
-  return s ? s->Animation.get() : nullptr;
+  return s ? s->Animation() : nullptr;
 }
 
 bool TAnimatedElement::Active() const {

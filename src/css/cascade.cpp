@@ -8,7 +8,7 @@ TStyleChange CalcElementStyle(TStyledHTMLNode* E, const TCSSStyleSheet* Document
                               TCSSWeightList& WL) {
   if (!E->BaseStyle()) E->CreateStyle();
   TBaseElementStyle* style = E->BaseStyle();
-  if (style->FLastProps.empty()) style->SaveLastProps();
+  if (!style->HasLastProps()) style->SaveLastProps();
   E->SettleSelfStyleSheet();
   E->ResetStyle();
   if (const TStyledHTMLNode* p = E->Parent(); p && p->BaseStyle()) style->Inherit(*p->BaseStyle());
@@ -18,10 +18,10 @@ TStyleChange CalcElementStyle(TStyledHTMLNode* E, const TCSSStyleSheet* Document
   if (DocumentSheet) DocumentSheet->GetElementSelectors(E, WL, DocumentSheet->Main, {});
   if (E->SelfStyleSheet()) E->SelfStyleSheet()->GetAllSelectors(WL);
   style->SetProps(WL, false);
-  if (style->Animation && !style->Animation->InUse) style->Animation.reset();
+  if (style->Animation() && !style->Animation()->InUse) style->ResetAnimation();
   TStyleChange change;
   change.Changed = style->StyleChanged(change.NeedRecalc, change.NeedRepaint);
-  style->FLastProps.clear();
+  style->ForgetLastProps();
   E->Flags.include(TElementFlag::efStyleCalculated);
   return change;
 }

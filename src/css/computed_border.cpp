@@ -123,7 +123,7 @@ uint32_t TBaseElementStyle::BorderSideColor(int Side) const {
       !Declares(s.Style) && FDisplay != TDisplayStyle::dsTableCell)
     return 0;
   uint32_t c = 0;
-  if (Transitions && (GetTransitionColor(P::cspBorderColor, c) || GetTransitionColor(s.Color, c)))
+  if (Transitions() && (GetTransitionColor(P::cspBorderColor, c) || GetTransitionColor(s.Color, c)))
     return c;
   const uint32_t def = Element ? Element->DefaultBorderColor() : 0xFF808080u;
   for (const TCSSValue* v : FProps) {
@@ -215,7 +215,7 @@ TMeasure TBaseElementStyle::BorderSideWidth(int Side) const {
   if (!Declares(P::cspBorder) && !Declares(P::cspBorderWidth) && !Declares(s.Side) &&
       !Declares(s.Width))
     return m;
-  if (Transitions) {
+  if (Transitions()) {
     float f = 0;
     if (GetTransitionFloat(P::cspBorderWidth, f) || GetTransitionFloat(s.Width, f)) {
       m.SetPx(f);
@@ -316,7 +316,8 @@ void TBaseElementStyle::CornerRadius(int Corner, TMeasure& RX, TMeasure& RY) con
   lx.Parent = &bw;
   ly.Parent = &bh;
   float f = 0;
-  if (Transitions && (GetTransitionFloat(P::cspBorderRadius, f) || GetTransitionFloat(corner, f))) {
+  if (Transitions() &&
+      (GetTransitionFloat(P::cspBorderRadius, f) || GetTransitionFloat(corner, f))) {
     lx.SetPx(f);
     ly = lx;
   } else {
@@ -348,8 +349,8 @@ void TBaseElementStyle::BorderRadius(TMeasure& RX, TMeasure& RY) const {
     base =
         Element->InnerWidth >= Element->InnerHeight ? &Element->InnerWidth : &Element->InnerHeight;
   float f = 0;
-  if (Transitions && (GetTransitionFloat(P::cspBorderRadius, f) ||
-                      GetTransitionFloat(P::cspBorderTopLeftradius, f))) {
+  if (Transitions() && (GetTransitionFloat(P::cspBorderRadius, f) ||
+                        GetTransitionFloat(P::cspBorderTopLeftradius, f))) {
     RX.SetPx(f);
     RY = RX;
   } else {

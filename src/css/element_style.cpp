@@ -106,11 +106,47 @@ float TCSSPropValueRec::LastFloat() const {
 
 TBaseElementStyle::TBaseElementStyle() = default;
 TBaseElementStyle::~TBaseElementStyle() = default;
+TBaseElementStyle::TRare::~TRare() = default;
+
+THtNodeArena* TBaseElementStyle::ArenaFor(const THtNode& Element) noexcept {
+  const THtNode* parent = Element.Parent();
+  return parent ? parent->FindArena() : nullptr;
+}
+
+TBaseElementStyle::TRare& TBaseElementStyle::Rare(bool Keep) {
+  if (!FRare) FRare = std::make_unique<TRare>();
+  if (Keep) FRare->Kept = true;
+  return *FRare;
+}
+
+const std::vector<TCSSPropValueRec>& TBaseElementStyle::LastProps() const noexcept {
+  static const std::vector<TCSSPropValueRec> kNone;
+  return FRare ? FRare->LastProps : kNone;
+}
+
+void TBaseElementStyle::ForgetLastProps() noexcept {
+  if (!FRare) return;
+  if (!FRare->Kept)
+    FRare.reset();
+  else
+    std::vector<TCSSPropValueRec>().swap(FRare->LastProps);
+}
+
+TCSSTransitionList& TBaseElementStyle::EnsureTransitions() {
+  TRare& r = Rare(true);
+  if (!r.Transitions) r.Transitions = std::make_unique<TCSSTransitionList>();
+  return *r.Transitions;
+}
+
+void TBaseElementStyle::ResetAnimation() noexcept {
+  if (FRare) FRare->Animation.reset();
+}
 
 TElementBackground& TBaseElementStyle::Background() {
-  if (!FBackground) {
-    FBackground = std::make_unique<TElementBackground>();
-    TElementBackground& b = *FBackground;
+  TRare& r = Rare(true);
+  if (!r.Background) {
+    r.Background = std::make_unique<TElementBackground>();
+    TElementBackground& b = *r.Background;
     for (TMeasure* m :
          {&b.SizeX, &b.SizeY, &b.PositionX, &b.PositionY, &b.Gradient.CenterX, &b.Gradient.CenterY})
       m->Style = this;
@@ -119,7 +155,7 @@ TElementBackground& TBaseElementStyle::Background() {
       b.SizeY.Parent = b.PositionY.Parent = &Element->InnerHeight;
     }
   }
-  return *FBackground;
+  return *r.Background;
 }
 
 namespace {
@@ -136,7 +172,7 @@ uint32_t TBaseElementStyle::DisplayEpoch() noexcept {
 }
 
 void TBaseElementStyle::Reset(bool ClearLastProps) {
-  if (FBackground) FBackground->Clear();
+  if (HasBackgroundObject()) FRare->Background->Clear();
   SetDisplay(TDisplayStyle::dsInline);
   FPosition = TElementPosition::epStatic;
   ZIndex = 0;
@@ -148,11 +184,11 @@ void TBaseElementStyle::Reset(bool ClearLastProps) {
   CalculatedOpacity = 0;
   Visibility = TCSSVisibility::cvVisible;
   Zoom = 1;
-  if (Animation) Animation->InUse = false;
+  if (TCSSAnimation* a = Animation()) a->InUse = false;
   PropertySet.clear();
   FProps.clear();
   ForgetComputed();
-  if (ClearLastProps) FLastProps.clear();
+  if (ClearLastProps) ForgetLastProps();
 }
 
 void TBaseElementStyle::ClearProps() {
@@ -176,8 +212,8 @@ void TBaseElementStyle::Inherit(const TBaseElementStyle& Parent) {
 
 bool TBaseElementStyle::SameStyle(TBaseElementStyle& Style, bool Force) {
   if (Force) return true;
-  if (FProps.size() != FLastProps.size()) return false;
-  if (!FBackground && !Style.FBackground) return true;
+  if (FProps.size() != LastProps().size()) return false;
+  if (!HasBackgroundObject() && !Style.HasBackgroundObject()) return true;
   const TElementBackground& a = Background();
   const TElementBackground& b = Style.Background();
   return a.Gradient.Stops.size() == b.Gradient.Stops.size() &&
@@ -339,12 +375,13 @@ void TBaseElementStyle::DeleteProps(const TCSSproperties& Props) {
 }
 
 TCSSAnimation& TBaseElementStyle::GetAnimation() {
-  if (!Animation) {
-    Animation = std::make_unique<TCSSAnimation>();
-    Animation->Iterations = 1;
+  TRare& r = Rare(true);
+  if (!r.Animation) {
+    r.Animation = std::make_unique<TCSSAnimation>();
+    r.Animation->Iterations = 1;
   }
-  Animation->InUse = true;
-  return *Animation;
+  r.Animation->InUse = true;
+  return *r.Animation;
 }
 
 bool TBaseElementStyle::ApplyPseudoClass(TCSSPseudoClass PClass, bool Add) {
@@ -470,7 +507,7 @@ void TBaseElementStyle::ApplyValue(const TCSSValue& Value, TCSSTokenSequence& To
     case P::cspBackgroundColor:
       // A colour ends a gradient; a style without a background object has none to end
       // (every table cell inherits its row's colour: no object a cell for that).
-      if (FBackground) FBackground->Gradient.Stops.clear();
+      if (HasBackgroundObject()) FRare->Background->Gradient.Stops.clear();
       break;
     case P::cspBackgroundImage:
       Background().Parse(Tokens);
@@ -559,8 +596,8 @@ void TBaseElementStyle::ApplyValue(const TCSSValue& Value, TCSSTokenSequence& To
       if (Element) ApplyCounters(*Element, Tokens, Value.Prop() == P::cspCounterReset);
       break;
     case P::cspTransitionDuration:
-      if (Transitions)
-        for (auto& [name, tr] : *Transitions) tr->Duration = RoundHalfEvenInt32(TokenMs(*cur));
+      if (TCSSTransitionList* list = Transitions())
+        for (auto& [name, tr] : *list) tr->Duration = RoundHalfEvenInt32(TokenMs(*cur));
       break;
     default:
       break;
@@ -585,8 +622,8 @@ void TBaseElementStyle::ParseTransitions(TCSSTokenSequence& Tokens) {
       delay = RoundHalfEvenInt32(TokenMs(*Tokens.T));
       Tokens.Next();
     }
-    if (!Transitions) Transitions = std::make_unique<TCSSTransitionList>();
-    if (!Transitions->contains(name)) {
+    TCSSTransitionList& list = EnsureTransitions();
+    if (!list.contains(name)) {
       auto make = [&](TCSSPropRec* Prop) {
         auto tr = std::make_unique<TCSSTransition>();
         tr->Duration = duration;
@@ -596,10 +633,10 @@ void TBaseElementStyle::ParseTransitions(TCSSTokenSequence& Tokens) {
         return tr;
       };
       if (name != u"background") {
-        (*Transitions)[name] = make(name == u"all" ? nullptr : FindCSSProp(name));
+        list[name] = make(name == u"all" ? nullptr : FindCSSProp(name));
       } else {
-        (*Transitions)[u"background-color"] = make(FindCSSProp(u"background"));
-        (*Transitions)[u"background-image"] = make(nullptr);
+        list[u"background-color"] = make(FindCSSProp(u"background"));
+        list[u"background-image"] = make(nullptr);
       }
     }
     if (Tokens.T && Tokens.T->Is(T::ctComma))
@@ -624,15 +661,16 @@ void TBaseElementStyle::ParseAnimation(TCSSTokenSequence& Tokens) {
   if (Tokens.T && Tokens.T->Is(T::ctIdent) && CSSTimingOf(Tokens.T->Name, timing)) Tokens.Next();
   const bool infinite = Tokens.T && Tokens.T->Name == u"infinite";
   if (Tokens.T && Tokens.T->Is(T::ctDimension)) delay = RoundHalfEvenInt32(TokenMs(*Tokens.T));
-  if (!Animation) {
-    Animation = std::make_unique<TCSSAnimation>();
-    Animation->Name = name;
-    Animation->Duration = duration;
-    Animation->Delay = delay;
-    Animation->Timing = timing;
-    Animation->Iterations = infinite ? -1 : 1;
+  TRare& r = Rare(true);
+  if (!r.Animation) {
+    r.Animation = std::make_unique<TCSSAnimation>();
+    r.Animation->Name = name;
+    r.Animation->Duration = duration;
+    r.Animation->Delay = delay;
+    r.Animation->Timing = timing;
+    r.Animation->Iterations = infinite ? -1 : 1;
   }
-  Animation->InUse = true;
+  r.Animation->InUse = true;
 }
 
 // --- lookups
@@ -760,10 +798,13 @@ bool TBaseElementStyle::GetNumberProp(P Prop, float& Res, bool AInherit, bool AT
 // --- change detection
 
 void TBaseElementStyle::SaveLastProps() {
-  FLastProps.assign(FProps.size(), TCSSPropValueRec{});
+  // (No record for nothing to keep.)
+  if (FProps.empty() && !FRare) return;
+  std::vector<TCSSPropValueRec>& last = Rare(false).LastProps;
+  last.assign(FProps.size(), TCSSPropValueRec{});
   for (size_t i = 0; i < FProps.size(); ++i) {
     const TCSSValue& v = *FProps[i];
-    TCSSPropValueRec& e = FLastProps[i];
+    TCSSPropValueRec& e = last[i];
     e.Decl = &v;
     e.PropRec = v.PropRec;
     if (!v.PropRec || v.Prop() == P::cspUnknown) continue;
@@ -802,10 +843,11 @@ void TBaseElementStyle::SaveLastProps() {
 }
 
 bool TBaseElementStyle::StyleChanged(bool& NeedRecalc, bool& NeedRepaint) const {
+  const std::vector<TCSSPropValueRec>& last = LastProps();
   if (FProps.empty()) {
-    if (FLastProps.empty()) return false;
+    if (last.empty()) return false;
     NeedRepaint = true;
-    for (const auto& e : FLastProps)
+    for (const auto& e : last)
       if (e.PropRec && e.PropRec->NeedRecalc) {
         NeedRecalc = true;
         return true;
@@ -828,7 +870,7 @@ bool TBaseElementStyle::StyleChanged(bool& NeedRecalc, bool& NeedRepaint) const 
     if (p == P::cspUnknown || seen.contains(p)) continue;
     seen.include(p);
     const TCSSPropValueRec* e = nullptr;
-    for (const auto& r : FLastProps)
+    for (const auto& r : last)
       if (r.PropRec == v->PropRec) {
         e = &r;
         break;
@@ -863,7 +905,7 @@ bool TBaseElementStyle::StyleChanged(bool& NeedRecalc, bool& NeedRepaint) const 
     }
     if (diff && changed(v->PropRec)) return true;
   }
-  for (const auto& e : FLastProps) {
+  for (const auto& e : last) {
     const P p = e.PropRec ? e.PropRec->Prop : P::cspUnknown;
     if (seen.contains(p)) continue;
     seen.include(p);
@@ -887,7 +929,8 @@ void TBaseElementStyle::SetLastPropValue(StringView PropName, double AValue) {
       e.LastValue = uint32_t(int64_t(std::llround(AValue)));
     }
   };
-  for (auto& e : FLastProps)
+  std::vector<TCSSPropValueRec>& last = Rare(false).LastProps;
+  for (auto& e : last)
     if (e.PropRec == rec) return set(e);
   for (const TCSSValue* v : FProps)
     if (v->PropRec == rec) {
@@ -895,14 +938,14 @@ void TBaseElementStyle::SetLastPropValue(StringView PropName, double AValue) {
       e.Decl = v;
       e.PropRec = rec;
       set(e);
-      FLastProps.push_back(std::move(e));
+      last.push_back(std::move(e));
       return;
     }
 }
 
 uint32_t TBaseElementStyle::GetLastColorProp(P Prop, bool AInherit) const {
   for (const TBaseElementStyle* s = this; s; s = s->ParentStyle()) {
-    for (const auto& e : s->FLastProps)
+    for (const auto& e : s->LastProps())
       if (e.PropRec && e.PropRec->Prop == Prop) return e.LastValue;
     if (!AInherit) return 0;
   }
@@ -912,7 +955,7 @@ uint32_t TBaseElementStyle::GetLastColorProp(P Prop, bool AInherit) const {
 
 bool TBaseElementStyle::GetLastNumberProp(P Prop, float& Res, bool AInherit) const {
   for (const TBaseElementStyle* s = this; s; s = s->ParentStyle()) {
-    for (const auto& e : s->FLastProps)
+    for (const auto& e : s->LastProps())
       if (e.PropRec && e.PropRec->Prop == Prop) {
         Res = e.LastFloat();
         return true;
@@ -925,8 +968,9 @@ bool TBaseElementStyle::GetLastNumberProp(P Prop, float& Res, bool AInherit) con
 // --- running transitions
 
 const TCSSTransition* TBaseElementStyle::FindTransition(P Prop) const {
-  if (!Transitions) return nullptr;
-  for (const auto& [name, tr] : *Transitions)
+  const TCSSTransitionList* list = Transitions();
+  if (!list) return nullptr;
+  for (const auto& [name, tr] : *list)
     if (tr->Prop && tr->Prop->Prop == Prop) return tr.get();
   return nullptr;
 }
@@ -954,8 +998,8 @@ bool TBaseElementStyle::GetTransitionMeasure(P Prop, TMeasure& M) const {
 
 bool TBaseElementStyle::HasTransform() const {
   if (Declares(P::cspTransform)) return true;
-  if (Transitions)
-    for (const auto& [name, tr] : *Transitions)
+  if (const TCSSTransitionList* list = Transitions())
+    for (const auto& [name, tr] : *list)
       if (tr->Running && tr->Prop && tr->Prop->Prop == P::cspTransform) return true;
   return false;
 }
@@ -965,7 +1009,8 @@ void TBaseElementStyle::GetTransform(TTransform& Tr, bool UseTransitions) const 
   Tr.Clear();
   Tr.OriginX.Flags = TMeasureFlags{TMeasureFlag::mfNotAuto, TMeasureFlag::mfCenter};
   Tr.OriginY.Flags = TMeasureFlags{TMeasureFlag::mfNotAuto, TMeasureFlag::mfCenter};
-  if (!Declares(P::cspTransform) && !(UseTransitions && Transitions)) return;
+  const TCSSTransitionList* list = UseTransitions ? Transitions() : nullptr;
+  if (!Declares(P::cspTransform) && !list) return;
   if (const TCSSValue* v = Declared(P::cspTransform)) {
     TCSSTokenSequence seq(const_cast<TCSSTokens*>(&v->Tokens));
     Tr.Parse(seq);
@@ -974,8 +1019,8 @@ void TBaseElementStyle::GetTransform(TTransform& Tr, bool UseTransitions) const 
     TCSSTokenSequence seq(const_cast<TCSSTokens*>(&v->Tokens));
     Tr.ParseOrigin(seq);
   }
-  if (!UseTransitions || !Transitions) return;
-  for (const auto& [key, tr] : *Transitions) {
+  if (!list) return;
+  for (const auto& [key, tr] : *list) {
     if (!tr->Running) continue;
     const float value = tr->Value;
     if (key == u"transform.x")

@@ -18,11 +18,13 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "core/base/enum_set.h"
 #include "core/base/geometry.h"
 #include "core/base/string.h"
+#include "core/nodes/node_arena.h"
 #include "core/system/font_style.h"
 #include "css/css_enums.h"
 #include "css/css_properties.h"
@@ -33,6 +35,7 @@
 
 namespace ht {
 
+class THtNode;
 class TStyledHTMLNode;
 class TCSSWeightList;
 class TCSSTransition;
@@ -76,23 +79,50 @@ struct TCSSPropValueRec {
 // Property name (or transform component key) to transition, in name order.
 using TCSSTransitionList = std::map<String, std::unique_ptr<TCSSTransition>>;
 
-class TBaseElementStyle {
+// A style lies in an arena (see New), beside its element: no heap block and no
+// allocator header for each element's style.
+class TBaseElementStyle : public THtArenaObject {
  public:
+  // A new style of class T for Element in the arena its tree places its children
+  // in: the arena of Element's parent (the shared heap arena, whatever scope is
+  // open, for a root or a node outside a tree). Its memory holds the arena until
+  // the style goes, so a style never outlives its arena, and it holds no more
+  // than its element does: a tree's root (a document) is not in its own arena,
+  // and its style must not keep that arena alive once the children are gone.
+  template <typename T>
+  static std::unique_ptr<T> New(const THtNode& Element) {
+    static_assert(std::is_base_of_v<TBaseElementStyle, T> && alignof(T) <= 8);
+    THtNodeArena* arena = ArenaFor(Element);
+    THtNodeArena::TScope scope(arena);
+    // (The arena holds more than a reader's whole tree from now on.)
+    if (arena) arena->NotWhole();
+    return std::make_unique<T>();
+  }
+  // That arena (nullptr: the shared heap arena).
+  static THtNodeArena* ArenaFor(const THtNode& Element) noexcept;
+
   TBaseElementStyle();
   virtual ~TBaseElementStyle();
   TBaseElementStyle(const TBaseElementStyle&) = delete;
   TBaseElementStyle& operator=(const TBaseElementStyle&) = delete;
 
+  // (A style is made for every element: its fields are ordered so that they
+  // leave no holes, and what few styles need lives in a side record.)
   // The element that owns this style (set by the element; not owned).
   TStyledHTMLNode* Element = nullptr;
   // The element's font size in pixels divided by its zoom: the em base.
   float IntFontSize = 0;
+  int32_t ZIndex = 0;
+  float Zoom = 1;
+  float CalculatedOpacity = 0;  // kept for the layout engine
   // The declarations of this element in lookup order; the first of a property wins
   // (shared with the styles whose lists are equal).
   TCSSDeclarationList FProps;
-  // The snapshot of the previous values; empty outside a style pass.
-  std::vector<TCSSPropValueRec> FLastProps;
-  // (The small fields stand together: a style is made for every element.)
+  THtFontStyles CalculatedTextStyle;
+  // The properties that have a visible declaration in FProps.
+  TCSSproperties PropertySet;
+  // The pseudo-classes the element is in now (hover, focus, checked, ...).
+  TCSSPseudo CurrentPC;
   TCSSGeneralProperties GeneralProps;
   TCSSGeneralProperties RelativeProps;
   TDisplayStyle FDisplay = TDisplayStyle::dsInline;
@@ -101,19 +131,22 @@ class TBaseElementStyle {
   TWhiteSpace WhiteSpace = TWhiteSpace::wsNormal;
   TCSSWordBreak CalculatedWordBreak = TCSSWordBreak::wbNormal;
   TCSSDirection CalculatedDirection = TCSSDirection::cdLTR;
-  int32_t ZIndex = 0;
-  float Zoom = 1;
-  THtFontStyles CalculatedTextStyle;
-  float CalculatedOpacity = 0;  // kept for the layout engine
   TCSSVisibility Visibility = TCSSVisibility::cvVisible;
-  // The pseudo-classes the element is in now (hover, focus, checked, ...).
-  TCSSPseudo CurrentPC;
+
+  // The snapshot of the previous values; empty outside a style pass.
+  const std::vector<TCSSPropValueRec>& LastProps() const noexcept;
+  bool HasLastProps() const noexcept { return FRare && !FRare->LastProps.empty(); }
+  // Lets the snapshot go (the end of a style pass).
+  void ForgetLastProps() noexcept;
   // Null until the first transition is declared; owns its transitions.
-  std::unique_ptr<TCSSTransitionList> Transitions;
+  TCSSTransitionList* Transitions() const noexcept {
+    return FRare ? FRare->Transitions.get() : nullptr;
+  }
+  TCSSTransitionList& EnsureTransitions();
   // Null until an animation is declared.
-  std::unique_ptr<TCSSAnimation> Animation;
-  // The properties that have a visible declaration in FProps.
-  TCSSproperties PropertySet;
+  TCSSAnimation* Animation() const noexcept { return FRare ? FRare->Animation.get() : nullptr; }
+  // Drops the animation (the rules no longer declare it).
+  void ResetAnimation() noexcept;
 
   TDisplayStyle Display() const { return FDisplay; }
   void SetDisplay(TDisplayStyle Value) {
@@ -128,7 +161,7 @@ class TBaseElementStyle {
   void SetPosition(TElementPosition Value) { FPosition = Value; }
   // The background object, created on first use.
   TElementBackground& Background();
-  bool HasBackgroundObject() const { return FBackground != nullptr; }
+  bool HasBackgroundObject() const { return FRare && FRare->Background; }
 
   // --- virtual operations
   // Applies one declaration of the generic properties to the cached fields.
@@ -354,8 +387,19 @@ class TBaseElementStyle {
   uint32_t Color() const { return TextColor(); }
 
  private:
-  std::unique_ptr<TElementBackground> FBackground;
-
+  // What few styles have: the snapshot of a style pass (made by SaveLastProps
+  // and let go after the pass), and the transitions, the animation and the
+  // background object, which stay once made (the animation thread reads the
+  // animation of the elements it steps).
+  struct TRare {
+    std::vector<TCSSPropValueRec> LastProps;
+    std::unique_ptr<TCSSTransitionList> Transitions;
+    std::unique_ptr<TCSSAnimation> Animation;
+    std::unique_ptr<TElementBackground> Background;
+    // Made for more than a snapshot: lives as long as the style.
+    bool Kept = false;
+    ~TRare();
+  };
   // The border sides as the element's own declarations give them, read from the
   // declarations on the first ask after they change (SetProps, ClearProps,
   // DeleteProps, Reset forget them). A running transition and a table cell's
@@ -367,7 +411,6 @@ class TBaseElementStyle {
     TLineStyle Style = TLineStyle::lsNone;
     TMeasureFlags Flags;
   };
-  mutable TDeclaredSide FSides[4];
   // Bit 0: FSides is current; bit 1 + side: that side's width is a calc().
   mutable uint8_t FSidesState = 0;
   // The values of WordBreak(), TextAlign() and VerticalAlign(), each +1; 0
@@ -376,8 +419,14 @@ class TBaseElementStyle {
   // displays: they hold while FAlignEpoch is the display epoch.
   mutable uint8_t FWordBreak = 0;
   mutable uint8_t FTextAlign = 0;
-  mutable uint8_t FVerticalAlign = 0;
+  std::unique_ptr<TRare> FRare;
+  mutable TDeclaredSide FSides[4];
   mutable uint32_t FAlignEpoch = 0;
+  // (Last, so that a derived style's small fields can follow in its tail.)
+  mutable uint8_t FVerticalAlign = 0;
+
+  // The side record, made on first use; Keep marks it as one that stays.
+  TRare& Rare(bool Keep);
 
   void ForgetComputed() {
     FSidesState = 0;

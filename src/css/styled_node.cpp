@@ -363,7 +363,7 @@ void TStyledHTMLNode::ForgetDeclarations() {
   if (!FStyle) return;
   // The own sheet changed under the held declarations: keep their values for the
   // change detection and transitions of the next style pass, then let them go.
-  if (FStyle->FLastProps.empty()) FStyle->SaveLastProps();
+  if (!FStyle->HasLastProps()) FStyle->SaveLastProps();
   FStyle->ClearProps();
 }
 
@@ -849,7 +849,7 @@ void TStyledHTMLNode::CreateStyle() {
 }
 
 std::unique_ptr<TBaseElementStyle> TStyledHTMLNode::NewStyleObject() const {
-  return std::make_unique<TBaseElementStyle>();
+  return TBaseElementStyle::New<TBaseElementStyle>(*this);
 }
 
 }  // namespace ht

@@ -305,11 +305,11 @@ TEST(AnimationThread, TransitionValueSharedWithStylePass) {
   CalcTreeStyles(&root, nullptr);
   auto* span = static_cast<TStyledHTMLNode*>(root.NextNode());
   TBaseElementStyle& s = *span->BaseStyle();
-  s.Transitions = std::make_unique<TCSSTransitionList>();
+  s.EnsureTransitions().clear();
   auto owned = std::make_unique<TCSSTransition>();
   TCSSTransition& tr = *owned;
   tr.Prop = FindCSSProp(u"opacity");
-  (*s.Transitions)[u"opacity"] = std::move(owned);
+  (*s.Transitions())[u"opacity"] = std::move(owned);
   TAnimatedFloat value;
   value.Timing = TCSSTiming::tmLinear;
   value.Start(0, 1, 60, 0, &tr.Value);

@@ -89,12 +89,12 @@ TEST(ComputedOther, OpacityFromRunningTransition) {
   TTree t(u"<div id=s style='opacity:0.2'>x</div>");
   TBaseElementStyle& s = One(t);
   EXPECT_FLOAT_EQ(s.Opacity(), 0.2f);
-  s.Transitions = std::make_unique<TCSSTransitionList>();
+  s.EnsureTransitions().clear();
   auto tr = std::make_unique<TCSSTransition>();
   tr->Prop = FindCSSProp(u"opacity");
   tr->Value = 0.7f;
   tr->Running = true;
-  (*s.Transitions)[u"opacity"] = std::move(tr);
+  (*s.Transitions())[u"opacity"] = std::move(tr);
   EXPECT_FLOAT_EQ(s.Opacity(), 0.7f);
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/nodes/node_arena.h"
 #include "css/cascade.h"
 #include "css/css_value.h"
 #include "css/css_values.h"
@@ -160,9 +161,9 @@ TEST(ElementStyle, Appliers) {
 
 TEST(ElementStyle, TransitionShorthand) {
   TOne a(u"transition: opacity 0.5s ease-in 100ms");
-  ASSERT_TRUE(a.S().Transitions);
-  ASSERT_EQ(a.S().Transitions->size(), 1u);
-  const TCSSTransition& t = *a.S().Transitions->at(u"opacity");
+  ASSERT_TRUE(a.S().Transitions());
+  ASSERT_EQ(a.S().Transitions()->size(), 1u);
+  const TCSSTransition& t = *a.S().Transitions()->at(u"opacity");
   EXPECT_EQ(t.Duration, 500);
   EXPECT_EQ(t.Timing, TCSSTiming::tmEaseIn);
   EXPECT_EQ(t.Delay, 100);
@@ -170,33 +171,33 @@ TEST(ElementStyle, TransitionShorthand) {
   EXPECT_EQ(t.Prop->Prop, P::cspOpacity);
 
   TOne all(u"transition: 2000s");
-  EXPECT_EQ(all.S().Transitions->at(u"all")->Duration, 100000);
-  EXPECT_EQ(all.S().Transitions->at(u"all")->Prop, nullptr);
+  EXPECT_EQ(all.S().Transitions()->at(u"all")->Duration, 100000);
+  EXPECT_EQ(all.S().Transitions()->at(u"all")->Prop, nullptr);
 
   TOne bg(u"transition: background 1s");
-  EXPECT_EQ(bg.S().Transitions->size(), 2u);
-  EXPECT_EQ(bg.S().Transitions->at(u"background-color")->Duration, 1000);
-  EXPECT_EQ(bg.S().Transitions->at(u"background-image")->Prop, nullptr);
+  EXPECT_EQ(bg.S().Transitions()->size(), 2u);
+  EXPECT_EQ(bg.S().Transitions()->at(u"background-color")->Duration, 1000);
+  EXPECT_EQ(bg.S().Transitions()->at(u"background-image")->Prop, nullptr);
 
   TOne two(u"transition: color 1s, width 2s linear");
-  EXPECT_EQ(two.S().Transitions->size(), 2u);
-  EXPECT_EQ(two.S().Transitions->at(u"width")->Timing, TCSSTiming::tmLinear);
+  EXPECT_EQ(two.S().Transitions()->size(), 2u);
+  EXPECT_EQ(two.S().Transitions()->at(u"width")->Timing, TCSSTiming::tmLinear);
 
   TOne dur(u"transition: opacity 1s; transition-duration: 2s");
-  EXPECT_EQ(dur.S().Transitions->at(u"opacity")->Duration, 2000);
+  EXPECT_EQ(dur.S().Transitions()->at(u"opacity")->Duration, 2000);
 
   TOne none(u"transition: opacity ease");
-  EXPECT_TRUE(!none.S().Transitions || none.S().Transitions->empty());
+  EXPECT_TRUE(!none.S().Transitions() || none.S().Transitions()->empty());
 }
 
 TEST(ElementStyle, AnimationShorthand) {
   TOne a(u"animation: pulse 2s linear infinite");
-  ASSERT_TRUE(a.S().Animation);
-  EXPECT_EQ(a.S().Animation->Name, u"pulse");
-  EXPECT_EQ(a.S().Animation->Duration, 2000);
-  EXPECT_EQ(a.S().Animation->Timing, TCSSTiming::tmLinear);
-  EXPECT_EQ(a.S().Animation->Iterations, -1);
-  EXPECT_TRUE(a.S().Animation->InUse);
+  ASSERT_TRUE(a.S().Animation());
+  EXPECT_EQ(a.S().Animation()->Name, u"pulse");
+  EXPECT_EQ(a.S().Animation()->Duration, 2000);
+  EXPECT_EQ(a.S().Animation()->Timing, TCSSTiming::tmLinear);
+  EXPECT_EQ(a.S().Animation()->Iterations, -1);
+  EXPECT_TRUE(a.S().Animation()->InUse);
 }
 
 TEST(ElementStyle, Lookups) {
@@ -249,11 +250,73 @@ TEST(ElementStyle, ResetAndInherit) {
   s.Reset(false);
   EXPECT_TRUE(s.FProps.empty());
   EXPECT_TRUE(s.CurrentPC.contains(TCSSPseudoClass::pcFocus));
-  s.FLastProps.push_back({});
-  EXPECT_FALSE(s.FLastProps.empty());
   s.Reset(true);
-  EXPECT_TRUE(s.FLastProps.empty());
+  EXPECT_FALSE(s.HasLastProps());
   EXPECT_TRUE(s.CurrentPC.contains(TCSSPseudoClass::pcFocus));
+  // The snapshot survives a reset that keeps it, and goes with one that does not.
+  TBaseElementStyle& w = d.S(u"d");
+  w.SaveLastProps();
+  ASSERT_TRUE(w.HasLastProps());
+  w.Reset(false);
+  EXPECT_TRUE(w.HasLastProps());
+  w.Reset(true);
+  EXPECT_FALSE(w.HasLastProps());
+}
+
+TEST(ElementStyle, StylesLieInTheArenaTheirParentPlacesChildrenIn) {
+  TDoc d(u"<div id=d><span id=s>x</span></div>", u"");
+  THtNodeArena* arena = d.Root.FindArena();
+  ASSERT_NE(arena, nullptr);
+  for (StringView id : {u"d", u"s"}) {
+    EXPECT_EQ(THtNodeArena::Owner(&d.S(id)), arena) << StringToUtf8(id);
+    EXPECT_EQ(THtNodeArena::Owner(&d.S(id)), d.E(id)->Parent()->FindArena()) << StringToUtf8(id);
+  }
+  // The root is not in its own arena: its style must not hold that arena.
+  if (!d.Root.BaseStyle()) d.Root.CreateStyle();
+  ASSERT_NE(d.Root.BaseStyle(), nullptr);
+  EXPECT_NE(THtNodeArena::Owner(d.Root.BaseStyle()), arena);
+  // A node outside any tree gets its style from the shared heap arena, and a
+  // style made again after the first goes to the same place.
+  TStyledHTMLNode lone;
+  lone.CreateStyle();
+  ASSERT_NE(lone.BaseStyle(), nullptr);
+  EXPECT_EQ(THtNodeArena::Owner(lone.BaseStyle()), THtNodeArena::Owner(d.Root.BaseStyle()));
+  d.E(u"s")->CreateStyle();
+  EXPECT_EQ(THtNodeArena::Owner(&d.S(u"s")), arena);
+}
+
+TEST(ElementStyle, SnapshotGoesAfterThePassWhatWasDeclaredStays) {
+  // What a style pass leaves behind is the same with or without a snapshot taken
+  // and let go: the transitions, the animation and the background stay.
+  struct Case {
+    StringView Css;
+    bool Transitions, Animation, Background;
+  };
+  const Case cases[] = {
+      {u"color:red", false, false, false},
+      {u"transition: opacity 1s", true, false, false},
+      {u"animation: pulse 2s", false, true, false},
+      {u"background: #f00", false, false, true},
+      {u"transition: color 1s; animation: pulse 1s; background: #00f", true, true, true},
+  };
+  for (const Case& c : cases) {
+    TOne one(c.Css);
+    TBaseElementStyle& s = one.S();
+    for (int pass = 0; pass < 2; ++pass) {
+      s.SaveLastProps();
+      EXPECT_TRUE(s.HasLastProps()) << StringToUtf8(c.Css);
+      EXPECT_EQ(s.LastProps().size(), s.FProps.size()) << StringToUtf8(c.Css);
+      s.ForgetLastProps();
+      EXPECT_FALSE(s.HasLastProps()) << StringToUtf8(c.Css);
+      EXPECT_TRUE(s.LastProps().empty()) << StringToUtf8(c.Css);
+      EXPECT_EQ(s.Transitions() != nullptr, c.Transitions) << StringToUtf8(c.Css);
+      EXPECT_EQ(s.Animation() != nullptr, c.Animation) << StringToUtf8(c.Css);
+      EXPECT_EQ(s.HasBackgroundObject(), c.Background) << StringToUtf8(c.Css);
+    }
+    s.ResetAnimation();
+    EXPECT_EQ(s.Animation(), nullptr);
+    EXPECT_EQ(s.Transitions() != nullptr, c.Transitions) << StringToUtf8(c.Css);
+  }
 }
 
 TEST(ElementStyle, ChangeDetection) {
@@ -276,7 +339,7 @@ TEST(ElementStyle, ChangeDetection) {
     EXPECT_EQ(ch.Changed, c.Changed) << StringToUtf8(c.Before) << " -> " << StringToUtf8(c.After);
     EXPECT_EQ(ch.NeedRepaint, c.Changed) << StringToUtf8(c.After);
     EXPECT_EQ(ch.NeedRecalc, c.Recalc) << StringToUtf8(c.After);
-    EXPECT_TRUE(d.S(u"s").FLastProps.empty());
+    EXPECT_FALSE(d.S(u"s").HasLastProps());
   }
   // A declaration that disappeared counts as a change.
   TDoc gone(u"<span id=s style='color:red;width:5px'>x", u"");
@@ -328,13 +391,13 @@ TEST(ElementStyle, SnapshotLookups) {
 TEST(ElementStyle, RunningTransitions) {
   TOne o(u"opacity:0.5");
   TBaseElementStyle& s = o.S();
-  s.Transitions = std::make_unique<TCSSTransitionList>();
+  s.EnsureTransitions().clear();
   auto add = [&](StringView key, bool running, float value) {
     auto t = std::make_unique<TCSSTransition>();
     t->Prop = FindCSSProp(u"opacity");
     t->Running = running;
     t->Value = value;
-    (*s.Transitions)[String(key)] = std::move(t);
+    (*s.Transitions())[String(key)] = std::move(t);
   };
   add(u"b", true, 0.9f);
   float f = 0;
@@ -359,11 +422,11 @@ TEST(ElementStyle, Transform) {
 
   TOne moved(u"transform:translateX(5px)");
   EXPECT_TRUE(moved.S().HasTransform());
-  moved.S().Transitions = std::make_unique<TCSSTransitionList>();
+  moved.S().EnsureTransitions().clear();
   auto tr = std::make_unique<TCSSTransition>();
   tr->Running = true;
   tr->Value = 12;
-  (*moved.S().Transitions)[u"transform.x"] = std::move(tr);
+  (*moved.S().Transitions())[u"transform.x"] = std::move(tr);
   moved.S().GetTransform(t, true);
   ASSERT_NE(t.GetTranslateX(false), nullptr);
   EXPECT_FLOAT_EQ(t.GetTranslateX(false)->ToPixels(), 12);

@@ -404,8 +404,8 @@ void FadeBackgroundImage(TBaseElementStyle* S, float Value) {
   tr->Prop = CSSPropById(TCSSProperty::cspBackgroundImage);
   tr->Running = true;
   tr->Value = Value;
-  S->Transitions = std::make_unique<TCSSTransitionList>();
-  (*S->Transitions)[u"background-image"] = std::move(tr);
+  S->EnsureTransitions().clear();
+  (*S->Transitions())[u"background-image"] = std::move(tr);
 }
 
 TEST_P(ElementPaintTest, BackgroundImageTransitionDrawsBothImages) {
@@ -429,7 +429,7 @@ TEST_P(ElementPaintTest, BackgroundImageTransitionDrawsBothImages) {
   // The colour goes under both images, once.
   EXPECT_EQ(CountOf(l, "fill #ff00ff00"), 2) << Joined(l);
   EXPECT_LT(Find(l, "fill #ff00ff00", Find(l, "fill #ff00ff00") + 1), old) << Joined(l);
-  s->Transitions.reset();
+  s->EnsureTransitions().clear();
 }
 
 TEST_P(ElementPaintTest, BackgroundImagePaintsAtTheElementsOpacityOnce) {
@@ -451,7 +451,7 @@ TEST_P(ElementPaintTest, BackgroundImagePaintsAtTheElementsOpacityOnce) {
   ASSERT_GE(now, 0) << Joined(l);
   EXPECT_TRUE(Has(l[size_t(old)], "opacity 0.375")) << l[size_t(old)];
   EXPECT_TRUE(Has(l[size_t(now)], "opacity 0.125")) << l[size_t(now)];
-  s->Transitions.reset();
+  s->EnsureTransitions().clear();
 }
 
 TEST_P(ElementPaintTest, FullySelectedCellsTakeTheHighlight) {

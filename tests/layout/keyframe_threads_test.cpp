@@ -40,7 +40,7 @@ TEST(KeyframeThreads, TheClockStepsWhileTheStylePassReads) {
       e->StyleChanged(false);
       d.CalcStyle();
       ++passes;
-      const TCSSAnimation* a = e->BaseStyle()->Animation.get();
+      const TCSSAnimation* a = e->BaseStyle()->Animation();
       ASSERT_NE(a, nullptr);
       steps.insert(a->Step);
       EXPECT_EQ(a->Duration, 80);

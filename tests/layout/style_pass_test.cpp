@@ -725,7 +725,7 @@ struct TransitionTest : StylePassTest {
     Config.SetAnimationThread(std::make_unique<TAnimationThread>(TAnimationThreadOptions{}, false));
   }
   TCSSTransition* Transition(TElement* E, const char16_t* Name) {
-    auto& l = *E->BaseStyle()->Transitions;
+    auto& l = *E->BaseStyle()->Transitions();
     auto it = l.find(Name);
     return it == l.end() ? nullptr : it->second.get();
   }
@@ -845,8 +845,8 @@ TEST_P(TransitionTest, KeyframeAnimationIsHandedToTheDocument) {
       "<style>@keyframes k { from { width: 10px } to { width: 20px } }</style>"
       "<div id=e style=\"animation: k 1s infinite\">x</div>");
   EXPECT_EQ(Doc->Animations().Count(), 1u);
-  ASSERT_NE(ById("e")->BaseStyle()->Animation, nullptr);
-  EXPECT_EQ(ById("e")->BaseStyle()->Animation->Steps.size(), 2u);
+  ASSERT_NE(ById("e")->BaseStyle()->Animation(), nullptr);
+  EXPECT_EQ(ById("e")->BaseStyle()->Animation()->Steps.size(), 2u);
 }
 
 }  // namespace

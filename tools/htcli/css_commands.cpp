@@ -247,8 +247,8 @@ HTCLI_NAMED_COMMAND(css_computed, "css-computed", "HTMLFILE",
     char zoom[32];
     std::snprintf(zoom, sizeof zoom, "%g", double(s.Zoom));
     out += std::string(" zoom=") + zoom;
-    if (s.Transitions)
-      for (const auto& [name, tr] : *s.Transitions)
+    if (const TCSSTransitionList* list = s.Transitions())
+      for (const auto& [name, tr] : *list)
         out += " transition=" + StringToUtf8(name) + ":" + std::to_string(tr->Duration) + "ms";
     out += "\n";
   }

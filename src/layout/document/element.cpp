@@ -521,7 +521,7 @@ bool TElement::IsStackingContext() const noexcept {
 }
 
 std::unique_ptr<TBaseElementStyle> TElement::NewStyleObject() const {
-  return std::make_unique<TElementStyle>();
+  return TBaseElementStyle::New<TElementStyle>(*this);
 }
 
 TElementStyle* TElement::Style() const noexcept {

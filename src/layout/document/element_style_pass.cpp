@@ -442,12 +442,12 @@ bool TElement::CalcChildStyles(TCSSStyleSheet& Styles) {
 void TElement::ApplyAnimation(TCSSStyleSheet& Styles, TCSSWeightList& L) {
   TBaseElementStyle* s = BaseStyle();
   THtDocument* doc = Document();
-  if (s->Animation && !s->Animation->InUse) {
+  if (s->Animation() && !s->Animation()->InUse) {
     // The animator reads the animation: it goes first, under the list's lock.
     if (doc) doc->DeleteElementAnimations(this, nullptr);
-    s->Animation.reset();
+    s->ResetAnimation();
   }
-  TCSSAnimation* a = s->Animation.get();
+  TCSSAnimation* a = s->Animation();
   if (!a || a->Name.empty() || !doc || !doc->EnableAnimations) return;
   if (a->Steps.empty()) {
     Styles.GetAnimationSteps(a->Name, a->Steps);
@@ -507,7 +507,7 @@ void TElement::BuildPseudoElement(TCSSStyleSheet& Styles, TCSSPseudoClass Which,
     p->Index = Index;
     if (!p->BaseStyle()) p->CreateStyle();
     TBaseElementStyle* ps = p->BaseStyle();
-    if (ps->FLastProps.empty()) ps->SaveLastProps();
+    if (!ps->HasLastProps()) ps->SaveLastProps();
     p->ResetStyle();
     ps->Inherit(*BaseStyle());
     ps->SetProps(*L, false);
@@ -599,7 +599,7 @@ void TElement::BuildPseudoElement(TCSSStyleSheet& Styles, TCSSPseudoClass Which,
       doc->NeedRecalc = doc->NeedRecalc || nr;
       doc->NeedRepaint = doc->NeedRepaint || np;
     }
-    ps->FLastProps.clear();
+    ps->ForgetLastProps();
     p->UpdateStackingContext();
   }
 }
@@ -691,7 +691,7 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
   const TFloat oldFloat = s->Float();
   const TElementPosition oldPosition = s->Position();
   const bool paged = doc && doc->Paged;
-  if (!paged && s->FLastProps.empty()) s->SaveLastProps();
+  if (!paged && !s->HasLastProps()) s->SaveLastProps();
   // The clock steps the element's keyframe animation on its own thread under the
   // animation list's lock. The reset below marks the animation unused until the
   // rules declare it again, rewrites its settings and applies its step: held from
@@ -757,7 +757,7 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
       (s->HasTransform() != oldTransform || s->Float() != oldFloat || s->Position() != oldPosition))
     doc->GeometryChanged();
   if (Container != this) {
-    if (s->Display() != D::dsNone && !s->FLastProps.empty()) {
+    if (s->Display() != D::dsNone && s->HasLastProps()) {
       bool nr = false, np = false;
       changed = s->StyleChanged(nr, np) || changed;
       if (doc) {
@@ -774,10 +774,10 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
   } else if (doc && visibilityChanged) {
     doc->NeedRepaint = true;
   }
-  if ((changed || s->CurrentPC != oldPC) &&
-      (s->Declares(TCSSProperty::cspTransition) || (s->Transitions && !s->Transitions->empty())))
+  if ((changed || s->CurrentPC != oldPC) && (s->Declares(TCSSProperty::cspTransition) ||
+                                             (s->Transitions() && !s->Transitions()->empty())))
     static_cast<TElementStyle*>(s)->ApplyTransitions();
-  s->FLastProps.clear();
+  s->ForgetLastProps();
   if (const TFloat f = s->Float(); f == TFloat::fLeft || f == TFloat::fRight)
     if (TStyledHTMLNode* bc = BlockContainer()) bc->Flags.include(EF::efHasFloatElements);
   const TElement* parent = Parent();

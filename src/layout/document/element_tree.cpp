@@ -303,7 +303,7 @@ void TElement::SetOuterHTML(String Value) {
   // Nothing of the old declarations survives the new markup.
   if (TBaseElementStyle* s = BaseStyle()) {
     s->ClearProps();
-    s->FLastProps.clear();
+    s->ForgetLastProps();
   }
   TStyledHTMLNode::SetOuterHTML(std::move(Value));
   StyleChanged(true);

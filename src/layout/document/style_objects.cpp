@@ -138,6 +138,8 @@ String TElementStyle::FontFamily() {
   return last.empty() ? (doc ? doc->DefaultFontName : TBaseElementStyle::FontFamily()) : last;
 }
 
+static_assert(size_t(THtFontStyle::hfsBlack) < 8, "the kept font style is a byte");
+
 THtFont* TElementStyle::GetFont() {
   TElement* e = GetElement();
   THtDocument* doc = e ? e->Document() : nullptr;
@@ -146,7 +148,8 @@ THtFont* TElementStyle::GetFont() {
   const THtFontStyles style = FontStyle();
   const uint32_t epoch = doc->FontEpoch();
   THtFont* font = nullptr;
-  if (FFont && epoch != 0 && epoch == FFontEpoch && size == FFontSize && style == FFontStyle) {
+  if (FFont && epoch != 0 && epoch == FFontEpoch && size == FFontSize &&
+      style.toBits() == FFontStyle) {
     font = FFont;
     font->SetStyle(style);  // as the collection hands a font out
   } else {
@@ -154,7 +157,7 @@ THtFont* TElementStyle::GetFont() {
     font = doc->FontCollection()->GetFont(family, size, style);
     FFont = font;
     FFontSize = size;
-    FFontStyle = style;
+    FFontStyle = uint8_t(style.toBits());
     FFontEpoch = epoch;
   }
   if (font) font->SetScale(e->SurfaceScale());
@@ -192,7 +195,7 @@ namespace ht {
 namespace {
 
 const TCSSPropValueRec* LastPropOf(const TBaseElementStyle& S, TCSSProperty Prop) {
-  for (const TCSSPropValueRec& e : S.FLastProps)
+  for (const TCSSPropValueRec& e : S.LastProps())
     if (e.PropRec && e.PropRec->Prop == Prop) return &e;
   return nullptr;
 }
@@ -201,20 +204,20 @@ const TCSSPropValueRec* LastPropOf(const TBaseElementStyle& S, TCSSProperty Prop
 
 TCSSTransition& TElementStyle::PropertyTransition(StringView N, const TCSSTransition& T,
                                                   const TCSSPropRec& P) {
-  if (!Transitions) Transitions = std::make_unique<TCSSTransitionList>();
-  auto it = Transitions->find(String(N));
-  if (it != Transitions->end()) return *it->second;
+  TCSSTransitionList& list = EnsureTransitions();
+  auto it = list.find(String(N));
+  if (it != list.end()) return *it->second;
   auto copy = std::make_unique<TCSSTransition>();
   copy->Assign(T);
   copy->Prop = const_cast<TCSSPropRec*>(&P);
   TCSSTransition& r = *copy;
-  Transitions->emplace(String(N), std::move(copy));
+  list.emplace(String(N), std::move(copy));
   return r;
 }
 
 int32_t TElementStyle::AnimatorDuration(const TCSSTransition& T, TAbstractAnimation& A,
                                         bool Scaled) {
-  TCSSAnimation* a = Animation.get();
+  TCSSAnimation* a = Animation();
   if (!a || !a->InUse || a->Steps.empty()) return T.Duration;
   A.Animation = a;
   if (!Scaled) return a->StepTime;
@@ -360,12 +363,12 @@ void TElementStyle::TransformStep(THtDocument& Doc, const TCSSPropRec& P, TCSSTr
 int32_t TElementStyle::ApplyTransitions() {
   TElement* e = GetElement();
   THtDocument* doc = e ? e->Document() : nullptr;
-  if (FLastProps.empty() || !doc || doc->Paged || !doc->EnableAnimations || !Transitions ||
-      Transitions->empty())
+  TCSSTransitionList* list = Transitions();
+  if (!HasLastProps() || !doc || doc->Paged || !doc->EnableAnimations || !list || list->empty())
     return 0;
   std::lock_guard<std::recursive_mutex> g(doc->Animations().Lock());
   TCSSTransition* all = nullptr;
-  for (auto& [name, t] : *Transitions)
+  for (auto& [name, t] : *list)
     if (!t->Prop && name == u"all") {
       all = t.get();
       break;
@@ -379,13 +382,13 @@ int32_t TElementStyle::ApplyTransitions() {
     };
     for (const TCSSValue* v : FProps) step(v->PropRec);
     // Properties no longer declared go back to their defaults too.
-    for (const TCSSPropValueRec& last : FLastProps)
+    for (const TCSSPropValueRec& last : LastProps())
       if (last.PropRec && !PropertySet.contains(last.PropRec->Prop)) step(last.PropRec);
     return 0;
   }
   // Steps may add per-property entries: walk a copy of the list.
   std::vector<TCSSTransition*> named;
-  for (auto& [name, t] : *Transitions)
+  for (auto& [name, t] : *list)
     if (t->Prop) named.push_back(t.get());
   for (TCSSTransition* t : named) {
     if (!t->Prop->SubProps.empty())

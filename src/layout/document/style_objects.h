@@ -80,10 +80,11 @@ class TElementStyle : public TBaseElementStyle {
   // a running keyframe animation (then set as the animator's Animation).
   int32_t AnimatorDuration(const TCSSTransition& T, TAbstractAnimation& A, bool Scaled);
 
-  THtFont* FFont = nullptr;  // the kept font (owned by the font collection)
+  // (The byte first: it takes the end of the base style's last word.)
+  uint8_t FFontStyle = 0;  // the kept font's style bits
   float FFontSize = 0;
   uint32_t FFontEpoch = 0;
-  THtFontStyles FFontStyle;
+  THtFont* FFont = nullptr;  // the kept font (owned by the font collection)
 };
 
 }  // namespace ht

@@ -106,9 +106,10 @@ void RememberPlaces(TElement& C, const TElement& D, const THtDocument& Doc,
 // Ends a transition of Prop still running on S where it is, so that the next
 // one starts from the value given to it rather than from the running one's.
 void StopMove(THtDocument& Doc, TBaseElementStyle& S, TCSSProperty Prop) {
-  if (!S.Transitions) return;
+  TCSSTransitionList* list = S.Transitions();
+  if (!list) return;
   std::lock_guard<std::recursive_mutex> g(Doc.Animations().Lock());
-  for (auto& [name, t] : *S.Transitions)
+  for (auto& [name, t] : *list)
     if (t->Prop && t->Prop->Prop == Prop) {
       if (t->Running && t->Animator) Doc.RemoveAnimation(t->Animator);
       return;

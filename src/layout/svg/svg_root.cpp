@@ -51,7 +51,7 @@ THtNodeClass TSVGElement::GetElementClass(StringView Tag, THtNode* ARoot) {
 }
 
 std::unique_ptr<TBaseElementStyle> TSVGElement::NewStyleObject() const {
-  return std::make_unique<TSVGElementStyle>();
+  return TBaseElementStyle::New<TSVGElementStyle>(*this);
 }
 
 void TSVGElement::ParseAttribute(StringView Param, StringView Value) {

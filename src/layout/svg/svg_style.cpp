@@ -341,7 +341,7 @@ THtNodeClass TSVGBaseElement::GetElementClass(StringView Tag, THtNode* ARoot) {
 }
 
 std::unique_ptr<TBaseElementStyle> TSVGBaseElement::NewStyleObject() const {
-  return std::make_unique<TSVGElementStyle>();
+  return TBaseElementStyle::New<TSVGElementStyle>(*this);
 }
 
 TSVGElementStyle* TSVGBaseElement::SVGStyle() const noexcept {
