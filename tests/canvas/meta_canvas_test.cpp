@@ -62,6 +62,22 @@ TEST_F(MetaCanvasTest, TextThatShowsNothingLeavesNoRecord) {
   EXPECT_EQ(static_cast<THtMetaTextRec*>(m.Meta()->GetRec(1))->Text, u"cd");
 }
 
+TEST_F(MetaCanvasTest, RecordsOutliveTheCanvas) {
+  std::unique_ptr<THtMetaList> list;
+  {
+    THtMetaCanvas m;
+    m.DrawString(u"eight ch", {0, 0, 10, 10}, font, style, 1, -1);
+    THtBrush solid(0xFF0000FF);
+    m.FillRectangle(&solid, 1, 2, 3, 4);
+    list = m.DetachMeta();
+  }
+  auto target = Target();
+  list->Play(*target, 1);
+  ASSERT_EQ(target->Log.size(), 2u);
+  EXPECT_EQ(target->Log[0], "DrawString 'eight ch' 0 0 10 10");
+  EXPECT_EQ(list->Dump(), "Text \"eight ch\" (0,0,10,10) font \"Arial\" 16 color #ff000000\nRect 1,2 3x4 fill #ff0000ff\n");
+}
+
 TEST_F(MetaCanvasTest, SceneAtScaleOneRecordsNoMatrix) {
   THtMetaCanvas m;
   THtCanvasScene s;
