@@ -276,15 +276,20 @@ void THtMetaCanvas::EndPaging() {
   THtCanvas::EndPaging();
   static constexpr StringView kPlaceholder = u"$$|$#";
   const String count = IntToStr(PageCount());
+  // The new texts go beside the records.
+  THtNodeArena::TScope scope(FRecords);
   for (int32_t p = 0; p < PageCount(); ++p) {
     THtMetaList* list = PageMeta(p)->Meta.get();
     for (int32_t i = 0; i < list->Count(); ++i) {
       THtMetaCanvasRec* r = list->GetRec(i);
       if (typeid(*r) != typeid(THtMetaTextRec)) continue;
-      String& t = static_cast<THtMetaTextRec*>(r)->Text;
-      for (size_t pos = t.find(kPlaceholder); pos != String::npos;
-           pos = t.find(kPlaceholder, pos + count.size()))
+      auto* rec = static_cast<THtMetaTextRec*>(r);
+      size_t pos = rec->Text().find(kPlaceholder);
+      if (pos == StringView::npos) continue;
+      String t(rec->Text());
+      for (; pos != String::npos; pos = t.find(kPlaceholder, pos + count.size()))
         t.replace(pos, kPlaceholder.size(), count);
+      rec->SetText(t);
     }
   }
 }

@@ -90,24 +90,41 @@ class THtMetaTextRec : public THtMetaCanvasRec {
   // With a style shared with other records (THtTextStylePool).
   THtMetaTextRec(const THtCanvasClass* AFactory, StringView s, const TRectF& AR, THtFont* AFont,
                  THtTextStylePool::TStyle ATextStyle);
+  ~THtMetaTextRec() override;
   void Draw(THtCanvas& Canvas, float AOpacity) override;
   std::string Describe() const override;
   void SavetoStream(THtMetaWriter& ST) override;
 
-  String Text;
+  // The text drawn; the constructors record no-break spaces and line breaks as spaces.
+  StringView Text() const { return {FText, FTextLength}; }
+  // Replaces the text as it is. The characters go to the arena of the innermost
+  // scope (the recording's, so they sit beside the records), else to the heap.
+  void SetText(StringView s);
+  // The style of Font the text was recorded with.
+  THtFontStyles FontStyle() const { return THtFontStyles::fromBits(FFontStyle.toBits()); }
+
   THtFont* Font;  // referenced
-  THtFontStyles FontStyle;
-  bool RTL = false;
-  bool Ellipsis = false;
+  // Read-only and possibly shared: a record that needs another style gets its own copy.
+  THtTextStylePool::TStyle TextStyle;
   TRectF R;
   uint32_t UnderlineColor;
   float Opacity;
-  // Read-only and possibly shared: a record that needs another style gets its own copy.
-  THtTextStylePool::TStyle TextStyle;
 
  protected:
   // The font to draw with on Canvas, with the recorded style restored.
   THtFont* TargetFont(THtCanvas& Canvas);
+
+ private:
+  void FreeText() noexcept;
+  // The fields are ordered to leave no hole: a report records tens of thousands.
+  Char* FText = nullptr;
+  uint32_t FTextLength = 0;
+  EnumSet<THtFontStyle, 8> FFontStyle;
+  bool FTextInArena = false;
+
+ public:
+  bool RTL = false;
+  bool Ellipsis = false;
 };
 
 class THtMetaTextExRec : public THtMetaTextRec {

@@ -319,7 +319,7 @@ std::unique_ptr<THtMetaCanvasRec> THtMetaReader::ReadRecord() {
       const THtTextStyle style = ReadTextStyle();
       auto rec =
           NewRecord<THtMetaTextRec>(FRecords, factory, text, r, font, FTextStyles.Intern(style));
-      rec->Text = text;
+      rec->SetText(text);
       rec->RTL = rtl;
       rec->Ellipsis = ellipsis;
       rec->UnderlineColor = underline;
@@ -429,9 +429,9 @@ void THtMetaCanvasRec::SavetoStream(THtMetaWriter& ST) {
 
 void THtMetaTextRec::SavetoStream(THtMetaWriter& ST) {
   ST.WriteWord(kText);
-  ST.WriteString(Text);
+  ST.WriteString(Text());
   // The shared font takes the style the text was recorded with (and keeps it).
-  if (Font) Font->SetStyle(FontStyle);
+  if (Font) Font->SetStyle(FontStyle());
   ST.WriteFont(Font);
   ST.WriteBool(RTL);
   ST.WriteBool(Ellipsis);
