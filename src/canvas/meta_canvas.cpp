@@ -267,12 +267,14 @@ void THtMetaCanvas::FillImage(const TRectF& R, THtImage* Image, float OriginDelt
 }
 
 void THtMetaCanvas::NewPage(TCSSOrientation Orientation) {
+  if (FList) FList->Trim();
   THtCanvas::NewPage(Orientation);
   FOwnList.reset();
   FList = PageMeta(PageCount() - 1)->Meta.get();
 }
 
 void THtMetaCanvas::EndPaging() {
+  if (FList) FList->Trim();
   THtCanvas::EndPaging();
   static constexpr StringView kPlaceholder = u"$$|$#";
   const String count = IntToStr(PageCount());

@@ -311,6 +311,8 @@ class THtMetaList {
   int32_t Count() const { return int32_t(FRecs.size()); }
   THtMetaCanvasRec* GetRec(int32_t Index) const { return FRecs[size_t(Index)]; }
   bool OwnsObjects() const { return FOwnsObjects; }
+  // Gives back the room kept for records to come (a finished page takes no more).
+  void Trim() { FRecs.shrink_to_fit(); }
 
   // Draws every record on ACanvas (OnDrawRecord first, when set).
   void Play(THtCanvas& ACanvas, float AOpacity) const;
