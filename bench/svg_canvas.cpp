@@ -149,7 +149,7 @@ void PlayToCairo(const THtMetaList& List, cairo_t* cr) {
       cairo_set_font_size(cr, t->Font->Height());
       SetColor(cr, t->TextStyle->Color);
       cairo_move_to(cr, t->R.Left, t->R.Top + t->Font->Ascent);
-      cairo_show_text(cr, StringToUtf8(t->Text).c_str());
+      cairo_show_text(cr, StringToUtf8(t->Text()).c_str());
     } else if (auto* p = dynamic_cast<THtMetaPathRec*>(rec)) {
       AddPath(cr, *p->Path);
       if (p->Fill) {

@@ -105,11 +105,13 @@ bool THtMetaCanvasClass::PointOnPath(float X, float Y, THtPath* Path, float) con
 // ---------------------------------------------------------------------------
 // THtMetaCanvas
 
-THtMetaCanvas::THtMetaCanvas(const THtCanvasClass* AClass) : THtCanvas(AClass) {}
+THtMetaCanvas::THtMetaCanvas(const THtCanvasClass* AClass)
+    : THtCanvas(AClass), FRecords(THtNodeArena::Create()) {}
 
 THtMetaCanvas::~THtMetaCanvas() {
   // Sheet lists refer to page records: free them before the pages.
   Multipages.clear();
+  FRecords->Release();
 }
 
 std::unique_ptr<THtMetaList> THtMetaCanvas::DetachMeta() {
@@ -122,12 +124,16 @@ THtPageMeta* THtMetaCanvas::PageMeta(int32_t Index) const {
   return dynamic_cast<THtPageMeta*>(GetPage(Index));
 }
 
-void THtMetaCanvas::AddRec(THtMetaCanvasRec* Rec) {
+template <typename T, typename... TArgs>
+T* THtMetaCanvas::AddRec(TArgs&&... Args) {
   if (!FList) {
     FOwnList = std::make_unique<THtMetaList>(true);
     FList = FOwnList.get();
   }
-  FList->Add(Rec);
+  std::unique_ptr<T> rec = NewRecord<T>(FRecords, std::forward<TArgs>(Args)...);
+  T* r = rec.get();
+  FList->Add(std::move(rec));
+  return r;
 }
 
 void THtMetaCanvas::BeginScene(const THtCanvasScene& AScene) {
@@ -144,66 +150,64 @@ void THtMetaCanvas::BeginScene(const THtCanvasScene& AScene) {
 
 void THtMetaCanvas::SaveState() {
   THtCanvas::SaveState();
-  AddRec(new THtMetaStateRec(true));
+  AddRec<THtMetaStateRec>(true);
 }
 
 void THtMetaCanvas::RestoreState() {
   THtCanvas::RestoreState();
-  AddRec(new THtMetaStateRec(false));
+  AddRec<THtMetaStateRec>(false);
 }
 
 void THtMetaCanvas::IntersectClip(const TRectF& R) {
-  AddRec(new THtMetaClipRec(Factory(), R, nullptr));
+  AddRec<THtMetaClipRec>(Factory(), R, nullptr);
 }
 
 void THtMetaCanvas::IntersectClip(THtPath* ClipPath) {
-  AddRec(new THtMetaClipRec(Factory(), TRectF(), ClipPath));
+  AddRec<THtMetaClipRec>(Factory(), TRectF(), ClipPath);
 }
 
 void THtMetaCanvas::DrawPath(THtPen* Pen, THtPath* Path) {
-  if (Path) AddRec(new THtMetaPathRec(Factory(), *Path, nullptr, Pen, false));
+  if (Path) AddRec<THtMetaPathRec>(Factory(), *Path, nullptr, Pen, false);
 }
 
 void THtMetaCanvas::FillPath(THtBrush* Brush, THtPath* Path) {
-  if (Path) AddRec(new THtMetaPathRec(Factory(), *Path, Brush, nullptr, true));
+  if (Path) AddRec<THtMetaPathRec>(Factory(), *Path, Brush, nullptr, true);
 }
 
 void THtMetaCanvas::DrawLine(THtPen* Pen, float x1, float y1, float x2, float y2) {
-  if (Pen) AddRec(new THtMetaLineRec(Factory(), *Pen, x1, y1, x2, y2));
+  if (Pen) AddRec<THtMetaLineRec>(Factory(), *Pen, x1, y1, x2, y2);
 }
 
 void THtMetaCanvas::FillEllipse(THtBrush* Brush, float X, float Y, float w, float h) {
-  AddRec(new THtMetaEllipseRec(Factory(), X, Y, w, h, Brush, nullptr));
+  AddRec<THtMetaEllipseRec>(Factory(), X, Y, w, h, Brush, nullptr);
 }
 
 void THtMetaCanvas::DrawEllipse(THtPen* Pen, float X, float Y, float w, float h) {
-  AddRec(new THtMetaEllipseRec(Factory(), X, Y, w, h, nullptr, Pen));
+  AddRec<THtMetaEllipseRec>(Factory(), X, Y, w, h, nullptr, Pen);
 }
 
 void THtMetaCanvas::FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) {
-  AddRec(new THtMetaRectRec(Factory(), X, Y, w, h, Brush, nullptr));
+  AddRec<THtMetaRectRec>(Factory(), X, Y, w, h, Brush, nullptr);
 }
 
 void THtMetaCanvas::DrawRectangle(THtPen* Pen, float X, float Y, float w, float h) {
-  AddRec(new THtMetaRectRec(Factory(), X, Y, w, h, nullptr, Pen));
+  AddRec<THtMetaRectRec>(Factory(), X, Y, w, h, nullptr, Pen);
 }
 
 void THtMetaCanvas::RoundRect(THtPen* Pen, const TRectF& R, float RadiusX, float RadiusY) {
-  auto* rec = new THtMetaRectRec(Factory(), R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top,
-                                 nullptr, Pen);
+  auto* rec = AddRec<THtMetaRectRec>(Factory(), R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top,
+                                     nullptr, Pen);
   rec->Rx = RadiusX;
   rec->Ry = RadiusY;
   rec->Rounded = true;
-  AddRec(rec);
 }
 
 void THtMetaCanvas::FillRoundRect(THtBrush* Brush, const TRectF& R, float RadiusX, float RadiusY) {
-  auto* rec = new THtMetaRectRec(Factory(), R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top,
-                                 Brush, nullptr);
+  auto* rec = AddRec<THtMetaRectRec>(Factory(), R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top,
+                                     Brush, nullptr);
   rec->Rx = RadiusX;
   rec->Ry = RadiusY;
   rec->Rounded = true;
-  AddRec(rec);
 }
 
 namespace {
@@ -221,8 +225,8 @@ void THtMetaCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
                                const THtTextStyle& TextStyle, int32_t AFirstChar, int32_t ALength) {
   if (ALength < 0) ALength = int32_t(s.size());
   if (ALength <= 0 || TextStyle.Opacity == 0 || (TextStyle.Color >> 24) == 0) return;
-  AddRec(new THtMetaTextRec(Factory(), Part(s, AFirstChar, ALength), R, Font,
-                            FTextStyles.Intern(TextStyle)));
+  AddRec<THtMetaTextRec>(Factory(), Part(s, AFirstChar, ALength), R, Font,
+                         FTextStyles.Intern(TextStyle));
 }
 
 void THtMetaCanvas::DrawStringEx(StringView s, const TRectF& R, THtFont* Font,
@@ -231,56 +235,63 @@ void THtMetaCanvas::DrawStringEx(StringView s, const TRectF& R, THtFont* Font,
                                  int32_t ALength) {
   if (ALength < 0) ALength = int32_t(s.size());
   if (ALength <= 0 || TextStyle.Opacity == 0) return;
-  AddRec(new THtMetaTextExRec(Factory(), Part(s, AFirstChar, ALength), R, Font,
-                              FTextStyles.Intern(TextStyle), ASpacing, AFill, AStroke));
+  AddRec<THtMetaTextExRec>(Factory(), Part(s, AFirstChar, ALength), R, Font,
+                           FTextStyles.Intern(TextStyle), ASpacing, AFill, AStroke);
 }
 
 void THtMetaCanvas::DrawLink(const TRectF& R, StringView Href, bool IsAnchor) {
-  AddRec(new THtMetaLinkRec(R, Href, IsAnchor));
+  AddRec<THtMetaLinkRec>(R, Href, IsAnchor);
 }
 
 void THtMetaCanvas::MatrixTransform(const THtMatrixData& M, bool Add) {
-  AddRec(new THtMetaMatrixRec(M));
+  AddRec<THtMetaMatrixRec>(M);
   THtCanvas::MatrixTransform(M, Add);
 }
 
 void THtMetaCanvas::DrawShadow(THtPath* Path, const THtShadowProps& Props) {
-  AddRec(new THtMetaShadowRec(Path, Props));
+  AddRec<THtMetaShadowRec>(Path, Props);
 }
 
 void THtMetaCanvas::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
   if (!Image) return;
-  AddRec(new THtMetaImageRec(Factory(), Image, {0, 0, float(Image->Width), float(Image->Height)}, R,
-                             Opacity));
+  AddRec<THtMetaImageRec>(Factory(), Image, TRectF{0, 0, float(Image->Width), float(Image->Height)},
+                          R, Opacity);
 }
 
 void THtMetaCanvas::FillImage(const TRectF& R, THtImage* Image, float OriginDeltaX,
                               float OriginDeltaY, const TElementBackground* Background,
                               float Opacity, float Radius) {
   if (!Image || !Background) return;
-  AddRec(new THtMetaFillImageRec(Factory(), R, Image, OriginDeltaX, OriginDeltaY, *Background,
-                                 Opacity, Radius));
+  AddRec<THtMetaFillImageRec>(Factory(), R, Image, OriginDeltaX, OriginDeltaY, *Background, Opacity,
+                              Radius);
 }
 
 void THtMetaCanvas::NewPage(TCSSOrientation Orientation) {
+  if (FList) FList->Trim();
   THtCanvas::NewPage(Orientation);
   FOwnList.reset();
   FList = PageMeta(PageCount() - 1)->Meta.get();
 }
 
 void THtMetaCanvas::EndPaging() {
+  if (FList) FList->Trim();
   THtCanvas::EndPaging();
   static constexpr StringView kPlaceholder = u"$$|$#";
   const String count = IntToStr(PageCount());
+  // The new texts go beside the records.
+  THtNodeArena::TScope scope(FRecords);
   for (int32_t p = 0; p < PageCount(); ++p) {
     THtMetaList* list = PageMeta(p)->Meta.get();
     for (int32_t i = 0; i < list->Count(); ++i) {
       THtMetaCanvasRec* r = list->GetRec(i);
       if (typeid(*r) != typeid(THtMetaTextRec)) continue;
-      String& t = static_cast<THtMetaTextRec*>(r)->Text;
-      for (size_t pos = t.find(kPlaceholder); pos != String::npos;
-           pos = t.find(kPlaceholder, pos + count.size()))
+      auto* rec = static_cast<THtMetaTextRec*>(r);
+      size_t pos = rec->Text().find(kPlaceholder);
+      if (pos == StringView::npos) continue;
+      String t(rec->Text());
+      for (; pos != String::npos; pos = t.find(kPlaceholder, pos + count.size()))
         t.replace(pos, kPlaceholder.size(), count);
+      rec->SetText(t);
     }
   }
 }

@@ -126,9 +126,14 @@ class THtMetaCanvas : public THtCanvas {
   std::vector<int32_t> PrintOrder;
 
  private:
-  void AddRec(THtMetaCanvasRec* Rec);
+  // A new record of type T in the recording's arena, added to the current list.
+  template <typename T, typename... TArgs>
+  T* AddRec(TArgs&&... Args);
   const THtCanvasClass* Factory() const { return ClassType()->FactoryClass(); }
 
+  // The arena of the records made here; every record holds it too, so it lives on
+  // with pages and lists handed over to others.
+  THtNodeArena* FRecords;
   THtMetaList* FList = nullptr;
   std::unique_ptr<THtMetaList> FOwnList;
   // Records the sheet lists made themselves (the page records belong to the pages).

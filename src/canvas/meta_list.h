@@ -2,7 +2,10 @@
 // the recording canvas, replayed on any canvas.
 //
 // Records copy brushes, pens and paths and refer to fonts and images (an image
-// record owns its bytes after Unify). A record "matches" the target canvas when
+// record owns its bytes after Unify). They are arena objects: a recording places
+// its records in an arena of its own (THtMetaCanvas, THtMetaList::LoadfromStream),
+// so a record costs no heap block of its own and the arena's blocks go when the
+// last record of the recording is freed. A record "matches" the target canvas when
 // the target creates its drawing objects with the same factory class as the
 // canvas the record was made on (THtCanvasClass::FactoryClass); matching objects
 // are handed over as they are, the others are rebuilt for the target.
@@ -13,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -20,12 +24,13 @@
 #include "canvas/shadow.h"
 #include "core/base/geometry.h"
 #include "core/base/string.h"
+#include "core/nodes/node_arena.h"
 
 namespace ht {
 
 class THtMetaWriter;
 
-class THtMetaCanvasRec {
+class THtMetaCanvasRec : public THtArenaObject {
  public:
   explicit THtMetaCanvasRec(const THtCanvasClass* AFactory = nullptr) : FFactory(AFactory) {}
   virtual ~THtMetaCanvasRec() = default;
@@ -55,6 +60,14 @@ class THtMetaCanvasRec {
   const THtCanvasClass* FFactory;
 };
 
+// A new record of type T placed in Arena (records hold their arena until freed).
+template <typename T, typename... TArgs>
+std::unique_ptr<T> NewRecord(THtNodeArena* Arena, TArgs&&... Args) {
+  static_assert(std::is_base_of_v<THtMetaCanvasRec, T> && alignof(T) <= 8);
+  THtNodeArena::TScope scope(Arena);
+  return std::unique_ptr<T>(new T(std::forward<TArgs>(Args)...));
+}
+
 // The text styles of one recording: strings drawn in the same style (colours,
 // spacing, shadow, font features) share one read-only copy of it.
 class THtTextStylePool {
@@ -77,24 +90,41 @@ class THtMetaTextRec : public THtMetaCanvasRec {
   // With a style shared with other records (THtTextStylePool).
   THtMetaTextRec(const THtCanvasClass* AFactory, StringView s, const TRectF& AR, THtFont* AFont,
                  THtTextStylePool::TStyle ATextStyle);
+  ~THtMetaTextRec() override;
   void Draw(THtCanvas& Canvas, float AOpacity) override;
   std::string Describe() const override;
   void SavetoStream(THtMetaWriter& ST) override;
 
-  String Text;
+  // The text drawn; the constructors record no-break spaces and line breaks as spaces.
+  StringView Text() const { return {FText, FTextLength}; }
+  // Replaces the text as it is. The characters go to the arena of the innermost
+  // scope (the recording's, so they sit beside the records), else to the heap.
+  void SetText(StringView s);
+  // The style of Font the text was recorded with.
+  THtFontStyles FontStyle() const { return THtFontStyles::fromBits(FFontStyle.toBits()); }
+
   THtFont* Font;  // referenced
-  THtFontStyles FontStyle;
-  bool RTL = false;
-  bool Ellipsis = false;
+  // Read-only and possibly shared: a record that needs another style gets its own copy.
+  THtTextStylePool::TStyle TextStyle;
   TRectF R;
   uint32_t UnderlineColor;
   float Opacity;
-  // Read-only and possibly shared: a record that needs another style gets its own copy.
-  THtTextStylePool::TStyle TextStyle;
 
  protected:
   // The font to draw with on Canvas, with the recorded style restored.
   THtFont* TargetFont(THtCanvas& Canvas);
+
+ private:
+  void FreeText() noexcept;
+  // The fields are ordered to leave no hole: a report records tens of thousands.
+  Char* FText = nullptr;
+  uint32_t FTextLength = 0;
+  EnumSet<THtFontStyle, 8> FFontStyle;
+  bool FTextInArena = false;
+
+ public:
+  bool RTL = false;
+  bool Ellipsis = false;
 };
 
 class THtMetaTextExRec : public THtMetaTextRec {
@@ -274,10 +304,15 @@ class THtMetaList {
   THtMetaList& operator=(const THtMetaList&) = delete;
 
   THtMetaCanvasRec* Add(THtMetaCanvasRec* ARec);
-  THtMetaCanvasRec* Add(std::unique_ptr<THtMetaCanvasRec> ARec) { return Add(ARec.release()); }
+  THtMetaCanvasRec* Add(std::unique_ptr<THtMetaCanvasRec> ARec) {
+    FRecs.push_back(ARec.get());
+    return ARec.release();
+  }
   int32_t Count() const { return int32_t(FRecs.size()); }
   THtMetaCanvasRec* GetRec(int32_t Index) const { return FRecs[size_t(Index)]; }
   bool OwnsObjects() const { return FOwnsObjects; }
+  // Gives back the room kept for records to come (a finished page takes no more).
+  void Trim() { FRecs.shrink_to_fit(); }
 
   // Draws every record on ACanvas (OnDrawRecord first, when set).
   void Play(THtCanvas& ACanvas, float AOpacity) const;

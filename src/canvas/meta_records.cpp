@@ -159,13 +159,6 @@ THtPen* THtMetaCanvasRec::RecreatePen(const THtPen& Pen, THtCanvas& Canvas, floa
 
 namespace {
 
-String RecordedText(StringView s) {
-  String t(s);
-  for (Char& c : t)
-    if (c == 0xA0 || c == 13 || c == 10) c = u' ';
-  return t;
-}
-
 size_t TextStyleHash(const THtTextStyle& S) {
   size_t h = std::hash<StringView>()(S.FontFeatures);
   const auto mix = [&h](uint32_t V) { h = (h ^ V) * 0x100000001B3ull; };
@@ -214,21 +207,57 @@ THtMetaTextRec::THtMetaTextRec(const THtCanvasClass* AFactory, StringView s, con
 THtMetaTextRec::THtMetaTextRec(const THtCanvasClass* AFactory, StringView s, const TRectF& AR,
                                THtFont* AFont, THtTextStylePool::TStyle ATextStyle)
     : THtMetaCanvasRec(AFactory),
-      Text(RecordedText(s)),
       Font(AFont),
-      FontStyle(AFont ? AFont->Style() : THtFontStyles()),
+      TextStyle(std::move(ATextStyle)),
       R(AR),
-      UnderlineColor(ATextStyle->DecorationColor),
-      Opacity(ATextStyle->Opacity),
-      TextStyle(std::move(ATextStyle)) {}
+      UnderlineColor(TextStyle->DecorationColor),
+      Opacity(TextStyle->Opacity) {
+  if (AFont) FFontStyle = decltype(FFontStyle)::fromBits(AFont->Style().toBits());
+  SetText(s);
+  for (uint32_t i = 0; i < FTextLength; ++i)
+    if (const Char c = FText[i]; c == 0xA0 || c == 13 || c == 10) FText[i] = u' ';
+}
+
+THtMetaTextRec::~THtMetaTextRec() {
+  FreeText();
+}
+
+void THtMetaTextRec::FreeText() noexcept {
+  if (!FText) return;
+  if (FTextInArena)
+    THtNodeArena::Owner(FText)->Free(FText, FTextLength * sizeof(Char));
+  else
+    ::operator delete(FText);
+  FText = nullptr;
+  FTextLength = 0;
+}
+
+void THtMetaTextRec::SetText(StringView s) {
+  if (s.size() > INT32_MAX) throw ERangeError(u"Text too long for a drawing record");
+  Char* t = nullptr;
+  THtNodeArena* arena = nullptr;
+  if (!s.empty()) {
+    const size_t bytes = s.size() * sizeof(Char);
+    // Small memory of an arena is found again from its address (FreeText).
+    if (bytes <= THtNodeArena::kMaxSmall) arena = THtNodeArena::Current();
+    t = static_cast<Char*>(arena ? arena->Allocate(bytes) : ::operator new(bytes));
+    std::copy(s.begin(), s.end(), t);
+  }
+  // s may be the record's own text: it goes after the copy.
+  FreeText();
+  FText = t;
+  FTextLength = uint32_t(s.size());
+  FTextInArena = arena != nullptr;
+}
 
 THtFont* THtMetaTextRec::TargetFont(THtCanvas& Canvas) {
   if (!Font) return nullptr;
-  Font->SetStyle(FontStyle);
+  const THtFontStyles style = FontStyle();
+  Font->SetStyle(style);
   Font->SetScale(1);
   if (Matches(Canvas) || !Canvas.FontCollection) return Font;
-  THtFont* f = Canvas.FontCollection->GetFont(Font->RealName, Font->Height(), FontStyle);
-  f->SetStyle(FontStyle);
+  THtFont* f = Canvas.FontCollection->GetFont(Font->RealName, Font->Height(), style);
+  f->SetStyle(style);
   f->SetScale(Font->Scale());
   return f;
 }
@@ -237,12 +266,12 @@ void THtMetaTextRec::Draw(THtCanvas& Canvas, float AOpacity) {
   if (!Canvas.DocumentRectInView(R)) return;
   THtFont* f = TargetFont(Canvas);
   WithOpacity(*TextStyle, Opacity * AOpacity, [&](const THtTextStyle& Style) {
-    Canvas.DrawString(Text, R, f, Style, 1, int32_t(Text.size()));
+    Canvas.DrawString(Text(), R, f, Style, 1, int32_t(FTextLength));
   });
 }
 
 std::string THtMetaTextRec::Describe() const {
-  std::string s = "Text \"" + StringToUtf8(Text) + "\" " + Rect(R);
+  std::string s = "Text \"" + StringToUtf8(Text()) + "\" " + Rect(R);
   if (Font) s += " font \"" + StringToUtf8(Font->Family()) + "\" " + N(Font->Height());
   s += " color " + Hex(TextStyle->Color);
   if (Opacity != 1) s += " opacity " + N(Opacity);
@@ -287,7 +316,8 @@ void THtMetaTextExRec::Draw(THtCanvas& Canvas, float AOpacity) {
   else if (HasStroke)
     stroke = Canvas.GetPen(StrokeColor, StrokeWidth);
   WithOpacity(*TextStyle, Opacity * AOpacity, [&](const THtTextStyle& Style) {
-    Canvas.DrawStringEx(Text, R, f, Style, Spacing, fill, stroke, 1, int32_t(Text.size()));
+    const StringView text = Text();
+    Canvas.DrawStringEx(text, R, f, Style, Spacing, fill, stroke, 1, int32_t(text.size()));
   });
   if (!match && Stroke && stroke) stroke->SetStyle(THtPenStyle::hpsSolid);
 }

@@ -318,8 +318,8 @@ std::unique_ptr<THtMetaCanvasRec> THtMetaReader::ReadRecord() {
       const float opacity = ReadSingle();
       const THtTextStyle style = ReadTextStyle();
       auto rec =
-          std::make_unique<THtMetaTextRec>(factory, text, r, font, FTextStyles.Intern(style));
-      rec->Text = text;
+          NewRecord<THtMetaTextRec>(FRecords, factory, text, r, font, FTextStyles.Intern(style));
+      rec->SetText(text);
       rec->RTL = rtl;
       rec->Ellipsis = ellipsis;
       rec->UnderlineColor = underline;
@@ -335,7 +335,7 @@ std::unique_ptr<THtMetaCanvasRec> THtMetaReader::ReadRecord() {
         brush = ReadBrush();
       else
         pen = ReadPen();
-      auto rec = std::make_unique<THtMetaPathRec>(factory, *path, nullptr, nullptr, fill);
+      auto rec = NewRecord<THtMetaPathRec>(FRecords, factory, *path, nullptr, nullptr, fill);
       rec->Path = std::move(path);
       rec->Path->GetBounds(rec->Bounds, nullptr);
       rec->Brush = std::move(brush);
@@ -346,7 +346,7 @@ std::unique_ptr<THtMetaCanvasRec> THtMetaReader::ReadRecord() {
       float v[4];
       for (float& x : v) x = ReadSingle();
       std::unique_ptr<THtPen> pen = ReadPen();
-      auto rec = std::make_unique<THtMetaLineRec>(factory, *pen, v[0], v[1], v[2], v[3]);
+      auto rec = NewRecord<THtMetaLineRec>(FRecords, factory, *pen, v[0], v[1], v[2], v[3]);
       rec->Pen = std::move(pen);
       return rec;
     }
@@ -356,7 +356,7 @@ std::unique_ptr<THtMetaCanvasRec> THtMetaReader::ReadRecord() {
       const float opacity = ReadSingle();
       const int32_t n = ReadCount(1, "image byte");
       const uint8_t* p = Take(size_t(n));
-      auto rec = std::make_unique<THtMetaImageRec>(factory, nullptr, source, dest, opacity);
+      auto rec = NewRecord<THtMetaImageRec>(FRecords, factory, nullptr, source, dest, opacity);
       rec->ImageData.assign(p, p + n);
       if (n > 0) {
         std::unique_ptr<THtImage> img = FClass.CreateImage();
@@ -367,14 +367,14 @@ std::unique_ptr<THtMetaCanvasRec> THtMetaReader::ReadRecord() {
       return rec;
     }
     case kMatrix:
-      return std::make_unique<THtMetaMatrixRec>(ReadMatrix());
+      return NewRecord<THtMetaMatrixRec>(FRecords, ReadMatrix());
     case kState:
-      return std::make_unique<THtMetaStateRec>(ReadBool());
+      return NewRecord<THtMetaStateRec>(FRecords, ReadBool());
     case kClip: {
       const TRectF clip = ReadRect();
       std::unique_ptr<THtPath> path;
       if (ReadBool()) path = ReadPath();
-      auto rec = std::make_unique<THtMetaClipRec>(factory, clip, nullptr);
+      auto rec = NewRecord<THtMetaClipRec>(FRecords, factory, clip, nullptr);
       rec->Path = std::move(path);
       return rec;
     }
@@ -382,7 +382,7 @@ std::unique_ptr<THtMetaCanvasRec> THtMetaReader::ReadRecord() {
       float v[4];
       for (float& x : v) x = ReadSingle();
       auto rec =
-          std::make_unique<THtMetaEllipseRec>(factory, v[0], v[1], v[2], v[3], nullptr, nullptr);
+          NewRecord<THtMetaEllipseRec>(FRecords, factory, v[0], v[1], v[2], v[3], nullptr, nullptr);
       if (ReadBool())
         rec->Brush = ReadBrush();
       else
@@ -393,7 +393,7 @@ std::unique_ptr<THtMetaCanvasRec> THtMetaReader::ReadRecord() {
       float v[6];
       for (float& x : v) x = ReadSingle();
       auto rec =
-          std::make_unique<THtMetaRectRec>(factory, v[0], v[1], v[2], v[3], nullptr, nullptr);
+          NewRecord<THtMetaRectRec>(FRecords, factory, v[0], v[1], v[2], v[3], nullptr, nullptr);
       rec->Rx = v[4];
       rec->Ry = v[5];
       rec->Rounded = ReadBool();
@@ -429,9 +429,9 @@ void THtMetaCanvasRec::SavetoStream(THtMetaWriter& ST) {
 
 void THtMetaTextRec::SavetoStream(THtMetaWriter& ST) {
   ST.WriteWord(kText);
-  ST.WriteString(Text);
+  ST.WriteString(Text());
   // The shared font takes the style the text was recorded with (and keeps it).
-  if (Font) Font->SetStyle(FontStyle);
+  if (Font) Font->SetStyle(FontStyle());
   ST.WriteFont(Font);
   ST.WriteBool(RTL);
   ST.WriteBool(Ellipsis);

@@ -51,7 +51,13 @@ class THtMetaReader {
  public:
   THtMetaReader(std::string_view AData, const THtCanvasClass& ACanvasClass,
                 THtFontCollection* AFontCollection)
-      : FData(AData), FClass(ACanvasClass), FFonts(AFontCollection) {}
+      : FData(AData),
+        FClass(ACanvasClass),
+        FFonts(AFontCollection),
+        FRecords(THtNodeArena::Create()) {}
+  ~THtMetaReader() { FRecords->Release(); }
+  THtMetaReader(const THtMetaReader&) = delete;
+  THtMetaReader& operator=(const THtMetaReader&) = delete;
 
   uint8_t ReadByte();
   bool ReadBool() { return ReadByte() != 0; }
@@ -89,6 +95,8 @@ class THtMetaReader {
   THtFontCollection* FFonts;
   // The text records read share their styles.
   THtTextStylePool FTextStyles;
+  // The records read are placed here; the last of them frees it.
+  THtNodeArena* FRecords;
 };
 
 }  // namespace ht

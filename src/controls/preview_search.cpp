@@ -69,9 +69,9 @@ void THtPreviewController::RunSearch() {
     for (int32_t k = 0; k < list.Count(); ++k) {
       THtMetaCanvasRec* rec = list.GetRec(k);
       if (auto* t = dynamic_cast<THtMetaTextRec*>(rec)) {
-        if (LowerUnits(t->Text).find(FSearchText) == String::npos) continue;
-        if (t->Text != last) hits.Add(t->Text, stack.CurrentMatrix()->TransformRect(t->R), i);
-        last = t->Text;
+        if (LowerUnits(t->Text()).find(FSearchText) == String::npos) continue;
+        if (t->Text() != last) hits.Add(t->Text(), stack.CurrentMatrix()->TransformRect(t->R), i);
+        last = t->Text();
         found = true;
       } else if (auto* m = dynamic_cast<THtMetaMatrixRec*>(rec)) {
         stack.Multiply(m->M);
@@ -135,7 +135,7 @@ void THtPreviewController::DrawSearchHighlight(THtMetaCanvasRec* Sender, THtCanv
   if (APage == HighlightPage && SameCoord(t->R.Left, HighlightRect.Left) &&
       SameCoord(t->R.Top, HighlightRect.Top)) {
     Canvas.FillRectangle(Canvas.GetBrush(SystemColorByName(u"highlight") & 0x50FFFFFFu), t->R);
-  } else if (LowerUnits(t->Text).find(FSearchText) != String::npos) {
+  } else if (LowerUnits(t->Text()).find(FSearchText) != String::npos) {
     Canvas.FillRectangle(Canvas.GetBrush(0x80FFC030u), t->R);
   }
 }

@@ -41,8 +41,8 @@ TEST_F(MetaCanvasTest, PageCountPlaceholder) {
   ASSERT_EQ(m.PageCount(), 12);
   const THtMetaList& last = *m.PageMeta(11)->Meta;
   ASSERT_EQ(last.Count(), 2);
-  EXPECT_EQ(static_cast<THtMetaTextRec*>(last.GetRec(0))->Text, u"Page of 12 (12)");
-  EXPECT_EQ(static_cast<THtMetaTextRec*>(last.GetRec(1))->Text, u"Ex $$|$#");
+  EXPECT_EQ(static_cast<THtMetaTextRec*>(last.GetRec(0))->Text(), u"Page of 12 (12)");
+  EXPECT_EQ(static_cast<THtMetaTextRec*>(last.GetRec(1))->Text(), u"Ex $$|$#");
 }
 
 TEST_F(MetaCanvasTest, TextThatShowsNothingLeavesNoRecord) {
@@ -58,8 +58,53 @@ TEST_F(MetaCanvasTest, TextThatShowsNothingLeavesNoRecord) {
   m.DrawString(u"x\r\ny\u00A0z", {0, 0, 10, 10}, font, style, 1, -1);
   m.DrawString(u"abcdef", {0, 0, 10, 10}, font, style, 3, 2);
   ASSERT_EQ(m.Meta()->Count(), 2);
-  EXPECT_EQ(static_cast<THtMetaTextRec*>(m.Meta()->GetRec(0))->Text, u"x  y z");
-  EXPECT_EQ(static_cast<THtMetaTextRec*>(m.Meta()->GetRec(1))->Text, u"cd");
+  EXPECT_EQ(static_cast<THtMetaTextRec*>(m.Meta()->GetRec(0))->Text(), u"x  y z");
+  EXPECT_EQ(static_cast<THtMetaTextRec*>(m.Meta()->GetRec(1))->Text(), u"cd");
+}
+
+TEST_F(MetaCanvasTest, RecordsOutliveTheCanvas) {
+  std::unique_ptr<THtMetaList> list;
+  {
+    THtMetaCanvas m;
+    m.DrawString(u"eight ch", {0, 0, 10, 10}, font, style, 1, -1);
+    THtBrush solid(0xFF0000FF);
+    m.FillRectangle(&solid, 1, 2, 3, 4);
+    list = m.DetachMeta();
+  }
+  auto target = Target();
+  list->Play(*target, 1);
+  ASSERT_EQ(target->Log.size(), 2u);
+  EXPECT_EQ(target->Log[0], "DrawString 'eight ch' 0 0 10 10");
+  EXPECT_EQ(list->Dump(),
+            "Text \"eight ch\" (0,0,10,10) font \"Arial\" 16 color #ff000000\nRect 1,2 3x4 fill "
+            "#ff0000ff\n");
+}
+
+TEST_F(MetaCanvasTest, RecordedTextsOutliveTheCanvasAndCanBeReplaced) {
+  // Short and long texts: a long one is past what the recording's arena takes.
+  const String texts[] = {u"a", u"seven c", u"eight ch", String(600, u'w')};
+  std::unique_ptr<THtMetaList> list;
+  {
+    THtMetaCanvas m;
+    for (const String& t : texts) m.DrawString(t, {0, 0, 10, 10}, font, style, 1, -1);
+    list = m.DetachMeta();
+  }
+  ASSERT_EQ(list->Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    auto* rec = static_cast<THtMetaTextRec*>(list->GetRec(i));
+    EXPECT_EQ(String(rec->Text()), texts[i]);
+    // Each record takes the text of the next one, then a part of its own.
+    rec->SetText(texts[(i + 1) % 4]);
+    EXPECT_EQ(String(rec->Text()), texts[(i + 1) % 4]);
+    rec->SetText(rec->Text().substr(1));
+    EXPECT_EQ(String(rec->Text()), texts[(i + 1) % 4].substr(1));
+  }
+  auto target = Target();
+  list->Play(*target, 1);
+  ASSERT_EQ(target->Log.size(), 4u);
+  EXPECT_EQ(target->Log[0], "DrawString 'even c' 0 0 10 10");
+  EXPECT_EQ(target->Log[2], "DrawString '" + std::string(599, 'w') + "' 0 0 10 10");
+  EXPECT_EQ(target->Log[3], "DrawString '' 0 0 10 10");
 }
 
 TEST_F(MetaCanvasTest, SceneAtScaleOneRecordsNoMatrix) {

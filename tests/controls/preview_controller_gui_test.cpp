@@ -302,7 +302,7 @@ TEST_F(PreviewCoreTest, AShiftDragMovesRecordedTextPastEightPixels) {
   const TPointF at{std::round(doc.X), std::round(doc.Y)};
   Ctl->PreviewMouseDown(THtMouseButton::mbLeft, ssShift | ssLeft, at.X, at.Y);
   ASSERT_TRUE(Ctl->MovingText());
-  EXPECT_EQ(httest::U8(Ctl->MovingText()->Text), "Moveme");
+  EXPECT_EQ(httest::U8(Ctl->MovingText()->Text()), "Moveme");
   const TRectF start = Ctl->MovingText()->R;
   Ctl->PreviewMouseMove(ssShift | ssLeft, at.X + 5, at.Y);
   EXPECT_FALSE(Ctl->TextMovingEnabled);

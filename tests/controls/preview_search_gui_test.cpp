@@ -132,7 +132,7 @@ TEST_F(PreviewSearch, MarksUnderTheHitsOnThePagePictures) {
     const THtMetaList& list = *canvas->PageMeta(i)->Meta;
     for (int32_t k = 0; k < list.Count(); ++k)
       if (auto* t = dynamic_cast<THtMetaTextRec*>(list.GetRec(k)))
-        if (t->Text.find(u"cat") != String::npos) hits.push_back({i, t->R});
+        if (t->Text().find(u"cat") != String::npos) hits.push_back({i, t->R});
   }
   ASSERT_EQ(hits.size(), 3u);
   EXPECT_FLOAT_EQ(Ctl->HighlightRect.Left, hits[1].R.Left);

@@ -48,7 +48,7 @@ struct DocumentPagesTest : TRoleTest {
     const THtMetaList* l = Meta(D).PageMeta(I)->Meta.get();
     for (int32_t k = 0; l && k < l->Count(); ++k)
       if (auto* t = dynamic_cast<THtMetaTextRec*>(l->GetRec(k))) {
-        const std::string s = httest::U8(t->Text);
+        const std::string s = httest::U8(t->Text());
         if (s.find_first_not_of(' ') == std::string::npos) continue;
         r += (r.empty() ? "" : " ") + s;
       }
@@ -67,7 +67,7 @@ struct DocumentPagesTest : TRoleTest {
         else if (stack.size() > 1)
           stack.pop_back();
       }
-      if (auto* t = dynamic_cast<THtMetaTextRec*>(rec); t && t->Text == S)
+      if (auto* t = dynamic_cast<THtMetaTextRec*>(rec); t && t->Text() == S)
         return stack.back().TransformRect(t->R).Top;
     }
     ADD_FAILURE() << "no text " << httest::U8(S) << " on page " << I;
@@ -229,7 +229,7 @@ TEST_P(DocumentPagesTest, MetaTextRecordUnderAPoint) {
   d->GeneratePagesForPrint(0, 0, false, 0);
   THtMetaTextRec* t = d->GetMetaTextRecAt(0, 12, 14);
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->Text, u"hello");
+  EXPECT_EQ(t->Text(), u"hello");
   EXPECT_EQ(d->GetMetaTextRecAt(0, 300, 150), nullptr);
   EXPECT_EQ(d->GetMetaTextRecAt(1, 12, 14), nullptr);  // page count: out of range
   // A surface that records nothing has no text under any point.

@@ -228,11 +228,11 @@ TEST_P(FieldsetFramesTest, LegendIsDrawnOnceAndFirst) {
   int title = -1, body = -1, titles = 0;
   for (int32_t i = 0; i < l.Count(); ++i)
     if (auto* t = dynamic_cast<THtMetaTextRec*>(l.GetRec(i))) {
-      if (t->Text == u"Title") {
+      if (t->Text() == u"Title") {
         if (title < 0) title = i;
         ++titles;
       }
-      if (t->Text == u"Body" && body < 0) body = i;
+      if (t->Text() == u"Body" && body < 0) body = i;
     }
   ASSERT_GE(title, 0) << l.Dump();
   ASSERT_GE(body, 0) << l.Dump();

@@ -424,8 +424,8 @@ std::string DrawnItems(THtRecordingControl& C) {
   const THtMetaList& m = *rec.Meta();
   for (int32_t i = 0; i < m.Count(); ++i)
     if (auto* t = dynamic_cast<const THtMetaTextRec*>(m.GetRec(i)))
-      r += "\"" + U8(t->Text) + "\"" +
-           (t->FontStyle.contains(THtFontStyle::hfsBold) ? " bold" : "") + "\n";
+      r += "\"" + U8(t->Text()) + "\"" +
+           (t->FontStyle().contains(THtFontStyle::hfsBold) ? " bold" : "") + "\n";
     else
       r += m.GetRec(i)->Describe() + "\n";
   return r;

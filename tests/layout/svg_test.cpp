@@ -587,7 +587,7 @@ TEST_F(SvgTest, DxListIsPerCharacterSpacing) {
   const THtMetaList* ml = Rec->Meta();
   bool found = false;
   for (int32_t i = 0; ml && i < ml->Count(); ++i)
-    if (auto* r = dynamic_cast<const THtMetaTextExRec*>(ml->GetRec(i)); r && r->Text == u"abcd") {
+    if (auto* r = dynamic_cast<const THtMetaTextExRec*>(ml->GetRec(i)); r && r->Text() == u"abcd") {
       EXPECT_EQ(r->Spacing, (TSingleArray{0, 2, 2, 2}));
       found = true;
       break;

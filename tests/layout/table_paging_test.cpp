@@ -57,7 +57,7 @@ struct TablePagingTest : TRoleTest {
     const THtMetaList* l = List(I);
     for (int32_t k = 0; l && k < l->Count(); ++k)
       if (auto* t = dynamic_cast<THtMetaTextRec*>(l->GetRec(k))) {
-        const std::string s = httest::U8(t->Text);
+        const std::string s = httest::U8(t->Text());
         if (s.find_first_not_of(' ') != std::string::npos) r.push_back(s);
       }
     return r;
@@ -66,7 +66,7 @@ struct TablePagingTest : TRoleTest {
   float Top(int32_t I, const std::string& Text) const {
     const THtMetaList* l = List(I);
     for (int32_t k = 0; l && k < l->Count(); ++k)
-      if (auto* t = dynamic_cast<THtMetaTextRec*>(l->GetRec(k)); t && httest::U8(t->Text) == Text)
+      if (auto* t = dynamic_cast<THtMetaTextRec*>(l->GetRec(k)); t && httest::U8(t->Text()) == Text)
         return t->R.Top;
     ADD_FAILURE() << "no " << Text << " on page " << I;
     return 0;

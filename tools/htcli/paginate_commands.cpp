@@ -66,7 +66,7 @@ HTCLI_NAMED_COMMAND(paginate, "paginate", "[--qt | --canvas test|qt] FILE",
       const THtMetaList* l = p->Meta.get();
       for (int32_t k = 0; l && k < l->Count(); ++k)
         if (auto* t = dynamic_cast<THtMetaTextRec*>(l->GetRec(k))) {
-          const std::string s = U8(t->Text);
+          const std::string s = U8(t->Text());
           if (s.find_first_not_of(' ') != std::string::npos) out += " " + s;
         }
       out += "\n";
