@@ -48,11 +48,65 @@ struct THtLineInfo {
   float TopMargin = 0, BottomMargin = 0;
   int32_t Width = 0;  // pen width of the content, rounded up
   int32_t LeftOffset = 0, RightOffset = 0;
-  THAlign Align = THAlign::thInherit;
   THtLineBlock* FirstBox = nullptr;
+  THAlign Align = THAlign::thInherit;
   bool IsBlock = false;
 };
 using PHtLineInfo = THtLineInfo*;
+
+// The lines of a flow, with the interface of a vector. Most flows hold one
+// line (a table cell, a short paragraph): it is kept in place, and only a
+// second line moves them to an array on the heap, which stays for the flow's
+// later passes as a vector's capacity would.
+class THtLineList {
+ public:
+  using value_type = THtLineInfo;
+  using iterator = THtLineInfo*;
+  using const_iterator = const THtLineInfo*;
+
+  THtLineList() noexcept : FOne() {}
+  explicit THtLineList(size_t N) : THtLineList() { resize(N); }
+  ~THtLineList() {
+    if (FCapacity) ::operator delete(FMany);
+  }
+  THtLineList(const THtLineList&) = delete;
+  THtLineList& operator=(const THtLineList&) = delete;
+
+  size_t size() const noexcept { return FSize; }
+  bool empty() const noexcept { return FSize == 0; }
+  size_t capacity() const noexcept { return FCapacity ? FCapacity : 1; }
+  THtLineInfo* data() noexcept { return FCapacity ? FMany : &FOne; }
+  const THtLineInfo* data() const noexcept { return FCapacity ? FMany : &FOne; }
+  THtLineInfo& operator[](size_t I) noexcept { return data()[I]; }
+  const THtLineInfo& operator[](size_t I) const noexcept { return data()[I]; }
+  THtLineInfo& back() noexcept { return data()[FSize - 1]; }
+  const THtLineInfo& back() const noexcept { return data()[FSize - 1]; }
+  iterator begin() noexcept { return data(); }
+  iterator end() noexcept { return data() + FSize; }
+  const_iterator begin() const noexcept { return data(); }
+  const_iterator end() const noexcept { return data() + FSize; }
+
+  void clear() noexcept { FSize = 0; }
+  void assign(size_t N, const THtLineInfo& Value);
+  // New lines are empty records.
+  void resize(size_t N);
+  void push_back(const THtLineInfo& Value);
+  void pop_back() noexcept { --FSize; }
+  iterator erase(const_iterator First, const_iterator Last) noexcept;
+  iterator insert(const_iterator Pos, size_t N, const THtLineInfo& Value);
+
+ private:
+  // FCapacity 0: room for one line, in FOne; else FMany holds FCapacity lines.
+  union {
+    THtLineInfo FOne;
+    THtLineInfo* FMany;
+  };
+  uint32_t FSize = 0;
+  uint32_t FCapacity = 0;
+
+  // Room for N lines at least (the lines kept).
+  void Reserve(size_t N);
+};
 
 // What the runs of a line need above and below its baseline.
 struct THtLineSize {
@@ -118,7 +172,7 @@ class TFlow {
   // The owner's child nearest to x on Line (nil beyond 10000 pixels).
   TElement* GetLineElement(int32_t ALine, float x) const;
 
-  std::vector<THtLineInfo> Lines;
+  THtLineList Lines;
   float RunMinWidth = 0;
   float LineMaxWidth = 0;
   float LineFloatWidth = 0;
