@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/nodes/node_arena.h"
 #include "css/css_enums.h"
 #include "layout/document/line_blocks.h"
 
@@ -119,7 +120,8 @@ struct THtLineSize {
   float MarginHeight() const;
 };
 
-class TFlow {
+// A flow is placed in its owner's node arena (see TElement::EnsureSelfFlow).
+class TFlow : public THtArenaObject {
  public:
   explicit TFlow(TElement* AContainer);
   TFlow(const TFlow&) = delete;
