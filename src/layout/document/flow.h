@@ -174,7 +174,15 @@ class TFlow : public THtArenaObject {
   // The owner's child nearest to x on Line (nil beyond 10000 pixels).
   TElement* GetLineElement(int32_t ALine, float x) const;
 
+  // (The pointers come first and the flags last: the record has no holes.)
   THtLineList Lines;
+  TElement* const Owner;
+  THtLineBlock* FirstBlock = nullptr;
+  THtLineBlock* LastBlock = nullptr;
+  THtLineBlock* FirstBlocktoPrint = nullptr;
+  THtLineBlock* LastBlocktoPrint = nullptr;
+  THtLineBlock* FirstNonPrintedBlock = nullptr;
+  TRectF ContentRect;
   float RunMinWidth = 0;
   float LineMaxWidth = 0;
   float LineFloatWidth = 0;
@@ -182,7 +190,6 @@ class TFlow : public THtArenaObject {
   float PenY = 0;
   float ContentBottom = 0;
   int32_t Line = 0;
-  TElement* const Owner;
   float MaxContentWidth = 0;
   float MinWidth = 0;
   int32_t TextIndent = 0;
@@ -190,12 +197,9 @@ class TFlow : public THtArenaObject {
   int32_t StartY = 0;
   // The runs the last screen paint of the flow walked (a measure of its work).
   int32_t PaintedRuns = 0;
-  THtLineBlock* FirstBlock = nullptr;
-  THtLineBlock* LastBlock = nullptr;
-  THtLineBlock* FirstBlocktoPrint = nullptr;
-  THtLineBlock* LastBlocktoPrint = nullptr;
-  THtLineBlock* FirstNonPrintedBlock = nullptr;
-  TRectF ContentRect;
+  // In paged layout: LastBlocktoPrint is a block child that begins on this
+  // page and goes on on the next.
+  bool LastBlockContinues = false;
 
  private:
   float LineWidthAt(bool WithFloats, float Height) const;
@@ -343,8 +347,14 @@ class TFlow : public THtArenaObject {
     THtLineBlock* FirstBlock = nullptr;
     THtLineBlock* LastBlock = nullptr;
   };
-  // Made by the first paint of a flow of kPaintIndexMinLines lines or more.
-  std::unique_ptr<TPaintIndex> FPaintIndex;
+  // The paint and hit indexes, made together by the first paint or mouse-move
+  // walk over a flow of kPaintIndexMinLines lines or more (few flows have so
+  // many: the others keep one null pointer).
+  struct TIndexes {
+    TPaintIndex Paint, Hit;
+  };
+  std::unique_ptr<TIndexes> FIndexes;
+  TIndexes& EnsureIndexes();
   void BuildPaintIndex(float CX, float CY);
   // Marks the index stale (a layout step of the flow).
   void LayoutChanged();
@@ -387,8 +397,6 @@ class TFlow : public THtArenaObject {
   bool HitRanges(float Y, std::vector<TPaintRange>& Ranges);
 
  private:
-  // Made by the first walk over a flow of kPaintIndexMinLines lines or more.
-  std::unique_ptr<TPaintIndex> FHitIndex;
   void BuildHitIndex();
   // Empties X for a build at Epoch over the chain as it is now.
   void StartIndex(TPaintIndex& X, uint32_t Epoch) const;
@@ -414,9 +422,6 @@ class TFlow : public THtArenaObject {
   // it, in one column of horizontal lines; false otherwise (not paged, columns,
   // vertical writing).
   bool PageEnd(float& Y) const;
-  // In paged layout: LastBlocktoPrint is a block child that begins on this
-  // page and goes on on the next.
-  bool LastBlockContinues = false;
 
  private:
   struct TPagePass {
