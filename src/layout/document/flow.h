@@ -441,6 +441,15 @@ class TFlow : public THtArenaObject {
   // not known), so that a page clears the marks without walking the rest of
   // the flow.
   int32_t FProcessedAhead = -1;
+  // The last run of the chain that is neither an inline marker nor out of flow
+  // (null: none), while FLastInFlowKnown: AddBlock keeps it, so that a container
+  // of many floats is not walked back over all of them for every run. Anything
+  // else that changes the chain's end forgets it.
+  bool FLastInFlowKnown = false;
+  THtLineBlock* FLastInFlow = nullptr;
+  // The run AddBlock compares a new run with: the last one before Run's place
+  // (from Run back) that is neither an inline marker nor out of flow.
+  static THtLineBlock* LastInFlowFrom(THtLineBlock* Run);
   void MarkProcessed(THtLineBlock* R);
   friend void EndPrintedPage(TFlow&, const std::function<void(THtLineBlock*)>&);
   // The width of a line before floats: the owner's inner width (its inner

@@ -229,19 +229,26 @@ void TFlow::Reset() {
   MaxContentWidth = MinWidth = RunMinWidth = LineMaxWidth = float(TextIndent);
   LineFloatWidth = 0;
   FirstBlock = LastBlock = nullptr;
+  FLastInFlowKnown = false;
   FProcessedAhead = -1;
   ContentWidth = TextIndent;
   ContentRect = TRectF{};
 }
 
+THtLineBlock* TFlow::LastInFlowFrom(THtLineBlock* Run) {
+  while (Run && (Run->IsInlineMarker() || Has(Run, F::trfOutofFlow))) Run = Run->PreviousBlock();
+  return Run;
+}
+
 bool TFlow::AddBlock(THtLineBlock* ABlock) {
   // A run from an earlier pass leaves the chain it was in (also when it is
   // dropped now), so no run keeps links to runs that may go away.
+  if (ABlock == FLastInFlow || ABlock == LastBlock) FLastInFlowKnown = false;
   ABlock->RemoveFromFlow();
   FProcessedAhead = -1;
-  THtLineBlock* last = LastBlock;
-  while (last && (last->IsInlineMarker() || Has(last, F::trfOutofFlow)))
-    last = last->PreviousBlock();
+  THtLineBlock* last = FLastInFlowKnown ? FLastInFlow : LastInFlowFrom(LastBlock);
+  FLastInFlow = last;
+  FLastInFlowKnown = true;
   if (Has(ABlock, F::trfCollapsible) &&
       (!last || Has(last, F::trfCollapsible) || Has(last, F::trfBlock) || last->IsLineBreak())) {
     ABlock->LogicalWidth = 0;
@@ -262,6 +269,7 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
       LastBlock = b->PreviousBlock();
       if (FirstBlock == b) FirstBlock = nullptr;
       b->RemoveFromFlow();
+      FLastInFlowKnown = false;
     }
   }
   if (LastBlock)
@@ -269,6 +277,10 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
   else
     FirstBlock = ABlock;
   LastBlock = ABlock;
+  if (!ABlock->IsInlineMarker() && !Has(ABlock, F::trfOutofFlow)) {
+    FLastInFlow = ABlock;
+    FLastInFlowKnown = true;
+  }
 
   if (ABlock->IsLineBreak()) {
     MinWidth = std::max(MinWidth, RunMinWidth);
@@ -356,6 +368,7 @@ void TFlow::UpdateMinMax() {
 
 void TFlow::BeforeCalcLayout() {
   LayoutChanged();
+  FLastInFlowKnown = false;
   while (LastBlock && LastBlock->IsHidden() && LastBlock != FirstBlock)
     LastBlock = LastBlock->PreviousBlock();
   FirstNonPrintedBlock = FirstBlock;
@@ -804,7 +817,10 @@ bool TFlow::HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float Li
     if (PenX + t->TextWidth(t->Text(), R->Start, p - 1) <= room) {
       THtLineBlock* second = t->SplitBlockAtChar(R, p - 1);
       if (second == R) continue;
-      if (R == LastBlock) LastBlock = second;
+      if (R == LastBlock) {
+        LastBlock = second;
+        FLastInFlowKnown = false;
+      }
       R->Flags.include(F::trfHyphen);
       BreakAfter = second;
       return true;
@@ -1123,6 +1139,7 @@ bool TFlow::BreakOverflowingLine(TLineScan& S) {
         if (r != start) r = r->PreviousBlock();
       } else if (r == LastBlock) {
         LastBlock = second;
+        FLastInFlowKnown = false;
       }
     }
   }
