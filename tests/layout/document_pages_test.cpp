@@ -11,6 +11,7 @@
 #include "canvas/meta_canvas.h"
 #include "canvas/meta_list.h"
 #include "canvas/test_canvas.h"
+#include "core/nodes/node_arena.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
@@ -847,6 +848,29 @@ TEST_P(DocumentPagesTest, AFreedTreeLetsItsArenaGo) {
   d->CalcSize(300, 200);
   EXPECT_EQ(d->Nodes().Count(), 0);
   EXPECT_NE(d->FindArena(), nullptr);
+}
+
+// The flows of a tree lie in its arena, beside the line blocks, and go with it.
+TEST_P(DocumentPagesTest, FlowsLieInTheirTreesArena) {
+  auto d = Doc(u"<p>one <b>two</b></p><table><tr><td>a<td>b c</table>",
+               u"@page {size: 300px 200px; margin: 30px}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  THtNodeArena* const arena = d->FindArena();
+  ASSERT_NE(arena, nullptr);
+  int flows = 0;
+  std::vector<const THtNode*> todo{d.get()};
+  while (!todo.empty()) {
+    const THtNode* n = todo.back();
+    todo.pop_back();
+    if (const auto* e = dynamic_cast<const TElement*>(n); e && e->SelfFlow) {
+      EXPECT_EQ(THtNodeArena::Owner(e->SelfFlow.get()), arena) << httest::U8(e->TagName().Text());
+      ++flows;
+    }
+    for (int32_t i = 0; i < n->Count(); ++i) todo.push_back(n->GetNode(i));
+  }
+  EXPECT_GE(flows, 4);  // the body, the paragraph and the two cells at least
+  EXPECT_TRUE(d->ReleaseContent());
+  EXPECT_EQ(d->FindArena(), nullptr);
 }
 
 // A frame's drawing refers to its own document: its tree is kept.

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/nodes/node_arena.h"
 #include "css/css_enums.h"
 #include "layout/document/line_blocks.h"
 
@@ -48,11 +49,65 @@ struct THtLineInfo {
   float TopMargin = 0, BottomMargin = 0;
   int32_t Width = 0;  // pen width of the content, rounded up
   int32_t LeftOffset = 0, RightOffset = 0;
-  THAlign Align = THAlign::thInherit;
   THtLineBlock* FirstBox = nullptr;
+  THAlign Align = THAlign::thInherit;
   bool IsBlock = false;
 };
 using PHtLineInfo = THtLineInfo*;
+
+// The lines of a flow, with the interface of a vector. Most flows hold one
+// line (a table cell, a short paragraph): it is kept in place, and only a
+// second line moves them to an array on the heap, which stays for the flow's
+// later passes as a vector's capacity would.
+class THtLineList {
+ public:
+  using value_type = THtLineInfo;
+  using iterator = THtLineInfo*;
+  using const_iterator = const THtLineInfo*;
+
+  THtLineList() noexcept : FOne() {}
+  explicit THtLineList(size_t N) : THtLineList() { resize(N); }
+  ~THtLineList() {
+    if (FCapacity) ::operator delete(FMany);
+  }
+  THtLineList(const THtLineList&) = delete;
+  THtLineList& operator=(const THtLineList&) = delete;
+
+  size_t size() const noexcept { return FSize; }
+  bool empty() const noexcept { return FSize == 0; }
+  size_t capacity() const noexcept { return FCapacity ? FCapacity : 1; }
+  THtLineInfo* data() noexcept { return FCapacity ? FMany : &FOne; }
+  const THtLineInfo* data() const noexcept { return FCapacity ? FMany : &FOne; }
+  THtLineInfo& operator[](size_t I) noexcept { return data()[I]; }
+  const THtLineInfo& operator[](size_t I) const noexcept { return data()[I]; }
+  THtLineInfo& back() noexcept { return data()[FSize - 1]; }
+  const THtLineInfo& back() const noexcept { return data()[FSize - 1]; }
+  iterator begin() noexcept { return data(); }
+  iterator end() noexcept { return data() + FSize; }
+  const_iterator begin() const noexcept { return data(); }
+  const_iterator end() const noexcept { return data() + FSize; }
+
+  void clear() noexcept { FSize = 0; }
+  void assign(size_t N, const THtLineInfo& Value);
+  // New lines are empty records.
+  void resize(size_t N);
+  void push_back(const THtLineInfo& Value);
+  void pop_back() noexcept { --FSize; }
+  iterator erase(const_iterator First, const_iterator Last) noexcept;
+  iterator insert(const_iterator Pos, size_t N, const THtLineInfo& Value);
+
+ private:
+  // FCapacity 0: room for one line, in FOne; else FMany holds FCapacity lines.
+  union {
+    THtLineInfo FOne;
+    THtLineInfo* FMany;
+  };
+  uint32_t FSize = 0;
+  uint32_t FCapacity = 0;
+
+  // Room for N lines at least (the lines kept).
+  void Reserve(size_t N);
+};
 
 // What the runs of a line need above and below its baseline.
 struct THtLineSize {
@@ -65,7 +120,8 @@ struct THtLineSize {
   float MarginHeight() const;
 };
 
-class TFlow {
+// A flow is placed in its owner's node arena (see TElement::EnsureSelfFlow).
+class TFlow : public THtArenaObject {
  public:
   explicit TFlow(TElement* AContainer);
   TFlow(const TFlow&) = delete;
@@ -118,7 +174,15 @@ class TFlow {
   // The owner's child nearest to x on Line (nil beyond 10000 pixels).
   TElement* GetLineElement(int32_t ALine, float x) const;
 
-  std::vector<THtLineInfo> Lines;
+  // (The pointers come first and the flags last: the record has no holes.)
+  THtLineList Lines;
+  TElement* const Owner;
+  THtLineBlock* FirstBlock = nullptr;
+  THtLineBlock* LastBlock = nullptr;
+  THtLineBlock* FirstBlocktoPrint = nullptr;
+  THtLineBlock* LastBlocktoPrint = nullptr;
+  THtLineBlock* FirstNonPrintedBlock = nullptr;
+  TRectF ContentRect;
   float RunMinWidth = 0;
   float LineMaxWidth = 0;
   float LineFloatWidth = 0;
@@ -126,7 +190,6 @@ class TFlow {
   float PenY = 0;
   float ContentBottom = 0;
   int32_t Line = 0;
-  TElement* const Owner;
   float MaxContentWidth = 0;
   float MinWidth = 0;
   int32_t TextIndent = 0;
@@ -134,12 +197,9 @@ class TFlow {
   int32_t StartY = 0;
   // The runs the last screen paint of the flow walked (a measure of its work).
   int32_t PaintedRuns = 0;
-  THtLineBlock* FirstBlock = nullptr;
-  THtLineBlock* LastBlock = nullptr;
-  THtLineBlock* FirstBlocktoPrint = nullptr;
-  THtLineBlock* LastBlocktoPrint = nullptr;
-  THtLineBlock* FirstNonPrintedBlock = nullptr;
-  TRectF ContentRect;
+  // In paged layout: LastBlocktoPrint is a block child that begins on this
+  // page and goes on on the next.
+  bool LastBlockContinues = false;
 
  private:
   float LineWidthAt(bool WithFloats, float Height) const;
@@ -287,8 +347,14 @@ class TFlow {
     THtLineBlock* FirstBlock = nullptr;
     THtLineBlock* LastBlock = nullptr;
   };
-  // Made by the first paint of a flow of kPaintIndexMinLines lines or more.
-  std::unique_ptr<TPaintIndex> FPaintIndex;
+  // The paint and hit indexes, made together by the first paint or mouse-move
+  // walk over a flow of kPaintIndexMinLines lines or more (few flows have so
+  // many: the others keep one null pointer).
+  struct TIndexes {
+    TPaintIndex Paint, Hit;
+  };
+  std::unique_ptr<TIndexes> FIndexes;
+  TIndexes& EnsureIndexes();
   void BuildPaintIndex(float CX, float CY);
   // Marks the index stale (a layout step of the flow).
   void LayoutChanged();
@@ -331,8 +397,6 @@ class TFlow {
   bool HitRanges(float Y, std::vector<TPaintRange>& Ranges);
 
  private:
-  // Made by the first walk over a flow of kPaintIndexMinLines lines or more.
-  std::unique_ptr<TPaintIndex> FHitIndex;
   void BuildHitIndex();
   // Empties X for a build at Epoch over the chain as it is now.
   void StartIndex(TPaintIndex& X, uint32_t Epoch) const;
@@ -358,9 +422,6 @@ class TFlow {
   // it, in one column of horizontal lines; false otherwise (not paged, columns,
   // vertical writing).
   bool PageEnd(float& Y) const;
-  // In paged layout: LastBlocktoPrint is a block child that begins on this
-  // page and goes on on the next.
-  bool LastBlockContinues = false;
 
  private:
   struct TPagePass {
@@ -380,6 +441,15 @@ class TFlow {
   // not known), so that a page clears the marks without walking the rest of
   // the flow.
   int32_t FProcessedAhead = -1;
+  // The last run of the chain that is neither an inline marker nor out of flow
+  // (null: none), while FLastInFlowKnown: AddBlock keeps it, so that a container
+  // of many floats is not walked back over all of them for every run. Anything
+  // else that changes the chain's end forgets it.
+  bool FLastInFlowKnown = false;
+  THtLineBlock* FLastInFlow = nullptr;
+  // The run AddBlock compares a new run with: the last one before Run's place
+  // (from Run back) that is neither an inline marker nor out of flow.
+  static THtLineBlock* LastInFlowFrom(THtLineBlock* Run);
   void MarkProcessed(THtLineBlock* R);
   friend void EndPrintedPage(TFlow&, const std::function<void(THtLineBlock*)>&);
   // The width of a line before floats: the owner's inner width (its inner

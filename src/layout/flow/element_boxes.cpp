@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/nodes/node_arena.h"
 #include "css/element_style.h"
 #include "css/float_map.h"
 #include "layout/document/document.h"
@@ -174,7 +175,11 @@ void LimitBlockHeight(TElement* E) {
 // Box building
 
 TFlow& TElement::EnsureSelfFlow() {
-  if (!SelfFlow) SelfFlow = std::make_unique<TFlow>(this);
+  if (!SelfFlow) {
+    // Beside the line blocks, in the tree's arena.
+    THtNodeArena::TScope scope(FindArena());
+    SelfFlow = std::make_unique<TFlow>(this);
+  }
   return *SelfFlow;
 }
 

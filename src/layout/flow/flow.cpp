@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <type_traits>
 
 #include "canvas/hyphenation.h"
 #include "core/base/exception.h"
@@ -151,6 +153,59 @@ float THtLineSize::MarginHeight() const {
   return std::max({Outer, MarginAscent + MarginDescent, InnerHeight() + AboveTop + BelowBottom});
 }
 
+static_assert(std::is_trivially_copyable_v<THtLineInfo> &&
+                  std::is_trivially_destructible_v<THtLineInfo>,
+              "line records are moved as bytes");
+
+void THtLineList::Reserve(size_t N) {
+  if (N <= capacity()) return;
+  if (N > UINT32_MAX / 2) throw std::length_error("too many flow lines");
+  const size_t capacity = std::max(N, size_t(FCapacity ? FCapacity * 2 : 2));
+  auto* lines = static_cast<THtLineInfo*>(::operator new(capacity * sizeof(THtLineInfo)));
+  std::copy(begin(), end(), lines);
+  if (FCapacity) ::operator delete(FMany);
+  FMany = lines;
+  FCapacity = uint32_t(capacity);
+}
+
+void THtLineList::assign(size_t N, const THtLineInfo& Value) {
+  const THtLineInfo v = Value;
+  Reserve(N);
+  std::fill_n(data(), N, v);
+  FSize = uint32_t(N);
+}
+
+void THtLineList::resize(size_t N) {
+  Reserve(N);
+  if (N > FSize) std::fill(end(), data() + N, THtLineInfo{});
+  FSize = uint32_t(N);
+}
+
+void THtLineList::push_back(const THtLineInfo& Value) {
+  const THtLineInfo v = Value;
+  Reserve(size_t(FSize) + 1);
+  data()[FSize++] = v;
+}
+
+THtLineList::iterator THtLineList::erase(const_iterator First, const_iterator Last) noexcept {
+  THtLineInfo* first = data() + (First - data());
+  THtLineInfo* const last = data() + (Last - data());
+  std::copy(last, end(), first);
+  FSize -= uint32_t(last - first);
+  return first;
+}
+
+THtLineList::iterator THtLineList::insert(const_iterator Pos, size_t N, const THtLineInfo& Value) {
+  const THtLineInfo v = Value;
+  const size_t at = size_t(Pos - data());
+  Reserve(size_t(FSize) + N);
+  THtLineInfo* const p = data() + at;
+  std::copy_backward(p, end(), end() + N);
+  std::fill_n(p, N, v);
+  FSize += uint32_t(N);
+  return p;
+}
+
 TFlow::TFlow(TElement* AContainer) : Lines(1), Owner(AContainer) {}
 
 TFlow::TLinePass::TLinePass(const TElement* Owner) {
@@ -174,19 +229,26 @@ void TFlow::Reset() {
   MaxContentWidth = MinWidth = RunMinWidth = LineMaxWidth = float(TextIndent);
   LineFloatWidth = 0;
   FirstBlock = LastBlock = nullptr;
+  FLastInFlowKnown = false;
   FProcessedAhead = -1;
   ContentWidth = TextIndent;
   ContentRect = TRectF{};
 }
 
+THtLineBlock* TFlow::LastInFlowFrom(THtLineBlock* Run) {
+  while (Run && (Run->IsInlineMarker() || Has(Run, F::trfOutofFlow))) Run = Run->PreviousBlock();
+  return Run;
+}
+
 bool TFlow::AddBlock(THtLineBlock* ABlock) {
   // A run from an earlier pass leaves the chain it was in (also when it is
   // dropped now), so no run keeps links to runs that may go away.
+  if (ABlock == FLastInFlow || ABlock == LastBlock) FLastInFlowKnown = false;
   ABlock->RemoveFromFlow();
   FProcessedAhead = -1;
-  THtLineBlock* last = LastBlock;
-  while (last && (last->IsInlineMarker() || Has(last, F::trfOutofFlow)))
-    last = last->PreviousBlock();
+  THtLineBlock* last = FLastInFlowKnown ? FLastInFlow : LastInFlowFrom(LastBlock);
+  FLastInFlow = last;
+  FLastInFlowKnown = true;
   if (Has(ABlock, F::trfCollapsible) &&
       (!last || Has(last, F::trfCollapsible) || Has(last, F::trfBlock) || last->IsLineBreak())) {
     ABlock->LogicalWidth = 0;
@@ -207,6 +269,7 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
       LastBlock = b->PreviousBlock();
       if (FirstBlock == b) FirstBlock = nullptr;
       b->RemoveFromFlow();
+      FLastInFlowKnown = false;
     }
   }
   if (LastBlock)
@@ -214,6 +277,10 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
   else
     FirstBlock = ABlock;
   LastBlock = ABlock;
+  if (!ABlock->IsInlineMarker() && !Has(ABlock, F::trfOutofFlow)) {
+    FLastInFlow = ABlock;
+    FLastInFlowKnown = true;
+  }
 
   if (ABlock->IsLineBreak()) {
     MinWidth = std::max(MinWidth, RunMinWidth);
@@ -301,6 +368,7 @@ void TFlow::UpdateMinMax() {
 
 void TFlow::BeforeCalcLayout() {
   LayoutChanged();
+  FLastInFlowKnown = false;
   while (LastBlock && LastBlock->IsHidden() && LastBlock != FirstBlock)
     LastBlock = LastBlock->PreviousBlock();
   FirstNonPrintedBlock = FirstBlock;
@@ -749,7 +817,10 @@ bool TFlow::HyphenateBlock(THtLineBlock*& R, THtLineBlock*& BreakAfter, float Li
     if (PenX + t->TextWidth(t->Text(), R->Start, p - 1) <= room) {
       THtLineBlock* second = t->SplitBlockAtChar(R, p - 1);
       if (second == R) continue;
-      if (R == LastBlock) LastBlock = second;
+      if (R == LastBlock) {
+        LastBlock = second;
+        FLastInFlowKnown = false;
+      }
       R->Flags.include(F::trfHyphen);
       BreakAfter = second;
       return true;
@@ -1068,6 +1139,7 @@ bool TFlow::BreakOverflowingLine(TLineScan& S) {
         if (r != start) r = r->PreviousBlock();
       } else if (r == LastBlock) {
         LastBlock = second;
+        FLastInFlowKnown = false;
       }
     }
   }

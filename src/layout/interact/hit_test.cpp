@@ -138,8 +138,7 @@ void AddHitSpan(const TElement* E, THitFrame Frame, THitSpan& Span) {
 // The hit index of a flow
 
 void TFlow::BuildHitIndex() {
-  if (!FHitIndex) FHitIndex = std::make_unique<TPaintIndex>();
-  TPaintIndex& x = *FHitIndex;
+  TPaintIndex& x = EnsureIndexes().Hit;
   THtDocument* doc = Owner ? Owner->Document() : nullptr;
   StartIndex(x, doc ? doc->ReadGeometryEpoch() : 0);
   if (!doc || !FirstBlock || LineCount() < kPaintIndexMinLines) return;
@@ -173,11 +172,11 @@ bool TFlow::HitRanges(float Y, std::vector<TPaintRange>& Ranges) {
   if (LineCount() < kPaintIndexMinLines) return false;
   const THtDocument* doc = Owner ? Owner->Document() : nullptr;
   if (!doc) return false;
-  const TPaintIndex* kept = FHitIndex.get();
+  const TPaintIndex* kept = FIndexes ? &FIndexes->Hit : nullptr;
   if (!kept || !kept->Built || kept->Epoch != doc->GeometryEpoch.load(std::memory_order_relaxed) ||
       kept->FirstBlock != FirstBlock || kept->LastBlock != LastBlock)
     BuildHitIndex();
-  TPaintIndex& x = *FHitIndex;
+  TPaintIndex& x = FIndexes->Hit;
   if (!x.Usable) return false;
   IndexRanges(x, Y, Y, Ranges);
   return true;

@@ -124,9 +124,13 @@ void TFlow::StartIndex(TPaintIndex& X, uint32_t Epoch) const {
   X.LastBlock = LastBlock;
 }
 
+TFlow::TIndexes& TFlow::EnsureIndexes() {
+  if (!FIndexes) FIndexes = std::make_unique<TIndexes>();
+  return *FIndexes;
+}
+
 void TFlow::BuildPaintIndex(float CX, float CY) {
-  if (!FPaintIndex) FPaintIndex = std::make_unique<TPaintIndex>();
-  TPaintIndex& x = *FPaintIndex;
+  TPaintIndex& x = EnsureIndexes().Paint;
   THtDocument* doc = Owner ? Owner->Document() : nullptr;
   StartIndex(x, doc ? doc->ReadLayoutEpoch() : 0);
   x.CX = CX;
@@ -253,12 +257,12 @@ bool TFlow::PaintRanges(float CX, float CY, float Top, float Bottom,
   if (LineCount() < kPaintIndexMinLines) return false;
   const THtDocument* doc = Owner ? Owner->Document() : nullptr;
   if (!doc) return false;
-  const TPaintIndex* kept = FPaintIndex.get();
+  const TPaintIndex* kept = FIndexes ? &FIndexes->Paint : nullptr;
   if (!kept || !kept->Built || kept->Epoch != doc->LayoutEpoch.load(std::memory_order_relaxed) ||
       kept->CX != CX || kept->CY != CY || kept->FirstBlock != FirstBlock ||
       kept->LastBlock != LastBlock)
     BuildPaintIndex(CX, CY);
-  TPaintIndex& x = *FPaintIndex;
+  TPaintIndex& x = FIndexes->Paint;
   if (!x.Usable) return false;
   IndexRanges(x, Top, Bottom, Ranges);
   return true;
