@@ -266,15 +266,23 @@ void THtMetaCanvas::FillImage(const TRectF& R, THtImage* Image, float OriginDelt
                               Radius);
 }
 
+void THtMetaCanvas::TrimFinishedList() {
+  // The recording's own list or the last page's; after BeginPaging dropped the
+  // pages, FList was one of theirs and is gone.
+  if (FList && (FList == FOwnList.get() ||
+                (PageCount() > 0 && FList == PageMeta(PageCount() - 1)->Meta.get())))
+    FList->Trim();
+}
+
 void THtMetaCanvas::NewPage(TCSSOrientation Orientation) {
-  if (FList) FList->Trim();
+  TrimFinishedList();
   THtCanvas::NewPage(Orientation);
   FOwnList.reset();
   FList = PageMeta(PageCount() - 1)->Meta.get();
 }
 
 void THtMetaCanvas::EndPaging() {
-  if (FList) FList->Trim();
+  TrimFinishedList();
   THtCanvas::EndPaging();
   static constexpr StringView kPlaceholder = u"$$|$#";
   const String count = IntToStr(PageCount());

@@ -136,6 +136,9 @@ class THtMetaCanvas : public THtCanvas {
   THtNodeArena* FRecords;
   THtMetaList* FList = nullptr;
   std::unique_ptr<THtMetaList> FOwnList;
+  // Gives back the room the list being recorded keeps for more records, as a
+  // page ends (when that list still exists).
+  void TrimFinishedList();
   // Records the sheet lists made themselves (the page records belong to the pages).
   std::vector<std::unique_ptr<THtMetaCanvasRec>> FSheetRecs;
   // The styles of the text recorded so far, shared between its records.
