@@ -206,6 +206,21 @@ TEST_P(DocumentPagesTest, RootHeightDecidesTheLabelsPages) {
   }
 }
 
+// A float that a page too small for it cannot place made every page alike: the
+// paging never ended. Each page must move something on, or the paging stops.
+TEST_P(DocumentPagesTest, AFloatNoPageCanPlaceEndsThePaging) {
+  for (const char16_t* size : {u"26mm 11mm", u"20mm 8mm", u"58mm 40mm"}) {
+    SCOPED_TRACE(StringToUtf8(size));
+    auto d = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    d->Parse(u"<!DOCTYPE html><html><head><style>@page {size: " + String(size) +
+             u"; margin: 0}</style></head><body style=\"margin:0;font-size:20px\">"
+             u"<div style=\"float:left\">aaaaaaaac</div><p>f</p></body></html>");
+    d->GeneratePagesForPrint(0, 0, false, 0);
+    EXPECT_GE(d->Surface().PageCount(), 1);
+    EXPECT_LE(d->Surface().PageCount(), 3);
+  }
+}
+
 TEST_P(DocumentPagesTest, DefaultMarginsAndPaperWithoutPageRule) {
   auto d = Doc(u"<p>x</p>");
   d->GeneratePagesForPrint(0, 0, false, 0);

@@ -273,10 +273,14 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   const TRect clip{0, 0, Round(PageWidthPixels * scale), Round(PageHeightPixels * scale)};
   Draw(nullptr, viewPort, clip, 0, 0, 0);
   // Every flow goes on where this page ended it, drawn or not.
-  if (SelfFlow) EndPrintedPage(*SelfFlow, nullptr);
+  int32_t printed = 0;
+  if (SelfFlow) EndPrintedPage(*SelfFlow, [&printed](THtLineBlock*) { ++printed; });
   const bool contentDone = Flags.contains(EF::efCompletelyDrawn) || !PageHasContent;
   RootOnlyPage = rootGoesOn && contentDone;
   if (contentDone && !rootGoesOn) return false;
+  // A page that printed no run moved nothing on: the next would be the same,
+  // without end.
+  if (printed == 0 && !rootGoesOn) return false;
   if (Round(PageHeightPixels) - PageMargins.Bottom < 0) return false;
   ForcedPage = ForcedBreakCount;
   return true;

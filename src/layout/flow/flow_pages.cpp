@@ -768,8 +768,10 @@ std::vector<std::vector<String>> LayoutPages(
     Doc.Draw(nullptr, view, view, 0, 0, 0);
     if (OnPage && (Doc.PageHasContent || rootPage)) OnPage(page);
     std::vector<String> ids;
+    int32_t printed = 0;
     if (Doc.SelfFlow)
       EndPrintedPage(*Doc.SelfFlow, [&](THtLineBlock* b) {
+        ++printed;
         if (OnRun && Doc.PageHasContent) OnRun(page, b);
         if (!RunShowsSomething(b)) return;
         if (!b->IsText() && b->E->SelfFlow && b->E->SelfFlow->FirstBlock) return;
@@ -783,6 +785,8 @@ std::vector<std::vector<String>> LayoutPages(
     Doc.RootOnlyPage =
         rootGoesOn && (Doc.Flags.contains(EF::efCompletelyDrawn) || !Doc.PageHasContent);
     if (Doc.Flags.contains(EF::efCompletelyDrawn) && !rootGoesOn) break;
+    // A page that printed no run moved nothing on (as the print's pages stop).
+    if (printed == 0 && !rootGoesOn) break;
   }
   return pages;
 }
