@@ -221,6 +221,25 @@ TEST_P(DocumentPagesTest, AFloatNoPageCanPlaceEndsThePaging) {
   }
 }
 
+// An invisible box the page cuts goes on on the next page like any other (it
+// was taken for finished, and its rest started from its top on every page).
+TEST_P(DocumentPagesTest, AnInvisibleBoxThePageCutsGoesOnOnTheNextPage) {
+  struct Case {
+    const char16_t* Style;
+    int32_t Pages;
+  } cases[] = {{u"opacity:0;height:200px", 2}, {u"opacity:0;height:100mm", 3},
+               {u"opacity:0.5;height:100mm", 3}, {u"opacity:0;height:20mm", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Style));
+    auto d = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+    d->Parse(u"<!DOCTYPE html><html><head><style>@page {size: 58mm 40mm; margin: 0}</style>"
+             u"</head><body style=\"margin:0\"><div style=\"" + String(c.Style) +
+             u"\">x</div></body></html>");
+    d->GeneratePagesForPrint(0, 0, false, 0);
+    EXPECT_EQ(d->Surface().PageCount(), c.Pages);
+  }
+}
+
 TEST_P(DocumentPagesTest, DefaultMarginsAndPaperWithoutPageRule) {
   auto d = Doc(u"<p>x</p>");
   d->GeneratePagesForPrint(0, 0, false, 0);

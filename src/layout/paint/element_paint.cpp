@@ -284,7 +284,12 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
   if (!d || !s) return;
   if (IsStackingContext() && s->ZIndex != DI.ZIndex) return;
   if (s->CalculatedOpacity <= 0) {
+    // Nothing of it shows, so nothing inside it waits for a later page; but a box
+    // the page cuts goes on there (marked finished, its rest would start again
+    // from its top on every page, without end).
+    const bool cut = d->Paged && !Flags.contains(EF::efCompletelyDrawn);
     MarkCompletelyDrawn(this);
+    if (cut) Flags.exclude(EF::efCompletelyDrawn);
     return;
   }
   THtCanvas& surface = d->Surface();
