@@ -83,23 +83,55 @@ inline bool SameBytes(const char* A, const char* B, size_t N, [[maybe_unused]] b
     if (A[i] != B[i]) return false;
   return true;
 }
+// The end of the name that starts at s (the first byte that is no name byte, or
+// e). Names are short: sixteen bytes a step, no call.
+inline const char* NameEnd(const char* s, const char* e) {
+#ifdef __SSE2__
+  const __m128i lowerBit = _mm_set1_epi8(0x20);
+  for (; e - s >= 16; s += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i lower = _mm_or_si128(v, lowerBit);
+    // Signed compares: the high bytes (name bytes all) are negative here.
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i marks = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')), _mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+    const auto name = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), marks))) |
+                      unsigned(_mm_movemask_epi8(v));
+    if (name != 0xFFFF) return s + __builtin_ctz(~name);
+  }
+#endif
+  while (s < e && IsNameByte(*s)) ++s;
+  return s;
+}
+
 inline bool IsAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The first Stop in [s, e), or e. Amp tells whether an "&" comes before it,
-// Blanks whether a raw character XML rewrites does (a CR in text, a CR, LF or tab in
-// an attribute value: Attribute), and High whether a byte from 80 hex up does. Runs
-// of text and attribute values are short: no call, sixteen bytes at a time.
+// What FindStop saw before the stop.
+struct TRunSeen {
+  bool Amp = false;     // an "&"
+  bool Blanks = false;  // a raw character XML rewrites (see FindStop)
+  bool High = false;    // a byte from 80 hex up
+  bool Above = false;   // a byte above the blanks (from 21 hex up, the high ones too)
+};
+
+// The first Stop in [s, e), or e, and what comes before it (Seen). The raw
+// characters XML rewrites are a CR in text and a CR, LF or tab in an attribute
+// value (Attribute). Runs of text and attribute values are short: no call, sixteen
+// bytes at a time.
 template <bool Attribute>
-const char* FindStop(const char* s, const char* e, char Stop, bool& Amp, bool& Blanks, bool& High) {
-  Amp = false;
-  Blanks = false;
-  High = false;
+const char* FindStop(const char* s, const char* e, char Stop, TRunSeen& Seen) {
+  Seen = TRunSeen{};
   const auto blank = [](char c) { return c == '\r' || (Attribute && (c == '\n' || c == '\t')); };
 #ifdef __SSE2__
   const __m128i stop = _mm_set1_epi8(Stop), amp = _mm_set1_epi8('&'), cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+  const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), space = _mm_set1_epi8(' ');
+  unsigned amps = 0, blanks = 0, highs = 0, above = 0;
   for (; e - s >= 16; s += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const auto atStop = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, stop)));
@@ -109,24 +141,32 @@ const char* FindStop(const char* s, const char* e, char Stop, bool& Amp, bool& B
       raw = _mm_or_si128(raw, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, tab)));
     const auto atBlank = unsigned(_mm_movemask_epi8(raw));
     const auto atHigh = unsigned(_mm_movemask_epi8(v));
+    // Signed: the high bytes are below the space here, and counted by atHigh.
+    const auto atAbove = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, space))) | atHigh;
     if (atStop != 0) {
-      const unsigned k = unsigned(__builtin_ctz(atStop));
-      const unsigned before = (1u << k) - 1;
-      Amp = Amp || (atAmp & before) != 0;
-      Blanks = Blanks || (atBlank & before) != 0;
-      High = High || (atHigh & before) != 0;
-      return s + k;
+      const unsigned before = (1u << unsigned(__builtin_ctz(atStop))) - 1;
+      Seen.Amp = amps != 0 || (atAmp & before) != 0;
+      Seen.Blanks = blanks != 0 || (atBlank & before) != 0;
+      Seen.High = highs != 0 || (atHigh & before) != 0;
+      Seen.Above = above != 0 || (atAbove & before) != 0;
+      return s + __builtin_ctz(atStop);
     }
-    if (atAmp != 0) Amp = true;
-    if (atBlank != 0) Blanks = true;
-    if (atHigh != 0) High = true;
+    amps |= atAmp;
+    blanks |= atBlank;
+    highs |= atHigh;
+    above |= atAbove;
   }
+  Seen.Amp = amps != 0;
+  Seen.Blanks = blanks != 0;
+  Seen.High = highs != 0;
+  Seen.Above = above != 0;
 #endif
   for (; s < e; ++s) {
     if (*s == Stop) return s;
-    if (*s == '&') Amp = true;
-    if (blank(*s)) Blanks = true;
-    if (uint8_t(*s) >= 0x80) High = true;
+    if (*s == '&') Seen.Amp = true;
+    if (blank(*s)) Seen.Blanks = true;
+    if (uint8_t(*s) >= 0x80) Seen.High = true;
+    if (uint8_t(*s) > 0x20) Seen.Above = true;
   }
   return e;
 }
@@ -194,18 +234,8 @@ class TUtf8XMLItems {
     }
     return Value;
   }
-  bool TextKnownNotBlank() const noexcept {
-    if (!textPending_ || textAmp_) return false;
-    for (const char* q = textBegin_; q < textEnd_; ++q)
-      if (uint8_t(*q) > 0x20) return true;
-    return false;
-  }
-  bool TextKnownBlank() const noexcept {
-    if (!textPending_ || textAmp_) return false;
-    for (const char* q = textBegin_; q < textEnd_; ++q)
-      if (uint8_t(*q) > 0x20) return false;
-    return true;
-  }
+  bool TextKnownNotBlank() const noexcept { return textPending_ && !textAmp_ && textAbove_; }
+  bool TextKnownBlank() const noexcept { return textPending_ && !textAmp_ && !textAbove_; }
   size_t TextUnitsAtMost() const noexcept { return size_t(textEnd_ - textBegin_); }
   size_t DecodeText(Char* d) {
     textPending_ = false;
@@ -226,6 +256,7 @@ class TUtf8XMLItems {
   bool textPending_ = false;
   bool textAmp_ = false;
   bool textHigh_ = true;
+  bool textAbove_ = true;
   bool high_ = false;
   bool rootSeen_ = false;
   bool doctypeSeen_ = false;
@@ -245,10 +276,31 @@ class TUtf8XMLItems {
     const THtName* Name = nullptr;
   };
   std::array<TNameSlot, 256> recent_{};
-  // The attributes of the tag being read, in the order met, and their indices in
-  // the order of the attribute list.
+  // The same names by their first two bytes, two a slot, the last found first.
+  struct TPrefixSlot {
+    TNameSlot Ways[2];
+  };
+  std::array<TPrefixSlot, 256> byPrefix_{};
+  // The names of the open elements as they stand in the document, innermost last:
+  // an end tag is matched against its element's start tag byte for byte.
+  struct TOpenName {
+    const char* Bytes;
+    size_t Len;
+    const THtName* Name;
+  };
+  std::vector<TOpenName> open_;
+  // The attributes of the tag being read and their names, in the order met
+  // (repeated names too).
   std::vector<THtAttribute> pending_;
-  std::vector<int32_t> order_;
+  std::vector<const THtName*> pendingNames_;
+  // The order of the attribute list for the names of a tag: the indices of the
+  // first of each name, sorted by name. Tags mostly repeat the names of tags before
+  // them in the same order, so the orders found last are kept by their names.
+  struct TAttributeOrder {
+    std::vector<const THtName*> Names;
+    std::vector<int32_t> Order;
+  };
+  std::array<TAttributeOrder, 16> orders_{};
   // The names of the general entities the document type declaration declares.
   static constexpr size_t kMaxEntities = 64;
   std::vector<std::string_view> entities_;
@@ -260,8 +312,26 @@ class TUtf8XMLItems {
   void ReadDirective();
   void ReadDoctype();
   // The name at p_ (at a name-start byte), interned and held by the tree's arena;
-  // p_ moves after it.
+  // p_ moves after it. Mostly a name met before that begins with the same two
+  // bytes: then it is found without looking for its end first (ReadName looks).
+  const THtName& ReadKnownName() {
+    const char* const s = p_;
+    if (end_ - s > ptrdiff_t(kSlotBytes) + 1) {
+      TPrefixSlot& slot = byPrefix_[(uint8_t(s[0]) * 31 + uint8_t(s[1])) & 255];
+      for (TNameSlot& way : slot.Ways) {
+        const size_t n = way.Len;
+        if (n != 0 && SameBytes(way.Bytes, s, n, true) && !IsNameByte(s[n]) &&
+            (s[n] != '/' || s[n + 1] == '>')) {
+          p_ = s + n;
+          return *way.Name;
+        }
+      }
+    }
+    return ReadName();
+  }
   const THtName& ReadName();
+  // Files a name found by ReadName under its first two bytes.
+  void NotePrefix(const TNameSlot& Slot) noexcept;
   void SkipBlanks() {
     const char* q = p_;
     while (q < end_ && ClassOf(*q) == bcBlank) ++q;
@@ -285,9 +355,9 @@ class TUtf8XMLItems {
   // At the "&" of a reference at s: writes its character(s) at d and returns the
   // byte after the reference.
   const char* ReadReference(const char* s, const char* e, Char*& d);
-  // Adds a read attribute unless its name is there already (the first of
-  // repeated names wins).
-  void AddPending(const THtName& Name, THtText&& Value);
+  // The order of the attribute list for pendingNames_ (see orders_): the first of
+  // repeated names wins.
+  const std::vector<int32_t>& AttributeOrder();
 };
 
 bool TUtf8XMLItems::NextItem() {
@@ -298,11 +368,14 @@ bool TUtf8XMLItems::NextItem() {
   TagClosed = false;
   IsCloseTag = false;
   if (*p_ != '<') {
-    bool blanks;
-    const char* e = FindStop<false>(p_, end_, '<', textAmp_, blanks, textHigh_);
+    TRunSeen seen;
+    const char* e = FindStop<false>(p_, end_, '<', seen);
     textBegin_ = p_;
     textEnd_ = e;
-    textRaw_ = blanks ? TRaw::LineEnds : TRaw::Kept;
+    textAmp_ = seen.Amp;
+    textHigh_ = seen.High;
+    textAbove_ = seen.Above;
+    textRaw_ = seen.Blanks ? TRaw::LineEnds : TRaw::Kept;
     textPending_ = true;
     p_ = e;
     TagType = TT::htString;
@@ -358,8 +431,7 @@ const THtName& TUtf8XMLItems::ReadName() {
   // byte reads.
   const char* const s = p_;
   const char* const end = end_;
-  const char* q = s;
-  while (q < end && IsNameByte(*q)) ++q;
+  const char* const q = NameEnd(s, end);
   p_ = q;
   // A "/" inside a name that is not the "/>" of an empty element continues the
   // name for the general reader.
@@ -367,7 +439,10 @@ const THtName& TUtf8XMLItems::ReadName() {
   const size_t n = size_t(q - s);
   TNameSlot& slot =
       recent_[(n * 31 + uint8_t(s[0]) * 7 + uint8_t(s[n - 1]) + uint8_t(s[n / 2])) & 255];
-  if (slot.Len == n && SameBytes(slot.Bytes, s, n, end - s >= 32)) return *slot.Name;
+  if (slot.Len == n && SameBytes(slot.Bytes, s, n, end - s >= 32)) {
+    NotePrefix(slot);
+    return *slot.Name;
+  }
   const THtName* interned;
   bool high = false;
   for (size_t i = 0; i < n; ++i) high |= uint8_t(s[i]) >= 0x80;
@@ -388,17 +463,30 @@ const THtName& TUtf8XMLItems::ReadName() {
     std::memcpy(slot.Bytes, s, n);
     slot.Len = uint8_t(n);
     slot.Name = name;
+    NotePrefix(slot);
   }
   return *name;
+}
+
+void TUtf8XMLItems::NotePrefix(const TNameSlot& Slot) noexcept {
+  // One byte names have the byte after them as their second byte: they are only
+  // looked up by their length.
+  if (Slot.Len < 2) return;
+  TPrefixSlot& prefix = byPrefix_[(uint8_t(Slot.Bytes[0]) * 31 + uint8_t(Slot.Bytes[1])) & 255];
+  if (prefix.Ways[0].Name == Slot.Name) return;
+  prefix.Ways[1] = prefix.Ways[0];
+  prefix.Ways[0] = Slot;
 }
 
 void TUtf8XMLItems::ReadStartTag() {
   ++p_;  // the "<"
   rootSeen_ = true;
-  TagName = &ReadName();
+  const char* const nameBytes = p_;
+  TagName = &ReadKnownName();
+  const size_t nameLen = size_t(p_ - nameBytes);
   TagType = TT::htIdent;
   pending_.clear();
-  order_.clear();
+  pendingNames_.clear();
   for (;;) {
     SkipBlanks();
     if (p_ >= end_) HandOver();
@@ -414,52 +502,88 @@ void TUtf8XMLItems::ReadStartTag() {
       break;
     }
     if (ClassOf(c) != bcNameStart) HandOver();
-    const THtName& name = ReadName();
+    const THtName& name = ReadKnownName();
     SkipBlanks();
     if (p_ >= end_ || *p_ != '=') HandOver();  // a name without value
     ++p_;
     SkipBlanks();
     if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) HandOver();
     const char quote = *p_++;
-    bool amp, blanks, high;
-    const char* e = FindStop<true>(p_, end_, quote, amp, blanks, high);
+    TRunSeen seen;
+    const char* e = FindStop<true>(p_, end_, quote, seen);
     if (e == end_) HandOver();
-    // The value is decoded straight into its place in the arena.
+    // The value is decoded straight into its place in the arena; plain ASCII
+    // fills it exactly.
     THtText value;
     if (e > p_) {
-      Char* d = value.Resize(size_t(e - p_), THtNodeArena::Current());
-      value.Truncate(DecodeTo(p_, e, d, amp, blanks ? TRaw::Attribute : TRaw::Kept, high));
-      value.ShrinkToFit();
+      Char* d = value.Resize(size_t(e - p_), arena_);
+      if (!seen.Amp && !seen.Blanks && !seen.High) {
+        WidenAscii(reinterpret_cast<const uint8_t*>(p_), size_t(e - p_), d);
+      } else {
+        value.Truncate(
+            DecodeTo(p_, e, d, seen.Amp, seen.Blanks ? TRaw::Attribute : TRaw::Kept, seen.High));
+        value.ShrinkToFit();
+      }
     }
     p_ = e + 1;
-    AddPending(name, std::move(value));
+    pending_.push_back(THtAttribute{THtName::Borrow(name), std::move(value)});
+    pendingNames_.push_back(&name);
   }
   if (!pending_.empty()) {
     Attributes = THtAttributes::Create(true, pending_.size());
-    Attributes->TakeSorted(pending_, order_);
+    Attributes->TakeSorted(pending_, AttributeOrder());
   }
+  if (!TagClosed) open_.push_back(TOpenName{nameBytes, nameLen, TagName});
 }
 
-void TUtf8XMLItems::AddPending(const THtName& Name, THtText&& AValue) {
-  size_t lo = 0, hi = order_.size();
-  while (lo < hi) {
-    const size_t mid = (lo + hi) / 2;
-    const int c =
-        THtAttributes::CompareNames(pending_[size_t(order_[mid])].Name.Text(), Name.Text(), true);
-    if (c == 0) return;
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
+const std::vector<int32_t>& TUtf8XMLItems::AttributeOrder() {
+  static const std::vector<int32_t> kOne{0};
+  if (pendingNames_.size() == 1) return kOne;
+  size_t hash = pendingNames_.size();
+  for (const THtName* name : pendingNames_)
+    hash = hash * 31 + (reinterpret_cast<uintptr_t>(name) >> 4);
+  TAttributeOrder& known = orders_[(hash ^ (hash >> 7)) & (orders_.size() - 1)];
+  if (known.Names == pendingNames_) return known.Order;
+  known.Names = pendingNames_;
+  std::vector<int32_t>& order = known.Order;
+  order.clear();
+  for (size_t i = 0; i < pendingNames_.size(); ++i) {
+    const String& name = pendingNames_[i]->Text();
+    size_t lo = 0, hi = order.size();
+    int c = 1;
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      c = THtAttributes::CompareNames(pendingNames_[size_t(order[mid])]->Text(), name, true);
+      if (c == 0) break;
+      if (c < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (c != 0) order.insert(order.begin() + ptrdiff_t(lo), int32_t(i));
   }
-  order_.insert(order_.begin() + ptrdiff_t(lo), int32_t(pending_.size()));
-  pending_.push_back(THtAttribute{THtName::Borrow(Name), std::move(AValue)});
+  return order;
 }
 
 void TUtf8XMLItems::ReadEndTag() {
   p_ += 2;  // the "</"
   if (p_ >= end_ || ClassOf(*p_) != bcNameStart) HandOver();
-  TagName = &ReadName();
+  // Mostly the name of the innermost open element: then it is not looked up. A
+  // name that differs is read and left to the tree builder, which reports it.
+  if (!open_.empty()) {
+    const TOpenName open = open_.back();
+    open_.pop_back();
+    const size_t n = open.Len;
+    if (size_t(end_ - p_) > n && SameBytes(p_, open.Bytes, n, n <= 32 && end_ - p_ >= 32) &&
+        !IsNameByte(p_[n])) {
+      p_ += n;
+      TagName = open.Name;
+    } else {
+      TagName = &ReadName();
+    }
+  } else {
+    TagName = &ReadName();
+  }
   SkipBlanks();
   if (p_ >= end_ || *p_ != '>') HandOver();
   ++p_;
