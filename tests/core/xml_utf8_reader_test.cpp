@@ -77,6 +77,12 @@ std::string DeclaringEntities(int Count) {
   return s + "]><a>&lt;</a>";
 }
 
+// Markup followed by enough of the document that names are read by their first
+// bytes (a name near the end of the document is looked for its end first).
+std::string Padded(std::string Markup) {
+  return "<r>" + Markup + "<pad>" + std::string(40, 'x') + "</pad></r>";
+}
+
 const TCase kCases[] = {
     // --- read straight from the bytes
     {"goods",
@@ -169,7 +175,24 @@ const TCase kCases[] = {
      true},
     {"general entity named like a parameter one", "<!DOCTYPE a [<!ENTITY %e \"x\">]><a>x</a>",
      true},
+    {"names sharing their first bytes",
+     Padded("<mime-info><mime-type type=\"a\" ty=\"b\"/><mime-type/><mimeX/><mi/><m/>"
+            "<mime-typeX/><mime-info/><mi-x mi=\"1\"/></mime-info>"),
+     true},
+    {"end tags of names sharing their first bytes",
+     Padded("<ab><abc><ab>x</ab></abc><abc></abc></ab><a></a><abcd></abcd >"), true},
+    {"attribute orders repeated",
+     Padded("<a b=\"1\" a=\"2\"/><a b=\"3\" a=\"4\"/><a a=\"5\" b=\"6\"/>"
+            "<a b=\"7\" b=\"8\" a=\"9\"/><a b=\"1\" a=\"2\" c=\"3\"/><c b=\"1\" a=\"2\"/>"
+            "<a b=\"3\" a=\"4\"/>"),
+     true},
     // --- handed over to the general reader
+    {"end tag longer than its start tag", Padded("<ab></abc>"), false},
+    {"end tag shorter than its start tag", Padded("<abc></ab>"), false},
+    {"end tag of the parent's name", Padded("<ab><abc></ab></abc>"), false},
+    {"slash after a known name", Padded("<ab/><ab/c></ab/c>"), false},
+    {"slash after a known end tag", Padded("<ab></ab/>"), false},
+    {"odd byte after a known name", Padded("<ab/><ab!/>"), false},
     {"general entity", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", false},
     {"general entity in a value", "<!DOCTYPE a [<!ENTITY e \"x\">]><a b='&e;'/>", false},
     {"general entity named like a predefined one", "<!DOCTYPE a [<!ENTITY amp \"x\">]><a>&amp;</a>",
