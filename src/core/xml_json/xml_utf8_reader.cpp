@@ -192,6 +192,73 @@ bool AnsiPageKeepsAscii() {
   return same;
 }
 
+// The names an XML reader read last, by a hash of their bytes (Recent) and by
+// their first two bytes (ByPrefix, two a slot, the last found first): a document
+// repeats its few names over and over. A slot keeps its own copy of the bytes (a
+// name's first place in the document is long out of the cache when the name comes
+// again); longer names are not kept. The slots stay with the thread from one
+// document to the next, each reading with a number of its own, so that a small
+// document does not clear them first: a slot counts only for the reading that
+// filled it.
+struct TNameSlots {
+  static constexpr size_t kSlotBytes = 32;
+  struct TSlot {
+    char Bytes[kSlotBytes];
+    uint32_t Reading;  // the reading that filled it
+    uint8_t Len;
+    const THtName* Name;
+  };
+  struct TPrefixSlot {
+    TSlot Ways[2];
+  };
+  std::array<TSlot, 256> Recent;
+  std::array<TPrefixSlot, 256> ByPrefix;
+  uint32_t LastReading = 0;
+
+  // The slots of one reading: the thread's when no other reading of the thread
+  // has them, else slots of its own.
+  class TUse {
+   public:
+    TUse() {
+      thread_local std::unique_ptr<TNameSlots> mine;
+      thread_local bool busy = false;
+      if (!busy) {
+        if (!mine) mine = NewSlots();
+        FSlots = mine.get();
+        FBusy = &busy;
+        busy = true;
+      } else {
+        FOwn = NewSlots();
+        FSlots = FOwn.get();
+      }
+      // Reading numbers start at 1; when they come round, the slots are cleared.
+      if (++FSlots->LastReading == 0) {
+        Clear(*FSlots);
+        FSlots->LastReading = 1;
+      }
+    }
+    ~TUse() {
+      if (FBusy) *FBusy = false;
+    }
+    TUse(const TUse&) = delete;
+    TUse& operator=(const TUse&) = delete;
+    TNameSlots* operator->() const noexcept { return FSlots; }
+    uint32_t Reading() const noexcept { return FSlots->LastReading; }
+
+   private:
+    // Zeroed: no slot filled.
+    static std::unique_ptr<TNameSlots> NewSlots() { return std::make_unique<TNameSlots>(); }
+    static void Clear(TNameSlots& S) noexcept {
+      for (TSlot& slot : S.Recent) slot.Reading = 0;
+      for (TPrefixSlot& prefix : S.ByPrefix)
+        for (TSlot& slot : prefix.Ways) slot.Reading = 0;
+    }
+    TNameSlots* FSlots = nullptr;
+    std::unique_ptr<TNameSlots> FOwn;
+    bool* FBusy = nullptr;
+  };
+};
+
 // The items of an XML document read from its UTF-8 bytes, with the fields of
 // THtmlParser's items. Whatever it cannot read as the general reader does, it hands
 // over (HandOver).
@@ -265,22 +332,14 @@ class TUtf8XMLItems {
   // The held form of each name of names_ (by its place there, which does not move),
   // so that a node or attribute takes its name without counting.
   std::unordered_map<const THtName*, THtName> held_;
-  // The names read last, by a hash of their bytes: a document repeats its few names
-  // over and over. A slot keeps its own copy of the bytes (a name's first place in
-  // the document is long out of the cache when the name comes again); longer names
-  // are not kept.
-  static constexpr size_t kSlotBytes = 32;
-  struct TNameSlot {
-    char Bytes[kSlotBytes];
-    uint8_t Len = 0;  // 0: empty
-    const THtName* Name = nullptr;
-  };
-  std::array<TNameSlot, 256> recent_{};
-  // The same names by their first two bytes, two a slot, the last found first.
-  struct TPrefixSlot {
-    TNameSlot Ways[2];
-  };
-  std::array<TPrefixSlot, 256> byPrefix_{};
+  // The names read last (see TNameSlots), those of this document: the slots of
+  // its reading.
+  TNameSlots::TUse slots_;
+  using TNameSlot = TNameSlots::TSlot;
+  static constexpr size_t kSlotBytes = TNameSlots::kSlotBytes;
+  uint32_t reading_ = slots_.Reading();
+  std::array<TNameSlot, 256>& recent_ = slots_->Recent;
+  std::array<TNameSlots::TPrefixSlot, 256>& byPrefix_ = slots_->ByPrefix;
   // The names of the open elements as they stand in the document, innermost last:
   // an end tag is matched against its element's start tag byte for byte.
   struct TOpenName {
@@ -317,10 +376,10 @@ class TUtf8XMLItems {
   const THtName& ReadKnownName() {
     const char* const s = p_;
     if (end_ - s > ptrdiff_t(kSlotBytes) + 1) {
-      TPrefixSlot& slot = byPrefix_[(uint8_t(s[0]) * 31 + uint8_t(s[1])) & 255];
+      TNameSlots::TPrefixSlot& slot = byPrefix_[(uint8_t(s[0]) * 31 + uint8_t(s[1])) & 255];
       for (TNameSlot& way : slot.Ways) {
         const size_t n = way.Len;
-        if (n != 0 && SameBytes(way.Bytes, s, n, true) && !IsNameByte(s[n]) &&
+        if (way.Reading == reading_ && SameBytes(way.Bytes, s, n, true) && !IsNameByte(s[n]) &&
             (s[n] != '/' || s[n + 1] == '>')) {
           p_ = s + n;
           return *way.Name;
@@ -439,7 +498,7 @@ const THtName& TUtf8XMLItems::ReadName() {
   const size_t n = size_t(q - s);
   TNameSlot& slot =
       recent_[(n * 31 + uint8_t(s[0]) * 7 + uint8_t(s[n - 1]) + uint8_t(s[n / 2])) & 255];
-  if (slot.Len == n && SameBytes(slot.Bytes, s, n, end - s >= 32)) {
+  if (slot.Reading == reading_ && slot.Len == n && SameBytes(slot.Bytes, s, n, end - s >= 32)) {
     NotePrefix(slot);
     return *slot.Name;
   }
@@ -461,6 +520,7 @@ const THtName& TUtf8XMLItems::ReadName() {
   const THtName* name = &it->second;
   if (n <= kSlotBytes) {
     std::memcpy(slot.Bytes, s, n);
+    slot.Reading = reading_;
     slot.Len = uint8_t(n);
     slot.Name = name;
     NotePrefix(slot);
@@ -472,8 +532,9 @@ void TUtf8XMLItems::NotePrefix(const TNameSlot& Slot) noexcept {
   // One byte names have the byte after them as their second byte: they are only
   // looked up by their length.
   if (Slot.Len < 2) return;
-  TPrefixSlot& prefix = byPrefix_[(uint8_t(Slot.Bytes[0]) * 31 + uint8_t(Slot.Bytes[1])) & 255];
-  if (prefix.Ways[0].Name == Slot.Name) return;
+  TNameSlots::TPrefixSlot& prefix =
+      byPrefix_[(uint8_t(Slot.Bytes[0]) * 31 + uint8_t(Slot.Bytes[1])) & 255];
+  if (prefix.Ways[0].Reading == reading_ && prefix.Ways[0].Name == Slot.Name) return;
   prefix.Ways[1] = prefix.Ways[0];
   prefix.Ways[0] = Slot;
 }
