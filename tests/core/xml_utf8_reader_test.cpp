@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -305,6 +306,26 @@ TEST(XMLUtf8Reader, ScansAcrossEveryLengthAsTheGeneralReader) {
       }
   }
   EXPECT_GT(read, 5000);  // all but the ill-formed ones read straight
+}
+
+// The reader remembers the names it read last from one document to the next; the
+// names of a document whose tree is gone are never taken (a sanitized build sees
+// the freed names), and two documents read side by side keep their own.
+TEST(XMLUtf8Reader, NamesOfOtherDocumentsAreNotTaken) {
+  const std::string first = Padded("<item id=\"1\" color=\"a\"><name>x</name></item>");
+  const std::string second = Padded("<item color=\"b\" id=\"2\"><name>y</name><nam/></item>");
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string* doc : {&first, &second}) {
+      auto tree = std::make_unique<THtXMLNode>();
+      ASSERT_TRUE(ReadUtf8XML(*tree, *doc, THtmlEncoding::heDefault));
+      EXPECT_EQ(Dump(*tree), General(*doc, THtmlEncoding::heDefault));
+    }
+  }
+  THtXMLNode a, b;
+  ASSERT_TRUE(ReadUtf8XML(a, first, THtmlEncoding::heDefault));
+  ASSERT_TRUE(ReadUtf8XML(b, second, THtmlEncoding::heDefault));
+  EXPECT_EQ(Dump(a), General(first, THtmlEncoding::heDefault));
+  EXPECT_EQ(Dump(b), General(second, THtmlEncoding::heDefault));
 }
 
 // Line ends and the blanks of attribute values as XML 1.0 reads them (both readers):
