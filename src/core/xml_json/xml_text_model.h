@@ -312,15 +312,19 @@ class TXMLReader {
   // false leaves it to the general way. For the same readers as PlaceTextInPlace,
   // and only for a text that is known from its bytes to be blank.
   static bool AppendBlanksInPlace(THtXMLNode&, THtmlParser&, size_t&) noexcept { return false; }
+  static constexpr size_t kFirstBlanks = 48;
   template <class TItems>
   static bool AppendBlanksInPlace(THtXMLNode& Node, TItems& P, size_t& Added) {
     if (Node.FPreserveSpace || !P.TextKnownBlank()) return false;
     THtText& content = Node.FContent;
     const size_t old = content.size();
     const size_t most = P.TextUnitsAtMost();
-    // Grown by half when it must grow, as appending does.
-    const size_t room = old + most <= content.Capacity() ? old + most
-                                                         : std::max(old + most, old + old / 2);
+    // Grown by half when it must grow, as appending does; the first blanks take
+    // room for those between the usual few children, given back when the element
+    // ends.
+    const size_t room = old + most <= content.Capacity()
+                            ? old + most
+                            : std::max({old + most, old + old / 2, old == 0 ? kFirstBlanks : 0});
     Char* d = content.Resize(room, Node.FArena.Get());
     Added = P.DecodeText(d + old);
     content.Truncate(old + Added);
