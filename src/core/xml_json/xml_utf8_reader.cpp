@@ -408,7 +408,16 @@ class TUtf8XMLItems {
                   bool High = true);
   // The same into d (room for e - s units); returns the units written.
   size_t DecodeTo(const char* s, const char* e, Char* d, bool References, TRaw Raw,
-                  bool High = true);
+                  bool High = true) {
+    // Mostly a run without references and raw characters to rewrite.
+    if (References || Raw != TRaw::Kept) return DecodeMarkedTo(s, e, d, References, Raw, High);
+    if (High) return size_t(DecodeRun(s, e, d) - d);
+    WidenAscii(reinterpret_cast<const uint8_t*>(s), size_t(e - s), d);
+    return size_t(e - s);
+  }
+  // DecodeTo of a run with references or raw characters to rewrite.
+  size_t DecodeMarkedTo(const char* s, const char* e, Char* d, bool References, TRaw Raw,
+                        bool High);
   // Decodes UTF-8 [s, e) to d; returns the end of the units written.
   Char* DecodeRun(const char* s, const char* e, Char* d);
   // At the "&" of a reference at s: writes its character(s) at d and returns the
@@ -820,8 +829,8 @@ void TUtf8XMLItems::DecodeInto(const char* s, const char* e, String& Out, bool R
   Out.resize(DecodeTo(s, e, Out.data(), References, Raw, High));
 }
 
-size_t TUtf8XMLItems::DecodeTo(const char* s, const char* e, Char* d, bool References, TRaw Raw,
-                               bool High) {
+size_t TUtf8XMLItems::DecodeMarkedTo(const char* s, const char* e, Char* d, bool References,
+                                     TRaw Raw, bool High) {
   // Each byte gives at most one unit; a reference gives at most two and has four
   // bytes at least.
   Char* const start = d;
