@@ -10,7 +10,7 @@
 # benchmark after another; the table gives each ratio's range over the runs (a
 # run's ratio pairs the two sides of the same round) and the fastest times.
 # Usage: bench/run_tree_benchmarks.sh BUILD_DIR   (MIN_TIME=seconds per run, default 1;
-# FILTER=regex of the benchmarks to run, default all)
+# FILTER=regex of the benchmarks to run, default all; PIN=0: no processor per round)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: run_tree_benchmarks.sh BUILD_DIR}" && pwd)
@@ -22,9 +22,17 @@ trap 'rm -rf "$out"' EXIT
 bin="$build/bench/bench_tree_files"
 mapfile -t benchmarks < <("$bin" --benchmark_list_tests --benchmark_filter="${FILTER:-.}")
 export HT_TREE_INPUTS="$inputs" HT_BENCH_HEAP="${HT_BENCH_HEAP:-keep}"
+# The processors of a shared or virtual machine run at different speeds from one to
+# the next (up to 2x here), so each round runs every benchmark on one processor, a
+# different one each round (PIN=0: wherever the system puts them).
+cpus=$(nproc)
 for rep in $(seq "${REPS:-3}"); do
+  pin=()
+  if [ "${PIN:-1}" != 0 ] && command -v taskset >/dev/null; then
+    pin=(taskset -c $(((rep * 5 + 1) % cpus)))
+  fi
   for bm in "${benchmarks[@]}"; do
-    "$bin" --benchmark_filter="^${bm}\$" --benchmark_min_time="${MIN_TIME:-1}" \
+    "${pin[@]}" "$bin" --benchmark_filter="^${bm}\$" --benchmark_min_time="${MIN_TIME:-1}" \
       --benchmark_format=json >"$out/${bm//\//@}.$rep.json" 2>/dev/null
   done
 done
