@@ -127,14 +127,17 @@ class TXMLJSONBuilder final {
       if (rowDepth_ != 0 && open_.size() == rowDepth_) RowClosed();
     } else {
       // Kept also when the value is empty, so no member is lost. The members of an
-      // object are gathered and stored together when it closes.
-      THtText value;
+      // object are gathered and stored together when it closes; each is made where
+      // it waits and its value decoded into it there.
+      THtAttribute& m = members_[open_.size() - 1].emplace_back(
+          THtName::Borrow(MemberTag(*MemberName)), THtText());
       if (const size_t n = text.UnitsAtMost()) {
-        value.Truncate(TLexer::Decode(text, value.Resize(n, arena_)));
-        value.ShrinkToFit();
+        const size_t written = TLexer::Decode(text, m.Value.Resize(n, arena_));
+        if (written < n) {
+          m.Value.Truncate(written);
+          m.Value.ShrinkToFit();
+        }
       }
-      members_[open_.size() - 1].push_back(
-          THtAttribute{THtName::Borrow(MemberTag(*MemberName)), std::move(value)});
     }
   }
 
@@ -179,8 +182,10 @@ class TXMLJSONBuilder final {
       if (!Name.Decoded && Name.Ascii) {
         const uint8_t* b = Name.Begin;
         const size_t n = size_t(Name.End - b);
-        const TNameSlot& slot = nameCache_[NameSlot(n, b)];
-        if (slot.Name && slot.Bytes == n && std::memcmp(slot.Ascii, b, n) == 0) return *slot.Name;
+        TNameSlot* set = &nameCache_[NameSlot(n, b)];
+        for (int way = 0; way < kWays; ++way)
+          if (set[way].Name && set[way].Bytes == n && std::memcmp(set[way].Ascii, b, n) == 0)
+            return *set[way].Name;
       }
     }
     if (Name.Decoded) return MemberTag(StringView(*Name.Decoded));
@@ -209,27 +214,32 @@ class TXMLJSONBuilder final {
     return std::find(T.Begin, T.End, TUnit('/')) != T.End;
   }
 
-  // The cache slot of a name of N units: by its length and three units.
+  // The first cache slot of the set of a name of N units: by its length and three
+  // units.
   template <class TUnit>
   static size_t NameSlot(size_t n, const TUnit* Name) {
     const uint32_t h = n == 0 ? 0
                               : uint32_t(n) * 31 + uint32_t(Name[0]) * 7 +
                                     uint32_t(Name[n - 1]) * 3 + uint32_t(Name[n / 2]);
-    return (h ^ (h >> 8)) % kNameCache;
+    return (h ^ (h >> 8)) % (kNameCache / kWays) * kWays;
   }
 
   const THtName& MemberTag(StringView Name) {
     const size_t n = Name.size();
-    TNameSlot& slot = nameCache_[NameSlot(n, Name.data())];
-    if (slot.Name) {
-      const String& t = slot.Name->Text();
+    TNameSlot* set = &nameCache_[NameSlot(n, Name.data())];
+    for (int way = 0; way < kWays; ++way) {
+      if (!set[way].Name) continue;
+      const String& t = set[way].Name->Text();
       if (t.size() == n && std::memcmp(t.data(), Name.data(), n * sizeof(Char)) == 0)
-        return *slot.Name;
+        return *set[way].Name;
     }
     if (Name.data() != scratch_.data() || Name.size() != scratch_.size()) scratch_.assign(Name);
     auto it = names_.find(scratch_);
     if (it == names_.end())
       it = names_.emplace(scratch_, arena_->HoldName(THtName(scratch_))).first;
+    // The newest name of the set goes first; the one it pushes out goes second.
+    set[1] = set[0];
+    TNameSlot& slot = set[0];
     slot.Name = &it->second;  // the table's entries never move
     slot.Bytes = n <= sizeof slot.Ascii ? uint8_t(n) : kNoBytes;
     for (size_t i = 0; slot.Bytes != kNoBytes && i < n; ++i) {
@@ -326,7 +336,10 @@ class TXMLJSONBuilder final {
   bool stopped_ = false;
   std::unordered_map<String, THtName> names_;
   String scratch_;  // a name or text decoded for a moment
+  // Sets of two slots, so two names that fall on the same set (a record's
+  // "sizes" and its sizes' "wbSize") do not push each other out at every turn.
   static constexpr size_t kNameCache = 256;
+  static constexpr int kWays = 2;
   // A cached name and, when it is ASCII of at most 23 characters, its bytes.
   static constexpr uint8_t kNoBytes = 0xFF;
   struct TNameSlot {
@@ -334,7 +347,8 @@ class TXMLJSONBuilder final {
     uint8_t Bytes = kNoBytes;
     char Ascii[23];
   };
-  TNameSlot nameCache_[kNameCache];
+  static_assert(kWays == 2 && sizeof(TNameSlot) * kWays == 64);
+  alignas(64) TNameSlot nameCache_[kNameCache];
   // The scalar members of each open object, by depth (kept for their capacity).
   std::vector<std::vector<THtAttribute>> members_;
   // The names (their interned texts) and store order of the members of the object
