@@ -327,14 +327,33 @@ void TJSONLexer<TUnit>::ReadIdent() {
   using namespace json_detail;
   const TUnit* start = FP;
   const TUnit* q = start;
-  if (q < FEnd) q += CharUnits(q, FEnd);
-  while (q < FEnd && IsIdentUnit(*q)) q += CharUnits(q, FEnd);
+  unsigned high = 0;  // the units that start characters ORed: below 128 for ASCII
+  if (q < FEnd) {
+    high |= *q;
+    q += CharUnits(q, FEnd);
+  }
+  while (q < FEnd && IsIdentUnit(*q)) {
+    high |= *q;
+    q += CharUnits(q, FEnd);
+  }
   FP = q;
-  Value.clear();
-  AppendText(start, q);
-  TokenType = jtIdent;
-  const StringView v(Value);
-  if (v == u"true" || v == u"false" || v == u"null") TokenType = jtValue;
+  if (DeferStrings) {
+    FRawBegin = start;
+    FRawEnd = q;
+    FRawAscii = std::is_same_v<TUnit, uint8_t> && high < 128;
+  } else {
+    FRawBegin = nullptr;
+    Value.clear();
+    AppendText(start, q);
+  }
+  // Exactly true, false or null.
+  const auto is = [start, q](const char* Word, size_t N) {
+    if (size_t(q - start) != N) return false;
+    for (size_t i = 0; i < N; ++i)
+      if (start[i] != TUnit(Word[i])) return false;
+    return true;
+  };
+  TokenType = is("true", 4) || is("null", 4) || is("false", 5) ? jtValue : jtIdent;
 }
 
 template <class TUnit>
@@ -361,11 +380,18 @@ void TJSONLexer<TUnit>::ReadNumber() {
     if (!IsDigit(at(q))) NumberError();
     for (int32_t e = 0; IsDigit(at(q)) && e < 214748364; ++q) e = e * 10 + int32_t(at(q) - u'0');
   }
-  Value.clear();
-  if constexpr (std::is_same_v<TUnit, uint8_t>)
-    AppendAscii(Value, FP, q);  // a number is digits, signs, points and "e"
-  else
-    AppendText(FP, q);
+  if (DeferStrings) {
+    FRawBegin = FP;
+    FRawEnd = q;
+    FRawAscii = true;  // a number is digits, signs, points and "e"
+  } else {
+    FRawBegin = nullptr;
+    Value.clear();
+    if constexpr (std::is_same_v<TUnit, uint8_t>)
+      AppendAscii(Value, FP, q);
+    else
+      AppendText(FP, q);
+  }
   FP = q;
   TokenType = jtNumber;
 }

@@ -89,10 +89,15 @@ class TJSONLexer {
   // reached from NextToken.
   void ReadComment();
 
-  // The text of the last token: its units in the document for a string without
-  // escapes read while DeferStrings is set, else Value.
+  // The text of the last token: while DeferStrings is set, its units in the
+  // document for a number, an identifier, true, false, null or a string without
+  // escapes; else Value.
   TJSONText<TUnit> Text() const noexcept {
-    if (TokenType == THtJSONTokenType::jtString && FRawBegin)
+    constexpr unsigned kLeft = 1u << unsigned(THtJSONTokenType::jtString) |
+                               1u << unsigned(THtJSONTokenType::jtNumber) |
+                               1u << unsigned(THtJSONTokenType::jtIdent) |
+                               1u << unsigned(THtJSONTokenType::jtValue);
+    if (FRawBegin && (kLeft >> unsigned(TokenType) & 1))
       return {FRawBegin, FRawEnd, nullptr, FRawAscii};
     return {nullptr, nullptr, &Value, false};
   }
@@ -102,8 +107,9 @@ class TJSONLexer {
 
   using TUnitType = TUnit;
   THtJSONTokenType TokenType = THtJSONTokenType::jtUnknown;
-  // Strings without escapes are left in the text (Text()) instead of becoming Value:
-  // for readers that decode them straight to where they go.
+  // Numbers, identifiers and strings without escapes are left in the text (Text())
+  // instead of becoming Value: for readers that decode them straight to where they
+  // go.
   bool DeferStrings = false;
   String Value;          // text of the last token
   int32_t StartPos = 0;  // offset (from 0) of the last token's first character
@@ -137,7 +143,7 @@ class TJSONLexer {
   // U+FFFF as its last unit: the low half, which belongs to the string's text after
   // the escape.
   Char FSplitLow = 0;
-  // The string left in the text (FRawBegin null: none).
+  // The token left in the text (FRawBegin null: none).
   const TUnit* FRawBegin = nullptr;
   const TUnit* FRawEnd = nullptr;
   bool FRawAscii = false;
