@@ -286,11 +286,8 @@ bool TJSONLexer<TUnit>::NextToken() {
 }
 
 template <class TUnit>
-bool TJSONLexer<TUnit>::NextNSToken() {
+const TUnit* TJSONLexer<TUnit>::PassBlanks(const TUnit* q) const noexcept {
   using namespace json_detail;
-  const TUnit* q = FP;
-  // Most tokens follow the one before without blanks (a colon, a comma, a close).
-  if (FEnd > q && *q > 32) return NextToken();
   if constexpr (std::is_same_v<TUnit, uint8_t> && kWords) {
     // Indentation: runs of spaces eight bytes at a time.
     while (FEnd - q >= 8) {
@@ -305,6 +302,15 @@ bool TJSONLexer<TUnit>::NextNSToken() {
     }
   }
   while (q < FEnd && *q <= 32) ++q;
+  return q;
+}
+
+template <class TUnit>
+bool TJSONLexer<TUnit>::NextNSToken() {
+  const TUnit* q = FP;
+  // Most tokens follow the one before without blanks (a colon, a comma, a close).
+  if (FEnd > q && *q > 32) return NextToken();
+  q = PassBlanks(q);
   if (q != FP && q >= FEnd) {
     // Blanks up to the end: what NextToken reports for them.
     const TUnit* start = FP;
@@ -631,8 +637,14 @@ THtJSONTokenType TJSONGrammar<TLexer>::NextNameValue() {
     Name = t.Value;
     NameText.Decoded = &Name;
   }
-  if (!t.NextNSToken() || t.TokenType != jtColon) Fail(kNameExpected);
-  if (!t.NextNSToken()) Fail(kValueExpected);
+  if (Peek() == u':')
+    t.TakePunct(jtColon);
+  else if (!t.NextNSToken() || t.TokenType != jtColon)
+    Fail(kNameExpected);
+  if (Peek() == u'"')
+    t.TakeString();
+  else if (!t.NextNSToken())
+    Fail(kValueExpected);
   switch (t.TokenType) {
     case jtIdent:
     case jtValue:
@@ -648,22 +660,15 @@ THtJSONTokenType TJSONGrammar<TLexer>::NextNameValue() {
 }
 
 template <class TLexer>
-bool TJSONGrammar<TLexer>::NextNS() {
-  if (!FLexer->NextNSToken()) return false;
-  LastToken = FLexer->TokenType;
-  return true;
-}
-
-template <class TLexer>
 template <class THandler>
 void TJSONGrammar<TLexer>::ReadDocument(THandler& Handler) {
   using namespace json_detail;
   if (!FLexer || !NextNS()) Fail(u"JSON is empty");
   const TLexer& t = *FLexer;
   ReadValueOf(Handler, nullptr);
+  const THtJSONTokenType last = t.TokenType;  // the value's last token
   if (!NextNS()) {
-    if (LastToken == jtComma || LastToken == jtObjectStart || LastToken == jtArrayStart ||
-        LastToken == jtColon)
+    if (last == jtComma || last == jtObjectStart || last == jtArrayStart || last == jtColon)
       Fail(kNotTerminated);
     return;
   }
@@ -708,7 +713,14 @@ void TJSONGrammar<TLexer>::ReadValueOf(THandler& Handler, const TText* MemberNam
     return;
   }
   const bool isArray = t.TokenType == jtArrayStart;
-  if (!NextNS()) Fail(kTokenExpected);
+  // An object's first name, an array's first object; anything else the usual way.
+  const unsigned first = Peek();
+  if (!isArray && first == u'"')
+    FLexer->TakeString();
+  else if (isArray && first == u'{')
+    FLexer->TakePunct(jtObjectStart);
+  else if (!NextNS())
+    Fail(kTokenExpected);
   if (Level > JSONMaxLevel) Fail(u"JSON contains too many nested nodes");
   ++Level;
   if constexpr (kText<THandler>)
@@ -735,7 +747,20 @@ void TJSONGrammar<TLexer>::ReadArray(THandler& Handler) {
       Scalar(Handler, nullptr);
     else
       Fail(kTokenExpected);
-    if (!NextNS()) Fail(kTokenExpected);
+    // A comma and the next element, or the end.
+    const unsigned c = Peek();
+    if (c == u',') {
+      FLexer->TakePunct(jtComma);
+      if (Peek() == u'{') {
+        FLexer->TakePunct(jtObjectStart);
+        continue;
+      }
+    } else if (c == u']') {
+      FLexer->TakePunct(jtArrayEnd);
+      continue;
+    } else if (!NextNS()) {
+      Fail(kTokenExpected);
+    }
     if (t.TokenType == jtComma) {
       if (!NextNS() || t.TokenType == jtArrayEnd) Fail(kTokenExpected);
     } else if (t.TokenType != jtArrayEnd) {
@@ -758,7 +783,20 @@ void TJSONGrammar<TLexer>::ReadObject(THandler& Handler) {
       if (NameText.UnitsAtMost() == 0) Fail(kTokenExpected);
       Scalar(Handler, &NameText);
     }
-    if (!NextNS()) Fail(kTokenExpected);
+    // A comma and the next name, or the end.
+    const unsigned c = Peek();
+    if (c == u',') {
+      FLexer->TakePunct(jtComma);
+      if (Peek() == u'"') {
+        FLexer->TakeString();
+        continue;
+      }
+    } else if (c == u'}') {
+      FLexer->TakePunct(jtObjectEnd);
+      continue;
+    } else if (!NextNS()) {
+      Fail(kTokenExpected);
+    }
     if (t.TokenType == jtComma) {
       if (!NextNS() || t.TokenType == jtObjectEnd) Fail(u"Name/Value expected after comma");
     } else if (t.TokenType != jtObjectEnd) {

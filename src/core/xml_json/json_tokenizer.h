@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "core/base/enum_names.h"
 #include "core/base/exception.h"
@@ -80,6 +81,32 @@ class TJSONLexer {
   // blanks are passed without becoming Value.
   bool NextNSToken();
 
+  // For readers that know which tokens may come next: PeekNS passes the blanks
+  // before the next token and returns the unit it starts with (0 at the end of the
+  // text, where nothing is passed, so that NextNSToken reports the end as ever);
+  // TakePunct reads that unit as the punctuation token Type, TakeString the string
+  // on it, each as NextToken would.
+  unsigned PeekNS() noexcept {
+    const TUnit* q = FP;
+    if (q < FEnd && *q <= 32) {
+      q = PassBlanks(q);
+      if (q >= FEnd) return 0;
+      FP = q;
+    }
+    return q < FEnd ? unsigned(*q) : 0u;
+  }
+  void TakePunct(THtJSONTokenType Type) noexcept {
+    StartPos = Offset();
+    ++FP;
+    EndPos = StartPos + 1;
+    TokenType = Type;
+  }
+  void TakeString() {
+    StartPos = Offset();
+    ReadString();
+    EndPos = Offset();
+  }
+
   // An identifier: the current character always, then identifier characters.
   // TokenType jtIdent, jtValue for exactly true, false or null.
   void ReadIdent();
@@ -123,6 +150,8 @@ class TJSONLexer {
   int32_t Offset() const noexcept { return int32_t(FP - FBegin); }
   // Number of line feeds before the position.
   int32_t Line() const noexcept;
+  // The first unit from Q on that is not a blank (codes 32 and below), or the end.
+  const TUnit* PassBlanks(const TUnit* Q) const noexcept;
 
   const TUnit* FBegin = nullptr;
   const TUnit* FP = nullptr;  // the position
@@ -221,8 +250,17 @@ class TJSONGrammar {
   void ReadArray(THandler& Handler);
   template <class THandler>
   void ReadObject(THandler& Handler);
-  THtJSONTokenType LastToken = THtJSONTokenType::jtUnknown;  // last non-blank token
-  bool NextNS();                                             // NextNSToken, keeping LastToken
+  // Lexers that read the next token through PeekNS where the grammar expects
+  // punctuation or a string (the others through NextNSToken only: THtJSONTokenizer
+  // makes runs of blanks Value).
+  static constexpr bool kPeeks = std::is_same_v<TLexer, TJSONLexer<typename TLexer::TUnitType>>;
+  unsigned Peek() noexcept {
+    if constexpr (kPeeks)
+      return FLexer->PeekNS();
+    else
+      return 0;
+  }
+  bool NextNS() { return FLexer->NextNSToken(); }
 };
 
 class THtJSONParser : public TJSONGrammar<THtJSONTokenizer> {
