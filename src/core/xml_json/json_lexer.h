@@ -288,6 +288,19 @@ bool TJSONLexer<TUnit>::NextToken() {
 template <class TUnit>
 const TUnit* TJSONLexer<TUnit>::PassBlanks(const TUnit* q) const noexcept {
   using namespace json_detail;
+#ifdef __SSE2__
+  if constexpr (std::is_same_v<TUnit, uint8_t>) {
+    // A line end and its indentation mostly fit in sixteen bytes: the first byte
+    // above 32 is found in one step, without a branch per run of blanks.
+    const __m128i blanks = _mm_set1_epi8(32);
+    while (FEnd - q >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const auto blank = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, blanks), v)));
+      if (blank != 0xFFFF) return q + std::countr_one(blank);
+      q += 16;
+    }
+  }
+#endif
   if constexpr (std::is_same_v<TUnit, uint8_t> && kWords) {
     // Indentation: runs of spaces eight bytes at a time.
     while (FEnd - q >= 8) {

@@ -4,6 +4,7 @@
 // bytes are read as they are, without a UTF-16 copy of the document.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -184,7 +185,7 @@ class TXMLJSONBuilder final {
         const size_t n = size_t(Name.End - b);
         TNameSlot* set = &nameCache_[NameSlot(n, b)];
         for (int way = 0; way < kWays; ++way)
-          if (set[way].Name && set[way].Bytes == n && std::memcmp(set[way].Ascii, b, n) == 0)
+          if (set[way].Name && set[way].Bytes == n && SameBytes(set[way].Ascii, b, n))
             return *set[way].Name;
       }
     }
@@ -212,6 +213,24 @@ class TXMLJSONBuilder final {
   static bool HasSlash(const TJSONText<TUnit>& T) {
     if (T.Decoded) return T.Decoded->find(u'/') != String::npos;
     return std::find(T.Begin, T.End, TUnit('/')) != T.End;
+  }
+
+  // The N bytes at A and B are equal (N at most 24): compared as overlapping words
+  // that stay within both.
+  static bool SameBytes(const char* A, const uint8_t* B, size_t N) noexcept {
+    const auto same = [A, B]<class TWord>(TWord, size_t At) {
+      TWord a, b;
+      std::memcpy(&a, A + At, sizeof a);
+      std::memcpy(&b, B + At, sizeof b);
+      return a == b;
+    };
+    if (N >= 8) {
+      if (N > 16 && !same(uint64_t(), 8)) return false;
+      return same(uint64_t(), 0) && same(uint64_t(), N - 8);
+    }
+    if (N >= 4) return same(uint32_t(), 0) && same(uint32_t(), N - 4);
+    if (N >= 2) return same(uint16_t(), 0) && same(uint16_t(), N - 2);
+    return N == 0 || A[0] == char(B[0]);
   }
 
   // The first cache slot of the set of a name of N units: by its length and three
@@ -262,17 +281,29 @@ class TXMLJSONBuilder final {
       return;
     }
     // Records of a list have the same names in the same order: their order is
-    // worked out once.
-    TShape& shape = shapes_[Depth];
-    bool same = shape.Names.size() == Members.size();
-    for (size_t i = 0; same && i < Members.size(); ++i)
-      same = shape.Names[i] == &Members[i].Name.Text();
-    if (!same) {
+    // worked out once. Lists of records of a few kinds at one depth (a card's
+    // photos, sizes and characteristics) take turns.
+    TShapes& shapes = shapes_[Depth];
+    const TShape* found = nullptr;
+    for (const TShape& shape : shapes.Kinds) {
+      bool same = shape.Names.size() == Members.size();
+      for (size_t i = 0; same && i < Members.size(); ++i)
+        same = shape.Names[i] == &Members[i].Name.Text();
+      if (same) {
+        found = &shape;
+        break;
+      }
+    }
+    if (!found) {
       SortMembers(Members);
+      TShape& shape = shapes.Kinds[shapes.Next];
+      shapes.Next = (shapes.Next + 1) % std::size(shapes.Kinds);
       shape.Names.resize(Members.size());
       for (size_t i = 0; i < Members.size(); ++i) shape.Names[i] = &Members[i].Name.Text();
       shape.Order = order_;
+      found = &shape;
     }
+    const TShape& shape = *found;
     // In a list with room for exactly these members (the node has none yet).
     if (!Node->FAttributes) Node->FAttributes = THtAttributes::Create(true, shape.Order.size());
     Node->FAttributes->TakeSorted(Members, shape.Order);
@@ -351,13 +382,17 @@ class TXMLJSONBuilder final {
   alignas(64) TNameSlot nameCache_[kNameCache];
   // The scalar members of each open object, by depth (kept for their capacity).
   std::vector<std::vector<THtAttribute>> members_;
-  // The names (their interned texts) and store order of the members of the object
-  // stored last at each depth.
+  // The names (their interned texts) and store order of the members of the objects
+  // of the last four kinds stored at each depth (Next: the one replaced next).
   struct TShape {
     std::vector<const String*> Names;
     std::vector<int32_t> Order;
   };
-  std::vector<TShape> shapes_;
+  struct TShapes {
+    TShape Kinds[4];
+    size_t Next = 0;
+  };
+  std::vector<TShapes> shapes_;
   std::vector<int32_t> order_;
 };
 
