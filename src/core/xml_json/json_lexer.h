@@ -525,6 +525,38 @@ void TJSONLexer<TUnit>::ReadString() {
   using namespace json_detail;
   const TUnit quote = *FP;
   const TUnit* end = FEnd;
+#ifdef __SSE2__
+  if constexpr (std::is_same_v<TUnit, uint8_t>) {
+    // Most strings are in double quotes, without escapes, and left where they
+    // stand: they are found sixteen bytes a step; the rest is read below.
+    if (quote == '"' && DeferStrings) {
+      const uint8_t* q = FP + 1;
+      unsigned highs = 0;
+      const __m128i quotes = _mm_set1_epi8('"'), slashes = _mm_set1_epi8('\\');
+      const __m128i controls = _mm_set1_epi8(31);
+      while (end - q >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, controls), v);  // below 32
+        const auto stop = unsigned(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, slashes)), control)));
+        if (stop == 0) {
+          highs |= unsigned(_mm_movemask_epi8(v));
+          q += 16;
+          continue;
+        }
+        const unsigned k = unsigned(std::countr_zero(stop));
+        if (q[k] != '"') break;
+        highs |= unsigned(_mm_movemask_epi8(v)) & ((1u << k) - 1);
+        FRawBegin = FP + 1;
+        FRawEnd = q + k;
+        FRawAscii = highs == 0;
+        FP = q + k + 1;
+        TokenType = jtString;
+        return;
+      }
+    }
+  }
+#endif
   FRawBegin = nullptr;
   Value.clear();
   const TUnit* seg = FP + 1;

@@ -89,8 +89,12 @@ class TJSONLexer {
   unsigned PeekNS() noexcept {
     const TUnit* q = FP;
     if (q < FEnd && *q <= 32) {
-      q = PassBlanks(q);
-      if (q >= FEnd) return 0;
+      if (*q == u' ' && FEnd - q > 1 && q[1] > 32) {
+        ++q;  // the one space after a colon
+      } else {
+        q = PassBlanks(q);
+        if (q >= FEnd) return 0;
+      }
       FP = q;
     }
     return q < FEnd ? unsigned(*q) : 0u;
