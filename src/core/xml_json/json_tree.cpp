@@ -256,8 +256,8 @@ class TXMLJSONBuilder final {
     auto it = names_.find(scratch_);
     if (it == names_.end())
       it = names_.emplace(scratch_, arena_->HoldName(THtName(scratch_))).first;
-    // The newest name of the set goes first; the one it pushes out goes second.
-    set[1] = set[0];
+    // The newest name of the set goes first, the oldest goes.
+    for (int way = kWays - 1; way > 0; --way) set[way] = set[way - 1];
     TNameSlot& slot = set[0];
     slot.Name = &it->second;  // the table's entries never move
     slot.Bytes = n <= sizeof slot.Ascii ? uint8_t(n) : kNoBytes;
@@ -367,10 +367,11 @@ class TXMLJSONBuilder final {
   bool stopped_ = false;
   std::unordered_map<String, THtName> names_;
   String scratch_;  // a name or text decoded for a moment
-  // Sets of two slots, so two names that fall on the same set (a record's
-  // "sizes" and its sizes' "wbSize") do not push each other out at every turn.
+  // Sets of four slots, so names that fall on the same set (a record's "sizes" and
+  // its sizes' "wbSize"; "color", "nmID" and "vendorCode") do not push each other
+  // out at every turn.
   static constexpr size_t kNameCache = 256;
-  static constexpr int kWays = 2;
+  static constexpr int kWays = 4;
   // A cached name and, when it is ASCII of at most 23 characters, its bytes.
   static constexpr uint8_t kNoBytes = 0xFF;
   struct TNameSlot {
@@ -378,7 +379,7 @@ class TXMLJSONBuilder final {
     uint8_t Bytes = kNoBytes;
     char Ascii[23];
   };
-  static_assert(kWays == 2 && sizeof(TNameSlot) * kWays == 64);
+  static_assert(sizeof(TNameSlot) == 32);
   alignas(64) TNameSlot nameCache_[kNameCache];
   // The scalar members of each open object, by depth (kept for their capacity).
   std::vector<std::vector<THtAttribute>> members_;
