@@ -686,8 +686,16 @@ THtJSONTokenType TJSONGrammar<TLexer>::NextNameValue() {
     t.TakePunct(jtColon);
   else if (!t.NextNSToken() || t.TokenType != jtColon)
     Fail(kNameExpected);
-  if (Peek() == u'"')
+  // The value's first token, by the unit it starts with.
+  const unsigned c = Peek();
+  if (c == u'"')
     t.TakeString();
+  else if (c == u'{')
+    t.TakePunct(jtObjectStart);
+  else if (c == u'[')
+    t.TakePunct(jtArrayStart);
+  else if (IsDigit(c) || c == u'-')
+    t.TakeNumber();
   else if (!t.NextNSToken())
     Fail(kValueExpected);
   switch (t.TokenType) {

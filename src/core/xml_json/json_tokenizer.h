@@ -85,7 +85,7 @@ class TJSONLexer {
   // before the next token and returns the unit it starts with (0 at the end of the
   // text, where nothing is passed, so that NextNSToken reports the end as ever);
   // TakePunct reads that unit as the punctuation token Type, TakeString the string
-  // on it, each as NextToken would.
+  // on it, TakeNumber the number, each as NextToken would.
   unsigned PeekNS() noexcept {
     const TUnit* q = FP;
     if (q < FEnd && *q <= 32) {
@@ -108,6 +108,11 @@ class TJSONLexer {
   void TakeString() {
     StartPos = Offset();
     ReadString();
+    EndPos = Offset();
+  }
+  void TakeNumber() {
+    StartPos = Offset();
+    ReadNumber();
     EndPos = Offset();
   }
 
