@@ -175,6 +175,13 @@ TEST(JsonBytes, StringsAndNamesReadWhereTheyStand) {
       // The same name escaped and as it stands; names that share a cache slot.
       {R"([{"a\u0062":1,"ab":2},{"ab":3},{"abcde":4,"aXcde":5,"abcde":6}])",
        "array* (object ab=2, object ab=3, object aXcde=5 abcde=6)"},
+      // Five names of one cache set taking turns.
+      {R"([{"aym":1,"bxk":2,"czh":3,"dyf":4,"exd":5},{"exd":6,"aym":7},{"bxk":8,"dyf":9}])",
+       "array* (object aym=1 bxk=2 czh=3 dyf=4 exd=5, object aym=7 exd=6, object bxk=8 dyf=9)"},
+      // Numbers, literals and identifiers, names among them, as they stand.
+      {R"({"n":-0.5e+3,"t":true,"u":null,"f":false,"i":truex,"j":nul,k:aй,zя:1,"m":[1,true]})",
+       "object f=false i=truex j=nul k=aй n=-0.5e+3 t=true u=null zя=1 (m* (value '1', value "
+       "'true'))"},
       {R"({"a/b":{"c":"d"},"ж/з":[]})", "object (a (b c=d), ж (з*))"},
       {R"({"e":"","f":["","щ",""]})", "object e= (f* (value, value 'щ', value))"},
       // An empty name of a scalar member is an error, as when it is decoded.

@@ -286,11 +286,21 @@ bool TJSONLexer<TUnit>::NextToken() {
 }
 
 template <class TUnit>
-bool TJSONLexer<TUnit>::NextNSToken() {
+const TUnit* TJSONLexer<TUnit>::PassBlanks(const TUnit* q) const noexcept {
   using namespace json_detail;
-  const TUnit* q = FP;
-  // Most tokens follow the one before without blanks (a colon, a comma, a close).
-  if (FEnd > q && *q > 32) return NextToken();
+#ifdef __SSE2__
+  if constexpr (std::is_same_v<TUnit, uint8_t>) {
+    // A line end and its indentation mostly fit in sixteen bytes: the first byte
+    // above 32 is found in one step, without a branch per run of blanks.
+    const __m128i blanks = _mm_set1_epi8(32);
+    while (FEnd - q >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const auto blank = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, blanks), v)));
+      if (blank != 0xFFFF) return q + std::countr_one(blank);
+      q += 16;
+    }
+  }
+#endif
   if constexpr (std::is_same_v<TUnit, uint8_t> && kWords) {
     // Indentation: runs of spaces eight bytes at a time.
     while (FEnd - q >= 8) {
@@ -305,6 +315,15 @@ bool TJSONLexer<TUnit>::NextNSToken() {
     }
   }
   while (q < FEnd && *q <= 32) ++q;
+  return q;
+}
+
+template <class TUnit>
+bool TJSONLexer<TUnit>::NextNSToken() {
+  const TUnit* q = FP;
+  // Most tokens follow the one before without blanks (a colon, a comma, a close).
+  if (FEnd > q && *q > 32) return NextToken();
+  q = PassBlanks(q);
   if (q != FP && q >= FEnd) {
     // Blanks up to the end: what NextToken reports for them.
     const TUnit* start = FP;
@@ -327,14 +346,33 @@ void TJSONLexer<TUnit>::ReadIdent() {
   using namespace json_detail;
   const TUnit* start = FP;
   const TUnit* q = start;
-  if (q < FEnd) q += CharUnits(q, FEnd);
-  while (q < FEnd && IsIdentUnit(*q)) q += CharUnits(q, FEnd);
+  unsigned high = 0;  // the units that start characters ORed: below 128 for ASCII
+  if (q < FEnd) {
+    high |= *q;
+    q += CharUnits(q, FEnd);
+  }
+  while (q < FEnd && IsIdentUnit(*q)) {
+    high |= *q;
+    q += CharUnits(q, FEnd);
+  }
   FP = q;
-  Value.clear();
-  AppendText(start, q);
-  TokenType = jtIdent;
-  const StringView v(Value);
-  if (v == u"true" || v == u"false" || v == u"null") TokenType = jtValue;
+  if (DeferStrings) {
+    FRawBegin = start;
+    FRawEnd = q;
+    FRawAscii = std::is_same_v<TUnit, uint8_t> && high < 128;
+  } else {
+    FRawBegin = nullptr;
+    Value.clear();
+    AppendText(start, q);
+  }
+  // Exactly true, false or null.
+  const auto is = [start, q](const char* Word, size_t N) {
+    if (size_t(q - start) != N) return false;
+    for (size_t i = 0; i < N; ++i)
+      if (start[i] != TUnit(Word[i])) return false;
+    return true;
+  };
+  TokenType = is("true", 4) || is("null", 4) || is("false", 5) ? jtValue : jtIdent;
 }
 
 template <class TUnit>
@@ -361,11 +399,18 @@ void TJSONLexer<TUnit>::ReadNumber() {
     if (!IsDigit(at(q))) NumberError();
     for (int32_t e = 0; IsDigit(at(q)) && e < 214748364; ++q) e = e * 10 + int32_t(at(q) - u'0');
   }
-  Value.clear();
-  if constexpr (std::is_same_v<TUnit, uint8_t>)
-    AppendAscii(Value, FP, q);  // a number is digits, signs, points and "e"
-  else
-    AppendText(FP, q);
+  if (DeferStrings) {
+    FRawBegin = FP;
+    FRawEnd = q;
+    FRawAscii = true;  // a number is digits, signs, points and "e"
+  } else {
+    FRawBegin = nullptr;
+    Value.clear();
+    if constexpr (std::is_same_v<TUnit, uint8_t>)
+      AppendAscii(Value, FP, q);
+    else
+      AppendText(FP, q);
+  }
   FP = q;
   TokenType = jtNumber;
 }
@@ -480,6 +525,38 @@ void TJSONLexer<TUnit>::ReadString() {
   using namespace json_detail;
   const TUnit quote = *FP;
   const TUnit* end = FEnd;
+#ifdef __SSE2__
+  if constexpr (std::is_same_v<TUnit, uint8_t>) {
+    // Most strings are in double quotes, without escapes, and left where they
+    // stand: they are found sixteen bytes a step; the rest is read below.
+    if (quote == '"' && DeferStrings) {
+      const uint8_t* q = FP + 1;
+      unsigned highs = 0;
+      const __m128i quotes = _mm_set1_epi8('"'), slashes = _mm_set1_epi8('\\');
+      const __m128i controls = _mm_set1_epi8(31);
+      while (end - q >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, controls), v);  // below 32
+        const auto stop = unsigned(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, slashes)), control)));
+        if (stop == 0) {
+          highs |= unsigned(_mm_movemask_epi8(v));
+          q += 16;
+          continue;
+        }
+        const unsigned k = unsigned(std::countr_zero(stop));
+        if (q[k] != '"') break;
+        highs |= unsigned(_mm_movemask_epi8(v)) & ((1u << k) - 1);
+        FRawBegin = FP + 1;
+        FRawEnd = q + k;
+        FRawAscii = highs == 0;
+        FP = q + k + 1;
+        TokenType = jtString;
+        return;
+      }
+    }
+  }
+#endif
   FRawBegin = nullptr;
   Value.clear();
   const TUnit* seg = FP + 1;
@@ -605,8 +682,22 @@ THtJSONTokenType TJSONGrammar<TLexer>::NextNameValue() {
     Name = t.Value;
     NameText.Decoded = &Name;
   }
-  if (!t.NextNSToken() || t.TokenType != jtColon) Fail(kNameExpected);
-  if (!t.NextNSToken()) Fail(kValueExpected);
+  if (Peek() == u':')
+    t.TakePunct(jtColon);
+  else if (!t.NextNSToken() || t.TokenType != jtColon)
+    Fail(kNameExpected);
+  // The value's first token, by the unit it starts with.
+  const unsigned c = Peek();
+  if (c == u'"')
+    t.TakeString();
+  else if (c == u'{')
+    t.TakePunct(jtObjectStart);
+  else if (c == u'[')
+    t.TakePunct(jtArrayStart);
+  else if (IsDigit(c) || c == u'-')
+    t.TakeNumber();
+  else if (!t.NextNSToken())
+    Fail(kValueExpected);
   switch (t.TokenType) {
     case jtIdent:
     case jtValue:
@@ -622,22 +713,15 @@ THtJSONTokenType TJSONGrammar<TLexer>::NextNameValue() {
 }
 
 template <class TLexer>
-bool TJSONGrammar<TLexer>::NextNS() {
-  if (!FLexer->NextNSToken()) return false;
-  LastToken = FLexer->TokenType;
-  return true;
-}
-
-template <class TLexer>
 template <class THandler>
 void TJSONGrammar<TLexer>::ReadDocument(THandler& Handler) {
   using namespace json_detail;
   if (!FLexer || !NextNS()) Fail(u"JSON is empty");
   const TLexer& t = *FLexer;
   ReadValueOf(Handler, nullptr);
+  const THtJSONTokenType last = t.TokenType;  // the value's last token
   if (!NextNS()) {
-    if (LastToken == jtComma || LastToken == jtObjectStart || LastToken == jtArrayStart ||
-        LastToken == jtColon)
+    if (last == jtComma || last == jtObjectStart || last == jtArrayStart || last == jtColon)
       Fail(kNotTerminated);
     return;
   }
@@ -682,7 +766,14 @@ void TJSONGrammar<TLexer>::ReadValueOf(THandler& Handler, const TText* MemberNam
     return;
   }
   const bool isArray = t.TokenType == jtArrayStart;
-  if (!NextNS()) Fail(kTokenExpected);
+  // An object's first name, an array's first object; anything else the usual way.
+  const unsigned first = Peek();
+  if (!isArray && first == u'"')
+    FLexer->TakeString();
+  else if (isArray && first == u'{')
+    FLexer->TakePunct(jtObjectStart);
+  else if (!NextNS())
+    Fail(kTokenExpected);
   if (Level > JSONMaxLevel) Fail(u"JSON contains too many nested nodes");
   ++Level;
   if constexpr (kText<THandler>)
@@ -709,7 +800,20 @@ void TJSONGrammar<TLexer>::ReadArray(THandler& Handler) {
       Scalar(Handler, nullptr);
     else
       Fail(kTokenExpected);
-    if (!NextNS()) Fail(kTokenExpected);
+    // A comma and the next element, or the end.
+    const unsigned c = Peek();
+    if (c == u',') {
+      FLexer->TakePunct(jtComma);
+      if (Peek() == u'{') {
+        FLexer->TakePunct(jtObjectStart);
+        continue;
+      }
+    } else if (c == u']') {
+      FLexer->TakePunct(jtArrayEnd);
+      continue;
+    } else if (!NextNS()) {
+      Fail(kTokenExpected);
+    }
     if (t.TokenType == jtComma) {
       if (!NextNS() || t.TokenType == jtArrayEnd) Fail(kTokenExpected);
     } else if (t.TokenType != jtArrayEnd) {
@@ -732,7 +836,20 @@ void TJSONGrammar<TLexer>::ReadObject(THandler& Handler) {
       if (NameText.UnitsAtMost() == 0) Fail(kTokenExpected);
       Scalar(Handler, &NameText);
     }
-    if (!NextNS()) Fail(kTokenExpected);
+    // A comma and the next name, or the end.
+    const unsigned c = Peek();
+    if (c == u',') {
+      FLexer->TakePunct(jtComma);
+      if (Peek() == u'"') {
+        FLexer->TakeString();
+        continue;
+      }
+    } else if (c == u'}') {
+      FLexer->TakePunct(jtObjectEnd);
+      continue;
+    } else if (!NextNS()) {
+      Fail(kTokenExpected);
+    }
     if (t.TokenType == jtComma) {
       if (!NextNS() || t.TokenType == jtObjectEnd) Fail(u"Name/Value expected after comma");
     } else if (t.TokenType != jtObjectEnd) {

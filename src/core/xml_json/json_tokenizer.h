@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "core/base/enum_names.h"
 #include "core/base/exception.h"
@@ -80,6 +81,41 @@ class TJSONLexer {
   // blanks are passed without becoming Value.
   bool NextNSToken();
 
+  // For readers that know which tokens may come next: PeekNS passes the blanks
+  // before the next token and returns the unit it starts with (0 at the end of the
+  // text, where nothing is passed, so that NextNSToken reports the end as ever);
+  // TakePunct reads that unit as the punctuation token Type, TakeString the string
+  // on it, TakeNumber the number, each as NextToken would.
+  unsigned PeekNS() noexcept {
+    const TUnit* q = FP;
+    if (q < FEnd && *q <= 32) {
+      if (*q == u' ' && FEnd - q > 1 && q[1] > 32) {
+        ++q;  // the one space after a colon
+      } else {
+        q = PassBlanks(q);
+        if (q >= FEnd) return 0;
+      }
+      FP = q;
+    }
+    return q < FEnd ? unsigned(*q) : 0u;
+  }
+  void TakePunct(THtJSONTokenType Type) noexcept {
+    StartPos = Offset();
+    ++FP;
+    EndPos = StartPos + 1;
+    TokenType = Type;
+  }
+  void TakeString() {
+    StartPos = Offset();
+    ReadString();
+    EndPos = Offset();
+  }
+  void TakeNumber() {
+    StartPos = Offset();
+    ReadNumber();
+    EndPos = Offset();
+  }
+
   // An identifier: the current character always, then identifier characters.
   // TokenType jtIdent, jtValue for exactly true, false or null.
   void ReadIdent();
@@ -89,10 +125,15 @@ class TJSONLexer {
   // reached from NextToken.
   void ReadComment();
 
-  // The text of the last token: its units in the document for a string without
-  // escapes read while DeferStrings is set, else Value.
+  // The text of the last token: while DeferStrings is set, its units in the
+  // document for a number, an identifier, true, false, null or a string without
+  // escapes; else Value.
   TJSONText<TUnit> Text() const noexcept {
-    if (TokenType == THtJSONTokenType::jtString && FRawBegin)
+    constexpr unsigned kLeft = 1u << unsigned(THtJSONTokenType::jtString) |
+                               1u << unsigned(THtJSONTokenType::jtNumber) |
+                               1u << unsigned(THtJSONTokenType::jtIdent) |
+                               1u << unsigned(THtJSONTokenType::jtValue);
+    if (FRawBegin && (kLeft >> unsigned(TokenType) & 1))
       return {FRawBegin, FRawEnd, nullptr, FRawAscii};
     return {nullptr, nullptr, &Value, false};
   }
@@ -102,8 +143,9 @@ class TJSONLexer {
 
   using TUnitType = TUnit;
   THtJSONTokenType TokenType = THtJSONTokenType::jtUnknown;
-  // Strings without escapes are left in the text (Text()) instead of becoming Value:
-  // for readers that decode them straight to where they go.
+  // Numbers, identifiers and strings without escapes are left in the text (Text())
+  // instead of becoming Value: for readers that decode them straight to where they
+  // go.
   bool DeferStrings = false;
   String Value;          // text of the last token
   int32_t StartPos = 0;  // offset (from 0) of the last token's first character
@@ -117,6 +159,8 @@ class TJSONLexer {
   int32_t Offset() const noexcept { return int32_t(FP - FBegin); }
   // Number of line feeds before the position.
   int32_t Line() const noexcept;
+  // The first unit from Q on that is not a blank (codes 32 and below), or the end.
+  const TUnit* PassBlanks(const TUnit* Q) const noexcept;
 
   const TUnit* FBegin = nullptr;
   const TUnit* FP = nullptr;  // the position
@@ -137,7 +181,7 @@ class TJSONLexer {
   // U+FFFF as its last unit: the low half, which belongs to the string's text after
   // the escape.
   Char FSplitLow = 0;
-  // The string left in the text (FRawBegin null: none).
+  // The token left in the text (FRawBegin null: none).
   const TUnit* FRawBegin = nullptr;
   const TUnit* FRawEnd = nullptr;
   bool FRawAscii = false;
@@ -215,8 +259,17 @@ class TJSONGrammar {
   void ReadArray(THandler& Handler);
   template <class THandler>
   void ReadObject(THandler& Handler);
-  THtJSONTokenType LastToken = THtJSONTokenType::jtUnknown;  // last non-blank token
-  bool NextNS();                                             // NextNSToken, keeping LastToken
+  // Lexers that read the next token through PeekNS where the grammar expects
+  // punctuation or a string (the others through NextNSToken only: THtJSONTokenizer
+  // makes runs of blanks Value).
+  static constexpr bool kPeeks = std::is_same_v<TLexer, TJSONLexer<typename TLexer::TUnitType>>;
+  unsigned Peek() noexcept {
+    if constexpr (kPeeks)
+      return FLexer->PeekNS();
+    else
+      return 0;
+  }
+  bool NextNS() { return FLexer->NextNSToken(); }
 };
 
 class THtJSONParser : public TJSONGrammar<THtJSONTokenizer> {

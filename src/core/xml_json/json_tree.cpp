@@ -4,6 +4,7 @@
 // bytes are read as they are, without a UTF-16 copy of the document.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -127,14 +128,17 @@ class TXMLJSONBuilder final {
       if (rowDepth_ != 0 && open_.size() == rowDepth_) RowClosed();
     } else {
       // Kept also when the value is empty, so no member is lost. The members of an
-      // object are gathered and stored together when it closes.
-      THtText value;
+      // object are gathered and stored together when it closes; each is made where
+      // it waits and its value decoded into it there.
+      THtAttribute& m = members_[open_.size() - 1].emplace_back(
+          THtName::Borrow(MemberTag(*MemberName)), THtText());
       if (const size_t n = text.UnitsAtMost()) {
-        value.Truncate(TLexer::Decode(text, value.Resize(n, arena_)));
-        value.ShrinkToFit();
+        const size_t written = TLexer::Decode(text, m.Value.Resize(n, arena_));
+        if (written < n) {
+          m.Value.Truncate(written);
+          m.Value.ShrinkToFit();
+        }
       }
-      members_[open_.size() - 1].push_back(
-          THtAttribute{THtName::Borrow(MemberTag(*MemberName)), std::move(value)});
     }
   }
 
@@ -179,8 +183,10 @@ class TXMLJSONBuilder final {
       if (!Name.Decoded && Name.Ascii) {
         const uint8_t* b = Name.Begin;
         const size_t n = size_t(Name.End - b);
-        const TNameSlot& slot = nameCache_[NameSlot(n, b)];
-        if (slot.Name && slot.Bytes == n && std::memcmp(slot.Ascii, b, n) == 0) return *slot.Name;
+        TNameSlot* set = &nameCache_[NameSlot(n, b)];
+        for (int way = 0; way < kWays; ++way)
+          if (set[way].Name && set[way].Bytes == n && SameBytes(set[way].Ascii, b, n))
+            return *set[way].Name;
       }
     }
     if (Name.Decoded) return MemberTag(StringView(*Name.Decoded));
@@ -209,27 +215,50 @@ class TXMLJSONBuilder final {
     return std::find(T.Begin, T.End, TUnit('/')) != T.End;
   }
 
-  // The cache slot of a name of N units: by its length and three units.
+  // The N bytes at A and B are equal (N at most 24): compared as overlapping words
+  // that stay within both.
+  static bool SameBytes(const char* A, const uint8_t* B, size_t N) noexcept {
+    const auto same = [A, B]<class TWord>(TWord, size_t At) {
+      TWord a, b;
+      std::memcpy(&a, A + At, sizeof a);
+      std::memcpy(&b, B + At, sizeof b);
+      return a == b;
+    };
+    if (N >= 8) {
+      if (N > 16 && !same(uint64_t(), 8)) return false;
+      return same(uint64_t(), 0) && same(uint64_t(), N - 8);
+    }
+    if (N >= 4) return same(uint32_t(), 0) && same(uint32_t(), N - 4);
+    if (N >= 2) return same(uint16_t(), 0) && same(uint16_t(), N - 2);
+    return N == 0 || A[0] == char(B[0]);
+  }
+
+  // The first cache slot of the set of a name of N units: by its length and three
+  // units.
   template <class TUnit>
   static size_t NameSlot(size_t n, const TUnit* Name) {
     const uint32_t h = n == 0 ? 0
                               : uint32_t(n) * 31 + uint32_t(Name[0]) * 7 +
                                     uint32_t(Name[n - 1]) * 3 + uint32_t(Name[n / 2]);
-    return (h ^ (h >> 8)) % kNameCache;
+    return (h ^ (h >> 8)) % (kNameCache / kWays) * kWays;
   }
 
   const THtName& MemberTag(StringView Name) {
     const size_t n = Name.size();
-    TNameSlot& slot = nameCache_[NameSlot(n, Name.data())];
-    if (slot.Name) {
-      const String& t = slot.Name->Text();
+    TNameSlot* set = &nameCache_[NameSlot(n, Name.data())];
+    for (int way = 0; way < kWays; ++way) {
+      if (!set[way].Name) continue;
+      const String& t = set[way].Name->Text();
       if (t.size() == n && std::memcmp(t.data(), Name.data(), n * sizeof(Char)) == 0)
-        return *slot.Name;
+        return *set[way].Name;
     }
     if (Name.data() != scratch_.data() || Name.size() != scratch_.size()) scratch_.assign(Name);
     auto it = names_.find(scratch_);
     if (it == names_.end())
       it = names_.emplace(scratch_, arena_->HoldName(THtName(scratch_))).first;
+    // The newest name of the set goes first, the oldest goes.
+    for (int way = kWays - 1; way > 0; --way) set[way] = set[way - 1];
+    TNameSlot& slot = set[0];
     slot.Name = &it->second;  // the table's entries never move
     slot.Bytes = n <= sizeof slot.Ascii ? uint8_t(n) : kNoBytes;
     for (size_t i = 0; slot.Bytes != kNoBytes && i < n; ++i) {
@@ -252,17 +281,29 @@ class TXMLJSONBuilder final {
       return;
     }
     // Records of a list have the same names in the same order: their order is
-    // worked out once.
-    TShape& shape = shapes_[Depth];
-    bool same = shape.Names.size() == Members.size();
-    for (size_t i = 0; same && i < Members.size(); ++i)
-      same = shape.Names[i] == &Members[i].Name.Text();
-    if (!same) {
+    // worked out once. Lists of records of a few kinds at one depth (a card's
+    // photos, sizes and characteristics) take turns.
+    TShapes& shapes = shapes_[Depth];
+    const TShape* found = nullptr;
+    for (const TShape& shape : shapes.Kinds) {
+      bool same = shape.Names.size() == Members.size();
+      for (size_t i = 0; same && i < Members.size(); ++i)
+        same = shape.Names[i] == &Members[i].Name.Text();
+      if (same) {
+        found = &shape;
+        break;
+      }
+    }
+    if (!found) {
       SortMembers(Members);
+      TShape& shape = shapes.Kinds[shapes.Next];
+      shapes.Next = (shapes.Next + 1) % std::size(shapes.Kinds);
       shape.Names.resize(Members.size());
       for (size_t i = 0; i < Members.size(); ++i) shape.Names[i] = &Members[i].Name.Text();
       shape.Order = order_;
+      found = &shape;
     }
+    const TShape& shape = *found;
     // In a list with room for exactly these members (the node has none yet).
     if (!Node->FAttributes) Node->FAttributes = THtAttributes::Create(true, shape.Order.size());
     Node->FAttributes->TakeSorted(Members, shape.Order);
@@ -326,7 +367,11 @@ class TXMLJSONBuilder final {
   bool stopped_ = false;
   std::unordered_map<String, THtName> names_;
   String scratch_;  // a name or text decoded for a moment
+  // Sets of four slots, so names that fall on the same set (a record's "sizes" and
+  // its sizes' "wbSize"; "color", "nmID" and "vendorCode") do not push each other
+  // out at every turn.
   static constexpr size_t kNameCache = 256;
+  static constexpr int kWays = 4;
   // A cached name and, when it is ASCII of at most 23 characters, its bytes.
   static constexpr uint8_t kNoBytes = 0xFF;
   struct TNameSlot {
@@ -334,16 +379,21 @@ class TXMLJSONBuilder final {
     uint8_t Bytes = kNoBytes;
     char Ascii[23];
   };
-  TNameSlot nameCache_[kNameCache];
+  static_assert(sizeof(TNameSlot) == 32);
+  alignas(64) TNameSlot nameCache_[kNameCache];
   // The scalar members of each open object, by depth (kept for their capacity).
   std::vector<std::vector<THtAttribute>> members_;
-  // The names (their interned texts) and store order of the members of the object
-  // stored last at each depth.
+  // The names (their interned texts) and store order of the members of the objects
+  // of the last four kinds stored at each depth (Next: the one replaced next).
   struct TShape {
     std::vector<const String*> Names;
     std::vector<int32_t> Order;
   };
-  std::vector<TShape> shapes_;
+  struct TShapes {
+    TShape Kinds[4];
+    size_t Next = 0;
+  };
+  std::vector<TShapes> shapes_;
   std::vector<int32_t> order_;
 };
 
