@@ -47,8 +47,22 @@ class THtNodeArena {
   // The size and alignment of the pages.
   static constexpr size_t kPage = 4096;
 
-  // Size bytes (aligned to 8) that hold a reference on the arena until Free.
-  void* Allocate(size_t Size);
+  // Size bytes (aligned to 8) that hold a reference on the arena until Free. The
+  // usual case (a free piece of the size, or room left on the current page) is
+  // inlined into the builders; the rest is AllocateSlow's.
+  void* Allocate(size_t Size) {
+    const size_t size = Size <= kGranule ? kGranule : (Size + kGranule - 1) & ~(kGranule - 1);
+    if (size <= kMaxSmall) {
+      TFreeItem*& head = FFree[size / kGranule - 1];
+      if (!head && size_t(FEnd - FPos) >= size) {
+        void* p = FPos;
+        FPos += size;
+        ++FRefs;
+        return p;
+      }
+    }
+    return AllocateSlow(size);
+  }
   // Returns memory of Allocate(Size) for reuse.
   void Free(void* P, size_t Size) noexcept;
   // Gives the end of memory of Allocate(Size) back for reuse, keeping its first
@@ -90,7 +104,7 @@ class THtNodeArena {
   void AbandonObjects() noexcept { FRefs = 1; }
 
   // The arena of the innermost scope of this thread, nullptr when there is none.
-  static THtNodeArena* Current() noexcept;
+  static THtNodeArena* Current() noexcept { return tCurrent; }
 
   // Gives the blocks kept for the next trees back to the heap: for a program that
   // is done with its trees for a while and needs the memory for something else.
@@ -122,8 +136,13 @@ class THtNodeArena {
   THtNodeArena() noexcept = default;
   ~THtNodeArena();
   void Destroy() noexcept;
+  // Allocate for a size rounded to the granule: the free lists, a new page or
+  // block, and large allocations.
   void* AllocateSlow(size_t Size);
   friend class THtArenaObject;
+
+  // The arena of the innermost scope of this thread (see TScope).
+  static inline thread_local THtNodeArena* tCurrent = nullptr;
 
   static constexpr size_t kGranule = 8;
   struct TFreeItem {
