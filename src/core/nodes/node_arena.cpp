@@ -363,9 +363,8 @@ THtNodeArena::TScope::~TScope() {
 // =================================================================================
 // Objects in arenas
 
-void* THtArenaObject::operator new(size_t Size) {
+void* THtArenaObject::NewOutsideScope(size_t Size) {
   if (Size > THtNodeArena::kMaxSmall) return ::operator new(Size);
-  if (THtNodeArena* arena = THtNodeArena::tCurrent) return arena->Allocate(Size);
   THeapArena& heap = HeapArena();
   std::lock_guard g(heap.Lock);
   return heap.Arena->Allocate(Size);

@@ -183,12 +183,20 @@ class THtNodeArena {
 // (classes with a stricter alignment must not derive from it).
 class THtArenaObject {
  public:
-  static void* operator new(size_t Size);
+  static void* operator new(size_t Size) {
+    if (Size <= THtNodeArena::kMaxSmall)
+      if (THtNodeArena* arena = THtNodeArena::tCurrent) return arena->Allocate(Size);
+    return NewOutsideScope(Size);
+  }
   static void operator delete(void* P, size_t Size) noexcept;
 
  protected:
   THtArenaObject() noexcept = default;
   ~THtArenaObject() = default;
+
+ private:
+  // The heap for large objects, else the shared arena.
+  static void* NewOutsideScope(size_t Size);
 };
 
 // A counted reference to an arena (nullptr: none).
