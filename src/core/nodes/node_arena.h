@@ -54,7 +54,13 @@ class THtNodeArena {
     const size_t size = Size <= kGranule ? kGranule : (Size + kGranule - 1) & ~(kGranule - 1);
     if (size <= kMaxSmall) {
       TFreeItem*& head = FFree[size / kGranule - 1];
-      if (!head && size_t(FEnd - FPos) >= size) {
+      if (TFreeItem* f = head) {
+        if constexpr (kFreeListsInline) {
+          head = f->Next;
+          ++FRefs;
+          return f;
+        }
+      } else if (size_t(FEnd - FPos) >= size) {
         void* p = FPos;
         FPos += size;
         ++FRefs;
@@ -145,6 +151,19 @@ class THtNodeArena {
   static inline thread_local THtNodeArena* tCurrent = nullptr;
 
   static constexpr size_t kGranule = 8;
+  // Under AddressSanitizer the pieces on the free lists are poisoned, and only
+  // AllocateSlow takes them.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool kFreeListsInline = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  static constexpr bool kFreeListsInline = false;
+#else
+  static constexpr bool kFreeListsInline = true;
+#endif
+#else
+  static constexpr bool kFreeListsInline = true;
+#endif
   struct TFreeItem {
     TFreeItem* Next;
   };
