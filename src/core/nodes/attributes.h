@@ -55,9 +55,8 @@ class THtAttributes {
     THtNodeArena* arena = THtNodeArena::Current();
     if (!arena || Capacity == 0 || Capacity > kMaxCapacity)
       return CreateOutsideArena(ACaseSensitive, Capacity);
-    return std::unique_ptr<THtAttributes>(
-        InRoom(arena->Allocate(kHeadBytes + Capacity * sizeof(THtAttribute)), ACaseSensitive,
-               Capacity));
+    return std::unique_ptr<THtAttributes>(InRoom(
+        arena->Allocate(kHeadBytes + Capacity * sizeof(THtAttribute)), ACaseSensitive, Capacity));
   }
   ~THtAttributes();
   // A list is copied into an arena: CopyFrom.
