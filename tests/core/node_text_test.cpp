@@ -198,6 +198,31 @@ TEST(NodeText, ShrinkToFitGivesTheUnusedEndBack) {
   arena->Release();
 }
 
+// A text's first block, on either side of the largest block of the arena's pages,
+// belongs to its arena, holds what is written and keeps its first part when trimmed.
+TEST(NodeText, FirstBlocksAroundTheLargestSmallBlock) {
+  const size_t largest = (THtNodeArena::kMaxSmall - THtText::BlockBytes(0)) / sizeof(Char);
+  ASSERT_EQ(THtText::BlockBytes(largest), THtNodeArena::kMaxSmall);
+  THtNodeArena* arena = THtNodeArena::Create();
+  for (const size_t n : {size_t(1), largest - 1, largest, largest + 1, 4 * largest}) {
+    SCOPED_TRACE(n);
+    THtText t;
+    Char* p = t.Resize(n, arena);
+    ASSERT_NE(p, nullptr);
+    for (size_t i = 0; i < n; ++i) p[i] = Char(u'a' + i % 26);
+    EXPECT_EQ(t.size(), n);
+    EXPECT_GE(t.Capacity(), n);
+    EXPECT_EQ(t.Arena(), arena);
+    const size_t kept = (n + 1) / 2;
+    t.Truncate(kept);
+    t.ShrinkToFit();
+    ASSERT_EQ(t.size(), kept);
+    for (size_t i = 0; i < kept; ++i) ASSERT_EQ(t[i], Char(u'a' + i % 26));
+    EXPECT_EQ(t.Arena(), arena);
+  }
+  arena->Release();
+}
+
 std::unique_ptr<THtXMLNode> Load(StringView Xml) {
   auto doc = std::make_unique<THtXMLNode>();
   doc->LoadFromString(String(Xml));

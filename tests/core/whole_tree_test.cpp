@@ -190,6 +190,59 @@ TEST(WholeTree, NodeOfAnotherClassIsFreedByItsDestructor) {
   EXPECT_EQ(gCountedFreed, 2);
 }
 
+// A node class whose children are of its own class, counted when freed.
+class TOwnClassNode : public TCountedNode {
+  HT_NODE_CLASS(TOwnClassNode);
+
+ public:
+  THtNodeClass GetElementClass(StringView, THtNode*) override { return &StaticClass(); }
+};
+HT_NODE_CLASS_IMPL(TOwnClassNode, TCountedNode)
+
+TEST(WholeTree, ReadersMakeTheChildrenARootOfAnotherClassAsksFor) {
+  // Read into a root that asks for its own class, every node of the tree is of it
+  // and freed by its destructor; a root of another class that asks for plain nodes
+  // reads the same tree as a plain root.
+  struct TCase {
+    const char* Name;
+    bool Json;
+  };
+  for (const TCase& c : {TCase{"XML", false}, TCase{"JSON", true}}) {
+    SCOPED_TRACE(c.Name);
+    const auto load = [&](THtXMLNode& Root) {
+      if (c.Json)
+        Root.LoadFromJSONBytes(kJson);
+      else
+        Root.LoadFromBytes(kXml);
+    };
+    THtXMLNode plain;
+    load(plain);
+    int32_t nodes = 0;
+    gCountedFreed = 0;
+    {
+      TOwnClassNode own;
+      load(own);
+      EXPECT_EQ(own.UTF8Code(false), plain.UTF8Code(false));
+      for (THtNode* n = own.NextNode(); n; n = n->NextNode()) {
+        EXPECT_EQ(&n->ClassType(), &TOwnClassNode::StaticClass());
+        ++nodes;
+      }
+      EXPECT_GT(nodes, 5);
+      EXPECT_EQ(KindOf(own), THtNodeArena::tkMixed);
+    }
+    EXPECT_EQ(gCountedFreed, nodes + 1);
+    gCountedFreed = 0;
+    {
+      TCountedNode counted;
+      load(counted);
+      EXPECT_EQ(counted.UTF8Code(false), plain.UTF8Code(false));
+      for (THtNode* n = counted.NextNode(); n; n = n->NextNode())
+        EXPECT_EQ(&n->ClassType(), &THtXMLNode::StaticClass());
+    }
+    EXPECT_EQ(gCountedFreed, 1);
+  }
+}
+
 TEST(WholeTree, ClonedSubtreeLivesApartFromItsTree) {
   for (const bool sourceFirst : {true, false}) {
     SCOPED_TRACE(sourceFirst ? "source freed first" : "clone freed first");

@@ -60,16 +60,14 @@ int THtAttributes::CompareNames(StringView A, StringView B, bool ACaseSensitive)
 // =================================================================================
 // Storage
 
-std::unique_ptr<THtAttributes> THtAttributes::Create(bool ACaseSensitive, size_t Capacity) {
+std::unique_ptr<THtAttributes> THtAttributes::CreateOutsideArena(bool ACaseSensitive,
+                                                                 size_t Capacity) {
   if (Capacity == 0) return std::make_unique<THtAttributes>(ACaseSensitive);
   if (Capacity > kMaxCapacity) throw std::bad_alloc();
   const size_t bytes = kHeadBytes + Capacity * sizeof(THtAttribute);
   THtNodeArena* arena = THtNodeArena::Current();
   void* p = arena ? arena->Allocate(bytes) : ::operator new(bytes);
-  auto* list = ::new (p) THtAttributes(ACaseSensitive);
-  list->FCapacity = uint32_t(Capacity) & kMaxCapacity;
-  list->FInRoom = 1;
-  return std::unique_ptr<THtAttributes>(list);
+  return std::unique_ptr<THtAttributes>(InRoom(p, ACaseSensitive, Capacity));
 }
 
 void* THtAttributes::operator new(size_t Size) {
@@ -150,11 +148,6 @@ void THtAttributes::Reserve(size_t N) {
   FCapacity = uint32_t(N) & kMaxCapacity;
 }
 
-void THtAttributes::NoteCountedName(const THtName& Name) noexcept {
-  if (!Name.IsHeld() && !Name.IsEmpty())
-    if (THtNodeArena* a = Arena()) a->NotWhole();
-}
-
 void THtAttributes::InsertAt(size_t Index, THtAttribute&& Entry) {
   NoteCountedName(Entry.Name);
   if (FCount == FCapacity) Reserve(std::max<size_t>(size_t(FCapacity) * 2, 1));
@@ -193,16 +186,6 @@ int32_t THtAttributes::Indexof(StringView AttrName) const noexcept {
 const THtText* THtAttributes::FindValue(StringView Name) const noexcept {
   int32_t i;
   return Find(Name, i) ? &Items()[i].Value : nullptr;
-}
-
-const THtText* THtAttributes::FindValue(const THtName& Name) const noexcept {
-  // Beyond this many entries the bisection over the texts is quicker.
-  constexpr size_t kScanned = 16;
-  if (!CaseSensitive || FCount > kScanned) return FindValue(Name.Text());
-  if (Name.IsEmpty()) return nullptr;  // an empty name is never found
-  for (const THtAttribute& a : List())
-    if (a.Name == Name) return &a.Value;  // the first of equal names, as Find gives
-  return nullptr;
 }
 
 String THtAttributes::GetAttribute(StringView Name) const {
@@ -252,18 +235,6 @@ void THtAttributes::Add(StringView AttrName, StringView AttrValue, bool KeepCase
   int32_t i;
   Find(AttrName, i);
   InsertAt(size_t(i), THtAttribute{StoredName(AttrName, KeepCase), THtText(AttrValue, Arena())});
-}
-
-void THtAttributes::TakeSorted(std::vector<THtAttribute>& Entries,
-                               const std::vector<int32_t>& Order) {
-  DestroyItems();
-  Reserve(Order.size());
-  THtAttribute* items = Items();
-  for (const int32_t i : Order) {
-    NoteCountedName(Entries[size_t(i)].Name);
-    ::new (items + FCount++) THtAttribute(std::move(Entries[size_t(i)]));
-  }
-  Entries.clear();
 }
 
 bool THtAttributes::SetAttribute(StringView Name, StringView Value, bool KeepCase) {

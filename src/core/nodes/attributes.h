@@ -49,8 +49,15 @@ class THtAttributes {
  public:
   explicit THtAttributes(bool ACaseSensitive = false) noexcept
       : FArena(THtNodeArena::Current()), CaseSensitive(ACaseSensitive) {}
-  // A new list with room for Capacity entries in its own block.
-  static std::unique_ptr<THtAttributes> Create(bool ACaseSensitive, size_t Capacity);
+  // A new list with room for Capacity entries in its own block (placed in the
+  // current arena inline, the builders' case).
+  static std::unique_ptr<THtAttributes> Create(bool ACaseSensitive, size_t Capacity) {
+    THtNodeArena* arena = THtNodeArena::Current();
+    if (!arena || Capacity == 0 || Capacity > kMaxCapacity)
+      return CreateOutsideArena(ACaseSensitive, Capacity);
+    return std::unique_ptr<THtAttributes>(InRoom(
+        arena->Allocate(kHeadBytes + Capacity * sizeof(THtAttribute)), ACaseSensitive, Capacity));
+  }
   ~THtAttributes();
   // A list is copied into an arena: CopyFrom.
   THtAttributes(const THtAttributes&) = delete;
@@ -78,7 +85,15 @@ class THtAttributes {
   const THtText* FindValue(StringView Name) const noexcept;
   // The same for an interned name; a short case-sensitive list is searched by
   // comparing interned names, one pointer comparison per entry.
-  const THtText* FindValue(const THtName& Name) const noexcept;
+  const THtText* FindValue(const THtName& Name) const noexcept {
+    // Beyond this many entries the bisection over the texts is quicker.
+    constexpr size_t kScanned = 16;
+    if (!CaseSensitive || FCount > kScanned) return FindValue(Name.Text());
+    if (Name.IsEmpty()) return nullptr;  // an empty name is never found
+    for (const THtAttribute& a : List())
+      if (a.Name == Name) return &a.Value;  // the first of equal names, as Find gives
+    return nullptr;
+  }
 
   // The arena the values of this list are placed in (nullptr: the general heap).
   THtNodeArena* Arena() const noexcept { return FArena.Get(); }
@@ -105,7 +120,17 @@ class THtAttributes {
   // this list stores them: the parser gathers a tag's attributes that way, to avoid
   // shifting the sorted entries on every insert. The values keep their blocks, so a
   // parser places them in this list's arena (THtNodeArena::Current() of its scope).
-  void TakeSorted(std::vector<THtAttribute>& Entries, const std::vector<int32_t>& Order);
+  void TakeSorted(std::vector<THtAttribute>& Entries, const std::vector<int32_t>& Order) {
+    if (FCount) DestroyItems();
+    if (Order.size() > FCapacity) Reserve(Order.size());
+    THtAttribute* items = Items();
+    for (const int32_t i : Order) {
+      THtAttribute& e = Entries[size_t(i)];
+      NoteCountedName(e.Name);
+      ::new (items + FCount++) THtAttribute(std::move(e));
+    }
+    Entries.clear();
+  }
   // Replaces the value of an existing entry when it differs, else inserts a new entry
   // (also with an empty value). True when the list changed.
   bool SetAttribute(StringView Name, StringView Value, bool KeepCase = false);
@@ -175,7 +200,19 @@ class THtAttributes {
   THtName StoredName(StringView AttrName, bool KeepCase) const;
   // A counted name is released entry by entry: the list's tree is no whole tree any
   // more (see THtNodeArena::TTreeKind).
-  void NoteCountedName(const THtName& Name) noexcept;
+  void NoteCountedName(const THtName& Name) noexcept {
+    if (!Name.IsHeld() && !Name.IsEmpty())
+      if (THtNodeArena* a = Arena()) a->NotWhole();
+  }
+  // Create's other cases: no room, or no current arena.
+  static std::unique_ptr<THtAttributes> CreateOutsideArena(bool ACaseSensitive, size_t Capacity);
+  // A list made at P, a block of kHeadBytes and room for Capacity entries.
+  static THtAttributes* InRoom(void* P, bool ACaseSensitive, size_t Capacity) noexcept {
+    auto* list = ::new (P) THtAttributes(ACaseSensitive);
+    list->FCapacity = uint32_t(Capacity) & kMaxCapacity;
+    list->FInRoom = 1;
+    return list;
+  }
   const THtAttribute& At(int32_t Index) const;
   THtAttribute& At(int32_t Index) {
     return const_cast<THtAttribute&>(std::as_const(*this).At(Index));

@@ -144,6 +144,11 @@ THtNodeArena* THtNode::EnsureArena() {
 
 THtNodeList& THtNode::GetNodes() {
   if (!FNodes) {
+    // A node placed in the current arena (a builder's scope) has its list there.
+    if (THtNodeArena* arena = FArena.Get(); arena && arena == THtNodeArena::Current()) {
+      FNodes.reset(new THtNodeList(true, arena));
+      return *FNodes;
+    }
     // A node placed in a whole tree's arena is of that tree: its list is too.
     const bool placed = FArena.Get() != nullptr;
     THtNodeArena* arena = EnsureArena();

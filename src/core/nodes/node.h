@@ -159,7 +159,11 @@ class THtNode : public THtArenaObject {
   // Takes the name as it is: a held one (THtName::Borrow) only in a node placed in
   // the arena that holds it.
   void SetTag(THtName&& ATag) noexcept {
-    FTag = std::move(ATag);
+    if (FTag.IsEmpty()) {
+      ::new (&FTag) THtName(std::move(ATag));  // the empty name releases nothing
+    } else if (!(ATag.IsHeld() && FTag.IsHeld() && FTag == ATag)) {
+      FTag = std::move(ATag);
+    }
     NoteCountedTag();
   }
 

@@ -20,8 +20,6 @@ namespace ht {
 
 namespace {
 
-thread_local THtNodeArena* tCurrent = nullptr;
-
 // Blocks are whole pages: they grow from one page (a small tree stays small) to
 // this size, doubling.
 constexpr size_t kFirstBlockSize = THtNodeArena::kPage;
@@ -230,8 +228,8 @@ void THtNodeArena::Destroy() noexcept {
   delete this;
 }
 
-void* THtNodeArena::Allocate(size_t Size) {
-  const size_t size = std::max(kGranule, (Size + kGranule - 1) & ~(kGranule - 1));
+void* THtNodeArena::AllocateSlow(size_t Size) {
+  const size_t size = Size;  // rounded by Allocate
   if (size > kMaxSmall) {
     auto* l = static_cast<TLarge*>(::operator new(sizeof(TLarge) + size));
     l->Prev = nullptr;
@@ -241,23 +239,19 @@ void* THtNodeArena::Allocate(size_t Size) {
     ++FRefs;
     return l + 1;
   }
-  TFreeItem*& head = FFree[size / kGranule - 1];
-  void* p;
-  if (head) {
+  if (TFreeItem*& head = FFree[size / kGranule - 1]) {
     ASAN_UNPOISON_MEMORY_REGION(head, size);
-    p = head;
+    void* p = head;
     head = head->Next;
-  } else if (size_t(FEnd - FPos) >= size) {
-    p = FPos;
-    FPos += size;
-  } else {
-    p = AllocateSlow(size);
+    ++FRefs;
+    return p;
   }
-  ++FRefs;
-  return p;
-}
-
-void* THtNodeArena::AllocateSlow(size_t Size) {
+  if (size_t(FEnd - FPos) >= size) {
+    void* p = FPos;
+    FPos += size;
+    ++FRefs;
+    return p;
+  }
   // The rest of the current page goes to the free lists, so nothing is lost.
   while (size_t(FEnd - FPos) >= kGranule) {
     const size_t rest = std::min(size_t(FEnd - FPos) & ~(kGranule - 1), kMaxSmall);
@@ -289,7 +283,8 @@ void* THtNodeArena::AllocateSlow(size_t Size) {
     FEnd = std::min(FBlockEnd, reinterpret_cast<char*>(b) + kPage);
   }
   void* p = FPos;
-  FPos += Size;
+  FPos += size;
+  ++FRefs;
   return p;
 }
 
@@ -351,10 +346,6 @@ size_t THtNodeArena::KeptBytes() noexcept {
   return n;
 }
 
-THtNodeArena* THtNodeArena::Current() noexcept {
-  return tCurrent;
-}
-
 THtNodeArena::TScope::TScope(THtNodeArena* Arena) noexcept : FArena(Arena), FPrevious(tCurrent) {
   if (FArena) {
     FArena->AddRef();
@@ -372,9 +363,8 @@ THtNodeArena::TScope::~TScope() {
 // =================================================================================
 // Objects in arenas
 
-void* THtArenaObject::operator new(size_t Size) {
+void* THtArenaObject::NewOutsideScope(size_t Size) {
   if (Size > THtNodeArena::kMaxSmall) return ::operator new(Size);
-  if (THtNodeArena* arena = tCurrent) return arena->Allocate(Size);
   THeapArena& heap = HeapArena();
   std::lock_guard g(heap.Lock);
   return heap.Arena->Allocate(Size);

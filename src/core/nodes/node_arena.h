@@ -47,8 +47,28 @@ class THtNodeArena {
   // The size and alignment of the pages.
   static constexpr size_t kPage = 4096;
 
-  // Size bytes (aligned to 8) that hold a reference on the arena until Free.
-  void* Allocate(size_t Size);
+  // Size bytes (aligned to 8) that hold a reference on the arena until Free. The
+  // usual case (a free piece of the size, or room left on the current page) is
+  // inlined into the builders; the rest is AllocateSlow's.
+  void* Allocate(size_t Size) {
+    const size_t size = Size <= kGranule ? kGranule : (Size + kGranule - 1) & ~(kGranule - 1);
+    if (size <= kMaxSmall) {
+      TFreeItem*& head = FFree[size / kGranule - 1];
+      if (TFreeItem* f = head) {
+        if constexpr (kFreeListsInline) {
+          head = f->Next;
+          ++FRefs;
+          return f;
+        }
+      } else if (size_t(FEnd - FPos) >= size) {
+        void* p = FPos;
+        FPos += size;
+        ++FRefs;
+        return p;
+      }
+    }
+    return AllocateSlow(size);
+  }
   // Returns memory of Allocate(Size) for reuse.
   void Free(void* P, size_t Size) noexcept;
   // Gives the end of memory of Allocate(Size) back for reuse, keeping its first
@@ -90,7 +110,7 @@ class THtNodeArena {
   void AbandonObjects() noexcept { FRefs = 1; }
 
   // The arena of the innermost scope of this thread, nullptr when there is none.
-  static THtNodeArena* Current() noexcept;
+  static THtNodeArena* Current() noexcept { return tCurrent; }
 
   // Gives the blocks kept for the next trees back to the heap: for a program that
   // is done with its trees for a while and needs the memory for something else.
@@ -122,10 +142,28 @@ class THtNodeArena {
   THtNodeArena() noexcept = default;
   ~THtNodeArena();
   void Destroy() noexcept;
+  // Allocate for a size rounded to the granule: the free lists, a new page or
+  // block, and large allocations.
   void* AllocateSlow(size_t Size);
   friend class THtArenaObject;
 
+  // The arena of the innermost scope of this thread (see TScope).
+  static inline thread_local THtNodeArena* tCurrent = nullptr;
+
   static constexpr size_t kGranule = 8;
+  // Under AddressSanitizer the pieces on the free lists are poisoned, and only
+  // AllocateSlow takes them.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool kFreeListsInline = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  static constexpr bool kFreeListsInline = false;
+#else
+  static constexpr bool kFreeListsInline = true;
+#endif
+#else
+  static constexpr bool kFreeListsInline = true;
+#endif
   struct TFreeItem {
     TFreeItem* Next;
   };
@@ -164,12 +202,20 @@ class THtNodeArena {
 // (classes with a stricter alignment must not derive from it).
 class THtArenaObject {
  public:
-  static void* operator new(size_t Size);
+  static void* operator new(size_t Size) {
+    if (Size <= THtNodeArena::kMaxSmall)
+      if (THtNodeArena* arena = THtNodeArena::tCurrent) return arena->Allocate(Size);
+    return NewOutsideScope(Size);
+  }
   static void operator delete(void* P, size_t Size) noexcept;
 
  protected:
   THtArenaObject() noexcept = default;
   ~THtArenaObject() = default;
+
+ private:
+  // The heap for large objects, else the shared arena.
+  static void* NewOutsideScope(size_t Size);
 };
 
 // A counted reference to an arena (nullptr: none).

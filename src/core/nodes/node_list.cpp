@@ -70,12 +70,6 @@ THtNodeList::~THtNodeList() {
 // =================================================================================
 // Whole trees (see THtNodeArena::TTreeKind)
 
-void THtNodeList::NoteJoining(const THtNode* Node) noexcept {
-  THtNodeArena* a = FItems.get_allocator().Arena();
-  // A node placed elsewhere (or on the heap) joins the tree.
-  if (a && a->TreeKind() != THtNodeArena::tkMixed && Node->FArena.Get() != a) a->NotWhole();
-}
-
 void THtNodeList::NoteLeaving() noexcept {
   if (THtNodeArena* a = FItems.get_allocator().Arena()) a->NotWhole();
 }
@@ -102,7 +96,7 @@ void THtNodeList::CheckNotNull(const THtNode* Node) const {
   if (FOwnsObjects && !Node) throw EArgumentException(u"A child list cannot hold an empty entry");
 }
 
-int32_t THtNodeList::Add(THtNode* Node) {
+int32_t THtNodeList::AddSlow(THtNode* Node) {
   if (!FOwnsObjects) {
     FItems.push_back(Node);
     return Count() - 1;

@@ -110,7 +110,16 @@ class THtNodeList : public IHtNodeList, public THtArenaObject {
   // --- list maintenance (an index outside the list raises EListError)
   // Appends. An owning list takes ownership of Node, also when this fails, and
   // refuses nullptr (EArgumentException).
-  int32_t Add(THtNode* Node);
+  int32_t Add(THtNode* Node) {
+    // A child that fits the room left, the builders' case, is appended inline.
+    const size_t n = FItems.size();
+    if (!FOwnsObjects || !Node || n == FItems.capacity()) return AddSlow(Node);
+    FItems.push_back(Node);
+    NoteJoining(Node);
+    Node->FNextSibling = nullptr;
+    if (n > 0) FItems[n - 1]->FNextSibling = Node;
+    return int32_t(n);
+  }
   // Inserts at Index (0 .. Count). Ownership as for Add.
   void Insert(int32_t Index, THtNode* Item);
   // Add and Insert of a node the caller owns, for an owning (child) list only
@@ -199,8 +208,13 @@ class THtNodeList : public IHtNodeList, public THtArenaObject {
   // Replaces the entries by NewItems (query lists).
   void ReplaceItems(THtNodeArray NewItems) noexcept;
   static void FreeNode(THtNode* Node) noexcept;
-  // What a node joining or leaving a child list does to a whole tree of its arena.
-  void NoteJoining(const THtNode* Node) noexcept;
+  int32_t AddSlow(THtNode* Node);
+  // What a node joining or leaving a child list does to a whole tree of its arena:
+  // a node placed elsewhere (or on the heap) joins the tree.
+  void NoteJoining(const THtNode* Node) noexcept {
+    THtNodeArena* a = FItems.get_allocator().Arena();
+    if (a && a->TreeKind() != THtNodeArena::tkMixed && Node->FArena.Get() != a) a->NotWhole();
+  }
   void NoteLeaving() noexcept;
 
   THtNodeArray FItems;

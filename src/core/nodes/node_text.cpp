@@ -10,16 +10,10 @@ namespace ht {
 
 namespace {
 
-// Block sizes are rounded as the arena rounds them, so the capacity is what the
-// block really holds.
 constexpr size_t kGranule = 8;
 constexpr size_t kHeader = 8;
 // The arena pointer in front of a block outside the arena's pages.
 constexpr size_t kOffPageHead = sizeof(THtNodeArena*);
-
-inline size_t RoundedBytes(size_t N) noexcept {
-  return (kHeader + N * sizeof(Char) + kGranule - 1) & ~(kGranule - 1);
-}
 
 }  // namespace
 
@@ -31,12 +25,7 @@ THtText::TBlock* THtText::NewBlock(size_t N, THtNodeArena* Arena) {
   if (N > (TBlock::kOffPage - 1) / sizeof(Char) - kGranule) throw std::length_error("text too long");
   const size_t bytes = RoundedBytes(N);
   const uint32_t capacity = uint32_t((bytes - kHeader) / sizeof(Char));
-  if (Arena && bytes <= THtNodeArena::kMaxSmall) {
-    auto* b = static_cast<TBlock*>(Arena->Allocate(bytes));
-    b->Size = uint32_t(N);
-    b->FCapacity = capacity;
-    return b;
-  }
+  if (Arena && bytes <= THtNodeArena::kMaxSmall) return NewSmallBlock(N, Arena);
   void* p = Arena ? Arena->Allocate(kOffPageHead + bytes) : ::operator new(kOffPageHead + bytes);
   auto* b = reinterpret_cast<TBlock*>(static_cast<char*>(p) + kOffPageHead);
   b->OffPageArena() = Arena;
@@ -92,8 +81,7 @@ void THtText::Append(StringView V, THtNodeArena* Arena) {
   FBlock = b;
 }
 
-void THtText::ShrinkToFit() {
-  if (!FBlock) return;
+void THtText::ShrinkSlow() {
   if (FBlock->Size == 0) {
     Clear();
     return;
@@ -115,11 +103,7 @@ void THtText::ShrinkToFit() {
   FBlock = b;
 }
 
-Char* THtText::Resize(size_t N, THtNodeArena* Arena) {
-  if (FBlock && N <= FBlock->Capacity()) {
-    FBlock->Size = uint32_t(N);
-    return FBlock->Data();
-  }
+Char* THtText::ResizeSlow(size_t N, THtNodeArena* Arena) {
   if (N == 0) return nullptr;
   TBlock* b = NewBlock(N, Arena);
   if (const size_t keep = size()) std::memcpy(b->Data(), FBlock->Data(), keep * sizeof(Char));

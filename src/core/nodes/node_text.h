@@ -80,7 +80,18 @@ class THtText {
   // Size becomes N; the first min(N, size()) characters stay, the others are
   // undefined until written. Returns the characters, writable up to N (nullptr
   // when N is 0 and there is no block).
-  Char* Resize(size_t N, THtNodeArena* Arena);
+  Char* Resize(size_t N, THtNodeArena* Arena) {
+    if (FBlock && N <= FBlock->Capacity()) {
+      FBlock->Size = uint32_t(N);
+      return FBlock->Data();
+    }
+    // A text's first block in an arena, the builders' case, is placed inline.
+    if (!FBlock && Arena && N > 0 && N <= kMaxSmallChars) {
+      FBlock = NewSmallBlock(N, Arena);
+      return FBlock->Data();
+    }
+    return ResizeSlow(N, Arena);
+  }
   // The writable characters of a text resized before (nullptr when it has no block).
   Char* MutableData() noexcept { return FBlock ? FBlock->Data() : nullptr; }
   // Size becomes N <= size() (no effect for a larger N); the block stays.
@@ -90,7 +101,10 @@ class THtText {
   // Gives back what the block holds beyond the size (after Resize to an upper
   // bound and Truncate): the end of a small block returns to its arena in place, a
   // large block that is mostly unused is copied into one that fits.
-  void ShrinkToFit();
+  void ShrinkToFit() {
+    if (FBlock && RoundedBytes(FBlock->Size) < kHeaderBytes + FBlock->Capacity() * sizeof(Char))
+      ShrinkSlow();
+  }
   // Frees the block.
   void Clear() noexcept {
     FreeBlock(FBlock);
@@ -133,8 +147,26 @@ class THtText {
   static_assert(sizeof(TBlock) == 8);
 
   static const Char* EmptyData() noexcept { return u""; }
+  // Block sizes are rounded as the arena rounds them, so the capacity is what the
+  // block really holds.
+  static constexpr size_t kHeaderBytes = sizeof(TBlock);
+  static constexpr size_t RoundedBytes(size_t N) noexcept {
+    return (kHeaderBytes + N * sizeof(Char) + 7) & ~size_t(7);
+  }
+  // The most characters of a block in the arena's pages.
+  static constexpr size_t kMaxSmallChars = (THtNodeArena::kMaxSmall - kHeaderBytes) / sizeof(Char);
   // A block for at least N characters (N > 0), with its size set to N.
   static TBlock* NewBlock(size_t N, THtNodeArena* Arena);
+  // The same for a block of the arena's pages (N <= kMaxSmallChars).
+  static TBlock* NewSmallBlock(size_t N, THtNodeArena* Arena) {
+    const size_t bytes = RoundedBytes(N);
+    auto* b = static_cast<TBlock*>(Arena->Allocate(bytes));
+    b->Size = uint32_t(N);
+    b->FCapacity = uint32_t((bytes - kHeaderBytes) / sizeof(Char));
+    return b;
+  }
+  Char* ResizeSlow(size_t N, THtNodeArena* Arena);
+  void ShrinkSlow();
   static void FreeBlock(TBlock* Block) noexcept {
     if (Block) FreeBlockSlow(Block);
   }

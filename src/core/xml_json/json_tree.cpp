@@ -68,14 +68,14 @@ class TXMLJSONBuilder final {
     if (open_.empty()) {
       // The first top-level value fills the root; in a list of top-level objects
       // every later one is a child "object".
-      n = list_ ? root_.AttachChild(root_.MakeElement(object_)) : &root_;
+      n = list_ ? root_.AttachElement(object_) : &root_;
     } else if (open_.back().IsArray) {
       THtXMLNode* p = open_.back().Node;
-      n = p->AttachChild(p->MakeElement(IsArray ? array_ : object_));
+      n = p->AttachElement(IsArray ? array_ : object_);
     } else {
       THtXMLNode* p = open_.back().Node;
       if (MemberName && !HasSlash(*MemberName)) {
-        n = p->AttachChild(p->MakeElement(MemberTag(*MemberName)));
+        n = p->AttachElement(MemberTag(*MemberName));
       } else if (MemberName) {  // "a/b" as a member name makes a chain of elements, as Add does.
         n = p->Add(DecodedName(*MemberName));
       } else {
@@ -122,7 +122,7 @@ class TXMLJSONBuilder final {
     } else if (open_.back().IsArray || !MemberName) {
       THtXMLNode* p = open_.back().Node;
       // A new element: its content is written in place.
-      THtXMLNode* v = p->AttachChild(p->MakeElement(value_));
+      THtXMLNode* v = p->AttachElement(value_);
       if (const size_t n = text.UnitsAtMost())
         v->TruncateContent(TLexer::Decode(text, v->ContentBuffer(n)));
       if (rowDepth_ != 0 && open_.size() == rowDepth_) RowClosed();

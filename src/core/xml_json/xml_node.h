@@ -38,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "core/html/html_parser.h"
@@ -390,6 +391,20 @@ class THtXMLNode : public THtNode {
   std::unique_ptr<THtXMLNode> MakeElement(const THtName& AName);
   // Appends Child and links it to this node.
   THtXMLNode* AttachChild(std::unique_ptr<THtXMLNode> Child);
+  // MakeElement(AName), then AttachChild, in one step: the readers' way of adding a
+  // child. A plain THtXMLNode answers its own class for every child, so its children
+  // are made here at once.
+  THtXMLNode* AttachElement(const THtName& AName) {
+    if (typeid(*this) != typeid(THtXMLNode)) return AttachChild(MakeElement(AName));
+    THtNodeList& list = FNodes ? *FNodes : THtNode::GetNodes();
+    auto* n = new THtXMLNode;
+    // A name the readers hold in the tree's arena, where the node is placed.
+    n->SetTag(THtName::Borrow(AName));
+    n->TagType = THTMLTokenType::htIdent;
+    n->FParent = this;
+    list.Add(n);
+    return n;
+  }
   // MakeElement, then AttachChild.
   THtXMLNode* AddElement(StringView AName) { return AttachChild(MakeElement(AName)); }
   // Sets an attribute, also with an empty value on a node without attribute list.

@@ -109,7 +109,7 @@ class TXMLReader {
       } else if (Node.FContent.empty() && (!Node.FNodes || Node.FNodes->Count() == 0)) {
         Node.SetContent(text);
       } else {
-        THtXMLNode* child = Node.AttachChild(Node.MakeElement(StringView()));
+        THtXMLNode* child = Node.AttachElement(THtName());
         child->TagType = TT::htString;
         child->SetContent(text);
         blanksAfter = 0;
@@ -152,7 +152,7 @@ class TXMLReader {
         }
         // Open elements: the P.FStackLevel + 1 around this child.
         if (P.FStackLevel >= XMLMaxLevel) throw EHtXML(u"XML contains too many nested elements");
-        THtXMLNode* child = Node.AttachChild(Node.MakeElement(TagOf(P)));
+        THtXMLNode* child = Node.AttachElement(TagOf(P));
         blanksAfter = 0;
         ++P.FStackLevel;
         ReadElement(*child, P);
@@ -163,7 +163,7 @@ class TXMLReader {
       // texts become children. An XML declaration met here changes nothing: the
       // text is decoded already, and decoding the rest of it a second time would
       // corrupt it.
-      THtXMLNode* child = Node.AttachChild(Node.MakeElement(StringView()));
+      THtXMLNode* child = Node.AttachElement(THtName());
       child->TagType = P.TagType;
       child->SetContent(P.Value);
       blanksAfter = 0;
@@ -300,7 +300,7 @@ class TXMLReader {
     if (!P.TextKnownNotBlank()) return false;
     THtXMLNode* into = &Node;
     if (!Node.FContent.empty() || (Node.FNodes && Node.FNodes->Count() > 0)) {
-      into = Node.AttachChild(Node.MakeElement(StringView()));
+      into = Node.AttachElement(THtName());
       into->TagType = THTMLTokenType::htString;
     }
     Char* d = into->ContentBuffer(P.TextUnitsAtMost());
