@@ -130,8 +130,8 @@ class TXMLJSONBuilder final {
       // Kept also when the value is empty, so no member is lost. The members of an
       // object are gathered and stored together when it closes; each is made where
       // it waits and its value decoded into it there.
-      THtAttribute& m = members_[open_.size() - 1].emplace_back(
-          THtName::Borrow(MemberTag(*MemberName)), THtText());
+      THtAttribute& m = members_[open_.size() - 1].emplace_back();
+      m.Name = THtName::Borrow(MemberTag(*MemberName));
       if (const size_t n = text.UnitsAtMost()) {
         const size_t written = TLexer::Decode(text, m.Value.Resize(n, arena_));
         if (written < n) {
