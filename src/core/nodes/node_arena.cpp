@@ -27,17 +27,6 @@ constexpr size_t kMaxBlockSize = size_t(256) << 10;
 constexpr size_t kBlockSizes = 7;  // kFirstBlockSize << 0 .. 6
 static_assert(kFirstBlockSize << (kBlockSizes - 1) == kMaxBlockSize);
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HT_ARENA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HT_ARENA_ASAN 1
-#endif
-#endif
-#ifndef HT_ARENA_ASAN
-#define HT_ARENA_ASAN 0
-#endif
-
 size_t SizeClass(size_t Bytes) noexcept {
   size_t c = 0;
   while ((kFirstBlockSize << c) < Bytes) ++c;

@@ -27,6 +27,18 @@
 
 #include "core/nodes/node_name.h"
 
+// HT_ARENA_ASAN: built with AddressSanitizer, which watches the arena's free pieces.
+#if defined(__SANITIZE_ADDRESS__)
+#define HT_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HT_ARENA_ASAN 1
+#endif
+#endif
+#ifndef HT_ARENA_ASAN
+#define HT_ARENA_ASAN 0
+#endif
+
 namespace ht {
 
 class THtNodeArena {
@@ -153,17 +165,7 @@ class THtNodeArena {
   static constexpr size_t kGranule = 8;
   // Under AddressSanitizer the pieces on the free lists are poisoned, and only
   // AllocateSlow takes them.
-#if defined(__SANITIZE_ADDRESS__)
-  static constexpr bool kFreeListsInline = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  static constexpr bool kFreeListsInline = false;
-#else
-  static constexpr bool kFreeListsInline = true;
-#endif
-#else
-  static constexpr bool kFreeListsInline = true;
-#endif
+  static constexpr bool kFreeListsInline = !HT_ARENA_ASAN;
   struct TFreeItem {
     TFreeItem* Next;
   };

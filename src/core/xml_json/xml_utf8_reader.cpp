@@ -376,8 +376,7 @@ class TUtf8XMLItems {
   const THtName& ReadKnownName() {
     const char* const s = p_;
     if (end_ - s > ptrdiff_t(kSlotBytes) + 1) {
-      TNameSlots::TPrefixSlot& slot = byPrefix_[(uint8_t(s[0]) * 31 + uint8_t(s[1])) & 255];
-      for (TNameSlot& way : slot.Ways) {
+      for (TNameSlot& way : PrefixSlot(s).Ways) {
         const size_t n = way.Len;
         if (way.Reading == reading_ && SameBytes(way.Bytes, s, n, true) && !IsNameByte(s[n]) &&
             (s[n] != '/' || s[n + 1] == '>')) {
@@ -391,6 +390,10 @@ class TUtf8XMLItems {
   const THtName& ReadName();
   // Files a name found by ReadName under its first two bytes.
   void NotePrefix(const TNameSlot& Slot) noexcept;
+  // The slot of the names that begin with the two bytes at s.
+  TNameSlots::TPrefixSlot& PrefixSlot(const char* s) noexcept {
+    return byPrefix_[(uint8_t(s[0]) * 31 + uint8_t(s[1])) & 255];
+  }
   void SkipBlanks() {
     const char* q = p_;
     while (q < end_ && ClassOf(*q) == bcBlank) ++q;
@@ -541,8 +544,7 @@ void TUtf8XMLItems::NotePrefix(const TNameSlot& Slot) noexcept {
   // One byte names have the byte after them as their second byte: they are only
   // looked up by their length.
   if (Slot.Len < 2) return;
-  TNameSlots::TPrefixSlot& prefix =
-      byPrefix_[(uint8_t(Slot.Bytes[0]) * 31 + uint8_t(Slot.Bytes[1])) & 255];
+  TNameSlots::TPrefixSlot& prefix = PrefixSlot(Slot.Bytes);
   if (prefix.Ways[0].Reading == reading_ && prefix.Ways[0].Name == Slot.Name) return;
   prefix.Ways[1] = prefix.Ways[0];
   prefix.Ways[0] = Slot;
@@ -640,6 +642,7 @@ void TUtf8XMLItems::ReadEndTag() {
   if (p_ >= end_ || ClassOf(*p_) != bcNameStart) HandOver();
   // Mostly the name of the innermost open element: then it is not looked up. A
   // name that differs is read and left to the tree builder, which reports it.
+  TagName = nullptr;
   if (!open_.empty()) {
     const TOpenName open = open_.back();
     open_.pop_back();
@@ -648,12 +651,9 @@ void TUtf8XMLItems::ReadEndTag() {
         !IsNameByte(p_[n])) {
       p_ += n;
       TagName = open.Name;
-    } else {
-      TagName = &ReadName();
     }
-  } else {
-    TagName = &ReadName();
   }
+  if (!TagName) TagName = &ReadName();
   SkipBlanks();
   if (p_ >= end_ || *p_ != '>') HandOver();
   ++p_;
