@@ -508,7 +508,7 @@ void THtmlNode::SetInnerHTML(String Value) {
 }
 
 void THtmlNode::SetOuterHTML(String Value) {
-  if (FNodes) FNodes->Clear();
+  ClearChildren();
   FAttributes.reset();
   THtmlParser parser{std::move(Value), false};
   parser.Root = this;
@@ -539,7 +539,7 @@ THtmlNode* THtmlNode::AddHTML(String Text) {
 void THtmlNode::SetInnerText(StringView Value) {
   THtNode* first = Count() > 0 ? THtNode::GetNode(0) : nullptr;
   if (first && first->Tag().empty() && first->TagType == TT::htUnknown) {
-    while (FNodes->Count() > 1) FNodes->Delete(FNodes->Count() - 1);
+    while (ListOrNull()->Count() > 1) ListOrNull()->Delete(ListOrNull()->Count() - 1);
     first->SetContent(String(Value));
     return;
   }
@@ -552,11 +552,11 @@ void THtmlNode::SetInnerText(StringView Value) {
 
 void THtmlNode::MoveChildrentoParent(bool ABefore) {
   THtNode* parent = THtNode::Parent();
-  if (!parent || !FNodes || FNodes->Count() == 0) return;
+  if (!parent || !ListOrNull() || ListOrNull()->Count() == 0) return;
   int32_t index = NodeIndex();
   if (!ABefore) ++index;
-  std::vector<THtNode*> kids(FNodes->Items().begin(), FNodes->Items().end());
-  for (size_t i = kids.size(); i-- > 0;) FNodes->RemoveItem(kids[i]);
+  std::vector<THtNode*> kids(ListOrNull()->Items().begin(), ListOrNull()->Items().end());
+  for (size_t i = kids.size(); i-- > 0;) ListOrNull()->RemoveItem(kids[i]);
   THtNodeList& target = parent->Nodes();
   for (THtNode* k : kids) {
     k->SetParent(parent);
@@ -565,17 +565,17 @@ void THtmlNode::MoveChildrentoParent(bool ABefore) {
 }
 
 void THtmlNode::MoveChildrento(THtmlNode* Target, int32_t Index) {
-  if (!Target || !FNodes || FNodes->Count() == 0) return;
+  if (!Target || !ListOrNull() || ListOrNull()->Count() == 0) return;
   if (Target == this || (Target->HasAsParent(this) && Target->Parent() != this))
     throw EInvalidOperation(u"Nodes cannot be moved into themselves");
   THtNodeList& target = Target->Nodes();
   if (Index == -1) Index = target.Count();
   if (Index < 0 || Index > target.Count()) RaiseListIndexError(Index);
   std::vector<THtNode*> kids;
-  kids.reserve(size_t(FNodes->Count()));
-  for (THtNode* k : *FNodes)
+  kids.reserve(size_t(ListOrNull()->Count()));
+  for (THtNode* k : *ListOrNull())
     if (k != Target) kids.push_back(k);
-  for (size_t i = kids.size(); i-- > 0;) FNodes->RemoveItem(kids[i]);
+  for (size_t i = kids.size(); i-- > 0;) ListOrNull()->RemoveItem(kids[i]);
   for (THtNode* k : kids) {
     k->SetParent(Target);
     target.Insert(Index++, k);
@@ -583,12 +583,12 @@ void THtmlNode::MoveChildrento(THtmlNode* Target, int32_t Index) {
 }
 
 void THtmlNode::MoveNode(THtmlNode* OldNode, THtmlNode* NewNode) {
-  const int32_t i = FNodes && OldNode ? FNodes->IndexOf(OldNode) : -1;
-  const int32_t j = FNodes && NewNode ? FNodes->IndexOf(NewNode) : -1;
+  const int32_t i = ListOrNull() && OldNode ? ListOrNull()->IndexOf(OldNode) : -1;
+  const int32_t j = ListOrNull() && NewNode ? ListOrNull()->IndexOf(NewNode) : -1;
   if (i < 0 || j < 0) throw EListError(u"Child node not found");
   if (i == j) return;
-  FNodes->RemoveItem(OldNode);
-  FNodes->Insert(j, OldNode);
+  ListOrNull()->RemoveItem(OldNode);
+  ListOrNull()->Insert(j, OldNode);
 }
 
 }  // namespace ht

@@ -123,11 +123,6 @@ inline bool HasAttrs(const THtNode* n) {
   return n->Attributes() && n->Attributes()->Count() > 0;
 }
 
-inline THtNode* FirstChild(const THtNode* n) {
-  const THtNodeList* l = n->ChildNodeList();
-  return (l && l->Count() > 0) ? l->Items().front() : nullptr;
-}
-
 // The node when its writers are to be called through their virtual slots.
 THtmlNode* CustomNode(THtNode* n) {
   if (&n->ClassType() == &THtmlNode::StaticClass()) return nullptr;
@@ -146,14 +141,14 @@ void WalkTree(THtNode* Top, OpenFn Open, CustomFn Custom, CloseFn Close) {
     return;
   }
   std::vector<THtNode*> open{Top};
-  THtNode* cur = FirstChild(Top);
+  THtNode* cur = Top->FirstChild();
   while (!open.empty()) {
     if (cur) {
       if (THtmlNode* c = CustomNode(cur)) {
         Custom(c);
       } else if (Open(cur)) {
         open.push_back(cur);
-        cur = FirstChild(cur);
+        cur = cur->FirstChild();
         continue;
       } else if constexpr (CloseDeclined) {
         Close(cur);
@@ -392,7 +387,7 @@ bool OpenFormatted(THtNode* S, TFastString& FS, int32_t Level, int32_t Spaces, b
   }
   if (hasParent) FS.AddChar(u'>');
   Frame = {S, Level, block, false};
-  THtNode* first = FirstChild(S);
+  THtNode* first = S->FirstChild();
   if (S->Count() == 1 && IsTextNode(first) &&
       int64_t(written) + int64_t(Trim(first->Content()).size()) < 64) {
     AfterBlock = false;
@@ -418,7 +413,7 @@ void WriteFormattedTree(THtNode* Top, TFastString& FS, int32_t Level, int32_t Sp
   FormatFrame frame{};
   if (!OpenFormatted(Top, FS, Level, Spaces, AfterBlock, frame)) return;
   std::vector<FormatFrame> open{frame};
-  THtNode* cur = FirstChild(Top);
+  THtNode* cur = Top->FirstChild();
   while (!open.empty()) {
     if (cur) {
       const int32_t level = open.back().Level + 1;
@@ -426,7 +421,7 @@ void WriteFormattedTree(THtNode* Top, TFastString& FS, int32_t Level, int32_t Sp
         c->FastFormattedHTML(FS, level, Spaces, AfterBlock);
       } else if (OpenFormatted(cur, FS, level, Spaces, AfterBlock, frame)) {
         open.push_back(frame);
-        cur = FirstChild(cur);
+        cur = cur->FirstChild();
         continue;
       }
       cur = cur->NextSibling();
@@ -452,7 +447,7 @@ struct TextFrame {
 };
 
 THtNode* FindFirstSolid(const THtNode* P) {
-  for (THtNode* c = FirstChild(P); c; c = c->NextSibling())
+  for (THtNode* c = P->FirstChild(); c; c = c->NextSibling())
     if (!(IsTextNode(c) && IsBlank(c->Content()))) return c;
   return nullptr;
 }
@@ -506,7 +501,7 @@ String InnerTextTree(THtNode* Top) {
   stack.push_back({Top, String(), nullptr});
   OwnInnerText(Top, stack.back().Result);
   if (SkipsChildrenText(Top)) return std::move(stack.back().Result);
-  stack.back().NextChild = FirstChild(Top);
+  stack.back().NextChild = Top->FirstChild();
   while (true) {
     TextFrame& f = stack.back();
     if (THtNode* c = f.NextChild) {
@@ -521,7 +516,7 @@ String InnerTextTree(THtNode* Top) {
         f.Result += child.Result;
         continue;
       }
-      child.NextChild = FirstChild(c);
+      child.NextChild = c->FirstChild();
       stack.push_back(std::move(child));
       continue;
     }
@@ -635,7 +630,7 @@ void THtmlNode::FastInnerHTML(TFastString& FS) {
 
 String THtmlNode::GetInnerHTML() {
   TFastString FS(kWriterChunk);
-  for (THtNode* c = FirstChild(this); c; c = c->NextSibling()) WriteHTMLNode(c, FS);
+  for (THtNode* c = FirstChild(); c; c = c->NextSibling()) WriteHTMLNode(c, FS);
   return FS.AsString();
 }
 

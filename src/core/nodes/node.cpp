@@ -77,11 +77,11 @@ THtNode::THtNode() noexcept : FArena(THtNodeArena::Current()) {}
 
 THtNode::~THtNode() {
   THtNodeArena* a = FArena.Get();
-  if (FNodes && !FParent && a && a->TreeKind() == THtNodeArena::tkWhole) {
+  if (!FNodes.IsNone() && !FParent && a && a->TreeKind() == THtNodeArena::tkWhole) {
     // The root of a whole tree: everything in the arena is this node's subtree,
     // which holds no memory elsewhere, so the arena goes with it at once instead of
     // node by node. What the node holds itself goes first (it may lie elsewhere).
-    FNodes.release();
+    FNodes.Forget();
     FAttributes.reset();
     FContent.Clear();
     a->AbandonObjects();
@@ -89,8 +89,26 @@ THtNode::~THtNode() {
     return;
   }
   // Children first, then the attributes.
-  FNodes.reset();
+  FreeChildren();
   FAttributes.reset();
+}
+
+void THtNode::FreeChildren() noexcept {
+  if (THtNodeList* l = FNodes.List()) {
+    FNodes.Forget();
+    delete l;
+    return;
+  }
+  // The chain leaves the node before any of its nodes is freed, as a list's
+  // entries leave it.
+  THtNode* c = FNodes.Chain();
+  FNodes.Forget();
+  while (c) {
+    THtNode* next = c->FNextSibling;
+    c->FNextSibling = nullptr;
+    THtNodeList::FreeNode(c);
+    c = next;
+  }
 }
 
 THtWholeTreeBuild::THtWholeTreeBuild(THtNode& Root) {
@@ -99,7 +117,7 @@ THtWholeTreeBuild::THtWholeTreeBuild(THtNode& Root) {
     return;
   // An empty list or text may lie in another arena, and a reader may hand what the
   // root holds to a node of the tree.
-  Root.FNodes.reset();
+  Root.FreeChildren();
   Root.FAttributes.reset();
   Root.FContent.Clear();
   THtNodeArena* a = Root.FArena.Get();
@@ -118,7 +136,50 @@ THtWholeTreeBuild::~THtWholeTreeBuild() {
 }
 
 int32_t THtNode::Count() const noexcept {
-  return FNodes ? FNodes->Count() : 0;
+  if (THtNodeList* l = FNodes.List()) return l->Count();
+  int32_t n = 0;
+  for (const THtNode* c = FNodes.Chain(); c; c = c->FNextSibling) ++n;
+  return n;
+}
+
+THtNode* THtNode::FirstOfList() const noexcept {
+  return FNodes.List()->FirstNode();
+}
+
+THtNodeList* THtNode::ChildNodeList() const {
+  return ListOrNull();
+}
+
+THtNodeList* THtNode::ListFromChain() const {
+  THtNode* first = FNodes.Chain();
+  if (!first) return nullptr;
+  // Made as GetNodes makes a list, then filled with the chain in one step; the
+  // links stay as they are.
+  auto* self = const_cast<THtNode*>(this);
+  self->FNodes.Forget();
+  THtNodeList* l;
+  try {
+    l = &self->GetNodes();
+    size_t n = 0;
+    for (const THtNode* c = first; c; c = c->FNextSibling) ++n;
+    l->FItems.reserve(n);
+  } catch (...) {
+    if (THtNodeList* made = self->FNodes.List()) delete made;
+    self->FNodes.SetChain(first);
+    throw;
+  }
+  for (THtNode* c = first; c; c = c->FNextSibling) l->FItems.push_back(c);
+  return l;
+}
+
+void THtNode::AppendSlow(THtNode* Child) {
+  if (THtNodeList* l = FNodes.List()) {
+    l->Add(Child);
+    return;
+  }
+  THtNode* last = FNodes.Chain();
+  while (last->FNextSibling) last = last->FNextSibling;
+  last->FNextSibling = Child;
 }
 
 THtNodeArena* THtNode::FindArena() const noexcept {
@@ -143,23 +204,23 @@ THtNodeArena* THtNode::EnsureArena() {
 }
 
 THtNodeList& THtNode::GetNodes() {
-  if (!FNodes) {
-    // A node placed in the current arena (a builder's scope) has its list there.
-    if (THtNodeArena* arena = FArena.Get(); arena && arena == THtNodeArena::Current()) {
-      FNodes.reset(new THtNodeList(true, arena));
-      return *FNodes;
-    }
-    // A node placed in a whole tree's arena is of that tree: its list is too.
-    const bool placed = FArena.Get() != nullptr;
-    THtNodeArena* arena = EnsureArena();
-    const THtNodeArena::TTreeKind kind = arena->TreeKind();
-    {
-      THtNodeArena::TScope scope(arena);
-      FNodes = std::make_unique<THtNodeList>(true, arena);
-    }
-    if (placed) arena->SetTreeKind(kind);
+  if (THtNodeList* l = FNodes.List()) return *l;
+  if (FNodes.Chain()) return *ListFromChain();
+  // A node placed in the current arena (a builder's scope) has its list there.
+  if (THtNodeArena* arena = FArena.Get(); arena && arena == THtNodeArena::Current()) {
+    FNodes.SetList(new THtNodeList(true, arena));
+    return *FNodes.List();
   }
-  return *FNodes;
+  // A node placed in a whole tree's arena is of that tree: its list is too.
+  const bool placed = FArena.Get() != nullptr;
+  THtNodeArena* arena = EnsureArena();
+  const THtNodeArena::TTreeKind kind = arena->TreeKind();
+  {
+    THtNodeArena::TScope scope(arena);
+    FNodes.SetList(new THtNodeList(true, arena));
+  }
+  if (placed) arena->SetTreeKind(kind);
+  return *FNodes.List();
 }
 
 void THtNode::SetParent(THtNode* Value) {
@@ -208,13 +269,18 @@ THtNode* THtNode::AddChild(THtNodeClass NodeClass) {
 }
 
 void THtNode::DeleteChild(THtNode* Node) {
-  const int32_t i = FNodes && Node ? FNodes->IndexOf(Node) : -1;
+  THtNodeList* l = Node ? ListOrNull() : nullptr;
+  const int32_t i = l ? l->IndexOf(Node) : -1;
   if (i < 0) throw Exception(u"Child node not found");
-  FNodes->Delete(i);
+  l->Delete(i);
 }
 
 void THtNode::DeleteAllChildren() {
-  if (FNodes) FNodes->Clear();
+  ClearChildren();
+}
+
+void THtNode::ClearList(THtNodeList* List) noexcept {
+  List->Clear();
 }
 
 std::shared_ptr<IHtNodeList> THtNode::GetJQueryList(StringView, bool) {
@@ -226,30 +292,21 @@ namespace {
 // Pre-order walk over the descendants of Root (not Root itself). Visit returns
 // true to descend into the node's children, false to skip them; Stop ends the walk.
 // An explicit stack keeps deep trees off the call stack.
+// Along the links, so deep trees stay off the call stack.
 template <typename Visit>
 void WalkDescendants(const THtNode* Root, Visit&& visit) {
-  struct Frame {
-    const THtNodeList* List;
-    int32_t Index;
-  };
-  const THtNodeList* top = Root->ChildNodeList();
-  if (!top || top->Count() == 0) return;
-  std::vector<Frame> stack;
-  stack.push_back({top, 0});
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.Index >= f.List->Count()) {
-      stack.pop_back();
-      continue;
-    }
-    THtNode* n = f.List->Items()[size_t(f.Index++)];
+  const THtNode* n = Root->FirstChild();
+  while (n) {
     bool stop = false;
-    const bool descend = visit(n, stop);
+    const bool descend = visit(const_cast<THtNode*>(n), stop);
     if (stop) return;
-    if (descend) {
-      const THtNodeList* l = n->ChildNodeList();
-      if (l && l->Count() > 0) stack.push_back({l, 0});
-    }
+    if (descend)
+      if (const THtNode* c = n->FirstChild()) {
+        n = c;
+        continue;
+      }
+    while (n != Root && !n->NextSibling()) n = n->Parent();
+    n = n == Root ? nullptr : n->NextSibling();
   }
 }
 
@@ -272,9 +329,22 @@ bool THtNode::SetAttribute(StringView Name, StringView Value) {
 
 void THtNode::DetachFromParentList() noexcept {
   THtNode* p = FParent;
-  if (!p || !p->FNodes) return;
-  THtNodeList& l = *p->FNodes;
-  if (FNextSibling || (l.Count() && l.Items().back() == this)) l.RemoveItem(this);
+  if (!p) return;
+  if (THtNodeList* l = p->FNodes.List()) {
+    if (FNextSibling || (l->Count() && l->Items().back() == this)) l->RemoveItem(this);
+    return;
+  }
+  THtNode* c = p->FNodes.Chain();
+  if (c == this) {
+    p->FNodes.SetChain(FNextSibling);
+  } else {
+    while (c && c->FNextSibling != this) c = c->FNextSibling;
+    if (!c) return;
+    c->FNextSibling = FNextSibling;
+  }
+  FNextSibling = nullptr;
+  // The node lives on outside the tree, still placed in its arena.
+  if (THtNodeArena* a = p->FArena.Get()) a->NotWhole();
 }
 
 void THtNode::CheckNewChild(const THtNode* Node) const {
@@ -298,33 +368,43 @@ THtNode* THtNode::AddNode(THtNode* Node) {
 }
 
 void THtNode::Exchange(THtNode* Node1, THtNode* Node2) {
-  const int32_t i = FNodes ? FNodes->IndexOf(Node1) : -1;
-  const int32_t j = FNodes ? FNodes->IndexOf(Node2) : -1;
+  THtNodeList* l = ListOrNull();
+  const int32_t i = l ? l->IndexOf(Node1) : -1;
+  const int32_t j = l ? l->IndexOf(Node2) : -1;
   if (i < 0 || j < 0) throw EListError(u"Child node not found");
-  FNodes->Exchange(i, j);
+  l->Exchange(i, j);
 }
 
 // --- child access
 
 THtNode* THtNode::GetNode(int32_t Index) const {
-  return FNodes ? FNodes->GetNode(Index) : nullptr;
+  THtNodeList* l = ListOrNull();
+  return l ? l->GetNode(Index) : nullptr;
 }
 
 THtNode* THtNode::LastChild() const noexcept {
-  return FNodes && FNodes->Count() ? FNodes->Items().back() : nullptr;
+  if (THtNodeList* l = FNodes.List()) return l->Count() ? l->Items().back() : nullptr;
+  THtNode* c = FNodes.Chain();
+  if (c)
+    while (c->FNextSibling) c = c->FNextSibling;
+  return c;
 }
 
 THtNode* THtNode::LastChildTag() const noexcept {
-  if (!FNodes) return nullptr;
-  const auto& items = FNodes->Items();
-  for (auto it = items.rbegin(); it != items.rend(); ++it)
-    if (!(*it)->Tag().empty()) return *it;
-  return nullptr;
+  if (THtNodeList* l = FNodes.List()) {
+    const auto& items = l->Items();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+      if (!(*it)->Tag().empty()) return *it;
+    return nullptr;
+  }
+  THtNode* r = nullptr;
+  for (THtNode* c = FNodes.Chain(); c; c = c->FNextSibling)
+    if (!c->Tag().empty()) r = c;
+  return r;
 }
 
 THtNode* THtNode::FirstChildTag() const noexcept {
-  if (!FNodes) return nullptr;
-  for (THtNode* n : FNodes->Items())
+  for (THtNode* n : Children())
     if (!n->Tag().empty() && n->Tag() != u"!") return n;
   return nullptr;
 }
@@ -332,9 +412,9 @@ THtNode* THtNode::FirstChildTag() const noexcept {
 // --- position
 
 int32_t THtNode::ChildIndex() const noexcept {
-  if (!FParent || !FParent->FNodes) return 0;
+  if (!FParent) return 0;
   int32_t r = 0;
-  for (THtNode* n : FParent->FNodes->Items()) {
+  for (THtNode* n : FParent->Children()) {
     if (n == this) break;
     if (!n->Tag().empty()) ++r;
   }
@@ -342,14 +422,20 @@ int32_t THtNode::ChildIndex() const noexcept {
 }
 
 int32_t THtNode::NodeIndex() const noexcept {
-  if (!FParent || !FParent->FNodes) return -1;
-  return FParent->FNodes->IndexOf(this);
+  if (!FParent) return -1;
+  if (THtNodeList* l = FParent->FNodes.List()) return l->IndexOf(this);
+  int32_t i = 0;
+  for (THtNode* n : FParent->Children()) {
+    if (n == this) return i;
+    ++i;
+  }
+  return -1;
 }
 
 int32_t THtNode::TagIndex() const noexcept {
-  if (!FParent || !FParent->FNodes) return 0;
+  if (!FParent) return 0;
   int32_t r = 0;
-  for (THtNode* n : FParent->FNodes->Items()) {
+  for (THtNode* n : FParent->Children()) {
     if (n == this) break;
     if (n->FTag == FTag) ++r;
   }
@@ -357,9 +443,8 @@ int32_t THtNode::TagIndex() const noexcept {
 }
 
 int32_t THtNode::Countof(StringView ATag) const noexcept {
-  if (!FNodes) return 0;
   int32_t r = 0;
-  for (THtNode* n : FNodes->Items())
+  for (THtNode* n : Children())
     if (n->Tag() == ATag) ++r;
   return r;
 }
@@ -367,14 +452,20 @@ int32_t THtNode::Countof(StringView ATag) const noexcept {
 // --- navigation
 
 THtNode* THtNode::PreviousSibling() const noexcept {
-  const int32_t i = NodeIndex();
-  return i > 0 ? FParent->FNodes->Items()[size_t(i - 1)] : nullptr;
+  if (!FParent) return nullptr;
+  if (THtNodeList* l = FParent->FNodes.List()) {
+    const int32_t i = l->IndexOf(this);
+    return i > 0 ? l->Items()[size_t(i - 1)] : nullptr;
+  }
+  for (THtNode* n = FParent->FNodes.Chain(); n; n = n->FNextSibling)
+    if (n->FNextSibling == this) return n;
+  return nullptr;
 }
 
 THtNode* THtNode::NextNode() const noexcept {
-  if (FNodes && FNodes->Count()) return FNodes->Items().front();
+  if (THtNode* c = FirstChild()) return c;
   const THtNode* n = this;
-  while (n->FParent && n->FParent->FNodes) {
+  while (n->FParent && !n->FParent->FNodes.IsNone()) {
     if (n->FNextSibling) return n->FNextSibling;
     n = n->FParent;
   }
@@ -388,7 +479,7 @@ THtNode* THtNode::PreviousNode() const noexcept {
 
 THtNode* THtNode::Last() const noexcept {
   const THtNode* n = this;
-  while (n->FNodes && n->FNodes->Count()) n = n->FNodes->Items().back();
+  while (THtNode* c = n->LastChild()) n = c;
   return const_cast<THtNode*>(n);
 }
 
@@ -439,11 +530,11 @@ THtNode* THtNode::UpTo(std::initializer_list<StringView> ATags) const noexcept {
 THtNode* THtNode::NodebyName(StringView NodeName) const {
   const THtNode* n = this;
   for (;;) {
-    if (!n->FNodes) return nullptr;
+    if (n->FNodes.IsNone()) return nullptr;
     const size_t slash = NodeName.find(u'/');
     const StringView head = NodeName.substr(0, slash);
     THtNode* found = nullptr;
-    for (THtNode* c : n->FNodes->Items())
+    for (THtNode* c : n->Children())
       if (c->Tag() == head) {
         found = c;
         break;
@@ -455,8 +546,8 @@ THtNode* THtNode::NodebyName(StringView NodeName) const {
 }
 
 THtNode* THtNode::NodebyNameIndex(StringView AName, int32_t Index) const noexcept {
-  if (!FNodes || Index < 0) return nullptr;
-  for (THtNode* c : FNodes->Items())
+  if (Index < 0) return nullptr;
+  for (THtNode* c : Children())
     if (c->Tag() == AName && Index-- == 0) return c;
   return nullptr;
 }
@@ -482,16 +573,14 @@ bool AttrEquals(const THtNode* n, StringView AttrName, StringView AttrValue) noe
 }  // namespace
 
 THtNode* THtNode::NodebyAttr(StringView AttrName, StringView AttrValue) const noexcept {
-  if (!FNodes) return nullptr;
-  for (THtNode* c : FNodes->Items())
+  for (THtNode* c : Children())
     if (AttrEquals(c, AttrName, AttrValue)) return c;
   return nullptr;
 }
 
 THtNode* THtNode::NodebyNameAttr(StringView NodeName, StringView AttrName,
                                  StringView AttrValue) const noexcept {
-  if (!FNodes) return nullptr;
-  for (THtNode* c : FNodes->Items())
+  for (THtNode* c : Children())
     if (c->Tag() == NodeName && AttrEquals(c, AttrName, AttrValue)) return c;
   return nullptr;
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -112,6 +113,54 @@ concept THtNodeProcLike =
 // ---------------------------------------------------------------------------------
 // Node
 
+// The children of a node: none, a chain of nodes linked by their NextSibling (what
+// the readers build), or the node's child list. A chain becomes the list at the
+// first use that needs one: an index, an insertion, a removal, the list itself.
+class THtChildren {
+ public:
+  THtNodeList* List() const noexcept {
+    return FBits & 1 ? reinterpret_cast<THtNodeList*>(FBits - 1) : nullptr;
+  }
+  // The first node of the chain; nullptr with a list or without children.
+  THtNode* Chain() const noexcept {
+    return FBits & 1 ? nullptr : reinterpret_cast<THtNode*>(FBits);
+  }
+  bool IsList() const noexcept { return FBits & 1; }
+  // Neither a chain nor a list.
+  bool IsNone() const noexcept { return FBits == 0; }
+  void SetList(THtNodeList* List) noexcept { FBits = reinterpret_cast<uintptr_t>(List) | 1; }
+  void SetChain(THtNode* First) noexcept { FBits = reinterpret_cast<uintptr_t>(First); }
+  // Leaves the children to whoever frees them.
+  void Forget() noexcept { FBits = 0; }
+
+ private:
+  uintptr_t FBits = 0;
+};
+
+// The children of a node in order, along their sibling links.
+class THtChildRange {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = THtNode*;
+    using difference_type = std::ptrdiff_t;
+    explicit Iterator(THtNode* Node) noexcept : node_(Node) {}
+    THtNode* operator*() const noexcept { return node_; }
+    inline Iterator& operator++() noexcept;
+    bool operator==(const Iterator& O) const noexcept { return node_ == O.node_; }
+
+   private:
+    THtNode* node_;
+  };
+  explicit THtChildRange(THtNode* First) noexcept : first_(First) {}
+  Iterator begin() const noexcept { return Iterator(first_); }
+  Iterator end() const noexcept { return Iterator(nullptr); }
+
+ private:
+  THtNode* first_;
+};
+
 class THtNode : public THtArenaObject {
  public:
   THtNode() noexcept;
@@ -128,8 +177,19 @@ class THtNode : public THtArenaObject {
   void* TagObject = nullptr;
 
   THtAttributes* Attributes() const noexcept { return FAttributes.get(); }
-  // The child list, nullptr until the first child.
-  THtNodeList* ChildNodeList() const noexcept { return FNodes.get(); }
+  // The child list, nullptr until the first child. Children read as a chain become
+  // the list here.
+  THtNodeList* ChildNodeList() const;
+  // The first child, nullptr without children; the others follow as NextSibling.
+  THtNode* FirstChild() const noexcept {
+    if (THtNode* c = FNodes.Chain()) return c;
+    return FNodes.IsList() ? FirstOfList() : nullptr;
+  }
+  bool HasChildren() const noexcept { return FirstChild() != nullptr; }
+  // True with children or an empty child list (which the XML writer tells apart).
+  bool HasChildList() const noexcept { return !FNodes.IsNone(); }
+  // The children in order, along their sibling links (range-for).
+  THtChildRange Children() const noexcept { return THtChildRange(FirstChild()); }
   // The arena this node's children, child list and attributes are placed in: the
   // arena current when the node was made, else its nearest ancestor's, else a new
   // one.
@@ -140,6 +200,7 @@ class THtNode : public THtArenaObject {
   THtNodeList& Nodes() { return GetNodes(); }
   THtNode* Parent() const noexcept { return FParent; }
   THtNode* NextSibling() const noexcept { return FNextSibling; }
+  // The number of children (a chain is counted along its links).
   int32_t Count() const noexcept;
   // The text of a text node, comment, directive or CDATA section; see THtText.
   const THtText& Content() const noexcept { return FContent; }
@@ -342,12 +403,42 @@ class THtNode : public THtArenaObject {
   // nullptr (EArgumentException), this node or one of its ancestors
   // (EInvalidOperation).
   void CheckNewChild(const THtNode* Node) const;
+  // The child list, made from the chain when the children are one; nullptr without
+  // children and list.
+  THtNodeList* ListOrNull() const { return FNodes.IsList() ? FNodes.List() : ListFromChain(); }
+  // Appends Child, which this node's builder made, as the last child: Last is the
+  // child it appended before (nullptr for the first), and becomes Child. A node with
+  // a child list adds Child to it.
+  void LinkChild(THtNode* Child, THtNode*& Last) {
+    Child->FParent = this;
+    if (FNodes.IsNone()) {
+      FNodes.SetChain(Child);
+    } else if (FNodes.IsList() || !Last) {
+      AppendSlow(Child);
+    } else {
+      Last->FNextSibling = Child;
+    }
+    Last = Child;
+    NoteJoiningChain(Child);
+  }
+  // Frees the children and leaves none (a list is freed with them).
+  void FreeChildren() noexcept;
+  // Frees the children; the child list stays, empty, and a chain becomes one.
+  void ClearChildren() {
+    if (THtNodeList* l = FNodes.List()) {
+      ClearList(l);
+    } else if (FNodes.Chain()) {
+      FreeChildren();
+      GetNodes();
+    }
+  }
 
   // Declared first, so it is released after everything else of the node. The
   // content is placed in it (the general heap when it is nullptr).
   THtArenaRef FArena;
   THtName FTag;
-  std::unique_ptr<THtNodeList> FNodes;
+  // Freed by the node's destructor (FreeChildren).
+  mutable THtChildren FNodes;
   std::unique_ptr<THtAttributes> FAttributes;
   THtText FContent;
   THtNode* FNextSibling = nullptr;
@@ -363,6 +454,16 @@ class THtNode : public THtArenaObject {
   // Takes this node out of its parent's child list (without freeing it) when it is
   // in it.
   void DetachFromParentList() noexcept;
+  THtNode* FirstOfList() const noexcept;
+  static void ClearList(THtNodeList* List) noexcept;
+  THtNodeList* ListFromChain() const;
+  // LinkChild without the builder's last child: the child list, or the chain's end.
+  void AppendSlow(THtNode* Child);
+  // A child placed in another arena than this node's makes its tree no whole tree.
+  void NoteJoiningChain(const THtNode* Child) noexcept {
+    THtNodeArena* a = FArena.Get();
+    if (a && Child->FArena.Get() != a && a->TreeKind() != THtNodeArena::tkMixed) a->NotWhole();
+  }
   // A counted tag is released by the node's destructor: its tree is no whole tree
   // any more (see THtNodeArena::TTreeKind).
   void NoteCountedTag() noexcept {
@@ -390,6 +491,11 @@ class THtWholeTreeBuild {
   THtNodeArena* FArena = nullptr;
   bool FDone = false;
 };
+
+inline THtChildRange::Iterator& THtChildRange::Iterator::operator++() noexcept {
+  node_ = node_->NextSibling();
+  return *this;
+}
 
 // Arena objects are aligned to 8 (see THtArenaObject).
 static_assert(alignof(THtNode) <= 8 && alignof(THtAttributes) <= 8);

@@ -46,7 +46,7 @@ void THtNodeList::FreeNode(THtNode* Node) noexcept {
   // have no children left.
   THtNode* cur = Node;
   for (;;) {
-    THtNodeList* l = cur->FNodes.get();
+    THtNodeList* l = cur->FNodes.List();
     if (l && !l->FItems.empty()) {
       THtNode* k = l->FItems.back();
       l->FItems.pop_back();
@@ -54,6 +54,13 @@ void THtNodeList::FreeNode(THtNode* Node) noexcept {
         k->FParent = cur;
         cur = k;
       }
+      continue;
+    }
+    if (THtNode* k = cur->FNodes.Chain()) {
+      cur->FNodes.SetChain(k->FNextSibling);
+      k->FNextSibling = nullptr;
+      k->FParent = cur;
+      cur = k;
       continue;
     }
     THtNode* up = cur == Node ? nullptr : cur->FParent;
@@ -256,8 +263,8 @@ THtNodeList& THtNodeList::Children() {
   RequireQueryList("Children");
   THtNodeArray r;
   for (THtNode* n : FItems)
-    if (n && n->ChildNodeList())
-      r.insert(r.end(), n->ChildNodeList()->FItems.begin(), n->ChildNodeList()->FItems.end());
+    if (n)
+      for (THtNode* c : n->Children()) r.push_back(c);
   ReplaceItems(std::move(r));
   return *this;
 }

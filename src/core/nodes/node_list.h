@@ -199,6 +199,7 @@ class THtNodeList : public IHtNodeList, public THtArenaObject {
   void Remove() override;
 
  private:
+  friend class THtNode;
   void Relink(int32_t Index) noexcept;
   void RelinkAll() noexcept;
   void CheckIndex(int32_t Index, int32_t Limit) const;

@@ -47,14 +47,9 @@ struct TOperandCache {
   std::unordered_map<TKey, TResult, TKeyHash> Results;
 };
 
-THtNode* FirstChild(const THtNode* n) {
-  const THtNodeList* l = n->ChildNodeList();
-  return (l && l->Count() > 0) ? l->Items().front() : nullptr;
-}
-
 // The next node after n in document order within Top's subtree, nullptr at its end.
 THtNode* NextInSubtree(const THtNode* n, const THtNode* Top) {
-  if (THtNode* c = FirstChild(n)) return c;
+  if (THtNode* c = n->FirstChild()) return c;
   while (n && n != Top) {
     if (THtNode* s = n->NextSibling()) return s;
     n = n->Parent();
@@ -169,7 +164,7 @@ class TXPathEvaluator {
   // would only find what the first visit found (the results are a set), at a cost
   // that grows exponentially with the number of steps.
   void Open(const TXPathNode* Step, THtNode* n) {
-    if (n->Count() > 0 && (!dedupe_ || opened_.insert({Step, n}).second))
+    if (n->HasChildren() && (!dedupe_ || opened_.insert({Step, n}).second))
       stack_.push_back({Step, n});
   }
 
@@ -254,7 +249,7 @@ class TXPathEvaluator {
   void DeeperValue(const TXPathNode& Step, THtNode* c) {
     for (THtNode* top = c;;) {
       THtNode* found = nullptr;
-      for (THtNode* d = FirstChild(top); d; d = NextInSubtree(d, top)) {
+      for (THtNode* d = top->FirstChild(); d; d = NextInSubtree(d, top)) {
         if (Passes(Step, d, d->ChildIndex())) {
           found = d;
           break;

@@ -68,14 +68,14 @@ class TXMLJSONBuilder final {
     if (open_.empty()) {
       // The first top-level value fills the root; in a list of top-level objects
       // every later one is a child "object".
-      n = list_ ? root_.AttachElement(object_) : &root_;
+      n = list_ ? root_.AttachElement(object_, rootLast_) : &root_;
     } else if (open_.back().IsArray) {
       THtXMLNode* p = open_.back().Node;
-      n = p->AttachElement(IsArray ? array_ : object_);
+      n = p->AttachElement(IsArray ? array_ : object_, open_.back().Last);
     } else {
       THtXMLNode* p = open_.back().Node;
       if (MemberName && !HasSlash(*MemberName)) {
-        n = p->AttachElement(MemberTag(*MemberName));
+        n = p->AttachElement(MemberTag(*MemberName), open_.back().Last);
       } else if (MemberName) {  // "a/b" as a member name makes a chain of elements, as Add does.
         n = p->Add(DecodedName(*MemberName));
       } else {
@@ -87,7 +87,7 @@ class TXMLJSONBuilder final {
       n->SetTag(THtName::Borrow(IsArray ? array_ : object_));
       n->TagType = THTMLTokenType::htIdent;
     }
-    open_.push_back({n, IsArray});
+    open_.push_back({n, nullptr, IsArray});
     if (open_.size() > members_.size()) {
       members_.emplace_back();
       shapes_.emplace_back();
@@ -122,7 +122,7 @@ class TXMLJSONBuilder final {
     } else if (open_.back().IsArray || !MemberName) {
       THtXMLNode* p = open_.back().Node;
       // A new element: its content is written in place.
-      THtXMLNode* v = p->AttachElement(value_);
+      THtXMLNode* v = p->AttachElement(value_, open_.back().Last);
       if (const size_t n = text.UnitsAtMost())
         v->TruncateContent(TLexer::Decode(text, v->ContentBuffer(n)));
       if (rowDepth_ != 0 && open_.size() == rowDepth_) RowClosed();
@@ -348,6 +348,8 @@ class TXMLJSONBuilder final {
 
   struct Open {
     THtXMLNode* Node;
+    // The child attached last (see THtXMLNode::AttachElement).
+    THtNode* Last;
     bool IsArray;
   };
   THtXMLNode& root_;
@@ -355,6 +357,8 @@ class TXMLJSONBuilder final {
   THtNodeArena* arena_;
   THtName object_, array_, value_;
   std::vector<Open> open_;
+  // The root's child attached last, in a list of top-level objects.
+  THtNode* rootLast_ = nullptr;
   bool list_ = false;
   // Row streaming: the tag of row containers, the depth (entries of open_) of the
   // one open, 0 while none is; rows closed since the last batch went.
@@ -504,7 +508,7 @@ void THtXMLNode::LoadFromJSONBytes(std::string_view Bytes, THtmlEncoding AEncodi
     if (!empty || IsValidUtf8(text)) throw;
   }
   // Not UTF-8: what was read goes, and the text of the bytes is read instead.
-  if (FNodes) FNodes->Clear();
+  ClearChildren();
   FAttributes.reset();
   SetTag(THtName());
   SetContent(String());

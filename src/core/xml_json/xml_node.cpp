@@ -19,7 +19,7 @@ namespace {
 
 // The next node after n in document order inside Top's subtree; nullptr at its end.
 THtNode* NextInSubtree(const THtNode* n, const THtNode* Top) {
-  if (const THtNodeList* l = n->ChildNodeList(); l && l->Count() > 0) return l->Items().front();
+  if (THtNode* c = n->FirstChild()) return c;
   while (n && n != Top) {
     if (THtNode* s = n->NextSibling()) return s;
     n = n->Parent();
@@ -77,7 +77,7 @@ std::unique_ptr<THtXMLNode> THtXMLNode::CreatefromJSON(String JSON) {
 }
 
 void THtXMLNode::SetXML(String Value) {
-  if (FNodes) FNodes->Clear();
+  ClearChildren();
   FAttributes.reset();
   ClearProlog();
   LoadFromString(std::move(Value));
@@ -116,9 +116,8 @@ THtXMLNode* THtXMLNode::Parent() const noexcept {
 
 String THtXMLNode::Value() const {
   String r = FContent.ToString();
-  if (FNodes)
-    for (const THtNode* c : *FNodes)
-      if (c->Tag().empty()) r += c->Content();
+  for (const THtNode* c : Children())
+    if (c->Tag().empty()) r += c->Content();
   return r;
 }
 
@@ -128,8 +127,8 @@ void THtXMLNode::SetContent(StringView AValue) {
 }
 
 void THtXMLNode::SetValue(StringView AValue) {
-  if (!Tag().empty() && FContent.empty() && FNodes) {
-    for (THtNode* c : *FNodes)
+  if (!Tag().empty() && FContent.empty()) {
+    for (THtNode* c : Children())
       if (c->Tag().empty()) {
         c->SetContent(AValue);
         return;
@@ -227,12 +226,14 @@ THtXMLNode* THtXMLNode::InsertNode(int32_t Index, THtXMLNode* Node) {
 }
 
 void THtXMLNode::Delete(int32_t index) {
-  if (!FNodes || index < 0 || index >= FNodes->Count()) IndexError(index);
-  FNodes->Delete(index);
+  THtNodeList* l = ListOrNull();
+  if (!l || index < 0 || index >= l->Count()) IndexError(index);
+  l->Delete(index);
 }
 
 std::unique_ptr<THtXMLNode> THtXMLNode::Extract(THtXMLNode* Node) {
-  if (!Node || !FNodes || FNodes->RemoveItem(Node) < 0) throw EHtXML(u"Child node not found");
+  THtNodeList* l = Node ? ListOrNull() : nullptr;
+  if (!l || l->RemoveItem(Node) < 0) throw EHtXML(u"Child node not found");
   Node->FParent = nullptr;
   return std::unique_ptr<THtXMLNode>(Node);
 }
@@ -250,9 +251,10 @@ void THtXMLNode::TakeOver(THtXMLNode& Source) {
   TagType = Source.TagType;
   FContent = std::move(Source.FContent);  // the text keeps its block (and arena)
   FAttributes = std::move(Source.FAttributes);
-  FNodes = std::move(Source.FNodes);
-  if (FNodes)
-    for (THtNode* c : *FNodes) c->SetParent(this);
+  FreeChildren();
+  FNodes = Source.FNodes;
+  Source.FNodes.Forget();
+  for (THtNode* c : Children()) c->SetParent(this);
   FIsArray = Source.FIsArray;
   FPreserveSpace = Source.FPreserveSpace;
   FTrailingBlanks = Source.FTrailingBlanks;
@@ -276,10 +278,11 @@ void CopyChildren(const THtNode& s, THtNode& d, ClassOf MakeClass) {
   while (!todo.empty()) {
     const Pair p = todo.back();
     todo.pop_back();
-    const THtNodeList* l = p.From->ChildNodeList();
-    if (!l) continue;
-    p.To->GetNodes();  // an existing but empty list is kept as such
-    for (const THtNode* c : *l) {
+    if (!p.From->HasChildren()) {
+      if (p.From->ChildNodeList()) p.To->GetNodes();  // an existing but empty list is kept as such
+      continue;
+    }
+    for (const THtNode* c : p.From->Children()) {
       THtNode* copy = p.To->CreateChild(MakeClass(*c));
       CopyOwnFields(*c, *copy);
       const THtXMLNode* xs = dynamic_cast<const THtXMLNode*>(c);
@@ -288,7 +291,7 @@ void CopyChildren(const THtNode& s, THtNode& d, ClassOf MakeClass) {
         xd->SetPreserveSpace(xs->PreserveSpace());
         xd->SetTrailingBlanks(xs->TrailingBlanks());
       }
-      if (c->ChildNodeList()) todo.push_back({c, copy});
+      if (c->HasChildren() || c->ChildNodeList()) todo.push_back({c, copy});
     }
   }
 }
@@ -304,7 +307,7 @@ void THtXMLNode::Assign(const THtXMLNode* Source) {
   copy.FPreserveSpace = Source->FPreserveSpace;
   copy.FTrailingBlanks = Source->FTrailingBlanks;
   CopyChildren(*Source, copy, [](const THtNode& n) { return &n.ClassType(); });
-  if (FNodes) FNodes->Clear();
+  ClearChildren();
   FAttributes.reset();
   FContent.Clear();
   TakeOver(copy);
@@ -369,8 +372,7 @@ void THtXMLNode::AddPrologItem(THTMLTokenType Kind, StringView Text, bool AfterR
 }
 
 void THtXMLNode::SortbyAttr(StringView AttrName, bool Asc) {
-  if (FNodes && FNodes->Count() > 0)
-    FNodes->SortbyAttr(AttrName, THtSortCompareType::scCaseSensitive, Asc);
+  if (HasChildren()) GetNodes().SortbyAttr(AttrName, THtSortCompareType::scCaseSensitive, Asc);
 }
 
 void THtXMLNode::StoreAttribute(StringView Name, StringView AValue) {
@@ -381,8 +383,9 @@ void THtXMLNode::StoreAttribute(StringView Name, StringView AValue) {
 // --- reading the tree
 
 THtXMLNode* THtXMLNode::GetNode(int32_t Index) const {
-  if (!FNodes || Index < 0 || Index >= FNodes->Count()) IndexError(Index);
-  return Cast(FNodes->Items()[size_t(Index)]);
+  const THtNodeList* l = ListOrNull();
+  if (!l || Index < 0 || Index >= l->Count()) IndexError(Index);
+  return Cast(l->Items()[size_t(Index)]);
 }
 
 THtXMLNode* THtXMLNode::NodebyName(StringView NodeName) const {
@@ -390,8 +393,7 @@ THtXMLNode* THtXMLNode::NodebyName(StringView NodeName) const {
 }
 
 THtXMLNode* THtXMLNode::NodebyNameNS(StringView NodeName) const {
-  if (!FNodes) return nullptr;
-  for (THtNode* c : *FNodes) {
+  for (THtNode* c : Children()) {
     const String& t = c->Tag();
     if (t == NodeName) return Cast(c);
     const size_t p = t.find(u':');
@@ -410,12 +412,11 @@ THtXMLNode* THtXMLNode::GetCreateNode(StringView NodeName) {
     const size_t p = NodeName.find(u'/');
     const StringView part = NodeName.substr(0, p);
     THtXMLNode* found = nullptr;
-    if (n->FNodes)
-      for (THtNode* c : *n->FNodes)
-        if (c->Tag() == part) {
-          found = Cast(c);
-          break;
-        }
+    for (THtNode* c : n->Children())
+      if (c->Tag() == part) {
+        found = Cast(c);
+        break;
+      }
     n = found ? found : n->AddElement(part);
     if (p == StringView::npos) return n;
     NodeName.remove_prefix(p + 1);

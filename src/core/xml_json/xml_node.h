@@ -394,15 +394,19 @@ class THtXMLNode : public THtNode {
   // MakeElement(AName), then AttachChild, in one step: the readers' way of adding a
   // child. A plain THtXMLNode answers its own class for every child, so its children
   // are made here at once.
-  THtXMLNode* AttachElement(const THtName& AName) {
-    if (typeid(*this) != typeid(THtXMLNode)) return AttachChild(MakeElement(AName));
-    THtNodeList& list = FNodes ? *FNodes : THtNode::GetNodes();
+  // Last is the child the reader attached before (nullptr for the first); it becomes
+  // the new child.
+  THtXMLNode* AttachElement(const THtName& AName, THtNode*& Last) {
+    if (typeid(*this) != typeid(THtXMLNode)) {
+      THtXMLNode* n = AttachChild(MakeElement(AName));
+      Last = n;
+      return n;
+    }
     auto* n = new THtXMLNode;
     // A name the readers hold in the tree's arena, where the node is placed.
     n->SetTag(THtName::Borrow(AName));
     n->TagType = THTMLTokenType::htIdent;
-    n->FParent = this;
-    list.Add(n);
+    LinkChild(n, Last);
     return n;
   }
   // MakeElement, then AttachChild.

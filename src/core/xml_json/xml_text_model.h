@@ -99,17 +99,19 @@ class TXMLReader {
     bool appended = false;
     // The characters of blank texts appended since the last child was added.
     size_t blanksAfter = 0;
+    // The child attached last.
+    THtNode* last = nullptr;
     const auto placeText = [&] {
       if (!anyText) return;
       anyText = false;
       if (!Node.FPreserveSpace && BlankString(text)) {
         Node.AppendContent(text);
         appended = true;
-        if (Node.FNodes && Node.FNodes->Count() > 0) blanksAfter += text.size();
-      } else if (Node.FContent.empty() && (!Node.FNodes || Node.FNodes->Count() == 0)) {
+        if (Node.HasChildren()) blanksAfter += text.size();
+      } else if (Node.FContent.empty() && !Node.HasChildren()) {
         Node.SetContent(text);
       } else {
-        THtXMLNode* child = Node.AttachElement(THtName());
+        THtXMLNode* child = Node.AttachElement(THtName(), last);
         child->TagType = TT::htString;
         child->SetContent(text);
         blanksAfter = 0;
@@ -122,13 +124,13 @@ class TXMLReader {
     };
     while (P.NextItem()) {
       if (P.TagType == TT::htString) {
-        if (!anyText && PlaceTextInPlace(Node, P)) {
+        if (!anyText && PlaceTextInPlace(Node, P, last)) {
           blanksAfter = 0;
           continue;
         }
         if (size_t added; !anyText && AppendBlanksInPlace(Node, P, added)) {
           appended = true;
-          if (Node.FNodes && Node.FNodes->Count() > 0) blanksAfter += added;
+          if (Node.HasChildren()) blanksAfter += added;
           continue;
         }
         // The item's buffer and the gathered text's change places, so neither is
@@ -152,7 +154,7 @@ class TXMLReader {
         }
         // Open elements: the P.FStackLevel + 1 around this child.
         if (P.FStackLevel >= XMLMaxLevel) throw EHtXML(u"XML contains too many nested elements");
-        THtXMLNode* child = Node.AttachElement(TagOf(P));
+        THtXMLNode* child = Node.AttachElement(TagOf(P), last);
         blanksAfter = 0;
         ++P.FStackLevel;
         ReadElement(*child, P);
@@ -163,7 +165,7 @@ class TXMLReader {
       // texts become children. An XML declaration met here changes nothing: the
       // text is decoded already, and decoding the rest of it a second time would
       // corrupt it.
-      THtXMLNode* child = Node.AttachElement(THtName());
+      THtXMLNode* child = Node.AttachElement(THtName(), last);
       child->TagType = P.TagType;
       child->SetContent(P.Value);
       blanksAfter = 0;
@@ -294,13 +296,14 @@ class TXMLReader {
   // Only for readers whose text items never follow each other (a text runs to the
   // next markup, and all markup inside an element makes a node or ends it), and
   // only for a text that is known from its bytes not to be blank.
-  static bool PlaceTextInPlace(THtXMLNode&, THtmlParser&) noexcept { return false; }
+  // Last: the child attached last, as for AttachElement.
+  static bool PlaceTextInPlace(THtXMLNode&, THtmlParser&, THtNode*&) noexcept { return false; }
   template <class TItems>
-  static bool PlaceTextInPlace(THtXMLNode& Node, TItems& P) {
+  static bool PlaceTextInPlace(THtXMLNode& Node, TItems& P, THtNode*& Last) {
     if (!P.TextKnownNotBlank()) return false;
     THtXMLNode* into = &Node;
-    if (!Node.FContent.empty() || (Node.FNodes && Node.FNodes->Count() > 0)) {
-      into = Node.AttachElement(THtName());
+    if (!Node.FContent.empty() || Node.HasChildren()) {
+      into = Node.AttachElement(THtName(), Last);
       into->TagType = THTMLTokenType::htString;
     }
     Char* d = into->ContentBuffer(P.TextUnitsAtMost());
@@ -340,7 +343,7 @@ class TXMLReader {
   // the preserve-space mark PreserveSpace before a reader began, so again (with no
   // prolog: a reader begins by clearing it).
   static void Reset(THtXMLNode& Node, size_t PICount, THTMLTokenType TagType, bool PreserveSpace) {
-    Node.FNodes.reset();
+    Node.FreeChildren();
     Node.FAttributes.reset();
     Node.FContent.Clear();
     Node.SetTag(THtName());

@@ -457,8 +457,9 @@ class TXMLWriter {
   // Inlined into the walk: one call less a node.
   [[gnu::always_inline]] void Open(const THtNode* n, int32_t Depth, bool Flat) {
     const StringView content = n->Content();
-    const THtNodeList* kids = n->ChildNodeList();
-    const THtNode* first = kids && kids->Count() > 0 ? kids->Items().front() : nullptr;
+    // An element with an empty child list is written with an end tag.
+    const bool kids = n->HasChildList();
+    const THtNode* first = n->FirstChild();
     if (n->TagName().IsEmpty()) {
       switch (n->TagType) {
         case THTMLTokenType::htComment:
@@ -716,11 +717,11 @@ String THtXMLNode::FormattedCode() const {
 
 String THtXMLNode::InnerCode() const {
   if (Tag().empty()) return String();
-  if (!FNodes) return FContent.ToString();
+  if (!HasChildList()) return FContent.ToString();
   TFastString fs(65535);
   fs.Add(FContent);
   TFastOut o{fs};
-  for (const THtNode* c : *FNodes) WriteTree<TForm::Compact>(o, c);
+  for (const THtNode* c : Children()) WriteTree<TForm::Compact>(o, c);
   return fs.AsString();
 }
 

@@ -214,7 +214,7 @@ void TElement::InsertAt(int32_t Index, TElement* E) {
 }
 
 TElement* TElement::InsertBefore(TElement* Before, TElement* E) {
-  const int32_t i = FNodes && Before ? FNodes->IndexOf(Before) : -1;
+  const int32_t i = ListOrNull() && Before ? ListOrNull()->IndexOf(Before) : -1;
   if (i < 0) throw EListError(u"Element not found");
   InsertAt(i, E);
   return E;
@@ -225,19 +225,19 @@ TElement* TElement::InsertAfter(TElement* After, TElement* E) {
     InsertAt(0, E);
     return E;
   }
-  const int32_t i = FNodes ? FNodes->IndexOf(After) : -1;
+  const int32_t i = ListOrNull() ? ListOrNull()->IndexOf(After) : -1;
   if (i < 0) throw EListError(u"Element not found");
   InsertAt(i + 1, E);
   return E;
 }
 
 std::unique_ptr<TElement> TElement::Extract(TElement* E) {
-  const int32_t i = FNodes && E ? FNodes->IndexOf(E) : -1;
+  const int32_t i = ListOrNull() && E ? ListOrNull()->IndexOf(E) : -1;
   if (i < 0) throw EListError(u"Element not found");
   // The element leaves the document: nothing there may point into it any more
   // (it may be freed later, when the document no longer knows it).
   if (THtDocument* d = Document(); d && !d->Destroying) d->ForgetSubtree(E, false);
-  FNodes->RemoveItem(E);
+  ListOrNull()->RemoveItem(E);
   std::unique_ptr<TElement> r(E);
   r->SetParent(nullptr);
   // The siblings left behind renew their structural pseudo-classes.

@@ -145,7 +145,7 @@ bool THtDocument::ReleaseContent() {
   // first: with the child list gone and the document's own attributes copied to
   // the heap it goes (or lives on with a node still alive elsewhere), and a new
   // tree gets a new arena.
-  FNodes.reset();
+  FreeChildren();
   if (FAttributes && FAttributes->Arena()) {
     THtNodeArena::TScope heap(nullptr);
     auto own = std::make_unique<THtAttributes>();  // CopyFrom takes its kind
