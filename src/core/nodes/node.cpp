@@ -73,8 +73,6 @@ const THtNodeClassInfo& THtNode::ClassType() const noexcept {
   return StaticClass();
 }
 
-THtNode::THtNode() noexcept : FArena(THtNodeArena::Current()) {}
-
 THtNode::~THtNode() {
   THtNodeArena* a = FArena.Get();
   if (!FNodes.IsNone() && !FParent && a && a->TreeKind() == THtNodeArena::tkWhole) {
@@ -327,24 +325,12 @@ bool THtNode::SetAttribute(StringView Name, StringView Value) {
 
 // --- tree building
 
-void THtNode::DetachFromParentList() noexcept {
+void THtNode::DetachFromParentList() {
   THtNode* p = FParent;
-  if (!p) return;
-  if (THtNodeList* l = p->FNodes.List()) {
-    if (FNextSibling || (l->Count() && l->Items().back() == this)) l->RemoveItem(this);
-    return;
-  }
-  THtNode* c = p->FNodes.Chain();
-  if (c == this) {
-    p->FNodes.SetChain(FNextSibling);
-  } else {
-    while (c && c->FNextSibling != this) c = c->FNextSibling;
-    if (!c) return;
-    c->FNextSibling = FNextSibling;
-  }
-  FNextSibling = nullptr;
-  // The node lives on outside the tree, still placed in its arena.
-  if (THtNodeArena* a = p->FArena.Get()) a->NotWhole();
+  if (!p || p->FNodes.IsNone()) return;
+  if (!FNextSibling && p->LastChild() != this) return;
+  // A chain becomes the list first, which stays when this was its last node.
+  p->ListOrNull()->RemoveItem(this);
 }
 
 void THtNode::CheckNewChild(const THtNode* Node) const {

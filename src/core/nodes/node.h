@@ -163,7 +163,9 @@ class THtChildRange {
 
 class THtNode : public THtArenaObject {
  public:
-  THtNode() noexcept;
+  // Placed in the current arena (see THtNodeArena::TScope); inline, as readers make
+  // nodes by the thousand.
+  THtNode() noexcept : FArena(THtNodeArena::Current()) {}
   virtual ~THtNode();
   THtNode(const THtNode&) = delete;
   THtNode& operator=(const THtNode&) = delete;
@@ -453,7 +455,7 @@ class THtNode : public THtArenaObject {
   friend class THtWholeTreeBuild;
   // Takes this node out of its parent's child list (without freeing it) when it is
   // in it.
-  void DetachFromParentList() noexcept;
+  void DetachFromParentList();
   THtNode* FirstOfList() const noexcept;
   static void ClearList(THtNodeList* List) noexcept;
   THtNodeList* ListFromChain() const;
