@@ -12,6 +12,7 @@
 #include "core/html/html_node.h"
 #include "core/nodes/node_list.h"
 #include "core/xml_json/xml_node.h"
+#include "core/xml_json/xml_utf8_reader.h"
 #include "test_util.h"
 
 namespace ht {
@@ -143,6 +144,9 @@ TEST(NodeArena, ReadTreesHoldTheirNamesInTheirArena) {
   LoadBytes("<w a=\"1\"/>", false);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Doc));
+    // The XML reader keeps the names a thread read for its next documents, until
+    // the thread lets them go.
+    ReleaseKeptXMLNames();
     const size_t before = THtName::InternedCount();
     auto doc = LoadBytes(c.Doc, c.Json);
     ASSERT_GT(doc->Count(), 0);
@@ -159,6 +163,10 @@ TEST(NodeArena, ReadTreesHoldTheirNamesInTheirArena) {
     THtName kept = child->TagName();
     doc.reset();
     EXPECT_EQ(kept.Text(), c.Child);
+    if (!c.Json) {
+      EXPECT_EQ(THtName::InternedCount(), before + 4);  // kept by the thread
+      ReleaseKeptXMLNames();
+    }
     EXPECT_EQ(THtName::InternedCount(), before + 1);
     kept = THtName();
     EXPECT_EQ(THtName::InternedCount(), before);

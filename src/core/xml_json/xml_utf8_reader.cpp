@@ -1,12 +1,13 @@
 // The UTF-8 reader of XML (xml_utf8_reader.h): items straight from the bytes.
 #include "core/xml_json/xml_utf8_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #ifdef __SSE2__
@@ -14,6 +15,7 @@
 #endif
 
 #include "core/base/ascii_widen.h"
+#include "core/base/hash.h"
 #include "core/encoding/codepage.h"
 #include "core/html/entities.h"
 #include "core/html/parser_unit.h"
@@ -200,6 +202,15 @@ bool AnsiPageKeepsAscii() {
 // document to the next, each reading with a number of its own, so that a small
 // document does not clear them first: a slot counts only for the reading that
 // filled it.
+//
+// Behind the slots, every name the thread's readings met (Known, by its bytes): the
+// documents a program reads one after another mostly share their names, so a name
+// is interned once for the thread, not once per document, and a document that
+// ends frees no name. A known name keeps its entry in the process-wide table (a
+// counted name); a reading holds it in its tree's arena the first time it meets it
+// (Held, valid in that reading only), so the tree keeps its names when the thread
+// lets them go. The thread lets them all go when it ends, when they are more than
+// kMaxKnown after a reading, and on ReleaseKeptXMLNames.
 struct TNameSlots {
   static constexpr size_t kSlotBytes = 32;
   struct TSlot {
@@ -215,18 +226,63 @@ struct TNameSlots {
   std::array<TPrefixSlot, 256> ByPrefix;
   uint32_t LastReading = 0;
 
+  struct TKnown {
+    std::string Bytes;  // the name in the document (UTF-8)
+    uint32_t Hash;      // CalcBytesHash of Bytes
+    uint32_t Reading;   // the reading that holds it in its arena (Held)
+    THtName Name;       // counted
+    THtName Held;       // Name as that reading's arena holds it
+  };
+  static constexpr size_t kMaxKnown = 4096;
+  // Stable places: the slots and the readings point at Held.
+  std::vector<std::unique_ptr<TKnown>> Known;
+  // Known by hash, open-addressed, a power of two at least twice its count.
+  std::vector<TKnown*> KnownTable;
+
+  // The known name of Bytes (with its hash), nullptr when it is not known.
+  TKnown* FindKnown(std::string_view Bytes, uint32_t Hash) const noexcept {
+    if (KnownTable.empty()) return nullptr;
+    const size_t mask = KnownTable.size() - 1;
+    for (size_t i = Hash & mask;; i = (i + 1) & mask) {
+      TKnown* k = KnownTable[i];
+      if (!k) return nullptr;
+      if (k->Hash == Hash && k->Bytes == Bytes) return k;
+    }
+  }
+  // Adds Name as the known name of Bytes (not known yet).
+  TKnown& AddKnown(std::string_view Bytes, uint32_t Hash, THtName Name) {
+    if (2 * (Known.size() + 1) > KnownTable.size()) {
+      KnownTable.assign(std::max<size_t>(64, 2 * KnownTable.size()), nullptr);
+      for (const auto& k : Known) PlaceKnown(k.get());
+    }
+    Known.push_back(std::unique_ptr<TKnown>(new TKnown{std::string(Bytes), Hash, 0, std::move(Name), {}}));
+    PlaceKnown(Known.back().get());
+    return *Known.back();
+  }
+  void PlaceKnown(TKnown* K) noexcept {
+    const size_t mask = KnownTable.size() - 1;
+    size_t i = K->Hash & mask;
+    while (KnownTable[i]) i = (i + 1) & mask;
+    KnownTable[i] = K;
+  }
+  // Lets every known name go. The slots point at them: they are cleared too.
+  void ClearKnown() noexcept {
+    Known.clear();
+    KnownTable.clear();
+    TUse::Clear(*this);
+  }
+
   // The slots of one reading: the thread's when no other reading of the thread
   // has them, else slots of its own.
   class TUse {
    public:
     TUse() {
-      thread_local std::unique_ptr<TNameSlots> mine;
-      thread_local bool busy = false;
-      if (!busy) {
+      if (!Busy()) {
+        std::unique_ptr<TNameSlots>& mine = Mine();
         if (!mine) mine = NewSlots();
         FSlots = mine.get();
-        FBusy = &busy;
-        busy = true;
+        FBusy = &Busy();
+        Busy() = true;
       } else {
         FOwn = NewSlots();
         FSlots = FOwn.get();
@@ -238,6 +294,7 @@ struct TNameSlots {
       }
     }
     ~TUse() {
+      if (FSlots->Known.size() > kMaxKnown) FSlots->ClearKnown();
       if (FBusy) *FBusy = false;
     }
     TUse(const TUse&) = delete;
@@ -245,14 +302,25 @@ struct TNameSlots {
     TNameSlots* operator->() const noexcept { return FSlots; }
     uint32_t Reading() const noexcept { return FSlots->LastReading; }
 
-   private:
-    // Zeroed: no slot filled.
-    static std::unique_ptr<TNameSlots> NewSlots() { return std::make_unique<TNameSlots>(); }
+    // The thread's slots (nullptr before its first reading) and whether a reading
+    // has them.
+    static std::unique_ptr<TNameSlots>& Mine() noexcept {
+      thread_local std::unique_ptr<TNameSlots> mine;
+      return mine;
+    }
+    static bool& Busy() noexcept {
+      thread_local bool busy = false;
+      return busy;
+    }
     static void Clear(TNameSlots& S) noexcept {
       for (TSlot& slot : S.Recent) slot.Reading = 0;
       for (TPrefixSlot& prefix : S.ByPrefix)
         for (TSlot& slot : prefix.Ways) slot.Reading = 0;
     }
+
+   private:
+    // Zeroed: no slot filled.
+    static std::unique_ptr<TNameSlots> NewSlots() { return std::make_unique<TNameSlots>(); }
     TNameSlots* FSlots = nullptr;
     std::unique_ptr<TNameSlots> FOwn;
     bool* FBusy = nullptr;
@@ -328,10 +396,6 @@ class TUtf8XMLItems {
   bool rootSeen_ = false;
   bool doctypeSeen_ = false;
   THtNodeArena* arena_;
-  THtTagDictionary names_{255};
-  // The held form of each name of names_ (by its place there, which does not move),
-  // so that a node or attribute takes its name without counting.
-  std::unordered_map<const THtName*, THtName> held_;
   // The names read last (see TNameSlots), those of this document: the slots of
   // its reading.
   TNameSlots::TUse slots_;
@@ -514,22 +578,34 @@ const THtName& TUtf8XMLItems::ReadName() {
     NotePrefix(slot);
     return *slot.Name;
   }
-  const THtName* interned;
+  // A name the thread met before, or a new one (its bytes are checked and decoded
+  // then). A character above U+007F counts for the encoding whether or not it is
+  // decoded here.
+  const std::string_view bytes(s, n);
+  const uint32_t hash = CalcBytesHash(bytes);
+  TNameSlots::TKnown* known = slots_->FindKnown(bytes, hash);
   bool high = false;
   for (size_t i = 0; i < n; ++i) high |= uint8_t(s[i]) >= 0x80;
-  // Zeroed: a new name is rare, and the compiler cannot see that n units are written.
-  Char buf[64] = {};
-  if (!high && n <= std::size(buf)) {
-    for (size_t i = 0; i < n; ++i) buf[i] = Char(uint8_t(s[i]));
-    interned = &names_.Intern(buf, int32_t(n));
-  } else {
-    String text(n, u'\0');
-    text.resize(size_t(DecodeRun(s, p_, text.data()) - text.data()));
-    interned = &names_.Intern(text.data(), int32_t(text.size()));
+  if (high) high_ = true;
+  if (!known) {
+    // Zeroed: a new name is rare, and the compiler cannot see that n units are written.
+    Char buf[64] = {};
+    THtName interned;
+    if (!high && n <= std::size(buf)) {
+      for (size_t i = 0; i < n; ++i) buf[i] = Char(uint8_t(s[i]));
+      interned = THtName(StringView(buf, n));
+    } else {
+      String text(n, u'\0');
+      text.resize(size_t(DecodeRun(s, p_, text.data()) - text.data()));
+      interned = THtName(text);
+    }
+    known = &slots_->AddKnown(bytes, hash, std::move(interned));
   }
-  auto it = held_.find(interned);
-  if (it == held_.end()) it = held_.emplace(interned, arena_->HoldName(*interned)).first;
-  const THtName* name = &it->second;
+  if (known->Reading != reading_) {
+    known->Held = arena_->HoldName(known->Name);
+    known->Reading = reading_;
+  }
+  const THtName* name = &known->Held;
   if (n <= kSlotBytes) {
     std::memcpy(slot.Bytes, s, n);
     slot.Reading = reading_;
@@ -938,6 +1014,11 @@ void ReadDocument(THtXMLNode& Node, std::string_view Bytes, bool Utf8) {
 }
 
 }  // namespace
+
+void ReleaseKeptXMLNames() noexcept {
+  std::unique_ptr<TNameSlots>& mine = TNameSlots::TUse::Mine();
+  if (mine && !TNameSlots::TUse::Busy()) mine->ClearKnown();
+}
 
 bool ReadUtf8XML(THtXMLNode& Node, std::string_view Bytes, THtmlEncoding AEncoding) {
   if (Bytes.size() < 3 || AEncoding == THtmlEncoding::heUTF16) return false;
