@@ -95,6 +95,27 @@ std::unique_ptr<THtXMLNode> LoadBytes(std::string_view Doc, bool Json) {
   return doc;
 }
 
+// A reader that knows its input's size sizes the first block for it; the hint
+// changes nothing once the arena has a block.
+TEST(NodeArena, ExpectedBytesSizeTheFirstBlock) {
+  const struct {
+    size_t Expected, First;
+  } cases[] = {{0, 4096}, {100, 4096}, {5000, 8192}, {60000, 65536}, {size_t(1) << 30, 262144}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    THtNodeArena* arena = THtNodeArena::Create();
+    arena->ExpectBytes(c.Expected);
+    void* p = arena->Allocate(64);
+    EXPECT_EQ(arena->ReservedBytes(), c.First);
+    arena->ExpectBytes(size_t(1) << 20);
+    void* q = arena->Allocate(64);
+    EXPECT_EQ(arena->ReservedBytes(), c.First);
+    arena->Free(p, 64);
+    arena->Free(q, 64);
+    arena->Release();
+  }
+}
+
 TEST(NodeArena, HeldNamesCountNothingAndCopiesOfThemDo) {
   THtNodeArena* arena = THtNodeArena::Create();
   const size_t before = THtName::InternedCount();

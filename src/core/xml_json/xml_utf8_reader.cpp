@@ -239,11 +239,16 @@ struct TNameSlots {
   // Known by hash, open-addressed, a power of two at least twice its count.
   std::vector<TKnown*> KnownTable;
 
+  // The first place to look for a hash (the hash's low bits depend on the low bits
+  // of the bytes only: the high ones are mixed in).
+  static size_t KnownSlot(uint32_t Hash, size_t Mask) noexcept {
+    return (Hash ^ (Hash >> 15)) & Mask;
+  }
   // The known name of Bytes (with its hash), nullptr when it is not known.
   TKnown* FindKnown(std::string_view Bytes, uint32_t Hash) const noexcept {
     if (KnownTable.empty()) return nullptr;
     const size_t mask = KnownTable.size() - 1;
-    for (size_t i = Hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = KnownSlot(Hash, mask);; i = (i + 1) & mask) {
       TKnown* k = KnownTable[i];
       if (!k) return nullptr;
       if (k->Hash == Hash && k->Bytes == Bytes) return k;
@@ -255,13 +260,17 @@ struct TNameSlots {
       KnownTable.assign(std::max<size_t>(64, 2 * KnownTable.size()), nullptr);
       for (const auto& k : Known) PlaceKnown(k.get());
     }
-    Known.push_back(std::unique_ptr<TKnown>(new TKnown{std::string(Bytes), Hash, 0, std::move(Name), {}}));
-    PlaceKnown(Known.back().get());
-    return *Known.back();
+    TKnown* k = Known.emplace_back(std::make_unique<TKnown>()).get();
+    k->Bytes = Bytes;
+    k->Hash = Hash;
+    k->Reading = 0;
+    k->Name = std::move(Name);
+    PlaceKnown(k);
+    return *k;
   }
   void PlaceKnown(TKnown* K) noexcept {
     const size_t mask = KnownTable.size() - 1;
-    size_t i = K->Hash & mask;
+    size_t i = KnownSlot(K->Hash, mask);
     while (KnownTable[i]) i = (i + 1) & mask;
     KnownTable[i] = K;
   }
@@ -999,6 +1008,8 @@ void ReadDocument(THtXMLNode& Node, std::string_view Bytes, bool Utf8) {
   // names its arena holds.
   THtWholeTreeBuild whole(Node);
   THtNodeArena* arena = Node.EnsureArena();
+  // A tree takes about three times its document's bytes (text as UTF-16, nodes).
+  arena->ExpectBytes(3 * Bytes.size());
   TUtf8XMLItems items(p, end, arena);
   THtNodeArena::TScope scope(arena);
   TXMLReader::ReadDocument(Node, items, false);
