@@ -311,6 +311,28 @@ TEST(XMLUtf8Reader, ScansAcrossEveryLengthAsTheGeneralReader) {
   EXPECT_GT(read, 5000);  // all but the ill-formed ones read straight
 }
 
+// Comments of every length around the sixteen-byte steps of the scan for their
+// end, with dashes at every place, in the content and in a document type
+// declaration's internal subset: the general reader's tree or error.
+TEST(XMLUtf8Reader, CommentsOfEveryLengthAsTheGeneralReader) {
+  int read = 0;
+  for (size_t len = 0; len <= 40; ++len)
+    for (const std::string special : {"-", "--", "->", "- >", "-->"})
+      for (size_t at = 0; at <= len; ++at) {
+        const std::string plain(len, 'c');
+        const std::string body = plain.substr(0, at) + special + plain.substr(at);
+        for (const std::string& doc :
+             {"<a><!--" + body + "-->x</a>", "<a>x<!--" + body + "--></a><!--" + body + "-->",
+              "<!DOCTYPE a [<!--" + body + "-->]><a/>", "<a><!--" + body + "</a>"}) {
+          ASSERT_EQ(ViaBytes(doc, THtmlEncoding::heDefault), General(doc, THtmlEncoding::heDefault))
+              << doc;
+          THtXMLNode n;
+          read += ReadUtf8XML(n, doc, THtmlEncoding::heDefault);
+        }
+      }
+  EXPECT_GT(read, 3000);
+}
+
 // The reader remembers the names it read last from one document to the next; the
 // names of a document whose tree is gone are never taken (a sanitized build sees
 // the freed names), and two documents read side by side keep their own.

@@ -746,13 +746,31 @@ void TUtf8XMLItems::ReadEndTag() {
   IsCloseTag = true;
 }
 
+// The first "-->" in [s, e), or nullptr. Comments are short and mostly hold no
+// "-": no call, sixteen bytes at a time for the dashes.
+const char* FindCommentEnd(const char* s, const char* e) {
+#ifdef __SSE2__
+  const __m128i dash = _mm_set1_epi8('-');
+  // Each step reads the two bytes after its sixteen too.
+  for (; e - s >= 18; s += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    for (auto at = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dash))); at != 0; at &= at - 1) {
+      const char* q = s + __builtin_ctz(at);
+      if (q[1] == '-' && q[2] == '>') return q;
+    }
+  }
+#endif
+  for (; e - s >= 3; ++s)
+    if (s[0] == '-' && s[1] == '-' && s[2] == '>') return s;
+  return nullptr;
+}
+
 void TUtf8XMLItems::ReadComment() {
   const char* s = p_ + 4;  // after "<!--"
   // The general reader lets the closing "--" overlap the opening one ("<!-->").
   if (s < end_ && (*s == '>' || (*s == '-' && s + 1 < end_ && s[1] == '>'))) HandOver();
-  const void* f = memmem(s, size_t(end_ - s), "-->", 3);
-  if (!f) HandOver();
-  const char* e = static_cast<const char*>(f);
+  const char* e = FindCommentEnd(s, end_);
+  if (!e) HandOver();
   DecodeInto(s, e, Value, false, TRaw::Kept);
   p_ = e + 3;
   TagType = TT::htComment;
@@ -841,9 +859,8 @@ void TUtf8XMLItems::ReadDoctype() {
       if (*q != '<' || e - q < 4 || q[1] != '!') HandOver();
       if (q[2] == '-' && q[3] == '-') {
         const char* c = q + 4;
-        const void* f = memmem(c, size_t(e - c), "-->", 3);
-        if (!f) HandOver();
-        const char* ce = static_cast<const char*>(f);
+        const char* ce = FindCommentEnd(c, e);
+        if (!ce) HandOver();
         // "<!-->" and "<!--->" overlap their ends for the general reader.
         if (ce < c + 1) HandOver();
         for (const char* k = c; k < ce; ++k)
