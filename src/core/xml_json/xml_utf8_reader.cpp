@@ -234,6 +234,30 @@ struct TNameSlots {
     THtName Held;       // Name as that reading's arena holds it
   };
   static constexpr size_t kMaxKnown = 4096;
+
+  // The working lists of a reading, kept with their room for the thread's next
+  // reading (emptied when a reading ends).
+  // The names of the open elements as they stand in the document, innermost last:
+  // an end tag is matched against its element's start tag byte for byte.
+  struct TOpenName {
+    const char* Bytes;
+    size_t Len;
+    const THtName* Name;
+  };
+  std::vector<TOpenName> Open;
+  // The attributes of the tag being read and their names, in the order met
+  // (repeated names too).
+  std::vector<THtAttribute> Pending;
+  std::vector<const THtName*> PendingNames;
+  // The order of the attribute list for the names of a tag: the indices of the
+  // first of each name, sorted by name. Tags mostly repeat the names of tags before
+  // them in the same order, so the orders found last are kept by their names (the
+  // places of known names: kept until the known names go).
+  struct TAttributeOrder {
+    std::vector<const THtName*> Names;
+    std::vector<int32_t> Order;
+  };
+  std::array<TAttributeOrder, 16> Orders{};
   // Stable places: the slots and the readings point at Held.
   std::vector<std::unique_ptr<TKnown>> Known;
   // Known by hash, open-addressed, a power of two at least twice its count.
@@ -278,6 +302,7 @@ struct TNameSlots {
   void ClearKnown() noexcept {
     Known.clear();
     KnownTable.clear();
+    for (TAttributeOrder& order : Orders) order.Names.clear();
     TUse::Clear(*this);
   }
 
@@ -303,6 +328,9 @@ struct TNameSlots {
       }
     }
     ~TUse() {
+      FSlots->Open.clear();
+      FSlots->Pending.clear();
+      FSlots->PendingNames.clear();
       if (FSlots->Known.size() > kMaxKnown) FSlots->ClearKnown();
       if (FBusy) *FBusy = false;
     }
@@ -413,26 +441,11 @@ class TUtf8XMLItems {
   uint32_t reading_ = slots_.Reading();
   std::array<TNameSlot, 256>& recent_ = slots_->Recent;
   std::array<TNameSlots::TPrefixSlot, 256>& byPrefix_ = slots_->ByPrefix;
-  // The names of the open elements as they stand in the document, innermost last:
-  // an end tag is matched against its element's start tag byte for byte.
-  struct TOpenName {
-    const char* Bytes;
-    size_t Len;
-    const THtName* Name;
-  };
-  std::vector<TOpenName> open_;
-  // The attributes of the tag being read and their names, in the order met
-  // (repeated names too).
-  std::vector<THtAttribute> pending_;
-  std::vector<const THtName*> pendingNames_;
-  // The order of the attribute list for the names of a tag: the indices of the
-  // first of each name, sorted by name. Tags mostly repeat the names of tags before
-  // them in the same order, so the orders found last are kept by their names.
-  struct TAttributeOrder {
-    std::vector<const THtName*> Names;
-    std::vector<int32_t> Order;
-  };
-  std::array<TAttributeOrder, 16> orders_{};
+  // The working lists of the reading (see TNameSlots).
+  std::vector<TNameSlots::TOpenName>& open_ = slots_->Open;
+  std::vector<THtAttribute>& pending_ = slots_->Pending;
+  std::vector<const THtName*>& pendingNames_ = slots_->PendingNames;
+  std::array<TNameSlots::TAttributeOrder, 16>& orders_ = slots_->Orders;
   // The names of the general entities the document type declaration declares.
   static constexpr size_t kMaxEntities = 64;
   std::vector<std::string_view> entities_;
@@ -690,7 +703,7 @@ void TUtf8XMLItems::ReadStartTag() {
     Attributes = THtAttributes::Create(true, pending_.size());
     Attributes->TakeSorted(pending_, AttributeOrder());
   }
-  if (!TagClosed) open_.push_back(TOpenName{nameBytes, nameLen, TagName});
+  if (!TagClosed) open_.push_back(TNameSlots::TOpenName{nameBytes, nameLen, TagName});
 }
 
 const std::vector<int32_t>& TUtf8XMLItems::AttributeOrder() {
@@ -699,7 +712,7 @@ const std::vector<int32_t>& TUtf8XMLItems::AttributeOrder() {
   size_t hash = pendingNames_.size();
   for (const THtName* name : pendingNames_)
     hash = hash * 31 + (reinterpret_cast<uintptr_t>(name) >> 4);
-  TAttributeOrder& known = orders_[(hash ^ (hash >> 7)) & (orders_.size() - 1)];
+  TNameSlots::TAttributeOrder& known = orders_[(hash ^ (hash >> 7)) & (orders_.size() - 1)];
   if (known.Names == pendingNames_) return known.Order;
   known.Names = pendingNames_;
   std::vector<int32_t>& order = known.Order;
@@ -729,7 +742,7 @@ void TUtf8XMLItems::ReadEndTag() {
   // name that differs is read and left to the tree builder, which reports it.
   TagName = nullptr;
   if (!open_.empty()) {
-    const TOpenName open = open_.back();
+    const TNameSlots::TOpenName open = open_.back();
     open_.pop_back();
     const size_t n = open.Len;
     if (size_t(end_ - p_) > n && SameBytes(p_, open.Bytes, n, n <= 32 && end_ - p_ >= 32) &&
