@@ -236,7 +236,7 @@ struct TNameSlots {
   static constexpr size_t kMaxKnown = 4096;
 
   // The working lists of a reading, kept with their room for the thread's next
-  // reading (emptied when a reading ends).
+  // reading (emptied when a reading ends; the reading has them meanwhile).
   // The names of the open elements as they stand in the document, innermost last:
   // an end tag is matched against its element's start tag byte for byte.
   struct TOpenName {
@@ -321,9 +321,10 @@ struct TNameSlots {
         FOwn = NewSlots();
         FSlots = FOwn.get();
       }
-      // Reading numbers start at 1; when they come round, the slots are cleared.
+      // Reading numbers start at 1; when they come round, the slots and the known
+      // names (which count for the reading that holds them) are cleared.
       if (++FSlots->LastReading == 0) {
-        Clear(*FSlots);
+        FSlots->ClearKnown();
         FSlots->LastReading = 1;
       }
     }
@@ -371,7 +372,12 @@ class TUtf8XMLItems {
  public:
   // The names are held by Arena, the arena of the tree being built.
   TUtf8XMLItems(const char* Begin, const char* End, THtNodeArena* Arena)
-      : p_(Begin), end_(End), arena_(Arena) {}
+      : p_(Begin), end_(End), arena_(Arena) {
+    SwapLists();
+  }
+  ~TUtf8XMLItems() { SwapLists(); }
+  TUtf8XMLItems(const TUtf8XMLItems&) = delete;
+  TUtf8XMLItems& operator=(const TUtf8XMLItems&) = delete;
 
   // --- the current item (as THtmlParser's)
   TT TagType = TT::htUnknown;
@@ -441,11 +447,18 @@ class TUtf8XMLItems {
   uint32_t reading_ = slots_.Reading();
   std::array<TNameSlot, 256>& recent_ = slots_->Recent;
   std::array<TNameSlots::TPrefixSlot, 256>& byPrefix_ = slots_->ByPrefix;
-  // The working lists of the reading (see TNameSlots).
-  std::vector<TNameSlots::TOpenName>& open_ = slots_->Open;
-  std::vector<THtAttribute>& pending_ = slots_->Pending;
-  std::vector<const THtName*>& pendingNames_ = slots_->PendingNames;
-  std::array<TNameSlots::TAttributeOrder, 16>& orders_ = slots_->Orders;
+  // The working lists of the reading (see TNameSlots): the thread's, taken for the
+  // reading and given back after it.
+  std::vector<TNameSlots::TOpenName> open_;
+  std::vector<THtAttribute> pending_;
+  std::vector<const THtName*> pendingNames_;
+  std::array<TNameSlots::TAttributeOrder, 16> orders_;
+  void SwapLists() noexcept {
+    open_.swap(slots_->Open);
+    pending_.swap(slots_->Pending);
+    pendingNames_.swap(slots_->PendingNames);
+    orders_.swap(slots_->Orders);
+  }
   // The names of the general entities the document type declaration declares.
   static constexpr size_t kMaxEntities = 64;
   std::vector<std::string_view> entities_;
