@@ -311,6 +311,29 @@ TEST(XMLUtf8Reader, ScansAcrossEveryLengthAsTheGeneralReader) {
   EXPECT_GT(read, 5000);  // all but the ill-formed ones read straight
 }
 
+// Blanks of every length and kind inside tags (between attributes, around "=",
+// before the end of the tag), around the sixteen-byte steps of the scan for their
+// end: the general reader's tree or error.
+TEST(XMLUtf8Reader, BlanksInTagsOfEveryLengthAsTheGeneralReader) {
+  int read = 0;
+  for (size_t len = 0; len <= 40; ++len)
+    for (const char* unit : {" ", "\n", "\t", "\r\n", "\n     "}) {
+      std::string blanks;
+      while (blanks.size() < len) blanks += unit;
+      blanks.resize(len);
+      for (const std::string& doc :
+           {"<a" + blanks + "b=\"1\"" + blanks + "c" + blanks + "=" + blanks + "'2'" + blanks +
+                ">x</a" + blanks + ">",
+            "<a><b x=\"1\"" + blanks + "/><c" + blanks + "/></a>", "<a b=\"1\"" + blanks}) {
+        ASSERT_EQ(ViaBytes(doc, THtmlEncoding::heDefault), General(doc, THtmlEncoding::heDefault))
+            << doc;
+        THtXMLNode n;
+        read += ReadUtf8XML(n, doc, THtmlEncoding::heDefault);
+      }
+    }
+  EXPECT_GT(read, 300);
+}
+
 // Comments of every length around the sixteen-byte steps of the scan for their
 // end, with dashes at every place, in the content and in a document type
 // declaration's internal subset: the general reader's tree or error.

@@ -110,6 +110,24 @@ inline const char* NameEnd(const char* s, const char* e) {
   return s;
 }
 
+// The end of the blanks (space, tab, CR, LF) that start at s: the first other
+// byte, or e. Sixteen bytes a step, no call.
+inline const char* BlanksEnd(const char* s, const char* e) {
+#ifdef __SSE2__
+  for (; e - s >= 16; s += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i blank = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    const auto at = unsigned(_mm_movemask_epi8(blank));
+    if (at != 0xFFFF) return s + __builtin_ctz(~at);
+  }
+#endif
+  while (s < e && ClassOf(*s) == bcBlank) ++s;
+  return s;
+}
+
 inline bool IsAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -493,9 +511,11 @@ class TUtf8XMLItems {
   TNameSlots::TPrefixSlot& PrefixSlot(const char* s) noexcept {
     return byPrefix_[(uint8_t(s[0]) * 31 + uint8_t(s[1])) & 255];
   }
+  // Mostly one blank or none; tags laid out over lines have long runs.
   void SkipBlanks() {
     const char* q = p_;
-    while (q < end_ && ClassOf(*q) == bcBlank) ++q;
+    if (q < end_ && ClassOf(*q) == bcBlank && ++q < end_ && ClassOf(*q) == bcBlank)
+      q = BlanksEnd(q + 1, end_);
     p_ = q;
   }
   // How the raw characters of a text are read (NormaliseXMLBlanks): as they are
