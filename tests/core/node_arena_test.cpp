@@ -12,6 +12,7 @@
 #include "core/html/html_node.h"
 #include "core/nodes/node_list.h"
 #include "core/xml_json/xml_node.h"
+#include "core/xml_json/xml_utf8_reader.h"
 #include "test_util.h"
 
 namespace ht {
@@ -94,6 +95,27 @@ std::unique_ptr<THtXMLNode> LoadBytes(std::string_view Doc, bool Json) {
   return doc;
 }
 
+// A reader that knows its input's size sizes the first block for it; the hint
+// changes nothing once the arena has a block.
+TEST(NodeArena, ExpectedBytesSizeTheFirstBlock) {
+  const struct {
+    size_t Expected, First;
+  } cases[] = {{0, 4096}, {100, 4096}, {5000, 8192}, {60000, 65536}, {size_t(1) << 30, 262144}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    THtNodeArena* arena = THtNodeArena::Create();
+    arena->ExpectBytes(c.Expected);
+    void* p = arena->Allocate(64);
+    EXPECT_EQ(arena->ReservedBytes(), c.First);
+    arena->ExpectBytes(size_t(1) << 20);
+    void* q = arena->Allocate(64);
+    EXPECT_EQ(arena->ReservedBytes(), c.First);
+    arena->Free(p, 64);
+    arena->Free(q, 64);
+    arena->Release();
+  }
+}
+
 TEST(NodeArena, HeldNamesCountNothingAndCopiesOfThemDo) {
   THtNodeArena* arena = THtNodeArena::Create();
   const size_t before = THtName::InternedCount();
@@ -143,6 +165,9 @@ TEST(NodeArena, ReadTreesHoldTheirNamesInTheirArena) {
   LoadBytes("<w a=\"1\"/>", false);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Doc));
+    // The XML reader keeps the names a thread read for its next documents, until
+    // the thread lets them go.
+    ReleaseKeptXMLNames();
     const size_t before = THtName::InternedCount();
     auto doc = LoadBytes(c.Doc, c.Json);
     ASSERT_GT(doc->Count(), 0);
@@ -159,6 +184,10 @@ TEST(NodeArena, ReadTreesHoldTheirNamesInTheirArena) {
     THtName kept = child->TagName();
     doc.reset();
     EXPECT_EQ(kept.Text(), c.Child);
+    if (!c.Json) {
+      EXPECT_EQ(THtName::InternedCount(), before + 4);  // kept by the thread
+      ReleaseKeptXMLNames();
+    }
     EXPECT_EQ(THtName::InternedCount(), before + 1);
     kept = THtName();
     EXPECT_EQ(THtName::InternedCount(), before);

@@ -2,11 +2,14 @@
 // tree; what it hands over is read by the general reader, errors included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/encoding/codepage.h"
 #include "core/xml_json/xml_node.h"
@@ -308,6 +311,51 @@ TEST(XMLUtf8Reader, ScansAcrossEveryLengthAsTheGeneralReader) {
   EXPECT_GT(read, 5000);  // all but the ill-formed ones read straight
 }
 
+// Blanks of every length and kind inside tags (between attributes, around "=",
+// before the end of the tag), around the sixteen-byte steps of the scan for their
+// end: the general reader's tree or error.
+TEST(XMLUtf8Reader, BlanksInTagsOfEveryLengthAsTheGeneralReader) {
+  int read = 0;
+  for (size_t len = 0; len <= 40; ++len)
+    for (const char* unit : {" ", "\n", "\t", "\r\n", "\n     "}) {
+      std::string blanks;
+      while (blanks.size() < len) blanks += unit;
+      blanks.resize(len);
+      for (const std::string& doc :
+           {"<a" + blanks + "b=\"1\"" + blanks + "c" + blanks + "=" + blanks + "'2'" + blanks +
+                ">x</a" + blanks + ">",
+            "<a><b x=\"1\"" + blanks + "/><c" + blanks + "/></a>", "<a b=\"1\"" + blanks}) {
+        ASSERT_EQ(ViaBytes(doc, THtmlEncoding::heDefault), General(doc, THtmlEncoding::heDefault))
+            << doc;
+        THtXMLNode n;
+        read += ReadUtf8XML(n, doc, THtmlEncoding::heDefault);
+      }
+    }
+  EXPECT_GT(read, 300);
+}
+
+// Comments of every length around the sixteen-byte steps of the scan for their
+// end, with dashes at every place, in the content and in a document type
+// declaration's internal subset: the general reader's tree or error.
+TEST(XMLUtf8Reader, CommentsOfEveryLengthAsTheGeneralReader) {
+  int read = 0;
+  for (size_t len = 0; len <= 40; ++len)
+    for (const std::string special : {"-", "--", "->", "- >", "-->"})
+      for (size_t at = 0; at <= len; ++at) {
+        const std::string plain(len, 'c');
+        const std::string body = plain.substr(0, at) + special + plain.substr(at);
+        for (const std::string& doc :
+             {"<a><!--" + body + "-->x</a>", "<a>x<!--" + body + "--></a><!--" + body + "-->",
+              "<!DOCTYPE a [<!--" + body + "-->]><a/>", "<a><!--" + body + "</a>"}) {
+          ASSERT_EQ(ViaBytes(doc, THtmlEncoding::heDefault), General(doc, THtmlEncoding::heDefault))
+              << doc;
+          THtXMLNode n;
+          read += ReadUtf8XML(n, doc, THtmlEncoding::heDefault);
+        }
+      }
+  EXPECT_GT(read, 3000);
+}
+
 // The reader remembers the names it read last from one document to the next; the
 // names of a document whose tree is gone are never taken (a sanitized build sees
 // the freed names), and two documents read side by side keep their own.
@@ -326,6 +374,93 @@ TEST(XMLUtf8Reader, NamesOfOtherDocumentsAreNotTaken) {
   ASSERT_TRUE(ReadUtf8XML(b, second, THtmlEncoding::heDefault));
   EXPECT_EQ(Dump(a), General(first, THtmlEncoding::heDefault));
   EXPECT_EQ(Dump(b), General(second, THtmlEncoding::heDefault));
+}
+
+// Documents of a thread that share some names and differ in others (names of the
+// same length and first bytes, one with a character above U+007F); Seed varies
+// the texts and the order of the documents' names.
+std::vector<std::string> KindredDocuments(int Seed) {
+  const std::string s = std::to_string(Seed);
+  return {
+      Padded("<item id=\"" + s + "\" color=\"a\"><name>x" + s + "</name><nama/></item>"),
+      Padded("<itam color=\"b\" id=\"" + s + "\"><name>y</name><item nam=\"1\"/></itam>"),
+      Padded("<n\xC3\xA9me a=\"" + s + "\"><name/><n\xC3\xA9mf/></n\xC3\xA9me>"),
+      "<interface name=\"org." + s +
+          "\">\n  <method name=\"M\">\n    <arg type=\"s\"/>\n  </method>\n</interface>",
+  };
+}
+
+// Trees read one after another on one thread, and the names the thread keeps for
+// the next documents: every tree stays as the general reader reads it while the
+// next documents are read, after the thread lets its names go, and when the
+// thread that read it has ended.
+TEST(XMLUtf8Reader, TreesOfOneThreadAfterAnotherStayRight) {
+  struct TRead {
+    std::string Doc;
+    std::unique_ptr<THtXMLNode> Tree;
+  };
+  const auto readAll = [](int Seed, std::vector<TRead>& Out) {
+    for (int round = 0; round < 3; ++round)
+      for (const std::string& doc : KindredDocuments(Seed + round)) {
+        auto tree = std::make_unique<THtXMLNode>();
+        ASSERT_TRUE(ReadUtf8XML(*tree, doc, THtmlEncoding::heDefault)) << doc;
+        Out.push_back({doc, std::move(tree)});
+      }
+  };
+  std::vector<TRead> mine, theirs[2];
+  readAll(0, mine);
+  ReleaseKeptXMLNames();
+  std::thread a([&] { readAll(1, theirs[0]); });
+  std::thread b([&] { readAll(2, theirs[1]); });
+  a.join();
+  b.join();
+  readAll(3, mine);
+  for (const auto* reads : {&mine, &theirs[0], &theirs[1]})
+    for (const TRead& r : *reads)
+      EXPECT_EQ(Dump(*r.Tree), General(r.Doc, THtmlEncoding::heDefault));
+}
+
+// A thread keeps a bounded number of names: documents of ever new names do not
+// pile them up in the process-wide table, and what the thread keeps it lets go.
+TEST(XMLUtf8Reader, KeptNamesAreBoundedAndLetGo) {
+  ReleaseKeptXMLNames();
+  const size_t before = THtName::InternedCount();
+  size_t most = 0;
+  for (int d = 0; d < 12; ++d) {
+    std::string doc = "<r>";
+    for (int i = 0; i < 1000; ++i) doc += "<kept-" + std::to_string(d * 1000 + i) + "/>";
+    doc += "</r>";
+    THtXMLNode n;
+    ASSERT_TRUE(ReadUtf8XML(n, doc, THtmlEncoding::heDefault));
+    EXPECT_EQ(n.Count(), 1000);
+    most = std::max(most, THtName::InternedCount() - before);
+  }
+  EXPECT_LE(most, 6000u);
+  ReleaseKeptXMLNames();
+  EXPECT_EQ(THtName::InternedCount(), before);
+}
+
+// A name above U+007F counts for the encoding in every document, also when the
+// thread knew the name from a document before: with it the bytes are UTF-8, so a
+// document is read straight under an ANSI code page that does not keep ASCII
+// (here EBCDIC), which plain bytes are left to the general reader for.
+TEST(XMLUtf8Reader, KnownNamesStillDecideTheEncoding) {
+  const std::string first = "<n\xC3\xA9>a</n\xC3\xA9>";
+  const std::string second = "<n\xC3\xA9/>";
+  const int32_t saved = AnsiCodePage();
+  SetAnsiCodePage(37);
+  std::vector<bool> read;
+  std::vector<std::string> fast, general;
+  for (const std::string* doc : {&first, &second, &second}) {
+    THtXMLNode n;
+    read.push_back(ReadUtf8XML(n, *doc, THtmlEncoding::heDefault));
+    fast.push_back(Dump(n));
+    general.push_back(General(*doc, THtmlEncoding::heDefault));
+  }
+  SetAnsiCodePage(saved);
+  EXPECT_EQ(read, std::vector<bool>(3, true));
+  EXPECT_EQ(fast, general);
+  EXPECT_NE(fast[1].find("<n\xC3\xA9>"), std::string::npos) << fast[1];
 }
 
 // Line ends and the blanks of attribute values as XML 1.0 reads them (both readers):

@@ -195,6 +195,10 @@ size_t THtNodeArena::HeldNameCount() const noexcept {
   return FHeld ? FHeld->Count : 0;
 }
 
+void THtNodeArena::ExpectBytes(size_t Bytes) noexcept {
+  if (!FBlocks) FNextBlockSize = kFirstBlockSize << SizeClass(std::min(Bytes, kMaxBlockSize));
+}
+
 THtNodeArena::~THtNodeArena() {
   // The names go after everything placed here (nothing is left that borrows them).
   delete FHeld;

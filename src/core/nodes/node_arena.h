@@ -96,6 +96,12 @@ class THtNodeArena {
   // Distinct names held (for tests and measurements).
   size_t HeldNameCount() const noexcept;
 
+  // The arena is about to hold about Bytes (a reader that knows its input's size):
+  // when it has no block yet, its first one is made of that size (a page at least,
+  // the largest block size at most), so a tree of a small document takes one block
+  // instead of a run of growing ones.
+  void ExpectBytes(size_t Bytes) noexcept;
+
   // Bytes in the arena's blocks (for tests and measurements).
   size_t ReservedBytes() const noexcept { return FReserved; }
 

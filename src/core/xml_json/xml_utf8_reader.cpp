@@ -1,12 +1,13 @@
 // The UTF-8 reader of XML (xml_utf8_reader.h): items straight from the bytes.
 #include "core/xml_json/xml_utf8_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #ifdef __SSE2__
@@ -14,6 +15,7 @@
 #endif
 
 #include "core/base/ascii_widen.h"
+#include "core/base/hash.h"
 #include "core/encoding/codepage.h"
 #include "core/html/entities.h"
 #include "core/html/parser_unit.h"
@@ -105,6 +107,24 @@ inline const char* NameEnd(const char* s, const char* e) {
   }
 #endif
   while (s < e && IsNameByte(*s)) ++s;
+  return s;
+}
+
+// The end of the blanks (space, tab, CR, LF) that start at s: the first other
+// byte, or e. Sixteen bytes a step, no call.
+inline const char* BlanksEnd(const char* s, const char* e) {
+#ifdef __SSE2__
+  for (; e - s >= 16; s += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i blank = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    const auto at = unsigned(_mm_movemask_epi8(blank));
+    if (at != 0xFFFF) return s + __builtin_ctz(~at);
+  }
+#endif
+  while (s < e && ClassOf(*s) == bcBlank) ++s;
   return s;
 }
 
@@ -200,6 +220,15 @@ bool AnsiPageKeepsAscii() {
 // document to the next, each reading with a number of its own, so that a small
 // document does not clear them first: a slot counts only for the reading that
 // filled it.
+//
+// Behind the slots, every name the thread's readings met (Known, by its bytes): the
+// documents a program reads one after another mostly share their names, so a name
+// is interned once for the thread, not once per document, and a document that
+// ends frees no name. A known name keeps its entry in the process-wide table (a
+// counted name); a reading holds it in its tree's arena the first time it meets it
+// (Held, valid in that reading only), so the tree keeps its names when the thread
+// lets them go. The thread lets them all go when it ends, when they are more than
+// kMaxKnown after a reading, and on ReleaseKeptXMLNames.
 struct TNameSlots {
   static constexpr size_t kSlotBytes = 32;
   struct TSlot {
@@ -215,29 +244,113 @@ struct TNameSlots {
   std::array<TPrefixSlot, 256> ByPrefix;
   uint32_t LastReading = 0;
 
+  struct TKnown {
+    std::string Bytes;  // the name in the document (UTF-8)
+    uint32_t Hash;      // CalcBytesHash of Bytes
+    uint32_t Reading;   // the reading that holds it in its arena (Held)
+    THtName Name;       // counted
+    THtName Held;       // Name as that reading's arena holds it
+  };
+  static constexpr size_t kMaxKnown = 4096;
+
+  // The working lists of a reading, kept with their room for the thread's next
+  // reading (emptied when a reading ends; the reading has them meanwhile).
+  // The names of the open elements as they stand in the document, innermost last:
+  // an end tag is matched against its element's start tag byte for byte.
+  struct TOpenName {
+    const char* Bytes;
+    size_t Len;
+    const THtName* Name;
+  };
+  std::vector<TOpenName> Open;
+  // The attributes of the tag being read and their names, in the order met
+  // (repeated names too).
+  std::vector<THtAttribute> Pending;
+  std::vector<const THtName*> PendingNames;
+  // The order of the attribute list for the names of a tag: the indices of the
+  // first of each name, sorted by name. Tags mostly repeat the names of tags before
+  // them in the same order, so the orders found last are kept by their names (the
+  // places of known names: kept until the known names go).
+  struct TAttributeOrder {
+    std::vector<const THtName*> Names;
+    std::vector<int32_t> Order;
+  };
+  std::array<TAttributeOrder, 16> Orders{};
+  // Stable places: the slots and the readings point at Held.
+  std::vector<std::unique_ptr<TKnown>> Known;
+  // Known by hash, open-addressed, a power of two at least twice its count.
+  std::vector<TKnown*> KnownTable;
+
+  // The first place to look for a hash (the hash's low bits depend on the low bits
+  // of the bytes only: the high ones are mixed in).
+  static size_t KnownSlot(uint32_t Hash, size_t Mask) noexcept {
+    return (Hash ^ (Hash >> 15)) & Mask;
+  }
+  // The known name of Bytes (with its hash), nullptr when it is not known.
+  TKnown* FindKnown(std::string_view Bytes, uint32_t Hash) const noexcept {
+    if (KnownTable.empty()) return nullptr;
+    const size_t mask = KnownTable.size() - 1;
+    for (size_t i = KnownSlot(Hash, mask);; i = (i + 1) & mask) {
+      TKnown* k = KnownTable[i];
+      if (!k) return nullptr;
+      if (k->Hash == Hash && k->Bytes == Bytes) return k;
+    }
+  }
+  // Adds Name as the known name of Bytes (not known yet).
+  TKnown& AddKnown(std::string_view Bytes, uint32_t Hash, THtName Name) {
+    if (2 * (Known.size() + 1) > KnownTable.size()) {
+      KnownTable.assign(std::max<size_t>(64, 2 * KnownTable.size()), nullptr);
+      for (const auto& k : Known) PlaceKnown(k.get());
+    }
+    TKnown* k = Known.emplace_back(std::make_unique<TKnown>()).get();
+    k->Bytes = Bytes;
+    k->Hash = Hash;
+    k->Reading = 0;
+    k->Name = std::move(Name);
+    PlaceKnown(k);
+    return *k;
+  }
+  void PlaceKnown(TKnown* K) noexcept {
+    const size_t mask = KnownTable.size() - 1;
+    size_t i = KnownSlot(K->Hash, mask);
+    while (KnownTable[i]) i = (i + 1) & mask;
+    KnownTable[i] = K;
+  }
+  // Lets every known name go. The slots point at them: they are cleared too.
+  void ClearKnown() noexcept {
+    Known.clear();
+    KnownTable.clear();
+    for (TAttributeOrder& order : Orders) order.Names.clear();
+    TUse::Clear(*this);
+  }
+
   // The slots of one reading: the thread's when no other reading of the thread
   // has them, else slots of its own.
   class TUse {
    public:
     TUse() {
-      thread_local std::unique_ptr<TNameSlots> mine;
-      thread_local bool busy = false;
-      if (!busy) {
+      if (!Busy()) {
+        std::unique_ptr<TNameSlots>& mine = Mine();
         if (!mine) mine = NewSlots();
         FSlots = mine.get();
-        FBusy = &busy;
-        busy = true;
+        FBusy = &Busy();
+        Busy() = true;
       } else {
         FOwn = NewSlots();
         FSlots = FOwn.get();
       }
-      // Reading numbers start at 1; when they come round, the slots are cleared.
+      // Reading numbers start at 1; when they come round, the slots and the known
+      // names (which count for the reading that holds them) are cleared.
       if (++FSlots->LastReading == 0) {
-        Clear(*FSlots);
+        FSlots->ClearKnown();
         FSlots->LastReading = 1;
       }
     }
     ~TUse() {
+      FSlots->Open.clear();
+      FSlots->Pending.clear();
+      FSlots->PendingNames.clear();
+      if (FSlots->Known.size() > kMaxKnown) FSlots->ClearKnown();
       if (FBusy) *FBusy = false;
     }
     TUse(const TUse&) = delete;
@@ -245,14 +358,25 @@ struct TNameSlots {
     TNameSlots* operator->() const noexcept { return FSlots; }
     uint32_t Reading() const noexcept { return FSlots->LastReading; }
 
-   private:
-    // Zeroed: no slot filled.
-    static std::unique_ptr<TNameSlots> NewSlots() { return std::make_unique<TNameSlots>(); }
+    // The thread's slots (nullptr before its first reading) and whether a reading
+    // has them.
+    static std::unique_ptr<TNameSlots>& Mine() noexcept {
+      thread_local std::unique_ptr<TNameSlots> mine;
+      return mine;
+    }
+    static bool& Busy() noexcept {
+      thread_local bool busy = false;
+      return busy;
+    }
     static void Clear(TNameSlots& S) noexcept {
       for (TSlot& slot : S.Recent) slot.Reading = 0;
       for (TPrefixSlot& prefix : S.ByPrefix)
         for (TSlot& slot : prefix.Ways) slot.Reading = 0;
     }
+
+   private:
+    // Zeroed: no slot filled.
+    static std::unique_ptr<TNameSlots> NewSlots() { return std::make_unique<TNameSlots>(); }
     TNameSlots* FSlots = nullptr;
     std::unique_ptr<TNameSlots> FOwn;
     bool* FBusy = nullptr;
@@ -266,7 +390,12 @@ class TUtf8XMLItems {
  public:
   // The names are held by Arena, the arena of the tree being built.
   TUtf8XMLItems(const char* Begin, const char* End, THtNodeArena* Arena)
-      : p_(Begin), end_(End), arena_(Arena) {}
+      : p_(Begin), end_(End), arena_(Arena) {
+    SwapLists();
+  }
+  ~TUtf8XMLItems() { SwapLists(); }
+  TUtf8XMLItems(const TUtf8XMLItems&) = delete;
+  TUtf8XMLItems& operator=(const TUtf8XMLItems&) = delete;
 
   // --- the current item (as THtmlParser's)
   TT TagType = TT::htUnknown;
@@ -328,10 +457,6 @@ class TUtf8XMLItems {
   bool rootSeen_ = false;
   bool doctypeSeen_ = false;
   THtNodeArena* arena_;
-  THtTagDictionary names_{255};
-  // The held form of each name of names_ (by its place there, which does not move),
-  // so that a node or attribute takes its name without counting.
-  std::unordered_map<const THtName*, THtName> held_;
   // The names read last (see TNameSlots), those of this document: the slots of
   // its reading.
   TNameSlots::TUse slots_;
@@ -340,26 +465,18 @@ class TUtf8XMLItems {
   uint32_t reading_ = slots_.Reading();
   std::array<TNameSlot, 256>& recent_ = slots_->Recent;
   std::array<TNameSlots::TPrefixSlot, 256>& byPrefix_ = slots_->ByPrefix;
-  // The names of the open elements as they stand in the document, innermost last:
-  // an end tag is matched against its element's start tag byte for byte.
-  struct TOpenName {
-    const char* Bytes;
-    size_t Len;
-    const THtName* Name;
-  };
-  std::vector<TOpenName> open_;
-  // The attributes of the tag being read and their names, in the order met
-  // (repeated names too).
+  // The working lists of the reading (see TNameSlots): the thread's, taken for the
+  // reading and given back after it.
+  std::vector<TNameSlots::TOpenName> open_;
   std::vector<THtAttribute> pending_;
   std::vector<const THtName*> pendingNames_;
-  // The order of the attribute list for the names of a tag: the indices of the
-  // first of each name, sorted by name. Tags mostly repeat the names of tags before
-  // them in the same order, so the orders found last are kept by their names.
-  struct TAttributeOrder {
-    std::vector<const THtName*> Names;
-    std::vector<int32_t> Order;
-  };
-  std::array<TAttributeOrder, 16> orders_{};
+  std::array<TNameSlots::TAttributeOrder, 16> orders_;
+  void SwapLists() noexcept {
+    open_.swap(slots_->Open);
+    pending_.swap(slots_->Pending);
+    pendingNames_.swap(slots_->PendingNames);
+    orders_.swap(slots_->Orders);
+  }
   // The names of the general entities the document type declaration declares.
   static constexpr size_t kMaxEntities = 64;
   std::vector<std::string_view> entities_;
@@ -394,9 +511,11 @@ class TUtf8XMLItems {
   TNameSlots::TPrefixSlot& PrefixSlot(const char* s) noexcept {
     return byPrefix_[(uint8_t(s[0]) * 31 + uint8_t(s[1])) & 255];
   }
+  // Mostly one blank or none; tags laid out over lines have long runs.
   void SkipBlanks() {
     const char* q = p_;
-    while (q < end_ && ClassOf(*q) == bcBlank) ++q;
+    if (q < end_ && ClassOf(*q) == bcBlank && ++q < end_ && ClassOf(*q) == bcBlank)
+      q = BlanksEnd(q + 1, end_);
     p_ = q;
   }
   // How the raw characters of a text are read (NormaliseXMLBlanks): as they are
@@ -514,22 +633,34 @@ const THtName& TUtf8XMLItems::ReadName() {
     NotePrefix(slot);
     return *slot.Name;
   }
-  const THtName* interned;
+  // A name the thread met before, or a new one (its bytes are checked and decoded
+  // then). A character above U+007F counts for the encoding whether or not it is
+  // decoded here.
+  const std::string_view bytes(s, n);
+  const uint32_t hash = CalcBytesHash(bytes);
+  TNameSlots::TKnown* known = slots_->FindKnown(bytes, hash);
   bool high = false;
   for (size_t i = 0; i < n; ++i) high |= uint8_t(s[i]) >= 0x80;
-  // Zeroed: a new name is rare, and the compiler cannot see that n units are written.
-  Char buf[64] = {};
-  if (!high && n <= std::size(buf)) {
-    for (size_t i = 0; i < n; ++i) buf[i] = Char(uint8_t(s[i]));
-    interned = &names_.Intern(buf, int32_t(n));
-  } else {
-    String text(n, u'\0');
-    text.resize(size_t(DecodeRun(s, p_, text.data()) - text.data()));
-    interned = &names_.Intern(text.data(), int32_t(text.size()));
+  if (high) high_ = true;
+  if (!known) {
+    // Zeroed: a new name is rare, and the compiler cannot see that n units are written.
+    Char buf[64] = {};
+    THtName interned;
+    if (!high && n <= std::size(buf)) {
+      for (size_t i = 0; i < n; ++i) buf[i] = Char(uint8_t(s[i]));
+      interned = THtName(StringView(buf, n));
+    } else {
+      String text(n, u'\0');
+      text.resize(size_t(DecodeRun(s, p_, text.data()) - text.data()));
+      interned = THtName(text);
+    }
+    known = &slots_->AddKnown(bytes, hash, std::move(interned));
   }
-  auto it = held_.find(interned);
-  if (it == held_.end()) it = held_.emplace(interned, arena_->HoldName(*interned)).first;
-  const THtName* name = &it->second;
+  if (known->Reading != reading_) {
+    known->Held = arena_->HoldName(known->Name);
+    known->Reading = reading_;
+  }
+  const THtName* name = &known->Held;
   if (n <= kSlotBytes) {
     std::memcpy(slot.Bytes, s, n);
     slot.Reading = reading_;
@@ -605,7 +736,7 @@ void TUtf8XMLItems::ReadStartTag() {
     Attributes = THtAttributes::Create(true, pending_.size());
     Attributes->TakeSorted(pending_, AttributeOrder());
   }
-  if (!TagClosed) open_.push_back(TOpenName{nameBytes, nameLen, TagName});
+  if (!TagClosed) open_.push_back(TNameSlots::TOpenName{nameBytes, nameLen, TagName});
 }
 
 const std::vector<int32_t>& TUtf8XMLItems::AttributeOrder() {
@@ -614,7 +745,7 @@ const std::vector<int32_t>& TUtf8XMLItems::AttributeOrder() {
   size_t hash = pendingNames_.size();
   for (const THtName* name : pendingNames_)
     hash = hash * 31 + (reinterpret_cast<uintptr_t>(name) >> 4);
-  TAttributeOrder& known = orders_[(hash ^ (hash >> 7)) & (orders_.size() - 1)];
+  TNameSlots::TAttributeOrder& known = orders_[(hash ^ (hash >> 7)) & (orders_.size() - 1)];
   if (known.Names == pendingNames_) return known.Order;
   known.Names = pendingNames_;
   std::vector<int32_t>& order = known.Order;
@@ -644,7 +775,7 @@ void TUtf8XMLItems::ReadEndTag() {
   // name that differs is read and left to the tree builder, which reports it.
   TagName = nullptr;
   if (!open_.empty()) {
-    const TOpenName open = open_.back();
+    const TNameSlots::TOpenName open = open_.back();
     open_.pop_back();
     const size_t n = open.Len;
     if (size_t(end_ - p_) > n && SameBytes(p_, open.Bytes, n, n <= 32 && end_ - p_ >= 32) &&
@@ -661,13 +792,31 @@ void TUtf8XMLItems::ReadEndTag() {
   IsCloseTag = true;
 }
 
+// The first "-->" in [s, e), or nullptr. Comments are short and mostly hold no
+// "-": no call, sixteen bytes at a time for the dashes.
+const char* FindCommentEnd(const char* s, const char* e) {
+#ifdef __SSE2__
+  const __m128i dash = _mm_set1_epi8('-');
+  // Each step reads the two bytes after its sixteen too.
+  for (; e - s >= 18; s += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    for (auto at = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dash))); at != 0; at &= at - 1) {
+      const char* q = s + __builtin_ctz(at);
+      if (q[1] == '-' && q[2] == '>') return q;
+    }
+  }
+#endif
+  for (; e - s >= 3; ++s)
+    if (s[0] == '-' && s[1] == '-' && s[2] == '>') return s;
+  return nullptr;
+}
+
 void TUtf8XMLItems::ReadComment() {
   const char* s = p_ + 4;  // after "<!--"
   // The general reader lets the closing "--" overlap the opening one ("<!-->").
   if (s < end_ && (*s == '>' || (*s == '-' && s + 1 < end_ && s[1] == '>'))) HandOver();
-  const void* f = memmem(s, size_t(end_ - s), "-->", 3);
-  if (!f) HandOver();
-  const char* e = static_cast<const char*>(f);
+  const char* e = FindCommentEnd(s, end_);
+  if (!e) HandOver();
   DecodeInto(s, e, Value, false, TRaw::Kept);
   p_ = e + 3;
   TagType = TT::htComment;
@@ -756,9 +905,8 @@ void TUtf8XMLItems::ReadDoctype() {
       if (*q != '<' || e - q < 4 || q[1] != '!') HandOver();
       if (q[2] == '-' && q[3] == '-') {
         const char* c = q + 4;
-        const void* f = memmem(c, size_t(e - c), "-->", 3);
-        if (!f) HandOver();
-        const char* ce = static_cast<const char*>(f);
+        const char* ce = FindCommentEnd(c, e);
+        if (!ce) HandOver();
         // "<!-->" and "<!--->" overlap their ends for the general reader.
         if (ce < c + 1) HandOver();
         for (const char* k = c; k < ce; ++k)
@@ -923,6 +1071,8 @@ void ReadDocument(THtXMLNode& Node, std::string_view Bytes, bool Utf8) {
   // names its arena holds.
   THtWholeTreeBuild whole(Node);
   THtNodeArena* arena = Node.EnsureArena();
+  // A tree takes about three times its document's bytes (text as UTF-16, nodes).
+  arena->ExpectBytes(3 * Bytes.size());
   TUtf8XMLItems items(p, end, arena);
   THtNodeArena::TScope scope(arena);
   TXMLReader::ReadDocument(Node, items, false);
@@ -938,6 +1088,11 @@ void ReadDocument(THtXMLNode& Node, std::string_view Bytes, bool Utf8) {
 }
 
 }  // namespace
+
+void ReleaseKeptXMLNames() noexcept {
+  std::unique_ptr<TNameSlots>& mine = TNameSlots::TUse::Mine();
+  if (mine && !TNameSlots::TUse::Busy()) mine->ClearKnown();
+}
 
 bool ReadUtf8XML(THtXMLNode& Node, std::string_view Bytes, THtmlEncoding AEncoding) {
   if (Bytes.size() < 3 || AEncoding == THtmlEncoding::heUTF16) return false;

@@ -36,4 +36,10 @@ class THtXMLNode;
 // bytes over (see above). Never raises for the content of Bytes.
 bool ReadUtf8XML(THtXMLNode& Node, std::string_view Bytes, THtmlEncoding AEncoding);
 
+// The reader keeps the names a thread read (a few thousand at most) for the next
+// documents of the thread, until the thread ends; this lets the calling thread's
+// names go now (the trees read keep theirs), for a thread that is done reading for a
+// while.
+void ReleaseKeptXMLNames() noexcept;
+
 }  // namespace ht
