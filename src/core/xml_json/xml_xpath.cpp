@@ -138,12 +138,12 @@ class TXPathSetter {
   // recursion over the depth of the tree.
   bool Deep(THtNode* n, const TXPathNode* S) {
     auto deepestFirst = [](THtNode* x) {
-      while (x->Count() > 0) x = x->ChildNodeList()->Items().front();
+      while (THtNode* c = x->FirstChild()) x = c;
       return x;
     };
-    if (n->Count() == 0) return false;
+    if (!n->HasChildren()) return false;
     bool matched = false;
-    THtNode* x = deepestFirst(n->ChildNodeList()->Items().front());
+    THtNode* x = deepestFirst(n->FirstChild());
     while (x && x != n) {
       THtNode* parent = x->Parent();
       // Where to go next, settled before the step may add children below x.
