@@ -75,6 +75,15 @@ struct TCase {
 };
 
 // A document type declaration declaring Count general entities.
+// Doc through the bytes entry point gives the general reader's tree or error;
+// 1 when the byte reader read it itself, 0 when it handed it over.
+int AsTheGeneralReader(const std::string& Doc) {
+  EXPECT_EQ(ViaBytes(Doc, THtmlEncoding::heDefault), General(Doc, THtmlEncoding::heDefault))
+      << Doc;
+  THtXMLNode n;
+  return ReadUtf8XML(n, Doc, THtmlEncoding::heDefault) ? 1 : 0;
+}
+
 std::string DeclaringEntities(int Count) {
   std::string s = "<!DOCTYPE a [";
   for (int i = 0; i < Count; ++i) s += "<!ENTITY e" + std::to_string(i) + " \"x\">";
@@ -302,10 +311,8 @@ TEST(XMLUtf8Reader, ScansAcrossEveryLengthAsTheGeneralReader) {
         const std::string str = plain.substr(0, at) + special + plain.substr(at);
         const std::string doc =
             "<a b=\"" + str + "\" c='" + str + "'>" + str + "<n/>" + str + "</a>";
-        ASSERT_EQ(ViaBytes(doc, THtmlEncoding::heDefault), General(doc, THtmlEncoding::heDefault))
-            << doc;
-        THtXMLNode n;
-        read += ReadUtf8XML(n, doc, THtmlEncoding::heDefault);
+        read += AsTheGeneralReader(doc);
+        if (HasFailure()) return;
       }
   }
   EXPECT_GT(read, 5000);  // all but the ill-formed ones read straight
@@ -325,10 +332,8 @@ TEST(XMLUtf8Reader, BlanksInTagsOfEveryLengthAsTheGeneralReader) {
            {"<a" + blanks + "b=\"1\"" + blanks + "c" + blanks + "=" + blanks + "'2'" + blanks +
                 ">x</a" + blanks + ">",
             "<a><b x=\"1\"" + blanks + "/><c" + blanks + "/></a>", "<a b=\"1\"" + blanks}) {
-        ASSERT_EQ(ViaBytes(doc, THtmlEncoding::heDefault), General(doc, THtmlEncoding::heDefault))
-            << doc;
-        THtXMLNode n;
-        read += ReadUtf8XML(n, doc, THtmlEncoding::heDefault);
+        read += AsTheGeneralReader(doc);
+        if (HasFailure()) return;
       }
     }
   EXPECT_GT(read, 300);
@@ -347,10 +352,8 @@ TEST(XMLUtf8Reader, CommentsOfEveryLengthAsTheGeneralReader) {
         for (const std::string& doc :
              {"<a><!--" + body + "-->x</a>", "<a>x<!--" + body + "--></a><!--" + body + "-->",
               "<!DOCTYPE a [<!--" + body + "-->]><a/>", "<a><!--" + body + "</a>"}) {
-          ASSERT_EQ(ViaBytes(doc, THtmlEncoding::heDefault), General(doc, THtmlEncoding::heDefault))
-              << doc;
-          THtXMLNode n;
-          read += ReadUtf8XML(n, doc, THtmlEncoding::heDefault);
+          read += AsTheGeneralReader(doc);
+          if (HasFailure()) return;
         }
       }
   EXPECT_GT(read, 3000);
