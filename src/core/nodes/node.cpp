@@ -110,7 +110,7 @@ void THtNode::FreeChildren() noexcept {
 }
 
 THtWholeTreeBuild::THtWholeTreeBuild(THtNode& Root) {
-  if (Root.FParent || Root.Count() > 0 || !Root.FContent.empty() ||
+  if (Root.FParent || Root.HasChildren() || !Root.FContent.empty() ||
       (Root.FAttributes && Root.FAttributes->Count() > 0))
     return;
   // An empty list or text may lie in another arena, and a reader may hand what the
@@ -335,7 +335,7 @@ void THtNode::DetachFromParentList() {
 
 void THtNode::CheckNewChild(const THtNode* Node) const {
   if (!Node) throw EArgumentException(u"Node not assigned");
-  if (Node == this || (Node->Count() > 0 && HasAsParent(Node)))
+  if (Node == this || (Node->HasChildren() && HasAsParent(Node)))
     throw EInvalidOperation(u"A node cannot be added to itself or to its descendant");
 }
 

@@ -488,7 +488,7 @@ void THtXMLNode::LoadFromJSONBytes(std::string_view Bytes, THtmlEncoding AEncodi
   const std::string_view text = plan.Text;
   // A node that holds something already cannot be taken back to how it was, so the
   // bytes are checked first.
-  const bool empty = Tag().empty() && Content().empty() && Count() == 0 &&
+  const bool empty = Tag().empty() && Content().empty() && !HasChildren() &&
                      (!Attributes() || Attributes()->Count() == 0) && !FIsArray;
   if (!empty && !IsValidUtf8(text)) return LoadFromJSON(DecodeTextBytes(Bytes, rules));
   const THTMLTokenType tagType = TagType;

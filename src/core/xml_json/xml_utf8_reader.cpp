@@ -1099,7 +1099,7 @@ bool ReadUtf8XML(THtXMLNode& Node, std::string_view Bytes, THtmlEncoding AEncodi
   // A subclass may read its elements its own way; the elements of a THtXMLNode are
   // THtXMLNodes.
   if (typeid(Node) != typeid(THtXMLNode) || !Node.TagName().IsEmpty() || !Node.Content().empty() ||
-      Node.Count() > 0 || (Node.Attributes() && Node.Attributes()->Count() > 0))
+      Node.HasChildren() || (Node.Attributes() && Node.Attributes()->Count() > 0))
     return false;
   // The byte-order mark of UTF-8 is passed; those of UTF-16 (and a first zero byte
   // of UTF-16 without mark) are no blank and no "<", so the document is handed over.

@@ -68,8 +68,10 @@ class TXPathSetter {
     if (S->Conditions.empty()) return true;
     auto& cache = passing_[IndexOf(S)];
     auto it = cache.find(Parent);
-    if (it == cache.end() || it->second.Count != Parent->Count()) {
-      TPassing pass{Parent->Count(), {}};
+    // Counted by its list: a chain would be counted along its links for every child.
+    const int32_t count = Parent->ChildNodeList()->Count();
+    if (it == cache.end() || it->second.Count != count) {
+      TPassing pass{count, {}};
       const std::shared_ptr<IHtNodeList> found = Parent->XPath(texts_[IndexOf(S)]);
       for (THtNode* n : *found) pass.Nodes.insert(n);
       it = cache.insert_or_assign(Parent, std::move(pass)).first;
