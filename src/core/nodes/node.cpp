@@ -144,10 +144,6 @@ THtNode* THtNode::FirstOfList() const noexcept {
   return FNodes.List()->FirstNode();
 }
 
-THtNodeList* THtNode::ChildNodeList() const {
-  return ListOrNull();
-}
-
 THtNodeList* THtNode::ListFromChain() const {
   THtNode* first = FNodes.Chain();
   if (!first) return nullptr;
@@ -293,18 +289,12 @@ namespace {
 // Along the links, so deep trees stay off the call stack.
 template <typename Visit>
 void WalkDescendants(const THtNode* Root, Visit&& visit) {
-  const THtNode* n = Root->FirstChild();
+  THtNode* n = Root->FirstChild();
   while (n) {
     bool stop = false;
-    const bool descend = visit(const_cast<THtNode*>(n), stop);
+    const bool descend = visit(n, stop);
     if (stop) return;
-    if (descend)
-      if (const THtNode* c = n->FirstChild()) {
-        n = c;
-        continue;
-      }
-    while (n != Root && !n->NextSibling()) n = n->Parent();
-    n = n == Root ? nullptr : n->NextSibling();
+    n = descend ? n->NextInSubtree(Root) : n->NextAfterSubtree(Root);
   }
 }
 

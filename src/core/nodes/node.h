@@ -181,7 +181,7 @@ class THtNode : public THtArenaObject {
   THtAttributes* Attributes() const noexcept { return FAttributes.get(); }
   // The child list, nullptr until the first child. Children read as a chain become
   // the list here.
-  THtNodeList* ChildNodeList() const;
+  THtNodeList* ChildNodeList() const { return ListOrNull(); }
   // The first child, nullptr without children; the others follow as NextSibling.
   THtNode* FirstChild() const noexcept {
     if (THtNode* c = FNodes.Chain()) return c;
@@ -306,6 +306,19 @@ class THtNode : public THtArenaObject {
   // Document order: the first child, else the next sibling of the node or of the
   // nearest ancestor that has one; nullptr at the end of the whole tree.
   THtNode* NextNode() const noexcept;
+  // Document order within Top's subtree (this node in it): the first child, else
+  // NextAfterSubtree.
+  THtNode* NextInSubtree(const THtNode* Top) const noexcept {
+    if (THtNode* c = FirstChild()) return c;
+    return NextAfterSubtree(Top);
+  }
+  // The node after this one's subtree within Top's: the next sibling of this node
+  // or of its nearest ancestor below Top that has one; nullptr at Top's end.
+  THtNode* NextAfterSubtree(const THtNode* Top) const noexcept {
+    for (const THtNode* n = this; n && n != Top; n = n->FParent)
+      if (n->FNextSibling) return n->FNextSibling;
+    return nullptr;
+  }
   // The last descendant of the previous sibling, else the parent.
   THtNode* PreviousNode() const noexcept;
   // The deepest last descendant, or the node itself.

@@ -47,16 +47,6 @@ struct TOperandCache {
   std::unordered_map<TKey, TResult, TKeyHash> Results;
 };
 
-// The next node after n in document order within Top's subtree, nullptr at its end.
-THtNode* NextInSubtree(const THtNode* n, const THtNode* Top) {
-  if (THtNode* c = n->FirstChild()) return c;
-  while (n && n != Top) {
-    if (THtNode* s = n->NextSibling()) return s;
-    n = n->Parent();
-  }
-  return nullptr;
-}
-
 // An unquoted operand written as a number ("10", "-3", "2.5") is a literal.
 bool IsNumberText(StringView s) {
   size_t i = (!s.empty() && (s[0] == u'-' || s[0] == u'+')) ? 1 : 0;
@@ -249,7 +239,7 @@ class TXPathEvaluator {
   void DeeperValue(const TXPathNode& Step, THtNode* c) {
     for (THtNode* top = c;;) {
       THtNode* found = nullptr;
-      for (THtNode* d = top->FirstChild(); d; d = NextInSubtree(d, top)) {
+      for (THtNode* d = top->FirstChild(); d; d = d->NextInSubtree(top)) {
         if (Passes(Step, d, d->ChildIndex())) {
           found = d;
           break;

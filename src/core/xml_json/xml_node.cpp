@@ -17,16 +17,6 @@ namespace {
   throw EHtXML(u"Node index " + IntToStr(Index) + u" out of range");
 }
 
-// The next node after n in document order inside Top's subtree; nullptr at its end.
-THtNode* NextInSubtree(const THtNode* n, const THtNode* Top) {
-  if (THtNode* c = n->FirstChild()) return c;
-  while (n && n != Top) {
-    if (THtNode* s = n->NextSibling()) return s;
-    n = n->Parent();
-  }
-  return nullptr;
-}
-
 // Copies what a node holds by itself (not its children) from s to d.
 void CopyOwnFields(const THtNode& s, THtNode& d) {
   d.SetTag(s.TagName());
@@ -348,7 +338,7 @@ void THtXMLNode::LowerAttributes() {
 }
 
 void THtXMLNode::RemoveNamespaces() {
-  for (THtNode* n = NextInSubtree(this, this); n; n = NextInSubtree(n, this)) {
+  for (THtNode* n = NextInSubtree(this); n; n = n->NextInSubtree(this)) {
     const String& t = n->Tag();
     const size_t p = t.find(u':');
     if (p != String::npos) n->SetTag(StringView(t).substr(p + 1));
