@@ -83,6 +83,15 @@ for kind, libs in (("HtmlParse", ("Ours", "Libxml2", "Gumbo")),
             continue
         print("%-22s %8.1f %s" % (kind + " " + inp, next(iter(got[0][1].values()))["input_MB"],
               "   ".join("%s %.1fx" % (l, max(b["mem_per_MB"] for b in r.values())) for l, r in got)))
+pairs = sorted(n for n in runs if "_Pair" in n)
+if pairs:
+    print()
+    print("interleaved pairs (both sides in every iteration, thread CPU time): median ratio of the")
+    print("iterations per run, and the 10th-90th percentiles of each run")
+    for n in pairs:
+        r = [runs[n][k] for k in sorted(runs[n])]
+        print("%-34s %s   %s" % (n, " ".join("%.2f" % b["ratio_median"] for b in r),
+              " ".join("%.2f-%.2f" % (b["ratio_p10"], b["ratio_p90"]) for b in r)))
 o, k = runs.get("BM_TemplateNested_Ours"), runs.get("BM_TemplateNested_Kainjow")
 if o and k:
     print("\ntemplate output: ours %d bytes, kainjow %d bytes" %

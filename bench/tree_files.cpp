@@ -25,6 +25,8 @@
 // blocks from 128 KB are mmapped, so every side faults its pages in again). The
 // first iteration in the process is timed on its own ("first_ms", cold heap); the
 // steady iterations follow.
+// The pairs (XmlLoad_PairPugixml, JsonTree_PairRapidJSON) run both sides in every
+// iteration, one after the other, and give the ratios of the iterations (MeasurePair).
 // Run one benchmark per process (--benchmark_filter='^XmlLoad_Ours/goods$') to read
 // its peak memory: the counters give the peak resident size of the process, the
 // size after loading the input, and "mem_per_MB", the growth per MB of the largest
@@ -38,6 +40,7 @@
 #include <malloc.h>
 #include <rapidjson/document.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -390,6 +393,86 @@ void JsonTree_Nlohmann(benchmark::State& state, const std::string& Name) {
   });
 }
 
+// ---- interleaved pairs ----------------------------------------------------------
+
+// The processors of this machine change speed from one second to the next, so two
+// benchmarks run one after the other compare the processor's moods as much as the
+// libraries. Here both sides load the same documents in every iteration, one right
+// after the other (which one goes first alternates), each timed by the thread's CPU
+// clock, under the same heap policy: the counters give the median of the
+// iterations' ratios (ours over the peer's; below 1 we are faster), their 10th and
+// 90th percentiles, and each side's mean time.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+template <class TOurs, class TPeer>
+void MeasurePair(benchmark::State& state, const TInput& In, TOurs Ours, TPeer Peer) {
+  const auto pass = [&](auto& Work) {
+    const double t0 = ThreadCpuMs();
+    for (const std::string& d : In.Docs) {
+      Work(d);
+      if (!kHeapKept) THtNodeArena::ReleaseKeptBlocks();
+    }
+    return ThreadCpuMs() - t0;
+  };
+  std::vector<double> ratios;
+  double ours = 0, peer = 0;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double o = 0, p = 0;
+    if (oursFirst) {
+      o = pass(Ours);
+      p = pass(Peer);
+    } else {
+      p = pass(Peer);
+      o = pass(Ours);
+    }
+    oursFirst = !oursFirst;
+    ours += o;
+    peer += p;
+    ratios.push_back(o / std::max(p, 1e-9));
+  }
+  if (ratios.empty()) return;
+  std::sort(ratios.begin(), ratios.end());
+  const auto at = [&](double Q) { return ratios[size_t(Q * double(ratios.size() - 1) + 0.5)]; };
+  const double n = double(ratios.size());
+  state.counters["ratio_median"] = at(0.5);
+  state.counters["ratio_p10"] = at(0.1);
+  state.counters["ratio_p90"] = at(0.9);
+  state.counters["ours_ms"] = ours / n;
+  state.counters["peer_ms"] = peer / n;
+  state.counters["heap_kept"] = kHeapKept;
+}
+
+void XmlLoad_PairPugixml(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  MeasurePair(
+      state, *in, [](const std::string& d) { benchmark::DoNotOptimize(OurXml(d)); },
+      [](const std::string& d) {
+        pugi::xml_document doc;
+        PugiLoad(d, doc);
+        benchmark::DoNotOptimize(doc.first_child());
+      });
+}
+
+void JsonTree_PairRapidJSON(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  MeasurePair(
+      state, *in,
+      [](const std::string& d) { benchmark::DoNotOptimize(THtXMLNode::CreatefromJSONBytes(d)); },
+      [](const std::string& d) {
+        rapidjson::Document doc;
+        doc.Parse(d.c_str(), d.size());
+        if (doc.HasParseError()) std::abort();
+        benchmark::DoNotOptimize(doc.IsObject());
+      });
+}
+
 // Every work on each of its inputs, named WORK_LIBRARY/INPUT.
 const bool kRegistered = [] {
   using TFn = void (*)(benchmark::State&, const std::string&);
@@ -410,6 +493,8 @@ const bool kRegistered = [] {
       {"JsonTree_Ours", JsonTree_Ours, {"cards", "isocodes"}},
       {"JsonTree_RapidJSON", JsonTree_RapidJSON, {"cards", "isocodes"}},
       {"JsonTree_Nlohmann", JsonTree_Nlohmann, {"cards", "isocodes"}},
+      {"XmlLoad_PairPugixml", XmlLoad_PairPugixml, {"goods", "mime", "dbus"}},
+      {"JsonTree_PairRapidJSON", JsonTree_PairRapidJSON, {"cards", "isocodes"}},
   };
   for (const auto& w : works)
     for (const char* input : w.Inputs) {

@@ -7,7 +7,8 @@
 // An item source has THtmlParser's item fields (TagType, Value, TagClosed,
 // IsCloseTag, Attributes, StartPos, FStackLevel), NextItem, and the tag name either
 // as THtmlParser's Tag or as a pointer TagName to a name it holds; a source other
-// than THtmlParser also has NextMiscItem (TXMLReader::NextAfterRoot).
+// than THtmlParser also has NextMiscItem (TXMLReader::NextAfterRoot), and may hand
+// the blanks before an item over with it (BlanksBefore).
 #pragma once
 
 #include <algorithm>
@@ -143,6 +144,22 @@ class TXMLReader {
         continue;
       }
       placeText();
+      // A reader over bytes may hand the blanks between two pieces of markup (an
+      // indentation) over with the item after them, as the text item they are.
+      if constexpr (requires { P.BlanksBefore(); }) {
+        if (P.BlanksBefore()) {
+          if (size_t added; AppendBlanksInPlace(Node, P, added)) {
+            appended = true;
+            if (Node.HasChildren()) blanksAfter += added;
+          } else {
+            // Kept as a text of its own (xml:space="preserve").
+            text.resize(P.TextUnitsAtMost());
+            text.resize(P.DecodeText(text.data()));
+            anyText = true;
+            placeText();
+          }
+        }
+      }
       if (P.TagType == TT::htIdent) {
         if (P.IsCloseTag) {
           if (TagOf(P) == Node.TagName()) {

@@ -430,6 +430,11 @@ class TUtf8XMLItems {
     }
     return Value;
   }
+  // Blanks between two pieces of markup (an indentation) come with the item of the
+  // markup after them, as a pending text the tree builder places before that item
+  // (TextKnownBlank holds; DecodeText or TextUnitsAtMost as for a text item). Not
+  // the blanks at the end of the bytes.
+  bool BlanksBefore() const noexcept { return blanksBefore_ && textPending_; }
   bool TextKnownNotBlank() const noexcept { return textPending_ && !textAmp_ && textAbove_; }
   bool TextKnownBlank() const noexcept { return textPending_ && !textAmp_ && !textAbove_; }
   size_t TextUnitsAtMost() const noexcept { return size_t(textEnd_ - textBegin_); }
@@ -450,6 +455,7 @@ class TUtf8XMLItems {
   const char* textBegin_ = nullptr;
   const char* textEnd_ = nullptr;
   bool textPending_ = false;
+  bool blanksBefore_ = false;
   bool textAmp_ = false;
   bool textHigh_ = true;
   bool textAbove_ = true;
@@ -557,6 +563,7 @@ bool TUtf8XMLItems::NextItem() {
   if (p_ >= end_) HandOver();
   TagClosed = false;
   IsCloseTag = false;
+  blanksBefore_ = false;
   if (*p_ != '<') {
     TRunSeen seen;
     const char* e = FindStop<false>(p_, end_, '<', seen);
@@ -568,8 +575,12 @@ bool TUtf8XMLItems::NextItem() {
     textRaw_ = seen.Blanks ? TRaw::LineEnds : TRaw::Kept;
     textPending_ = true;
     p_ = e;
-    TagType = TT::htString;
-    return true;
+    // An indentation goes with the markup after it: one item, not two.
+    if (seen.Above || seen.Amp || e == end_) {
+      TagType = TT::htString;
+      return true;
+    }
+    blanksBefore_ = true;
   }
   if (end_ - p_ < 2) HandOver();
   const char c = p_[1];
