@@ -18,7 +18,6 @@
 #include "core/base/hash.h"
 #include "core/encoding/codepage.h"
 #include "core/html/entities.h"
-#include "core/html/parser_unit.h"
 #include "core/xml_json/xml_node.h"
 #include "core/xml_json/xml_text_model.h"
 
@@ -1119,7 +1118,9 @@ bool ReadUtf8XML(THtXMLNode& Node, std::string_view Bytes, THtmlEncoding AEncodi
     Bytes.remove_prefix(3);
     utf8 = true;
   }
-  InitParserUnit();
+  // The HTML tables (InitParserUnit) are not needed here: the named references are
+  // looked up in the entity dictionary, made on its first use, and a document
+  // handed over goes to the general reader, which makes them.
   const std::vector<String>* pis = Node.ProcessingInstructins();
   const size_t piCount = pis ? pis->size() : 0;
   const TT tagType = Node.TagType;
