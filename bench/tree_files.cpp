@@ -25,8 +25,9 @@
 // blocks from 128 KB are mmapped, so every side faults its pages in again). The
 // first iteration in the process is timed on its own ("first_ms", cold heap); the
 // steady iterations follow.
-// The pairs (XmlLoad_PairPugixml, JsonTree_PairRapidJSON) run both sides in every
-// iteration, one after the other, and give the ratios of the iterations (MeasurePair).
+// The pairs (XmlLoad_PairPugixml, XmlLoadRead_PairPugixml, JsonTree_PairRapidJSON)
+// run both sides in every iteration, one after the other, and give the ratios of the
+// iterations (MeasurePair).
 // Run one benchmark per process (--benchmark_filter='^XmlLoad_Ours/goods$') to read
 // its peak memory: the counters give the peak resident size of the process, the
 // size after loading the input, and "mem_per_MB", the growth per MB of the largest
@@ -459,6 +460,47 @@ void XmlLoad_PairPugixml(benchmark::State& state, const std::string& Name) {
       });
 }
 
+// Loading and then asking for every text and attribute value in the program's form
+// (ours a UTF-16 view, pugixml's a pointer to its bytes), reading its first unit: a
+// value kept as UTF-8 by the load is decoded here, so the load's saving is not
+// counted where a program reads what it loaded.
+uint32_t FirstUnit(const THtText& V) {
+  return V.empty() ? 0 : V.data()[0];
+}
+void XmlLoadRead_PairPugixml(benchmark::State& state, const std::string& Name) {
+  const TInput* in = Input(state, Name);
+  if (!in) return;
+  MeasurePair(
+      state, *in,
+      [](const std::string& d) {
+        const std::unique_ptr<THtXMLNode> root = OurXml(d);
+        uint32_t sum = 0;
+        for (const THtNode* n = root.get(); n; n = n->NextInSubtree(root.get())) {
+          sum += FirstUnit(n->Content());
+          if (const THtAttributes* a = n->Attributes())
+            for (const THtAttribute& e : a->List()) sum += FirstUnit(e.Value);
+        }
+        benchmark::DoNotOptimize(sum);
+      },
+      [](const std::string& d) {
+        pugi::xml_document doc;
+        PugiLoad(d, doc);
+        uint32_t sum = 0;
+        pugi::xml_node n = doc;
+        while (n) {
+          sum += uint8_t(n.value()[0]);
+          for (const pugi::xml_attribute& a : n.attributes()) sum += uint8_t(a.value()[0]);
+          if (n.first_child()) {
+            n = n.first_child();
+            continue;
+          }
+          while (n && !n.next_sibling()) n = n.parent();
+          if (n) n = n.next_sibling();
+        }
+        benchmark::DoNotOptimize(sum);
+      });
+}
+
 void JsonTree_PairRapidJSON(benchmark::State& state, const std::string& Name) {
   const TInput* in = Input(state, Name);
   if (!in) return;
@@ -494,6 +536,7 @@ const bool kRegistered = [] {
       {"JsonTree_RapidJSON", JsonTree_RapidJSON, {"cards", "isocodes"}},
       {"JsonTree_Nlohmann", JsonTree_Nlohmann, {"cards", "isocodes"}},
       {"XmlLoad_PairPugixml", XmlLoad_PairPugixml, {"goods", "mime", "dbus"}},
+      {"XmlLoadRead_PairPugixml", XmlLoadRead_PairPugixml, {"goods", "mime", "dbus"}},
       {"JsonTree_PairRapidJSON", JsonTree_PairRapidJSON, {"cards", "isocodes"}},
   };
   for (const auto& w : works)
