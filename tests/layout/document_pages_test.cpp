@@ -206,18 +206,35 @@ TEST_P(DocumentPagesTest, RootHeightDecidesTheLabelsPages) {
   }
 }
 
-// A float that a page too small for it cannot place made every page alike: the
-// paging never ended. Each page must move something on, or the paging stops.
-TEST_P(DocumentPagesTest, AFloatNoPageCanPlaceEndsThePaging) {
-  for (const char16_t* size : {u"26mm 11mm", u"20mm 8mm", u"58mm 40mm"}) {
-    SCOPED_TRACE(StringToUtf8(size));
+// A label whose float is about as wide as the page, with a paragraph that does
+// not fit below it: the float prints on the first page and the paragraph on
+// the second. (Every page was alike and the paging never ended; then the first
+// page printed blank and the paging stopped there.) A float no page holds
+// whole stays on the first, cut, and the label overflows.
+TEST_P(DocumentPagesTest, ALabelsWideFloatPrintsOnTheFirstPage) {
+  struct Case {
+    const char16_t* Size;
+    std::vector<std::string> Pages;
+    bool Overflow;
+  } cases[] = {{u"26mm 11mm", {"aaaaaaaac", "f"}, false},
+               // (30 px high: the float's 20 px under the margin's 20 do not fit.)
+               {u"20mm 8mm", {"aaaaaaaac", "f"}, true},
+               {u"58mm 40mm", {"aaaaaaaac f"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Size));
     auto d = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
-    d->Parse(u"<!DOCTYPE html><html><head><style>@page {size: " + String(size) +
+    d->Parse(u"<!DOCTYPE html><html><head><style>@page {size: " + String(c.Size) +
              u"; margin: 0}</style></head><body style=\"margin:0;font-size:20px\">"
              u"<div style=\"float:left\">aaaaaaaac</div><p>f</p></body></html>");
     d->GeneratePagesForPrint(0, 0, false, 0);
-    EXPECT_GE(d->Surface().PageCount(), 1);
-    EXPECT_LE(d->Surface().PageCount(), 3);
+    ASSERT_EQ(d->Surface().PageCount(), int32_t(c.Pages.size()));
+    for (size_t i = 0; i < c.Pages.size(); ++i) EXPECT_EQ(PageText(*d, int32_t(i)), c.Pages[i]);
+    // Below the paragraph's top margin; the paragraph at the next page's top.
+    EXPECT_NEAR(TextTop(*d, 0, u"aaaaaaaac"), 20, 0.5);
+    if (c.Pages.size() > 1) {
+      EXPECT_NEAR(TextTop(*d, 1, u"f"), 0, 0.5);
+    }
+    EXPECT_EQ(d->PageOverflow, c.Overflow);
   }
 }
 

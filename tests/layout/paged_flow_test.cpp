@@ -181,6 +181,72 @@ TEST_P(PagedFlowTest, AvoidMovesABoxUnderHalfAPageWhole) {
   EXPECT_EQ(Words[0], "w1 w2 w3 w4 w5 ");
 }
 
+// A float placed on a page stays there when the block box after it goes on to
+// the next page whole; the line holding both went on, and a label whose float
+// is about as wide as the page printed a blank first page and nothing after
+// it. Pages of 98 x 42 px: a float of 20 px under the paragraph's top margin
+// fits, the paragraph's line below the float does not. No float is lost or
+// printed twice, and one that does not fit whole goes on with the box.
+TEST_P(PagedFlowTest, FloatsStayOnTheirPageWhenTheBoxAfterThemGoesOn) {
+  struct Case {
+    const char16_t* Html;
+    const char* Pages;
+    std::vector<std::string> Words;
+  } cases[] = {
+      {u"<div id=a style=\"float:left\">aaaaaaaac</div><p id=p>f</p>", "a|p", {"aaaaaaaac ", "f "}},
+      {u"<div id=a style=\"float:right\">aaaaaaaac</div><p id=p>f</p>",
+       "a|p",
+       {"aaaaaaaac ", "f "}},
+      // A narrower float: the paragraph's line fits beside it.
+      {u"<div id=a style=\"float:left\">aaa</div><p id=p>f</p>", "a p", {"aaa f "}},
+      // Text after the float that fits below it.
+      {u"<div id=a style=\"float:left\">aaaaaaaac</div><p id=p style=\"margin:0\">f</p>",
+       "a p",
+       {"aaaaaaaac f "}},
+      // Two floats side by side stay together.
+      {u"<div id=a style=\"float:left\">aaaa</div><div id=b style=\"float:right\">bbbbb</div>"
+       u"<p id=p>f</p>",
+       "a b|p",
+       {"aaaa bbbbb ", "f "}},
+      // The second float, below the first, would cross the bottom: it goes on.
+      {u"<div id=a style=\"float:left\">aaaaaaaac</div><div id=b style=\"float:left\">"
+       u"bbbbbbbbb</div><p id=p>f</p>",
+       "a|b p",
+       {"aaaaaaaac ", "bbbbbbbbb f "}},
+      // A float taller than the page, first on it, stays and is cut by the page.
+      {u"<div id=a style=\"float:left;height:100px\">aaaaaaaac</div><p id=p>f</p>",
+       "a|p",
+       {"aaaaaaaac ", "f "}},
+      // A box that avoids breaks inside goes on whole all the same.
+      {u"<div id=a style=\"float:left\">aaaaaaaac</div><p id=p style=\"page-break-inside:"
+       u"avoid\">f</p>",
+       "a|p",
+       {"aaaaaaaac ", "f "}},
+      // ... also after content, before a box beside floats, under half a page
+      // high, that avoids breaks inside.
+      {u"<div id=x style=\"height:5px\"></div><div id=a style=\"float:left;width:98px\">"
+       u"aaaaaaaac</div><div id=p style=\"height:20px;page-break-inside:avoid;overflow:hidden\">"
+       u"f</div>",
+       "x a|p",
+       {"aaaaaaaac ", "f "}},
+      // Content before them on the page (the page cut the second float).
+      {u"<div id=x style=\"height:10px\"></div><div id=a style=\"float:left\">aaaaaaaac</div>"
+       u"<div id=b style=\"float:left\">bbbbbbbbb</div><p id=p style=\"margin-top:0\">f</p>",
+       "x a|b p",
+       {"aaaaaaaac ", "bbbbbbbbb f "}},
+      // Inside a container, which goes on on the next page with the paragraph.
+      {u"<div id=c><div id=a style=\"float:left\">aaaaaaaac</div><p id=p>f</p></div>"
+       u"<p id=q>g</p>",
+       "a|p|q",
+       {"aaaaaaaac ", "f ", "g "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(httest::U8(c.Html));
+    EXPECT_EQ(Pages(c.Html, 98, 42), c.Pages);
+    EXPECT_EQ(Words, c.Words);
+  }
+}
+
 TEST_P(PagedFlowTest, LinesTallerThanAPageStillPaginate) {
   const PageCase cases[] = {
       {u"<div id=a style=\"height:50px\"></div><div id=b style=\"line-height:150px\">x</div>"

@@ -464,6 +464,13 @@ class TFlow : public THtArenaObject {
   // it back; true when the pass stops.
   bool FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBefore);
   void DropLine(float BottomBefore);
+  // A block line whose box Box goes on to the next page without a part on
+  // this one: the floats the line placed before the box that fit on this page
+  // (in order, up to the first that does not) stay on it and count as kept.
+  // Returns the first float that goes on with the box (Box when all stay);
+  // AfterKept: the run after the last float that stays (Start when none does).
+  THtLineBlock* KeepFloatsBefore(THtLineBlock* Start, THtLineBlock* Box, bool EmptyPage,
+                                 THtLineBlock*& AfterKept);
   // The part of the box of the block child E above the page: all the pages
   // before held of a box that began there, the top margin of one at the top of
   // a page its owner goes on to after a break that was not forced; 0 otherwise.

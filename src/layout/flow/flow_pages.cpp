@@ -73,6 +73,14 @@ bool Sliceable(const TElement* E) {
   return InFlowBlockBox(E) && !E->IsReplacedElement() && E->ColumnCount() <= 1 && !Vertical(E);
 }
 
+// A floated box's run in its container's flow (a footnote is taken out of the
+// flow, not floated in it).
+bool FloatRun(const THtLineBlock* B) {
+  const TBaseElementStyle* s = B->E && !B->IsText() ? B->E->BaseStyle() : nullptr;
+  return B->Flags.contains(F::trfOutofFlow) && s && s->Float() != TFloat::fNone &&
+         s->Float() != TFloat::fFootNote;
+}
+
 // A forced break's "orientation" attribute sets the next page's, or, when the
 // break does not end the page (ThisPage: nothing is on it yet), this page's.
 void TakeOrientation(TElement* E, THtDocument* Doc, bool ThisPage = false) {
@@ -506,7 +514,9 @@ bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBe
   };
   auto stopBefore = [&] {
     MakeIncomplete(Owner, false);
+    // (Floats before a block box stay on this page if they fit.)
     LastBlocktoPrint = Start;
+    if (l.IsBlock && l.FirstBox) KeepFloatsBefore(Start, l.FirstBox, emptyPage, LastBlocktoPrint);
     DropLine(BottomBefore);
     return true;
   };
@@ -584,10 +594,52 @@ bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBe
     LastBlockContinues = placed;
     if (!LastBlockContinues) {
       --FPage.Kept;
+      // The floats before it that fit stay here, and the flow with them.
+      THtLineBlock* kept = nullptr;
+      LastBlocktoPrint = KeepFloatsBefore(Start, l.FirstBox, emptyPage, kept);
       DropLine(BottomBefore);
     }
   }
   return true;
+}
+
+THtLineBlock* TFlow::KeepFloatsBefore(THtLineBlock* Start, THtLineBlock* Box, bool EmptyPage,
+                                      THtLineBlock*& AfterKept) {
+  AfterKept = Start;
+  THtDocument* d = Owner->Document();
+  if (!d || !Box) return Box;
+  // The room as it is now: a child's top margin that collapsed through the
+  // owner's top has moved the owner down since the pass began.
+  float room = FPage.Room;
+  if (FPage.Columns <= 1 && !Vertical(Owner))
+    room = std::min(room, WholePx(double(d->PageBottom()) - double(ContentTopOnPage(Owner))));
+  THtLineBlock* goesOn = Box;
+  bool shows = false;
+  for (THtLineBlock* b = Start; b && b != Box; b = b->NextBlock()) {
+    if (b->InFlow() && RunShowsSomething(b)) break;
+    if (FloatRun(b)) {
+      // A float stays when it was placed in this pass with its top on the page
+      // and its box fits above the bottom (up to a pixel of rounding), or, first
+      // on a page that held nothing, when no page would hold it whole. A later
+      // float never stands above an earlier one: the first that goes on ends
+      // the walk.
+      const float bottom = b->Top + b->LogicalHeight;
+      if (!b->Flags.contains(F::trfProcessed) || !(b->Top < room) ||
+          !(bottom <= room + 1.0f || (EmptyPage && AfterKept == Start))) {
+        goesOn = b;
+        break;
+      }
+      AfterKept = b->NextBlock();
+      shows = shows || b->LogicalHeight > 0;
+    }
+    if (b == LastBlock) break;
+  }
+  if (AfterKept != Start) {
+    // The page holds a part of the flow: its container keeps it here.
+    ++FPage.Kept;
+    if (shows) d->PageHasContent = true;
+  }
+  return goesOn;
 }
 
 void TFlow::FinishPass() {
