@@ -155,25 +155,34 @@ TEST_P(DocumentPagesTest, LabelPageRuleGivesOnePageAndItsMargins) {
   EXPECT_EQ(PageText(*d, 0), "Label");
 }
 
-// Margins are whole pixels, each rounded: 2 mm is 7.56 px and counts 8, so a
-// label box as tall as the paper's 36 mm between them (136 px) stands 0.9 px past
-// the page's content bottom; that is rounding, not content cut off. A box taller
-// than the page goes on on a second page (so the label does not fit), and
-// nothing of it lies outside a page; a picture taller than the page does.
+// The page's height and margins are whole pixels, each rounded: 2 mm is 7.56 px
+// and counts 8, 40 mm (151.18 px) counts 151, so a label box as tall as the
+// paper's 36 mm between the margins (136.06 px) stands 1.06 px past the page's
+// content bottom; on a 25 mm page (94.49 px, 94) a box of its 21 mm (79.37 px)
+// stands 1.37 px past. That is rounding, not content cut off: such a template
+// must print on one page. A box taller than the page goes on on a second page (so
+// the label does not fit), and nothing of it lies outside a page; a picture
+// taller than the page does.
 TEST_P(DocumentPagesTest, ABoxAsTallAsThePageBetweenRoundedMarginsFits) {
-  const String rule = u"@page {size: 58mm 40mm; margin: 2mm 4mm 2mm 4mm}";
+  const char16_t* const label58 = u"@page {size: 58mm 40mm; margin: 2mm 4mm 2mm 4mm}";
+  const char16_t* const label43 = u"@page {size: 43mm 25mm; margin: 2mm 4mm 2mm 4mm}";
   struct Case {
+    const char16_t* Rule;
     const char16_t* Html;
     int32_t Pages;
     bool Overflow;
   } cases[] = {
-      {u"<div style=\"width:189px;overflow:hidden;height:136px\">x</div>", 1, false},
-      {u"<div style=\"width:189px;overflow:hidden;height:138px\">x</div>", 2, false},
-      {u"<img style=\"display:block;width:189px;height:138px\">", 2, true},
+      {label58, u"<div style=\"width:189px;overflow:hidden;height:136px\">x</div>", 1, false},
+      {label58, u"<div style=\"width:50mm;overflow:hidden;height:36mm\">x</div>", 1, false},
+      {label43, u"<div style=\"width:35mm;overflow:hidden;height:21mm\">x</div>", 1, false},
+      {label58, u"<div style=\"width:189px;overflow:hidden;height:137px\">x</div>", 2, false},
+      {label58, u"<div style=\"width:189px;overflow:hidden;height:138px\">x</div>", 2, false},
+      {label43, u"<div style=\"width:35mm;overflow:hidden;height:81px\">x</div>", 2, false},
+      {label58, u"<img style=\"display:block;width:189px;height:138px\">", 2, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(StringToUtf8(c.Html));
-    auto d = Doc(c.Html, rule);
+    SCOPED_TRACE(StringToUtf8(String(c.Rule) + u" " + c.Html));
+    auto d = Doc(c.Html, c.Rule);
     d->GeneratePagesForPrint(0, 0, false, 0);
     EXPECT_EQ(d->Surface().PageCount(), c.Pages);
     EXPECT_EQ(d->PageOverflow, c.Overflow);

@@ -259,9 +259,10 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   Changed = false;
   NeedRecalc = false;
   // Something placed below the page bottom did not fit even an empty page (boxes the
-  // page cuts go on on the next one). The page's margins are whole pixels, each
-  // rounded, so up to a pixel of its height is rounding.
-  if (PageHasContent && SelfFlow && PlacedContentBottom(*SelfFlow) > PageBottom() + 1.0f)
+  // page cuts go on on the next one); a little of it is the rounding of the page's
+  // size and margins.
+  if (PageHasContent && SelfFlow &&
+      PlacedContentBottom(*SelfFlow) > PageBottom() + kPageRoundingPx)
     PageOverflow = true;
   // A section made the page narrower than the width checked before paging.
   if (Page > 0 && ClientWidth < PageCheckedWidth && SelfFlow &&

@@ -270,8 +270,8 @@ bool EndPagedRoot(THtDocument& Doc, float PageArea) {
   const float held = PageArea - top;
   if (held < 1) return false;
   Doc.RootHeightPrinted += held;
-  // (Up to a pixel over is the rounding of the page's and the box's sizes.)
-  return Doc.OuterRect.Bottom > PageArea + 1.0f && Doc.Page < kMaxBoxPages;
+  // (A little over is the rounding of the page's size and margins.)
+  return Doc.OuterRect.Bottom > PageArea + kPageRoundingPx && Doc.Page < kMaxBoxPages;
 }
 
 void PagedOutOfFlowPass(TElement* E) {
@@ -523,9 +523,8 @@ bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBe
   // The box child goes on on the next page, cut at this one's bottom.
   bool boxCut = false;
   if (l.Y + l.Height > FPage.Room && !FPage.Unbreakable) {
-    // (Up to a pixel past the room is the rounding of the page's margins, each a
-    // whole number of pixels.)
-    const float room = FPage.Room + 1.0f;
+    // (A little past the room is the rounding of the page's size and margins.)
+    const float room = FPage.Room + kPageRoundingPx;
     const float boxTop = box ? box->OuterRect.Top + box->MarginTop : 0;
     const float boxBottom = box ? box->OuterRect.Bottom - box->MarginBottom : 0;
     // At least a pixel of the box is on the page, and the box has not gone on
@@ -619,13 +618,13 @@ THtLineBlock* TFlow::KeepFloatsBefore(THtLineBlock* Start, THtLineBlock* Box, bo
     if (b->InFlow() && RunShowsSomething(b)) break;
     if (FloatRun(b)) {
       // A float stays when it was placed in this pass with its top on the page
-      // and its box fits above the bottom (up to a pixel of rounding), or, first
+      // and its box fits above the bottom (up to the page's rounding), or, first
       // on a page that held nothing, when no page would hold it whole. A later
       // float never stands above an earlier one: the first that goes on ends
       // the walk.
       const float bottom = b->Top + b->LogicalHeight;
       if (!b->Flags.contains(F::trfProcessed) || !(b->Top < room) ||
-          !(bottom <= room + 1.0f || (EmptyPage && AfterKept == Start))) {
+          !(bottom <= room + kPageRoundingPx || (EmptyPage && AfterKept == Start))) {
         goesOn = b;
         break;
       }

@@ -22,6 +22,12 @@ class TFlow;
 class THtDocument;
 class THtLineBlock;
 
+// The page's height and its two margins are whole pixels, each rounded, so the
+// room a page gives its content can be up to a pixel and a half less than its
+// size in millimetres gives: a box that reaches that far past the page's content
+// bottom fits the page.
+constexpr float kPageRoundingPx = 1.5f;
+
 // The width a block child of Container fills: its inner width, or one
 // column's with columns.
 float ColumnInnerWidth(const TElement* Container);
