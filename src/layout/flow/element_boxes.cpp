@@ -40,6 +40,9 @@ bool AvoidsFloats(const TElement* E) {
     return true;
   using O = TElementOverflow;
   if (s->OverflowX() != O::eoVisible || s->OverflowY() != O::eoVisible) return true;
+  // A block-level picture (or other replaced box) stands beside the floats, as a
+  // table does, never under them.
+  if (E->IsReplacedElement()) return true;
   return E->Tag() == u"body";
 }
 

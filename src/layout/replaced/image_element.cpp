@@ -319,12 +319,13 @@ bool TImageElement::CalcLayout() {
   // A block-level picture keeps its own size, whatever room the block gives it.
   InnerWidth = ContentWidth;
   InnerHeight = ContentHeight;
-  // Auto side margins share the room the picture leaves in its container.
+  // Auto side margins share the room the picture leaves in its container, beside
+  // the container's floats (it stands beside them, as a table does).
   if (const TBaseElementStyle* s = BaseStyle(); s && Parent() && InFlowBlockBox(this)) {
     const bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
     if (TElement* c = FlowContainer(this); c && (leftAuto || rightAuto)) {
-      const float room =
-          ColumnInnerWidth(c) - InnerWidth - InnerDeltaX() - (BorderLeft + BorderRight);
+      const float room = (c->FloatMap() ? RoomBesideFloats(this, c) : ColumnInnerWidth(c)) -
+                         InnerWidth - InnerDeltaX() - (BorderLeft + BorderRight);
       if (leftAuto && rightAuto)
         MarginLeft = MarginRight = std::max(0.0f, room / 2);
       else if (leftAuto)

@@ -317,11 +317,13 @@ bool LayoutCSSTable(TElement* T) {
   if (tableBox) {
     T->InnerWidth = std::max(0.0f, tableWidth);
     T->SizeFlags.include(SF::sfDefiniteWidth);
-    // Auto side margins share the room a block-level table leaves.
+    // Auto side margins share the room a block-level table leaves beside the
+    // container's floats.
     const bool leftAuto = s->MarginLeft().GetAuto(), rightAuto = s->MarginRight().GetAuto();
     if (d != D::dsInlineTable && container && (leftAuto || rightAuto)) {
-      const float rest = ColumnInnerWidth(container) - T->InnerWidth - T->InnerDeltaX() -
-                         T->BorderLeft - T->BorderRight;
+      const float rest = (container->FloatMap() ? RoomBesideFloats(T, container)
+                                                : ColumnInnerWidth(container)) -
+                         T->InnerWidth - T->InnerDeltaX() - T->BorderLeft - T->BorderRight;
       if (leftAuto && rightAuto)
         T->MarginLeft = T->MarginRight = std::max(0.0f, rest / 2);
       else if (leftAuto)

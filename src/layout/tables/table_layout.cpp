@@ -151,9 +151,11 @@ void TTableElement::CalcTableColumns() {
   }
   if (!Columns || Columns->Count() != FColCount) CalcMinMaxWidth();
   Columns->ResolveColumnWidths(x);
-  // Auto side margins (and align=center) place the table in its container.
+  // Auto side margins (and align=center) place the table in its container, beside
+  // the floats there.
   if (s && c)
-    ShareAutoMargins(this, containerW - InnerWidth - InnerDeltaX() - BorderLeft - BorderRight);
+    ShareAutoMargins(this, (besideFloats ? RoomBesideFloats(this, c) : containerW) - InnerWidth -
+                               InnerDeltaX() - BorderLeft - BorderRight);
 }
 
 float TTableElement::GivenHeight() const {
