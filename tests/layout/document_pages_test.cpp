@@ -56,7 +56,9 @@ struct DocumentPagesTest : TRoleTest {
     return r;
   }
   // The y of the first recorded text s on page I in page coordinates.
-  static float TextTop(THtDocument& D, int32_t I, StringView S) {
+  static float TextTop(THtDocument& D, int32_t I, StringView S) { return TextRect(D, I, S).Top; }
+  // The rectangle of the first recorded text s on page I in page coordinates.
+  static TRectF TextRect(THtDocument& D, int32_t I, StringView S) {
     std::vector<THtMatrixData> stack(1);
     const THtMetaList* l = Meta(D).PageMeta(I)->Meta.get();
     for (int32_t k = 0; l && k < l->Count(); ++k) {
@@ -69,10 +71,10 @@ struct DocumentPagesTest : TRoleTest {
           stack.pop_back();
       }
       if (auto* t = dynamic_cast<THtMetaTextRec*>(rec); t && t->Text() == S)
-        return stack.back().TransformRect(t->R).Top;
+        return stack.back().TransformRect(t->R);
     }
     ADD_FAILURE() << "no text " << httest::U8(S) << " on page " << I;
-    return -1;
+    return TRectF{-1, -1, -1, -1};
   }
 };
 HT_ENGINE_ROLES(DocumentPagesTest);
@@ -320,6 +322,34 @@ TEST_P(DocumentPagesTest, PagesTakeWhatFitsAndEndWhenAllIsPlaced) {
   EXPECT_TRUE(d->Flags.contains(TElementFlag::efCompletelyDrawn));
   // Text sits inside the page margins.
   EXPECT_NEAR(TextTop(*d, 1, u"p3"), 15, 0.5);
+}
+
+// A label's flex rows print as the screen shows them: the second item of a
+// space-between row at the right edge, a growing item pushing the last one
+// there too (they printed together on the left); a row that does not fit the
+// rest of the page prints whole on the next.
+TEST_P(DocumentPagesTest, FlexRowsPrintAsOnScreen) {
+  const char16_t* style = u"@page {size: 200px 100px; margin: 0} .fx {display:flex}";
+  auto d =
+      Doc(u"<div class=fx style=\"justify-content:space-between\"><span>LEFT</span><span>RIGHT"
+          u"</span></div><div class=fx><span style=\"flex:1\">grow</span><span>end</span></div>"
+          u"<div style=\"height:30px\"></div><div class=fx style=\"align-items:center\"><span "
+          u"style=\"height:40px;width:10px;display:block\">a</span><span>mid</span></div>",
+          style);
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_EQ(d->Surface().PageCount(), 2);
+  EXPECT_EQ(PageText(*d, 0), "LEFT RIGHT grow end");
+  EXPECT_EQ(PageText(*d, 1), "a mid");
+  EXPECT_NEAR(TextRect(*d, 0, u"LEFT").Left, 0, 0.5);
+  EXPECT_NEAR(TextRect(*d, 0, u"RIGHT").Right, 200, 0.5);
+  EXPECT_NEAR(TextRect(*d, 0, u"grow").Left, 0, 0.5);
+  EXPECT_NEAR(TextRect(*d, 0, u"end").Right, 200, 0.5);
+  EXPECT_NEAR(TextTop(*d, 0, u"RIGHT"), TextTop(*d, 0, u"LEFT"), 0.5);
+  EXPECT_NEAR(TextTop(*d, 0, u"end"), TextTop(*d, 0, u"grow"), 0.5);
+  // Page 2: the row at its top, "mid" centred beside the 40 px item.
+  EXPECT_NEAR(TextTop(*d, 1, u"a"), 0, 0.5);
+  EXPECT_NEAR(TextTop(*d, 1, u"mid"), 10, 0.5);
+  EXPECT_NEAR(TextRect(*d, 1, u"mid").Left, 10, 0.5);
 }
 
 TEST_P(DocumentPagesTest, AtomicBoxesAndFloatsOnLaterPagesAndPagingTwice) {

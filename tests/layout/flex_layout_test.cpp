@@ -1,11 +1,12 @@
 // Flex layout through the document's size calculation: wrapping into flex
 // lines, justify-content, growing and shrinking, the reverse directions,
 // alignment across a row and inside a column, stretching the lines of a
-// container of definite height, and paged documents laying flex containers
-// out as ordinary flows.
+// container of definite height, and paged documents laying out as flex the
+// containers that fit on a page, those higher than a page as ordinary flows.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "canvas/test_canvas.h"
 #include "layout/document/document.h"
@@ -365,24 +366,81 @@ TEST_P(FlexLayoutTest, RowContentWidthsSumItsItems) {
   EXPECT_FLOAT_EQ(ById(u"g")->InnerWidth, 70);
 }
 
-TEST_P(FlexLayoutTest, PagedFlexLaysOutAsAFlow) {
+struct PagedFlexCase {
+  const char* What;
+  const char16_t* Html;
+  std::vector<const char16_t*> Ids;
+};
+
+// A flex container that fits on a page is laid out in pages exactly as on
+// screen (it was laid out as an ordinary flow, so a printed label's row put
+// its items together on the left).
+TEST_P(FlexLayoutTest, PagedFlexThatFitsAPageIsLaidOutAsOnScreen) {
+  const PagedFlexCase cases[] = {
+      {"space-between row",
+       u"<div id=f style=\"display:flex;justify-content:space-between\"><span id=a>LEFT</span>"
+       u"<span id=b>RIGHT</span></div>",
+       {u"f", u"a", u"b"}},
+      {"growing item",
+       u"<div id=f style=\"display:flex\"><span id=a style=\"flex:1\">grow</span>"
+       u"<span id=b>end</span></div>",
+       {u"f", u"a", u"b"}},
+      {"align-items center",
+       u"<div id=f style=\"display:flex;align-items:center\"><div id=a style=\"height:60px;"
+       u"width:30px\"></div><div id=b>mid</div></div>",
+       {u"f", u"a", u"b"}},
+      {"column",
+       u"<div id=f style=\"display:flex;flex-direction:column;align-items:flex-end\">"
+       u"<div id=a>one</div><div id=b>two</div></div>",
+       {u"f", u"a", u"b"}},
+      {"nested row in a row item, after a paragraph",
+       u"<p id=p style=\"margin:0\">text</p><div id=f style=\"display:flex\"><div id=a "
+       u"style=\"flex:1;display:flex;justify-content:flex-end\"><span id=b>in</span></div>"
+       u"<div id=c style=\"width:50px\"><div id=d>x y</div></div></div>",
+       {u"p", u"f", u"a", u"b", u"c", u"d"}},
+  };
+  for (const PagedFlexCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Layout(c.Html);
+    std::vector<TRectF> screen;
+    for (const char16_t* id : c.Ids) screen.push_back(Box(id));
+    Layout(c.Html, 300, true);
+    EXPECT_TRUE(FlexLaidOut(ById(u"f")));
+    for (size_t i = 0; i < c.Ids.size(); ++i) {
+      SCOPED_TRACE(httest::U8(c.Ids[i]));
+      const TRectF r = Box(c.Ids[i]);
+      EXPECT_NEAR(r.Left, screen[i].Left, 0.01);
+      EXPECT_NEAR(r.Top, screen[i].Top, 0.01);
+      EXPECT_NEAR(r.Right, screen[i].Right, 0.01);
+      EXPECT_NEAR(r.Bottom, screen[i].Bottom, 0.01);
+    }
+  }
+  // The row's items really stand apart.
+  Layout(cases[0].Html, 300, true);
+  EXPECT_NEAR(Box(u"b").Right, 300, 0.01);
+  EXPECT_GT(Box(u"b").Left, Box(u"a").Right);
+}
+
+// A flex container higher than a page is laid out as an ordinary flow, which
+// the pages cut, so that none of it is lost; its items are no flex items then.
+TEST_P(FlexLayoutTest, PagedFlexHigherThanAPageIsLaidOutAsAFlow) {
   const char16_t* html =
-      u"<div id=f style=\"display:flex\"><div id=a style=\"width:20px;height:10px\"></div>"
-      u"<div id=b style=\"width:20px;height:10px\"></div></div>";
+      u"<div id=f style=\"display:flex\"><div id=a style=\"width:20px;height:250px\"></div>"
+      u"<div id=b style=\"width:20px;height:250px\"></div></div>";
   Layout(html);
   EXPECT_TRUE(FlexLaidOut(ById(u"f")));
   EXPECT_FLOAT_EQ(Box(u"b").Top, 0);
   EXPECT_FLOAT_EQ(Box(u"b").Left, 20);
   Layout(html, 300, true);
-  // The block children stack as block lines of an ordinary flow.
   EXPECT_FALSE(FlexLaidOut(ById(u"f")));
   EXPECT_FALSE(IsFlexItem(ById(u"a")));
+  // The first item is a block line that the page cuts: it goes on on the next
+  // page, the second item after it.
   TFlow& f = *ById(u"f")->SelfFlow;
-  ASSERT_EQ(f.LineCount(), 2);
+  ASSERT_EQ(f.LineCount(), 1);
   EXPECT_TRUE(f.GetLine(0)->IsBlock);
-  EXPECT_TRUE(f.GetLine(1)->IsBlock);
-  EXPECT_FLOAT_EQ(Box(u"b").Top, 10);
-  EXPECT_FLOAT_EQ(Box(u"b").Left, 0);
+  EXPECT_EQ(f.FirstNonPrintedBlock, ById(u"a")->FirstRun());
+  EXPECT_FALSE(ById(u"f")->Flags.contains(TElementFlag::efCompletelyDrawn));
 }
 
 TEST_P(FlexLayoutTest, NestedFlexAndTextItems) {

@@ -431,6 +431,100 @@ TEST_P(PagedFlowTest, QuirksBodyFillsThePage) {
             "a|c");
 }
 
+// A flex container that fits on a page is laid out as flex and goes to the
+// next page whole when what is left of this one is too low; one higher than a
+// page is laid out as an ordinary flow that the pages cut. Every word is
+// printed once, in order.
+TEST_P(PagedFlowTest, FlexContainersGoToAPageWholeUnlessHigherThanAPage) {
+  String tall = u"<div id=f style=\"display:flex\"><div id=x>";
+  for (int i = 1; i <= 15; ++i) tall += u"t" + Utf8ToString(std::to_string(i)) + u"<br>";
+  tall += u"</div><div id=y>end</div></div>";
+  const String row =
+      u"<div id=f style=\"display:flex;justify-content:space-between\"><div id=x>l1<br>l2</div>"
+      u"<div id=y>r1</div></div>";
+  const String rows = row + row + row + row + row + row;
+  const std::string rowWords = "l1 l2 r1 ";
+  struct Case {
+    const char* What;
+    String Html;
+    int32_t Height;
+    const char* Pages;
+    std::vector<std::string> Words;  // per page
+  } cases[] = {
+      {"fits below the box",
+       u"<div id=a style=\"height:150px\"></div>" + row,
+       200,
+       "a x y",
+       {rowWords}},
+      {"does not fit the rest of the page",
+       u"<div id=a style=\"height:170px\"></div>" + row,
+       200,
+       "a|x y",
+       {"", rowWords}},
+      {"does not fit, inside a block",
+       u"<div id=a style=\"height:170px\"></div><div>" + row +
+           u"</div><p id=p style=\"margin:0\">after</p>",
+       200,
+       "a|x y p",
+       {"", rowWords + "after "}},
+      {"lines above on the same page",
+       u"<div id=p>p1<br>p2<br>p3<br>p4<br>p5<br>p6<br>p7<br>p8<br>p9</div>" + row,
+       200,
+       "p|x y",
+       {"p1 p2 p3 p4 p5 p6 p7 p8 p9 ", rowWords}},
+      {"rows one after another",
+       rows,
+       190,
+       "x y|x y",
+       {rowWords + rowWords + rowWords + rowWords, rowWords + rowWords}},
+      {"higher than a page: cut as a flow",
+       u"<div id=a style=\"height:50px\"></div>" + tall,
+       200,
+       "a x|x y",
+       {"t1 t2 t3 t4 t5 t6 t7 ", "t8 t9 t10 t11 t12 t13 t14 t15 end "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    EXPECT_EQ(Pages(c.Html, 300, c.Height), c.Pages);
+    EXPECT_EQ(Words, c.Words);
+  }
+  EXPECT_FALSE(FlexLaidOut(ById(u"f")));
+  // The row on page 2 is laid out as flex: its items stand apart.
+  Pages(cases[1].Html, 300, 200);
+  EXPECT_TRUE(FlexLaidOut(ById(u"f")));
+  EXPECT_NEAR(Box(u"y").Right, 300, 0.01);
+  EXPECT_NEAR(Box(u"y").Top, Box(u"x").Top, 0.01);
+}
+
+// The 43 x 25 mm label corpus page: its foot row (article left, price right)
+// and its barcode bars stand on the printed page where the screen puts them.
+TEST_P(PagedFlowTest, LabelRowsOnThePageAsOnScreen) {
+  const String html =
+      Utf8ToString(httest::ReadFile(httest::DataPath("ordinary_pages/label_43x25.html")));
+  ASSERT_FALSE(html.empty());
+  const int32_t w = 163, h = 94;  // 43 x 25 mm at 96 dpi
+  const std::vector<const char16_t*> ids = {u"name", u"bc", u"num", u"foot", u"art", u"pr"};
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  Doc->Parse(html);
+  Doc->CalcSize(w, h);
+  std::vector<TRectF> screen;
+  for (const char16_t* id : ids) screen.push_back(Box(id));
+  Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+  Doc->Parse(html);
+  EXPECT_EQ(LayoutPages(*Doc, w, h).size(), 1u);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(httest::U8(ids[i]));
+    const TRectF r = Box(ids[i]);
+    EXPECT_NEAR(r.Left, screen[i].Left, 0.01);
+    EXPECT_NEAR(r.Top, screen[i].Top, 0.01);
+    EXPECT_NEAR(r.Right, screen[i].Right, 0.01);
+    EXPECT_NEAR(r.Bottom, screen[i].Bottom, 0.01);
+  }
+  // The price ends at the foot's right edge, apart from the article.
+  EXPECT_NEAR(Box(u"pr").Right, Box(u"foot").Right, 0.01);
+  EXPECT_GT(Box(u"pr").Left, Box(u"art").Right);
+}
+
 // On a page the root's percentage height limits are of the page's content
 // height, as on screen of the view's (a declared root height is not used when
 // paged: each page's root box is the page's content box).

@@ -306,6 +306,12 @@ class TElement : public TStyledHTMLNode {
   // -1 while the box begins on the current page. The box is laid out whole, its
   // part above the page's top left out: its content goes on at the page's top.
   float PagedContentTop = -1;
+  // In pages: how a flex container is laid out, decided the first time it is
+  // laid out after every flow started again. One whose flex layout fits on a
+  // page keeps it and goes to a page whole; one higher than a page is laid out
+  // as an ordinary flow that the pages cut, so that nothing of it is lost.
+  enum class TFlexPaging : uint8_t { fpUndecided, fpFlex, fpFlow };
+  TFlexPaging FlexPaging = TFlexPaging::fpUndecided;
 
   // The document drops every animation of the element.
   void DeleteAllAnimations();

@@ -94,9 +94,16 @@ float QuirksStretchExcess(const TElement* E);
 TElement* PercentHeightBase(const TElement* E);
 // Displayed flex or inline-flex.
 bool IsFlexContainer(const TElement* E);
-// A flex container whose flow lays out flex lines (a paged document lays flex
-// containers out as ordinary flows).
+// A flex container whose flow lays out flex lines: always on screen; in pages
+// unless the container is higher than a page (see TElement::FlexPaging), which
+// is laid out as an ordinary flow.
 bool FlexLaidOut(const TElement* E);
+// In pages, the first layout of a flex container whose way is not decided yet
+// (its CalcLayout): laid out as flex, kept so when its border box fits in a
+// page's content height or it is in a box that is never broken, else laid out
+// again as an ordinary flow. Returns what CalcLayout returns.
+bool FlexPagingUndecided(const TElement* E);
+bool LayOutPagedFlex(TElement* E);
 // An item of such a container: a displayed child that is not text and not
 // positioned absolute or fixed.
 bool IsFlexItem(const TElement* E);

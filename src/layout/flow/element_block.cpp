@@ -340,6 +340,7 @@ void TElement::BeforeCalcLayout() {
   Flags.exclude(TElementFlag::efPBBeforeProcessed);
   Flags.exclude(TElementFlag::efPBAfterProcessed);
   PagedContentTop = -1;
+  FlexPaging = TFlexPaging::fpUndecided;
   // (A text has no margins, pseudo-elements or children.)
   const bool text = IsText();
   if (const TBaseElementStyle* s = text ? nullptr : BaseStyle()) ReadMargins(this, s);

@@ -480,6 +480,7 @@ float TElement::MaxContentWidth() const {
 bool TElement::CalcLayout() {
   // Elements displayed as table parts make a table of their own.
   if (IsCSSTableBox(this)) return LayoutCSSTable(this);
+  if (FlexPagingUndecided(this)) return LayOutPagedFlex(this);
   // The container's width is known now: percentages of it hold.
   UpdateRelativeEdges();
   if (InFlowBlockBox(this)) {

@@ -13,6 +13,7 @@
 #include "layout/document/element.h"
 #include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/flow/flow_pages.h"
 
 namespace ht {
 
@@ -26,10 +27,58 @@ bool IsFlexContainer(const TElement* E) {
   return E && !E->IsText() && OneOf(DisplayOf(E), {D::dsFlex, D::dsInlineFlex});
 }
 
+using FP = TElement::TFlexPaging;
+
 bool FlexLaidOut(const TElement* E) {
   if (!IsFlexContainer(E)) return false;
   const THtDocument* d = E->Document();
-  return !d || !d->Paged;
+  return !d || !d->Paged || E->FlexPaging != FP::fpFlow;
+}
+
+bool FlexPagingUndecided(const TElement* E) {
+  if (!E || E->FlexPaging != FP::fpUndecided || !IsFlexContainer(E)) return false;
+  const THtDocument* d = E->Document();
+  return d && d->Paged;
+}
+
+namespace {
+
+// The flex containers inside E decide again (their first layout was in a
+// container that was then laid out otherwise).
+void ForgetFlexPaging(TElement* E) {
+  const auto forget = [](THtNode* N) {
+    auto* e = dynamic_cast<TElement*>(N);
+    if (!e || e->IsText()) return;
+    e->FlexPaging = FP::fpUndecided;
+    ForgetFlexPaging(e);
+  };
+  forget(E->PseudoBefore());
+  for (int32_t i = 0; i < E->Count(); ++i) forget(E->Element(i));
+  forget(E->PseudoAfter());
+}
+
+}  // namespace
+
+bool LayOutPagedFlex(TElement* E) {
+  THtDocument* d = E->Document();
+  // A box that is never broken (inline-flex, floated, positioned, or inside
+  // such a box or another flex container laid out as flex) is never cut.
+  const bool whole = Unbreakable(E);
+  E->FlexPaging = FP::fpFlex;
+  if (whole) return E->CalcLayout();
+  // (The items' lines tell the page it holds something; that is undone when
+  // the container is laid out again.)
+  const bool hadContent = d->PageHasContent;
+  const bool result = E->CalcLayout();
+  const float height = E->CalcHeight() - E->OuterDeltaY();
+  const float page = d->PageBottom() - d->TopDelta();
+  // (Up to a pixel past the page is the rounding of its margins.)
+  if (!(height > page + 1.0f)) return result;
+  E->FlexPaging = FP::fpFlow;
+  ForgetFlexPaging(E);
+  d->PageHasContent = hadContent;
+  const bool again = E->CalcLayout();
+  return result || again;
 }
 
 namespace {

@@ -68,9 +68,11 @@ void MakeIncomplete(TElement* E, bool Descendants) {
 constexpr int32_t kMaxBoxPages = 1000;
 
 // A block box whose box and content the page's bottom may cut: laid out in
-// one column of horizontal lines, in the flow of its container.
+// one column of horizontal lines, in the flow of its container (a flex
+// container laid out as flex goes to a page whole).
 bool Sliceable(const TElement* E) {
-  return InFlowBlockBox(E) && !E->IsReplacedElement() && E->ColumnCount() <= 1 && !Vertical(E);
+  return InFlowBlockBox(E) && !E->IsReplacedElement() && E->ColumnCount() <= 1 && !Vertical(E) &&
+         !FlexLaidOut(E);
 }
 
 // A floated box's run in its container's flow (a footnote is taken out of the
@@ -323,7 +325,7 @@ bool Unbreakable(const TElement* E) {
         s->Position() == TElementPosition::epAbsolute ||
         s->Position() == TElementPosition::epFixed || s->Position() == TElementPosition::epRunning)
       return true;
-    if (p != E && IsAtomicDisplay(s->Display())) return true;
+    if (p != E && (IsAtomicDisplay(s->Display()) || FlexLaidOut(p))) return true;
   }
   return E->IsReplacedElement() || (E->BaseStyle() && IsAtomicDisplay(DisplayOf(E)));
 }
@@ -490,7 +492,9 @@ bool TFlow::FinishPagedLine(THtLineBlock* Start, THtLineBlock* R, float BottomBe
     }
   }
   TElement* child = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
-  const bool childLines = child && child->SelfFlow && child->SelfFlow->FirstBlock;
+  // (A flex container laid out as flex never breaks its lines: it stays whole.)
+  const bool childLines =
+      child && child->SelfFlow && child->SelfFlow->FirstBlock && !FlexLaidOut(child);
   // A block box the page's bottom may cut: its part below goes on on the next page.
   TElement* const box = child && FPage.Columns <= 1 && Sliceable(child) ? child : nullptr;
   // The page held nothing when the pass began and the flow kept no line yet:

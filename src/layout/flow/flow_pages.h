@@ -107,9 +107,9 @@ TRectF PagePart(const THtDocument& Doc, const TElement* E);
 // own flows placed), margins left out; -1e9 when the flow placed nothing.
 float PlacedContentBottom(const TFlow& Flow);
 
-
 // Lines of E's flow never break at a page end: E or a box it is in is floated,
-// atomic, replaced or out of flow (such a box cannot go on on the next page).
+// atomic, replaced or out of flow (such a box cannot go on on the next page),
+// or E is inside a flex container laid out as flex (which goes to a page whole).
 bool Unbreakable(const TElement* E);
 
 // The run shows something on its page: a text with characters that are not
