@@ -72,8 +72,8 @@ bool LayOutPagedFlex(TElement* E) {
   const bool result = E->CalcLayout();
   const float height = E->CalcHeight() - E->OuterDeltaY();
   const float page = d->PageBottom() - d->TopDelta();
-  // (Up to a pixel past the page is the rounding of its margins.)
-  if (!(height > page + 1.0f)) return result;
+  // (A little past the page is the rounding of its size and margins.)
+  if (!(height > page + kPageRoundingPx)) return result;
   E->FlexPaging = FP::fpFlow;
   ForgetFlexPaging(E);
   d->PageHasContent = hadContent;
