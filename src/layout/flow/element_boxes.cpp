@@ -40,9 +40,9 @@ bool AvoidsFloats(const TElement* E) {
     return true;
   using O = TElementOverflow;
   if (s->OverflowX() != O::eoVisible || s->OverflowY() != O::eoVisible) return true;
-  // A block-level picture (or other replaced box) stands beside the floats, as a
-  // table does, never under them.
-  if (E->IsReplacedElement()) return true;
+  // A block-level picture (an image, a frame, an inline SVG) stands beside the
+  // floats, as a table does, never under them.
+  if (E->IsImageElement() || E->IsSVGRootElement()) return true;
   return E->Tag() == u"body";
 }
 
