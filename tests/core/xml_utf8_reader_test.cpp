@@ -188,6 +188,9 @@ const TCase kCases[] = {
     {"bracket in literal", "<!DOCTYPE a SYSTEM \"a[b].dtd\"><a/>", true},
     {"utf-8 only in the doctype", "<!DOCTYPE a [<!ATTLIST a t CDATA \"\xC3\xA9\">]><a>b</a>", true},
     {"doctype after root", "<a/><!DOCTYPE a>", true},
+    // A comment in its internal subset is a comment of the prolog then.
+    {"doctype after a stray end tag", "</m><!DOCTYPE t [<!ELEMENT t ANY><!--c-->]><t/>", false},
+    {"stray end tag before the root", "</m><t/>", true},
     {"unused general entity", "<!DOCTYPE a [<!ENTITY  e SYSTEM \"e.txt\">]><a/>", true},
     {"general entities, other references",
      "<!DOCTYPE a [<!ENTITY e \"x\"><!ENTITY f 'y'>\n<!ENTITY\tg \"&#60;\">]>"

@@ -461,6 +461,8 @@ class TUtf8XMLItems {
   bool high_ = false;
   bool rootSeen_ = false;
   bool doctypeSeen_ = false;
+  // An end tag came before the root element.
+  bool strayEndTag_ = false;
   THtNodeArena* arena_;
   // The names read last (see TNameSlots), those of this document: the slots of
   // its reading.
@@ -781,6 +783,7 @@ const std::vector<int32_t>& TUtf8XMLItems::AttributeOrder() {
 void TUtf8XMLItems::ReadEndTag() {
   p_ += 2;  // the "</"
   if (p_ >= end_ || ClassOf(*p_) != bcNameStart) HandOver();
+  if (!rootSeen_) strayEndTag_ = true;
   // Mostly the name of the innermost open element: then it is not looked up. A
   // name that differs is read and left to the tree builder, which reports it.
   TagName = nullptr;
@@ -890,7 +893,10 @@ inline bool IsKeyword(const char* q, const char* e, std::string_view Word) {
 void TUtf8XMLItems::ReadDoctype() {
   const char* const e = end_;
   const char* q = p_ + 2;  // after "<!"
-  if (rootSeen_ || doctypeSeen_ || !IsKeyword(q, e, "DOCTYPE")) HandOver();
+  // After an end tag the general reader no longer takes a document type
+  // declaration for one: it reads up to its first ">" as a declaration it drops,
+  // and what follows as markup of its own.
+  if (rootSeen_ || doctypeSeen_ || strayEndTag_ || !IsKeyword(q, e, "DOCTYPE")) HandOver();
   q += 7;
   // The name and the external identifier, up to the internal subset or the end.
   while (q < e && *q != '[' && *q != '>') {
