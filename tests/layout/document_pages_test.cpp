@@ -521,6 +521,23 @@ TEST_P(DocumentPagesTest, OverflowFlagsWideOrTooTallContent) {
   auto fits = Doc(u"<p style=\"margin:0\">ok</p>", u"@page {size: 58mm 40mm; margin: 2mm}");
   fits->GeneratePagesForPrint(0, 0, false, 0);
   EXPECT_FALSE(fits->PageOverflow);
+  // A box as wide as the page's content in millimetres fits: the page's width and
+  // margins are whole pixels, each rounded (58 mm is 219.21 px against a page of
+  // 219; 30 mm less two 4 mm margins is 83.15 px against 113 - 15 - 15 = 83).
+  struct Case {
+    const char16_t* Rule;
+    const char16_t* Width;
+    bool Overflow;
+  } cases[] = {{u"@page {size: 58mm 40mm; margin: 0}", u"58mm", false},
+               {u"@page {size: 30mm 20mm; margin: 2mm 4mm}", u"22mm", false},
+               {u"@page {size: 58mm 40mm; margin: 0}", u"222px", true},
+               {u"@page {size: 30mm 20mm; margin: 2mm 4mm}", u"86px", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(String(c.Rule) + u" " + c.Width));
+    auto d = Doc(u"<div style=\"height:10px;width:" + String(c.Width) + u"\"></div>", c.Rule);
+    d->GeneratePagesForPrint(0, 0, false, 0);
+    EXPECT_EQ(d->PageOverflow, c.Overflow);
+  }
 }
 
 // An article of several pages with headings and the body's and paragraphs'

@@ -132,9 +132,11 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
     Paged = false;
     CalcSize(View);
   };
-  // Content wider than the page's content cannot be printed whole.
+  // Content wider than the page's content cannot be printed whole (a little wider
+  // is the rounding of the page's width and side margins).
   layOutWhole(clientView);
-  if (DocumentWidth > std::max(ClientWidth, 0)) PageOverflow = true;
+  if (float(DocumentWidth) > float(std::max(ClientWidth, 0)) + kPageRoundingPx)
+    PageOverflow = true;
   PageCheckedWidth = ClientWidth;
   CalcSize(clientView);
   surface.BeginPaging(PageWidthMM, PageHeightMM, int32_t(dpi), FOrientation);
