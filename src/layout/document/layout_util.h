@@ -47,6 +47,9 @@ inline bool IsBlockLikeDisplay(TDisplayStyle D) {
 // The element starts a block formatting context of its own (its lines and
 // boxes keep clear of outside floats, and it contains its floats).
 bool AvoidsFloats(const TElement* E);
+// The run of a floated box in its container's flow (a footnote is a running
+// element, taken out of the flow, not floated in it).
+bool IsFloatRun(const THtLineBlock* B);
 // The element's declared line-height in pixels (a unitless number times its
 // font size); false for normal or none declared.
 bool SpecifiedLineHeight(const TElement* E, float& Px);

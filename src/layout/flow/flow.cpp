@@ -27,13 +27,6 @@ bool Has(const THtLineBlock* B, F Flag) {
   return B->Flags.contains(Flag);
 }
 
-bool IsFloatRun(const THtLineBlock* B) {
-  const TBaseElementStyle* s = B->E ? B->E->BaseStyle() : nullptr;
-  // A footnote is a running element, taken out of the flow, not floated in it.
-  return Has(B, F::trfOutofFlow) && s && s->Float() != TFloat::fNone &&
-         s->Float() != TFloat::fFootNote;
-}
-
 bool Wraps(TWhiteSpace W) {
   return W == TWhiteSpace::wsNormal || W == TWhiteSpace::wsPreLine || W == TWhiteSpace::wsPreWrap;
 }
@@ -144,6 +137,12 @@ float BaselineShift(const THtLineBlock* B) {
 }
 
 }  // namespace
+
+bool IsFloatRun(const THtLineBlock* B) {
+  const TBaseElementStyle* s = B->E ? B->E->BaseStyle() : nullptr;
+  return Has(B, F::trfOutofFlow) && s && s->Float() != TFloat::fNone &&
+         s->Float() != TFloat::fFootNote;
+}
 
 float THtLineSize::InnerHeight() const {
   return std::max(Inner, Ascent + Descent);

@@ -75,14 +75,6 @@ bool Sliceable(const TElement* E) {
          !FlexLaidOut(E);
 }
 
-// A floated box's run in its container's flow (a footnote is taken out of the
-// flow, not floated in it).
-bool FloatRun(const THtLineBlock* B) {
-  const TBaseElementStyle* s = B->E && !B->IsText() ? B->E->BaseStyle() : nullptr;
-  return B->Flags.contains(F::trfOutofFlow) && s && s->Float() != TFloat::fNone &&
-         s->Float() != TFloat::fFootNote;
-}
-
 // A forced break's "orientation" attribute sets the next page's, or, when the
 // break does not end the page (ThisPage: nothing is on it yet), this page's.
 void TakeOrientation(TElement* E, THtDocument* Doc, bool ThisPage = false) {
@@ -620,7 +612,7 @@ THtLineBlock* TFlow::KeepFloatsBefore(THtLineBlock* Start, THtLineBlock* Box, bo
   bool shows = false;
   for (THtLineBlock* b = Start; b && b != Box; b = b->NextBlock()) {
     if (b->InFlow() && RunShowsSomething(b)) break;
-    if (FloatRun(b)) {
+    if (IsFloatRun(b)) {
       // A float stays when it was placed in this pass with its top on the page
       // and its box fits above the bottom (up to the page's rounding), or, first
       // on a page that held nothing, when no page would hold it whole. A later
