@@ -71,9 +71,14 @@ bool LayOutPagedFlex(TElement* E) {
   const bool hadContent = d->PageHasContent;
   const bool result = E->CalcLayout();
   const float height = E->CalcHeight() - E->OuterDeltaY();
-  const float page = d->PageBottom() - d->TopDelta();
-  // (A little past the page is the rounding of its size and margins.)
-  if (!(height > page + kPageRoundingPx)) return result;
+  // A page that holds something yet sends the container to the next page,
+  // whose content box it may fill; on a page that holds nothing it stays where
+  // it is, below its ancestors' top edges, and has the room down from there.
+  float room = d->PageBottom() - d->TopDelta();
+  if (!hadContent)
+    room = std::min(room, d->PageBottom() - (ContentTopOnPage(E) - E->TopDelta() + E->MarginTop));
+  // (A little past the room is the rounding of the page's size and margins.)
+  if (!(height > room + kPageRoundingPx)) return result;
   E->FlexPaging = FP::fpFlow;
   ForgetFlexPaging(E);
   d->PageHasContent = hadContent;

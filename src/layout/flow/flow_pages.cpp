@@ -51,14 +51,6 @@ bool Vertical(const TElement* E) {
   return E && !E->IsText() && E->Flags.contains(EF::efVertical);
 }
 
-// The top of E's content box on the page.
-float ContentTopOnPage(const TElement* E) {
-  float y = E->OuterRect.Top + E->TopDelta();
-  for (const TElement* c = FlowContainer(E); c; c = FlowContainer(c))
-    y += c->OuterRect.Top + c->TopDelta();
-  return y;
-}
-
 void MakeIncomplete(TElement* E, bool Descendants) {
   MarkUnfinished(E, Descendants);
 }
@@ -87,6 +79,13 @@ void TakeOrientation(TElement* E, THtDocument* Doc, bool ThisPage = false) {
 }
 
 }  // namespace
+
+float ContentTopOnPage(const TElement* E) {
+  float y = E->OuterRect.Top + E->TopDelta();
+  for (const TElement* c = FlowContainer(E); c; c = FlowContainer(c))
+    y += c->OuterRect.Top + c->TopDelta();
+  return y;
+}
 
 void MarkUnfinished(TElement* E, bool Descendants) {
   E->SetFlag(EF::efCompletelyDrawn, false, true, Descendants, nullptr);

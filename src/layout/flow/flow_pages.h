@@ -107,6 +107,10 @@ TRectF PagePart(const THtDocument& Doc, const TElement* E);
 // own flows placed), margins left out; -1e9 when the flow placed nothing.
 float PlacedContentBottom(const TFlow& Flow);
 
+// The top of E's content box on the page being laid out, from the top of the
+// page (E's place in its flow container, and theirs up to the root).
+float ContentTopOnPage(const TElement* E);
+
 // Lines of E's flow never break at a page end: E or a box it is in is floated,
 // atomic, replaced or out of flow (such a box cannot go on on the next page),
 // or E is inside a flex container laid out as flex (which goes to a page whole).
