@@ -433,6 +433,28 @@ TEST(XMLUtf8Reader, TreesOfOneThreadAfterAnotherStayRight) {
       EXPECT_EQ(Dump(*r.Tree), General(r.Doc, THtmlEncoding::heDefault));
 }
 
+// Names of one family, filed together by the bytes they begin with: more of them
+// than a slot holds, names that begin other names, short names followed by the
+// same bytes and by other bytes, alternating in one tag and from one document to
+// the next: every name is its own, as the general reader reads it.
+TEST(XMLUtf8Reader, NamesOfOneFamilyStayApart) {
+  const char* const names[] = {"send_xa", "send_xb", "send_xab", "send_x", "send_", "se",
+                               "send_xa:b", "sen", "sex_xa", "sa"};
+  std::string tags;
+  for (const char* a : names)
+    for (const char* b : names) {
+      if (std::string(a) == b) continue;
+      tags += std::string("<") + a + " " + b + "=\"1\" " + a + "='2'/><" + b + " " + a + "=\"3\">" +
+              a + "</" + b + ">";
+    }
+  for (int round = 0; round < 3; ++round) {
+    const std::string doc = Padded(tags + "<" + names[round] + "/>");
+    SCOPED_TRACE(round);
+    EXPECT_EQ(AsTheGeneralReader(doc), 1);
+    if (HasFailure()) return;
+  }
+}
+
 // A thread keeps a bounded number of names: documents of ever new names do not
 // pile them up in the process-wide table, and what the thread keeps it lets go.
 TEST(XMLUtf8Reader, KeptNamesAreBoundedAndLetGo) {

@@ -212,8 +212,8 @@ bool AnsiPageKeepsAscii() {
 }
 
 // The names an XML reader read last, by a hash of their bytes (Recent) and by
-// their first two bytes (ByPrefix, two a slot, the last found first): a document
-// repeats its few names over and over. A slot keeps its own copy of the bytes (a
+// the bytes they begin with (ByPrefix, two a slot, the last found first): a
+// document repeats its few names over and over. A slot keeps its own copy of the bytes (a
 // name's first place in the document is long out of the cache when the name comes
 // again); longer names are not kept. The slots stay with the thread from one
 // document to the next, each reading with a number of its own, so that a small
@@ -495,8 +495,9 @@ class TUtf8XMLItems {
   void ReadDirective();
   void ReadDoctype();
   // The name at p_ (at a name-start byte), interned and held by the tree's arena;
-  // p_ moves after it. Mostly a name met before that begins with the same two
-  // bytes: then it is found without looking for its end first (ReadName looks).
+  // p_ moves after it. Mostly a name met before at bytes that begin the same way
+  // (PrefixSlot): then it is found without looking for its end first (ReadName
+  // looks).
   const THtName& ReadKnownName() {
     const char* const s = p_;
     if (end_ - s > ptrdiff_t(kSlotBytes) + 1) {
@@ -512,11 +513,17 @@ class TUtf8XMLItems {
     return ReadName();
   }
   const THtName& ReadName();
-  // Files a name found by ReadName under its first two bytes.
-  void NotePrefix(const TNameSlot& Slot) noexcept;
-  // The slot of the names that begin with the two bytes at s.
+  // Files the name of Slot, found by ReadName at s, under the bytes there.
+  void NotePrefix(const TNameSlot& Slot, const char* s) noexcept;
+  // The slot of the names at s (eight bytes readable) by a hash of its first,
+  // second and sixth byte (one load, one multiply). Names of a family share their
+  // first bytes ("send_destination", "send_interface", "doc:para", "doc:summary"),
+  // more than two ways could hold; a short name brings the bytes after it, mostly
+  // the same where it repeats (`name="`), and is found under them.
   TNameSlots::TPrefixSlot& PrefixSlot(const char* s) noexcept {
-    return byPrefix_[(uint8_t(s[0]) * 31 + uint8_t(s[1])) & 255];
+    uint64_t bytes;
+    std::memcpy(&bytes, s, sizeof bytes);
+    return byPrefix_[((bytes & 0x0000FF000000FFFFull) * 0xFF51AFD7ED558CCDull) >> 56];
   }
   // Mostly one blank or none; tags laid out over lines have long runs.
   void SkipBlanks() {
@@ -642,7 +649,7 @@ const THtName& TUtf8XMLItems::ReadName() {
   TNameSlot& slot =
       recent_[(n * 31 + uint8_t(s[0]) * 7 + uint8_t(s[n - 1]) + uint8_t(s[n / 2])) & 255];
   if (slot.Reading == reading_ && slot.Len == n && SameBytes(slot.Bytes, s, n, end - s >= 32)) {
-    NotePrefix(slot);
+    NotePrefix(slot, s);
     return *slot.Name;
   }
   // A name the thread met before, or a new one (its bytes are checked and decoded
@@ -678,16 +685,17 @@ const THtName& TUtf8XMLItems::ReadName() {
     slot.Reading = reading_;
     slot.Len = uint8_t(n);
     slot.Name = name;
-    NotePrefix(slot);
+    NotePrefix(slot, s);
   }
   return *name;
 }
 
-void TUtf8XMLItems::NotePrefix(const TNameSlot& Slot) noexcept {
+void TUtf8XMLItems::NotePrefix(const TNameSlot& Slot, const char* s) noexcept {
   // One byte names have the byte after them as their second byte: they are only
-  // looked up by their length.
-  if (Slot.Len < 2) return;
-  TNameSlots::TPrefixSlot& prefix = PrefixSlot(Slot.Bytes);
+  // looked up by their length. Near the end of the bytes names are not filed
+  // (ReadKnownName does not look there).
+  if (Slot.Len < 2 || end_ - s < 8) return;
+  TNameSlots::TPrefixSlot& prefix = PrefixSlot(s);
   if (prefix.Ways[0].Reading == reading_ && prefix.Ways[0].Name == Slot.Name) return;
   prefix.Ways[1] = prefix.Ways[0];
   prefix.Ways[0] = Slot;
