@@ -302,13 +302,34 @@ TEST(XMLUtf8Reader, ReadsOrHandsOverAsTheGeneralReader) {
 }
 
 // Texts, values and names of every length around the sixteen-byte steps of the
-// scans, with one special piece (characters of two to four bytes, references, line
-// ends, tabs, ill-formed UTF-8) at every place: the general reader's tree or error.
+// scans and the eight-byte steps of the decoding of short texts, with one odd
+// insert (characters of two to four bytes and runs of them, references, line ends,
+// tabs, ill-formed UTF-8: stray and truncated sequences, overlong forms, surrogates,
+// values above U+10FFFF) at every place: the general reader's tree or error.
 TEST(XMLUtf8Reader, ScansAcrossEveryLengthAsTheGeneralReader) {
-  const std::string specials[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                                  "&amp;",    "&#233;",       "&#x1F600;",
-                                  "\r\n",     "\r",           "\t",
-                                  "\xFF",     "\x80",         "\xED\xA0\x80"};
+  const std::string specials[] = {"\xC3\xA9",
+                                  "\xE2\x82\xAC",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xD0\x94\xD0\xBE\xD0\xBA x\xC3\xA9\xE6\x96\x87",
+                                  "&amp;",
+                                  "&#233;",
+                                  "&#x1F600;",
+                                  "\r\n",
+                                  "\r",
+                                  "\t",
+                                  "\xFF",
+                                  "\x80",
+                                  "\xED\xA0\x80",
+                                  "\xC0\x80",
+                                  "\xC1\xBF",
+                                  "\xD0",
+                                  "\xD0" "A",
+                                  "\xE0\x9F\xBF",
+                                  "\xE2\x82",
+                                  "\xF0\x8F\xBF\xBF",
+                                  "\xF4\x90\x80\x80",
+                                  "\xF5\x80\x80\x80",
+                                  "\xF0\x9F\x98"};
   int read = 0;
   for (size_t len = 0; len <= 40; ++len) {
     SCOPED_TRACE(len);
@@ -325,7 +346,7 @@ TEST(XMLUtf8Reader, ScansAcrossEveryLengthAsTheGeneralReader) {
         if (HasFailure()) return;
       }
   }
-  EXPECT_GT(read, 5000);  // all but the ill-formed ones read straight
+  EXPECT_GT(read, 6000);  // all but the ill-formed ones read straight
 }
 
 // Blanks of every length and kind inside tags (between attributes, around "=",

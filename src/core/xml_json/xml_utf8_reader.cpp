@@ -554,7 +554,9 @@ class TUtf8XMLItems {
   // DecodeTo of a run with references or raw characters to rewrite.
   size_t DecodeMarkedTo(const char* s, const char* e, Char* d, bool References, TRaw Raw,
                         bool High);
-  // Decodes UTF-8 [s, e) to d; returns the end of the units written.
+  // Decodes UTF-8 [s, e) to d; returns the end of the units written. Runs of up to
+  // kShortRun bytes are decoded one sequence at a time (DecodeShortUtf8).
+  static constexpr size_t kShortRun = 32;
   Char* DecodeRun(const char* s, const char* e, Char* d);
   // At the "&" of a reference at s: writes its character(s) at d and returns the
   // byte after the reference.
@@ -985,8 +987,85 @@ void TUtf8XMLItems::ReadDoctype() {
   doctypeSeen_ = true;
 }
 
+// Decodes the UTF-8 of [s, e) to d, one sequence at a time, and returns the end of
+// the units written; nullptr when [s, e) holds an ill-formed sequence (overlong
+// forms, surrogates and values above U+10FFFF are ill-formed, as for
+// DecodeUtf8To). For the short texts of XML (a caption, a word in another script)
+// this costs less than the vector decoder's steps, whose set-up and last bytes
+// outweigh a text of a few dozen bytes.
+Char* DecodeShortUtf8(const char* Begin, const char* End, Char* d) noexcept {
+  const auto* s = reinterpret_cast<const uint8_t*>(Begin);
+  const auto* const e = reinterpret_cast<const uint8_t*>(End);
+  while (s < e) {
+    // ASCII eight bytes at a time: all eight widened, as many taken as are ASCII
+    // (the units past them are written again; they stay within the room, as each
+    // byte left gives one unit at most).
+    if (e - s >= 8) {
+      uint64_t word;
+      std::memcpy(&word, s, sizeof word);
+#ifdef __SSE2__
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                       _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(word)), _mm_setzero_si128()));
+#else
+      for (size_t k = 0; k < 8; ++k) d[k] = Char(s[k]);
+#endif
+      const uint64_t high = word & 0x8080808080808080ull;
+      if (high == 0) {
+        s += 8;
+        d += 8;
+        continue;
+      }
+      const auto ascii = size_t(__builtin_ctzll(high) / 8);
+      s += ascii;
+      d += ascii;
+    }
+    uint32_t b = *s;
+    if (b < 0x80) {
+      *d++ = Char(b);
+      ++s;
+      continue;
+    }
+    // The six bits of a continuation byte (80..BF), above 3F for any other byte.
+    const auto low = [&](size_t k) { return uint32_t(s[k] ^ 0x80); };
+    // Two-byte characters (Latin letters with marks, Cyrillic, Greek) come in
+    // words: the whole run.
+    while (b >= 0xC2 && b < 0xE0) {
+      if (e - s < 2 || low(1) > 0x3F) return nullptr;
+      *d++ = Char(((b & 0x1F) << 6) | low(1));
+      s += 2;
+      if (s == e) return d;
+      b = *s;
+    }
+    if (b < 0xC2) {
+      if (b >= 0x80) return nullptr;
+      continue;
+    }
+    if (b < 0xF0) {
+      if (e - s < 3 || (low(1) | low(2)) > 0x3F) return nullptr;
+      const uint32_t c = ((b & 0x0F) << 12) | (low(1) << 6) | low(2);
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return nullptr;
+      *d++ = Char(c);
+      s += 3;
+      continue;
+    }
+    if (b > 0xF4 || e - s < 4 || (low(1) | low(2) | low(3)) > 0x3F) return nullptr;
+    const uint32_t c = ((b & 0x07) << 18) | (low(1) << 12) | (low(2) << 6) | low(3);
+    if (c < 0x10000 || c > 0x10FFFF) return nullptr;
+    *d++ = Char(0xD800 + ((c - 0x10000) >> 10));
+    *d++ = Char(0xDC00 + ((c - 0x10000) & 0x3FF));
+    s += 4;
+  }
+  return d;
+}
+
 Char* TUtf8XMLItems::DecodeRun(const char* s, const char* e, Char* d) {
   const size_t n = size_t(e - s);
+  if (n <= kShortRun) {
+    Char* const end = DecodeShortUtf8(s, e, d);
+    if (!end) HandOver();
+    if (size_t(end - d) != n) high_ = true;
+    return end;
+  }
   bool valid = true;
   const size_t units = DecodeUtf8To(std::string_view(s, n), d, valid);
   if (!valid) HandOver();
