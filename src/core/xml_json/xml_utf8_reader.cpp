@@ -703,6 +703,13 @@ void TUtf8XMLItems::NotePrefix(const TNameSlot& Slot, const char* s) noexcept {
   prefix.Ways[0] = Slot;
 }
 
+// An entry of a tag's list named Name with an empty value, made in its place in the
+// list (emplace_back: the conversion's result initialises the entry itself).
+struct TNewEntry {
+  const THtName& Name;
+  operator THtAttribute() const { return THtAttribute{THtName::Borrow(Name), THtText()}; }
+};
+
 void TUtf8XMLItems::ReadStartTag() {
   ++p_;  // the "<"
   rootSeen_ = true;
@@ -728,18 +735,26 @@ void TUtf8XMLItems::ReadStartTag() {
     }
     if (ClassOf(c) != bcNameStart) HandOver();
     const THtName& name = ReadKnownName();
-    SkipBlanks();
-    if (p_ >= end_ || *p_ != '=') HandOver();  // a name without value
-    ++p_;
-    SkipBlanks();
-    if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) HandOver();
-    const char quote = *p_++;
+    // Mostly '="' right after the name.
+    char quote;
+    if (end_ - p_ >= 2 && p_[0] == '=' && (p_[1] == '"' || p_[1] == '\'')) {
+      quote = p_[1];
+      p_ += 2;
+    } else {
+      SkipBlanks();
+      if (p_ >= end_ || *p_ != '=') HandOver();  // a name without value
+      ++p_;
+      SkipBlanks();
+      if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) HandOver();
+      quote = *p_++;
+    }
     TRunSeen seen;
     const char* e = FindStop<true>(p_, end_, quote, seen);
     if (e == end_) HandOver();
-    // The value is decoded straight into its place in the arena; plain ASCII
-    // fills it exactly.
-    THtText value;
+    // The value is decoded straight into its place in the arena, in the entry made
+    // for it; plain ASCII fills it exactly.
+    THtText& value = pending_.emplace_back(TNewEntry{name}).Value;
+    pendingNames_.push_back(&name);
     if (e > p_) {
       Char* d = value.Resize(size_t(e - p_), arena_);
       if (!seen.Amp && !seen.Blanks && !seen.High) {
@@ -751,8 +766,6 @@ void TUtf8XMLItems::ReadStartTag() {
       }
     }
     p_ = e + 1;
-    pending_.push_back(THtAttribute{THtName::Borrow(name), std::move(value)});
-    pendingNames_.push_back(&name);
   }
   if (!pending_.empty()) {
     Attributes = THtAttributes::Create(true, pending_.size());
