@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -323,10 +324,21 @@ class TXMLReader {
       into = Node.AttachElement(THtName(), Last);
       into->TagType = THTMLTokenType::htString;
     }
-    Char* d = into->ContentBuffer(P.TextUnitsAtMost());
+    const size_t most = P.TextUnitsAtMost();
+    // A short text whose bytes may give fewer units (characters above U+007F,
+    // references, CR LF) is decoded aside first, so that its block is made to fit
+    // instead of being cut down after.
+    if (most <= kStagedUnits && P.TextMayShrink()) {
+      Char staged[kStagedUnits];
+      const size_t n = P.DecodeText(staged);
+      if (n > 0) std::memcpy(into->ContentBuffer(n), staged, n * sizeof(Char));
+      return true;
+    }
+    Char* d = into->ContentBuffer(most);
     into->TruncateContent(P.DecodeText(d));
     return true;
   }
+  static constexpr size_t kStagedUnits = 32;
   // Appends the text item P is on to Node's content as placeText appends a blank
   // text, decoded straight into it (Added: the units added), and answers true;
   // false leaves it to the general way. For the same readers as PlaceTextInPlace,

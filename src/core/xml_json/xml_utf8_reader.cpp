@@ -437,6 +437,8 @@ class TUtf8XMLItems {
   bool TextKnownNotBlank() const noexcept { return textPending_ && !textAmp_ && textAbove_; }
   bool TextKnownBlank() const noexcept { return textPending_ && !textAmp_ && !textAbove_; }
   size_t TextUnitsAtMost() const noexcept { return size_t(textEnd_ - textBegin_); }
+  // The text may give fewer units than TextUnitsAtMost.
+  bool TextMayShrink() const noexcept { return textHigh_ || textAmp_ || textRaw_ != TRaw::Kept; }
   size_t DecodeText(Char* d) {
     textPending_ = false;
     return DecodeTo(textBegin_, textEnd_, d, textAmp_, textRaw_, textHigh_);
@@ -557,6 +559,9 @@ class TUtf8XMLItems {
   // Decodes UTF-8 [s, e) to d; returns the end of the units written. Runs of up to
   // kShortRun bytes are decoded one sequence at a time (DecodeShortUtf8).
   static constexpr size_t kShortRun = 32;
+  // Values of up to this many bytes that may give fewer units are decoded aside
+  // first (as TXMLReader places short texts).
+  static constexpr size_t kStagedUnits = 32;
   Char* DecodeRun(const char* s, const char* e, Char* d);
   // At the "&" of a reference at s: writes its character(s) at d and returns the
   // byte after the reference.
@@ -755,13 +760,18 @@ void TUtf8XMLItems::ReadStartTag() {
     // for it; plain ASCII fills it exactly.
     THtText& value = pending_.emplace_back(TNewEntry{name}).Value;
     pendingNames_.push_back(&name);
-    if (e > p_) {
-      Char* d = value.Resize(size_t(e - p_), arena_);
+    const size_t bytes = size_t(e - p_);
+    if (bytes > 0) {
+      const TRaw raw = seen.Blanks ? TRaw::Attribute : TRaw::Kept;
       if (!seen.Amp && !seen.Blanks && !seen.High) {
-        WidenAscii(reinterpret_cast<const uint8_t*>(p_), size_t(e - p_), d);
+        WidenAscii(reinterpret_cast<const uint8_t*>(p_), bytes, value.Resize(bytes, arena_));
+      } else if (bytes <= kStagedUnits) {
+        // Fewer units than bytes, mostly: decoded aside, so that the block fits.
+        Char staged[kStagedUnits];
+        const size_t units = DecodeTo(p_, e, staged, seen.Amp, raw, seen.High);
+        if (units > 0) std::memcpy(value.Resize(units, arena_), staged, units * sizeof(Char));
       } else {
-        value.Truncate(
-            DecodeTo(p_, e, d, seen.Amp, seen.Blanks ? TRaw::Attribute : TRaw::Kept, seen.High));
+        value.Truncate(DecodeTo(p_, e, value.Resize(bytes, arena_), seen.Amp, raw, seen.High));
         value.ShrinkToFit();
       }
     }
