@@ -78,6 +78,16 @@ THtFontStyles TBaseElementStyle::FontStyle() const {
 
 TMeasure TBaseElementStyle::LineHeight() const {
   TBaseElementStyle* self = const_cast<TBaseElementStyle*>(this);
+  // A percentage or em line height is a length worked out where it is
+  // declared, and inherited as that length (line-height: 150% on a 12 px
+  // paragraph gives a 24 px span 18 px lines); a bare number is a factor of
+  // each element's own font size.
+  const auto OwnBase = [self](TMeasure& M, const TBaseElementStyle* Declarer) {
+    const bool length = M.FMUnit == TMeasureUnit::muPercent || M.FMUnit == TMeasureUnit::muEM;
+    TBaseElementStyle* base = length ? const_cast<TBaseElementStyle*>(Declarer) : self;
+    M.Style = base;
+    M.Parent = &base->IntFontSize;
+  };
   TMeasure m;
   m.Style = self;
   m.Flags = TMeasureFlags{TMeasureFlag::mfInitial};
@@ -89,8 +99,7 @@ TMeasure TBaseElementStyle::LineHeight() const {
         if (v->Prop() == P::cspLineHeight && s->Declares(P::cspLineHeight)) {
           if (v->Measure.Flags.contains(TMeasureFlag::mfInherit)) continue;
           CopyMeasure(m, v->Measure);
-          m.Style = self;
-          m.Parent = &IntFontSize;
+          OwnBase(m, s);
           if (m.Flags == TMeasureFlags{TMeasureFlag::mfNotAuto, TMeasureFlag::mfInitial})
             m.FValue = kNormalLineHeight;
           if (!quirks && ownInline && m.FMUnit == TMeasureUnit::muNone &&
@@ -107,7 +116,7 @@ TMeasure TBaseElementStyle::LineHeight() const {
           const bool unitToken = seq.T->Is(T::ctPercentage) || seq.T->Is(T::ctDimension);
           m.Init(self);
           m.Decode(seq);
-          m.Parent = &IntFontSize;
+          OwnBase(m, s);
           const bool inherit = m.Flags.contains(TMeasureFlag::mfInherit);
           if (!unitToken && !inherit) m.FMUnit = TMeasureUnit::muNone;
           if (inherit && s->Element && !s->Element->Parent())

@@ -71,11 +71,18 @@ float AbsolutePixels(TMeasureUnit u, float v) {
 
 float RootFontSizePx(const TBaseElementStyle* style, bool rounded) {
   const TStyledHTMLNode* e = style ? style->Element : nullptr;
-  if (!e || !e->Parent()) return 13;
-  const TStyledHTMLNode* root = e->HtmlRoot();
+  if (!e) return 13;
+  // On the root itself (as for the root's own font size, or a child's counted
+  // from the root's style) a rem is the root's em base once the style pass
+  // has set it; an element standing alone has 13 px.
+  const TStyledHTMLNode* root = e->Parent() ? e->HtmlRoot() : e;
   const TBaseElementStyle* rs = root ? root->BaseStyle() : nullptr;
   if (!rs) return 13;
-  const float px = rs->FontSize().ToPixels();
+  if (!e->Parent() && !(rs->IntFontSize > 0)) return 13;
+  // The root's computed font size once its style is worked out: its declared
+  // size as a measure would count a percentage or em of the root against the
+  // root's own result (62.5% of 10 px) rather than the document's default.
+  const float px = rs->IntFontSize > 0 ? rs->IntFontSize : rs->FontSize().ToPixels();
   return rounded ? float(RoundHalfAwayInt32(px)) : px;
 }
 
@@ -159,7 +166,15 @@ void TMeasure::SetPx(int32_t Value) {
 }
 
 bool TMeasure::Relative() const {
-  return FMUnit == muPercent || GetAuto() || Calc != nullptr;
+  if (FMUnit == muPercent || GetAuto()) return true;
+  if (!Calc) return false;
+  // A math function depends on its container only through a percentage in it
+  // (or a variable, which may hold one): calc(1.4em * 2) is as fixed as 39.2px.
+  for (const TCSSToken& t : *Calc)
+    if (t.CType == TCSSTokenType::ctPercentage ||
+        (t.CType == TCSSTokenType::ctFunction && SameTextAscii(t.Name, u"var")))
+      return true;
+  return false;
 }
 
 void TMeasure::Parse(StringView S) {

@@ -177,6 +177,51 @@ TEST_P(BlockLayoutTest, Sizes) {
   }
 }
 
+// Root-relative and computed lengths as pages use them: html { font-size:
+// 62.5% } makes a rem 10 px (for a font size in rems too), a rem on the root
+// counts from the default 16 px, a calc() of lengths alone is a fixed height,
+// and inherited line heights keep what they were worked out to.
+TEST_P(BlockLayoutTest, RemsComputedHeightsAndInheritedLineHeights) {
+  const SizeCase cases[] = {
+      {u"<style>html{font-size:62.5%}</style><div id=a style=\"width:10rem;height:1rem\"></div>",
+       u"a", 0, 0, 100, 10},
+      {u"<style>html{font-size:62.5%}</style><div style=\"font-size:1.6rem\"><div id=a "
+       u"style=\"width:10em;height:1px\"></div></div>",
+       u"a", 0, 0, 160, 1},
+      {u"<style>html{font-size:2rem}</style><div id=a style=\"width:1rem;height:1px\"></div>",
+       u"a", 0, 0, 32, 1},
+      {u"<div id=a style=\"font-size:10px;height:calc(1.4em * 2)\"></div>", u"a", 0, 0, 300, 28},
+      {u"<div id=a style=\"height:calc(10px + 5px);width:calc(2 * 20px)\"></div>", u"a", 0, 0, 40,
+       15},
+      // A percentage or em line height is inherited as the length it makes
+      // where declared (150% of 12 px: 18 px lines for 24 px text), a number
+      // as a factor of each element's font size.
+      {u"<div style=\"font-size:12px;line-height:150%\"><div id=a style=\"font-size:24px\">x"
+       u"</div></div>",
+       u"a", 0, 0, 300, 18},
+      {u"<div style=\"font-size:10px;line-height:2em\"><div id=a style=\"font-size:24px\">x"
+       u"</div></div>",
+       u"a", 0, 0, 300, 20},
+      {u"<div style=\"font-size:12px;line-height:1.5\"><div id=a style=\"font-size:24px\">x"
+       u"</div></div>",
+       u"a", 0, 0, 300, 36},
+      // A percentage in it needs a container of definite height: here the
+      // content's (none).
+      {u"<div style=\"position:absolute;width:300px\"><div id=a style=\"height:calc(50% + "
+       u"5px)\"></div></div>",
+       u"a", 0, 0, 300, 0},
+  };
+  for (const SizeCase& c : cases) {
+    Layout(c.Html);
+    const TRectF r = Box(c.Id);
+    const std::string what = httest::U8(c.Html);
+    EXPECT_FLOAT_EQ(r.Left, c.Left) << what;
+    EXPECT_FLOAT_EQ(r.Top, c.Top) << what;
+    EXPECT_FLOAT_EQ(r.Right - r.Left, c.Width) << what;
+    EXPECT_FLOAT_EQ(r.Bottom - r.Top, c.Height) << what;
+  }
+}
+
 TEST_P(BlockLayoutTest, BorderBoxInnerSizes) {
   Layout(
       u"<div id=a style=\"box-sizing:border-box;width:100px;height:100px;border:5px solid;"
