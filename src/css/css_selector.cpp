@@ -1,5 +1,6 @@
 #include "css/css_selector.h"
 
+#include <algorithm>
 #include <new>
 #include <unordered_map>
 
@@ -55,10 +56,11 @@ bool MatchClasses(const TCSSSelector& s, const TStyledHTMLNode* e) {
   return true;
 }
 
-bool NthHolds(int32_t arg, int32_t position) {
-  if (arg == -1) return position % 2 == 1;
-  if (arg == -2) return position % 2 == 0;
-  return position == arg;
+// Whether Position (from 1) is A*n + B for some n >= 0.
+bool NthHolds(int32_t A, int32_t B, int32_t Position) {
+  if (A == 0) return Position == B;
+  const int64_t d = int64_t(Position) - B;
+  return d % A == 0 && d / A >= 0;
 }
 
 bool MatchPseudo(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo state) {
@@ -66,9 +68,9 @@ bool MatchPseudo(const TCSSSelector& s, const TStyledHTMLNode* e, TCSSPseudo sta
     const PC p = PC(i);
     if (!s.Pseudo.contains(p)) continue;
     if (p == PC::pcNthChild) {
-      if (!NthHolds(s.NthArg, SiblingChildIndex(e) + 1)) return false;
+      if (!NthHolds(s.NthA, s.NthB, SiblingChildIndex(e) + 1)) return false;
     } else if (p == PC::pcNthOfType) {
-      if (!NthHolds(s.NthArg, SiblingTagIndex(e) + 1)) return false;
+      if (!NthHolds(s.NthA, s.NthB, SiblingTagIndex(e) + 1)) return false;
     } else if (!state.contains(p)) {
       return false;
     }
@@ -231,8 +233,12 @@ bool ReadPseudo(TCSSSelector& c, const TCSSTokens& tk, size_t& i, bool allowNot)
       return true;
     }
     if (allowNot && SameTextAscii(name.Name, u"not")) return false;
-    c.AddPseudo(name.Name, i < tk.size() ? &tk[i] : nullptr);
-    while (i < tk.size() && !IsType(tk[i], ctClosePar)) ++i;
+    // The argument's text without its blanks ("2n + 1" is 2n+1).
+    String arg;
+    const size_t first = i;
+    for (; i < tk.size() && !IsType(tk[i], ctClosePar); ++i)
+      if (!IsType(tk[i], ctSpace)) arg += tk[i].Name;
+    c.AddPseudo(name.Name, first < tk.size() ? &tk[first] : nullptr, arg);
     if (i < tk.size()) ++i;
     return true;
   }
@@ -366,7 +372,55 @@ void TCSSSelector::AddClass(StringView Name) {
   Classes.push_back(std::move(r));
 }
 
-void TCSSSelector::AddPseudo(StringView Name, const TCSSToken* Arg) {
+namespace {
+
+// An+B from its text (no blanks, any case): "odd", "even", "3", "2n+1", "-n+3",
+// "n", "+4n-1". False for anything else.
+bool ParseNth(StringView Text, int32_t& A, int32_t& B) {
+  const String t = AsciiLower(Text);
+  if (t == u"odd") {
+    A = 2;
+    B = 1;
+    return true;
+  }
+  if (t == u"even") {
+    A = 2;
+    B = 0;
+    return true;
+  }
+  // An optionally signed run of digits over [From, To); Empty: what no digits give.
+  const auto integer = [&](size_t From, size_t To, int32_t Empty, int32_t& V) {
+    int64_t sign = 1, v = 0;
+    if (From < To && (t[From] == u'+' || t[From] == u'-')) sign = t[From++] == u'-' ? -1 : 1;
+    if (From == To) {
+      V = int32_t(sign * Empty);
+      return true;
+    }
+    for (size_t k = From; k < To; ++k) {
+      if (t[k] < u'0' || t[k] > u'9') return false;
+      v = std::min<int64_t>(v * 10 + (t[k] - u'0'), 1000000);
+    }
+    V = int32_t(sign * v);
+    return true;
+  };
+  const size_t n = t.find(u'n');
+  if (n == String::npos) {
+    A = 0;
+    return !t.empty() && integer(0, t.size(), 0, B) && t.find_first_of(u"0123456789") != String::npos;
+  }
+  if (!integer(0, n, 1, A)) return false;
+  if (n + 1 == t.size()) {
+    B = 0;
+    return true;
+  }
+  // After n a sign is required: "2n+1", "n-2".
+  if (t[n + 1] != u'+' && t[n + 1] != u'-') return false;
+  return n + 2 < t.size() && integer(n + 1, t.size(), 0, B);
+}
+
+}  // namespace
+
+void TCSSSelector::AddPseudo(StringView Name, const TCSSToken* Arg, StringView ArgText) {
   int32_t v = -1;
   const PC p = StrToEnumValue<PC>(u"pc", Name, v) ? PC(v) : PC::pcUnknown;
   if (Pseudo.contains(p)) return;
@@ -374,12 +428,11 @@ void TCSSSelector::AddPseudo(StringView Name, const TCSSToken* Arg) {
   ++PseudoCount;
   if (FirstPseudo == PC::pcNone) FirstPseudo = p;
   if (Arg) {
-    if (Arg->Name == u"odd")
-      NthArg = -1;
-    else if (Arg->Name == u"even")
-      NthArg = -2;
-    else
-      NthArg = RoundHalfEvenInt32(Arg->AsFloat());
+    // An argument that is no An+B matches no position.
+    if (!ParseNth(ArgText.empty() ? StringView(Arg->Name) : ArgText, NthA, NthB)) {
+      NthA = 0;
+      NthB = 0;
+    }
   }
 }
 

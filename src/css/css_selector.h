@@ -91,7 +91,9 @@ class TCSSSelector {
   bool Universal = false;
   TClassesArray Classes;
   TCSSPseudo Pseudo;
-  int32_t NthArg = 0;
+  // The argument of nth-child / nth-of-type as An+B: the positions A*n + B
+  // for n = 0, 1, 2 ... ("odd" is 2n+1, "even" 2n, a number B alone is 0n+B).
+  int32_t NthA = 0, NthB = 0;
   std::unique_ptr<TCSSSelector> Left;
   std::vector<std::unique_ptr<TCSSSelector>> Nots;
   TCSSSection* Section = nullptr;
@@ -102,7 +104,9 @@ class TCSSSelector {
   TCSSMatchFunc MatchFunc;
 
   void AddClass(StringView Name);
-  void AddPseudo(StringView Name, const TCSSToken* Arg);
+  // A pseudo-class or pseudo-element by name; Arg: the first token of its
+  // argument, ArgText: the whole argument without blanks (as An+B).
+  void AddPseudo(StringView Name, const TCSSToken* Arg, StringView ArgText = {});
   // Parses AttrText into Conditions and chooses MatchFunc, for every compound of
   // the chain and their :not() compounds.
   void Compile();

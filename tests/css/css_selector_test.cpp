@@ -95,7 +95,8 @@ TEST(CSSSelector, ParsedParts) {
   ASSERT_EQ(s.Conditions.size(), 2u);
   EXPECT_EQ(s.Conditions[0].Op, 5);
   EXPECT_EQ(s.Conditions[0].Name, u"lang");
-  EXPECT_EQ(s.NthArg, -2);
+  EXPECT_EQ(s.NthA, 2);
+  EXPECT_EQ(s.NthB, 0);
   EXPECT_EQ(s.FirstPseudo, PC::pcHover);
   EXPECT_EQ(s.PseudoCount, 2);
   EXPECT_EQ(Rule(u"p:bogus")->Selectors[0]->Pseudo, TCSSPseudo{PC::pcUnknown});
@@ -114,7 +115,7 @@ TEST(CSSSelector, Matching) {
   EXPECT_EQ(t.Matches(u"x > y > z"), "z#z1");
   EXPECT_EQ(t.Matches(u"tr:nth-child(odd)"), "tr#r1 tr#r3");
   EXPECT_EQ(t.Matches(u"tr:nth-child(2)"), "tr#r2");
-  EXPECT_EQ(t.Matches(u"tr:nth-child(2n+1)"), "");
+  EXPECT_EQ(t.Matches(u"tr:nth-child(2n+1)"), "tr#r1 tr#r3");
   EXPECT_EQ(t.Matches(u".a.b"), "p#p1");
   EXPECT_EQ(t.Matches(u"[lang|=en]"), "i#l1 i#l2");
   EXPECT_EQ(t.Matches(u"i[a!=x]"), "i#l1 i#l2 i#l3 i#n2");
@@ -134,6 +135,38 @@ TEST(CSSSelector, Matching) {
   p2->BaseStyle()->CurrentPC += PC::pcHover;
   EXPECT_EQ(t.Matches(u"p:hover"), "p#p2");
   EXPECT_EQ(t.Matches(u"div p.a:hover"), "p#p2");
+}
+
+// The argument of nth-child and nth-of-type is An+B, as page authors write it
+// for grids and striped rows (:nth-child(3n) ends each row of three cards);
+// what is no An+B matches nothing.
+TEST(CSSSelector, NthChildTakesAnPlusB) {
+  Tree t(u"<ul><li id=i1></li><li id=i2></li><li id=i3></li><li id=i4></li><li id=i5></li>"
+         u"<li id=i6></li><li id=i7></li></ul>");
+  const struct {
+    const char16_t* Selector;
+    const char* Matched;
+  } cases[] = {
+      {u"li:nth-child(3n)", "li#i3 li#i6"},
+      {u"li:nth-child(3n+1)", "li#i1 li#i4 li#i7"},
+      {u"li:nth-child(2n + 1)", "li#i1 li#i3 li#i5 li#i7"},
+      {u"li:nth-child(2N)", "li#i2 li#i4 li#i6"},
+      {u"li:nth-child(n+5)", "li#i5 li#i6 li#i7"},
+      {u"li:nth-child(-n+2)", "li#i1 li#i2"},
+      {u"li:nth-child(+4n-1)", "li#i3 li#i7"},
+      {u"li:nth-child(0n+4)", "li#i4"},
+      {u"li:nth-child(n)", "li#i1 li#i2 li#i3 li#i4 li#i5 li#i6 li#i7"},
+      {u"li:nth-child(even)", "li#i2 li#i4 li#i6"},
+      {u"li:nth-child(5)", "li#i5"},
+      {u"li:nth-of-type(4n+2)", "li#i2 li#i6"},
+      {u"li:nth-child(3n)+li", "li#i4 li#i7"},
+      {u"li:not(:nth-child(3n))", "li#i1 li#i2 li#i4 li#i5 li#i7"},
+      {u"li:nth-child(2n1)", ""},
+      {u"li:nth-child(x)", ""},
+      {u"li:nth-child(n+)", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(t.Matches(c.Selector), c.Matched) << StringToUtf8(String(c.Selector));
 }
 
 // Type selectors are kept in lower case; a tag kept with its case (a document
