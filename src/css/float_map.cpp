@@ -128,12 +128,12 @@ float TBlockSide::FindSpace(float W, float Y, float H, float Avail, const TStyle
       SideWidth = 0;
       return cur;
     }
-    if (cur + H >= r.Bottom && Avail - W >= r.Width) {
+    if (cur + H >= r.Bottom && Avail - W + kFloatFitSlack >= r.Width) {
       SideWidth = r.Width;
       return cur;
     }
     SideWidth = WidthAt(cur, cur + H);
-    if (Avail - W >= SideWidth) return cur;
+    if (Avail - W + kFloatFitSlack >= SideWidth) return cur;
     cur = r.Bottom;
   }
   SideWidth = 0;
@@ -290,7 +290,7 @@ float TBlockFloats::FindSpace(float W, float Y, float H, const TStyledHTMLNode* 
   for (int32_t step = 0;; ++step) {
     LeftWidth = Left.WidthAt(cur, cur + H);
     RightWidth = Right.WidthAt(cur, cur + H);
-    if (Width >= LeftWidth + RightWidth + W || step > 3000) return cur;
+    if (Width + kFloatFitSlack >= LeftWidth + RightWidth + W || step > 3000) return cur;
     cur += 1;
   }
 }

@@ -20,6 +20,12 @@
 
 namespace ht {
 
+// How far a float may reach past the room beside the floats before it and
+// still count as fitting: widths summed in single precision (three columns of
+// calc((100% - 32px) / 3) and their margins) come out a hair over the room
+// they were cut from.
+constexpr float kFloatFitSlack = 1.0f / 64;
+
 class TStyledHTMLNode;
 
 struct TBlockSideRec {

@@ -222,6 +222,25 @@ TEST_P(BlockLayoutTest, RemsComputedHeightsAndInheritedLineHeights) {
   }
 }
 
+// Floats cut from the room by calc() fill their row: three columns of
+// calc((100% - 32px) / 3) with 16 px between them sum a hair over 520 px in
+// single precision and still stand side by side; a float truly wider than the
+// room left goes below.
+TEST_P(BlockLayoutTest, FloatsCutFromTheRoomFillTheirRow) {
+  const String cards =
+      u"<style>.f{float:left;height:10px;width:calc((100% - 2 * 16px) / 3);margin-right:16px}"
+      u".f:nth-child(3n){margin-right:0}</style><div style=\"width:520px\"><div class=f id=a>"
+      u"</div><div class=f id=b></div><div class=f id=c></div><div class=f id=d></div></div>";
+  Layout(cards, 600);
+  EXPECT_FLOAT_EQ(Box(u"c").Top, 0);
+  EXPECT_NEAR(Box(u"c").Right, 520, 0.01);
+  EXPECT_FLOAT_EQ(Box(u"d").Top, 10);
+  EXPECT_FLOAT_EQ(Box(u"d").Left, 0);
+  Layout(u"<div style=\"width:100px\"><div style=\"float:left;width:50px;height:10px\"></div>"
+         u"<div id=b style=\"float:left;width:50.1px;height:10px\"></div></div>");
+  EXPECT_FLOAT_EQ(Box(u"b").Top, 10);
+}
+
 TEST_P(BlockLayoutTest, BorderBoxInnerSizes) {
   Layout(
       u"<div id=a style=\"box-sizing:border-box;width:100px;height:100px;border:5px solid;"

@@ -746,7 +746,8 @@ void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) 
   e->CalcLayout();
   R->LogicalWidth = e->CalcWidth();
   R->LogicalHeight = e->CalcHeight();
-  if (R->LogicalWidth > LineWidth - PenX) R->Top = std::max(R->Top, PenY + LS.MarginHeight());
+  if (R->LogicalWidth > LineWidth - PenX + kFloatFitSlack)
+    R->Top = std::max(R->Top, PenY + LS.MarginHeight());
   // Beside the floats already there.
   TBlockFloats& map = Owner->GetFloatMap();
   map.Width = float(RoundI(Owner->InnerWidth));
