@@ -138,6 +138,9 @@ class TCompiler {
           case TCSSProperty::cspColumns:
             AnyOrder(v);
             return;
+          case TCSSProperty::cspFlex:
+            Flex(v);
+            return;
           default:
             if (subs.empty())
               CopyWhole(v);
@@ -321,6 +324,34 @@ class TCompiler {
         Longhand(v, u"text-decoration-color", k);
       }
     }
+  }
+
+  // flex: its keywords stand for numbers ("none" is 0 0 auto: an item that
+  // neither grows nor shrinks; "auto" is 1 1 auto); numbers and a basis go
+  // to the longhands in their order.
+  void Flex(const TCSSValue& v) {
+    const TCSSTokens& t = v.Tokens;
+    size_t words = 0;
+    const TCSSToken* word = nullptr;
+    for (const TCSSToken& k : t)
+      if (k.CType != ctSpace) {
+        ++words;
+        word = &k;
+      }
+    if (words == 1 && word->CType == ctIdent &&
+        (SameTextAscii(word->Name, u"none") || SameTextAscii(word->Name, u"auto"))) {
+      const bool none = SameTextAscii(word->Name, u"none");
+      TCSSToken n;
+      n.CType = ctNumber;
+      n.Name = none ? u"0" : u"1";
+      n.SetAsFloat(none ? 0.0f : 1.0f);
+      n.StartPos = word->StartPos;
+      n.EndPos = word->EndPos;
+      Longhand(v, u"flex-grow", n);
+      Longhand(v, u"flex-shrink", n);
+      return;
+    }
+    Ordered(v);
   }
 
   static bool Fits(const TCSSToken& k, const TCSSPropRec* rec) {

@@ -233,6 +233,30 @@ TEST_P(FlexLayoutTest, ItemBoxes) {
        u"<div style=\"display:flex\"><div style=\"position:absolute;width:50px;height:5px\">"
        u"</div><div id=b style=\"width:20px;height:10px\"></div></div>",
        u"b", 0, 0, 20, 10},
+      // An item's content stops its shrinking only while its min-width is auto
+      // and it shows its overflow: min-width: 0 (the ellipsis pattern) or a
+      // clipping box shrinks below a line that does not wrap.
+      {"min-width 0 shrinks below the content",
+       u"<div style=\"display:flex;width:100px\"><div style=\"width:30px;flex:none;height:5px\">"
+       u"</div><div id=b style=\"min-width:0;white-space:nowrap\">aaaa bbbb cccc</div></div>",
+       u"b", 30, 0, 70, 20},
+      {"a clipping item shrinks below the content",
+       u"<div style=\"display:flex;width:100px\"><div id=b style=\"overflow:hidden;white-space:"
+       u"nowrap\">aaaa bbbb cccc</div></div>",
+       u"b", 0, 0, 100, 20},
+      {"min-width above 0 still bounds it",
+       u"<div style=\"display:flex;width:100px\"><div id=b style=\"min-width:80px;flex:0 1 100px;"
+       u"height:5px\"></div><div id=c style=\"flex:0 1 100px;height:5px\"></div></div>",
+       u"b", 0, 0, 80, 5},
+      // flex: none neither grows nor shrinks; flex: auto does both.
+      {"flex none keeps its size",
+       u"<div style=\"display:flex;width:100px\"><div id=b style=\"flex:none;flex-basis:80px;"
+       u"height:5px\"></div><div style=\"flex:0 1 80px;height:5px\"></div></div>",
+       u"b", 0, 0, 80, 5},
+      {"flex auto grows",
+       u"<div style=\"display:flex;width:100px\"><div id=b style=\"flex:auto;flex-basis:20px;"
+       u"height:5px\"></div><div style=\"flex:0 1 20px;height:5px\"></div></div>",
+       u"b", 0, 0, 80, 5},
       // Inline children become items too; margins are part of the outer size.
       {"inline child is an item",
        u"<div style=\"display:flex\"><div style=\"width:20px;height:10px;margin-right:5px\">"

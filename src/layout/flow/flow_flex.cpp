@@ -18,6 +18,7 @@
 namespace ht {
 
 using SF = TCSSSizeFlag;
+using P = TCSSProperty;
 using D = TDisplayStyle;
 using AI = TCSSAlignItems;
 using JC = TCSSJustifyContent;
@@ -545,8 +546,15 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
     it.Size = BasisSize(E, Column, basisPx);
   else
     it.Size = Column ? E->CalcHeight() : E->CalcWidth();
-  it.MinSize = Column ? std::max(E->MinHeight(), E->ContentHeight) + outY + inY
-                      : std::max(E->MinWidth(), ItemMinContent(E)) + outX + inX;
+  // The content's minimum bounds the item only while its min-width (min-height)
+  // is auto and it shows what overflows it: a declared minimum (min-width: 0
+  // beside a line that does not wrap) or a box that clips lets it shrink below.
+  const bool autoMin = !s->Declares(Column ? P::cspMinHeight : P::cspMinWidth) ||
+                       (Column ? s->MinHeight() : s->MinWidth()).GetAuto();
+  const bool clips = (Column ? s->OverflowY() : s->OverflowX()) != TElementOverflow::eoVisible;
+  const bool contentMin = autoMin && !clips;
+  it.MinSize = Column ? std::max(E->MinHeight(), contentMin ? E->ContentHeight : 0.0f) + outY + inY
+                      : std::max(E->MinWidth(), contentMin ? ItemMinContent(E) : 0.0f) + outX + inX;
   // A declared size below the content's is the item's minimum (shrinking
   // never makes an item larger).
   it.MinSize = std::min(it.MinSize, it.Size);
@@ -616,6 +624,11 @@ void TFlexPass::GrowItems(TFlexLine& L) const {
 }
 
 void TFlexPass::ShrinkItems(TFlexLine& L) const {
+  // Items that keep their size (frozen) take no share of the overflow: the
+  // others give up all of it.
+  L.ShrinkSum = 0;
+  for (const TFlexItem& it : L.Items)
+    if (!it.Frozen) L.ShrinkSum += it.Shrink;
   if (!(L.ShrinkSum > 0 && L.Total > L.Main)) return;
   float shrinkFactor = (L.Total - L.Main) / L.ShrinkSum;
   L.Start = L.Gap = 0;
