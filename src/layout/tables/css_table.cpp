@@ -288,6 +288,48 @@ bool LayoutCSSTable(TElement* T) {
       col.Min = std::max(col.Min, (fixedWidth ? 0 : c->MinContentWidth()) + extra);
       col.Max = std::max(col.Max, (fixedWidth ? 0 : c->MaxContentWidth()) + extra);
     }
+  // A table of fixed layout and a given width takes its columns from its first
+  // row: a cell's declared width (or percentage of the table) sets its column,
+  // the columns left share the rest equally; the cells' content counts for nothing.
+  const bool fixedLayout = tableBox && given >= 0 && !cols.empty() &&
+                           s->TableLayout() == TCSSTableLayout::tlFixed;
+  if (fixedLayout) {
+    const float spacingX = float(cols.size() + 1) * hs;
+    const float roomX = std::max(0.0f, given - spacingX);
+    std::vector<float> widths(cols.size(), -1);
+    const TRowParts* first = nullptr;
+    for (const TRowParts& r : rows)
+      if (!r.Block) {
+        first = &r;
+        break;
+      }
+    float taken = 0;
+    size_t open = cols.size();
+    if (first)
+      for (size_t j = 0; j < first->Cells.size(); ++j) {
+        const TElement* c = first->Cells[j];
+        const TBaseElementStyle* cs = c->BaseStyle();
+        const TMeasure w = cs->Width();
+        if (w.GetAuto()) continue;
+        float px;
+        if (w.MUnit() == TMeasureUnit::muPercent)
+          px = w.Value() * roomX / 100;
+        else if (!w.Relative())
+          px = cs->BoxSizing() == TBoxSizing::bsBorderbox ? w.ToPixels()
+                                                          : w.ToPixels() + CellExtraX(c);
+        else
+          continue;
+        widths[j] = std::max(px, CellExtraX(c));
+        taken += widths[j];
+        --open;
+      }
+    const float share = open > 0 ? std::max(0.0f, roomX - taken) / float(open) : 0;
+    for (size_t j = 0; j < cols.size(); ++j) {
+      const float w = widths[j] >= 0 ? widths[j] : share;
+      cols[j].Fixed = cols[j].Min = cols[j].Max = w;
+      cols[j].Percent = 0;
+    }
+  }
   // A column of a declared width is that wide, or as narrow as its content allows.
   for (TColumn& c : cols) {
     if (c.Fixed > 0) {
@@ -349,25 +391,19 @@ bool LayoutCSSTable(TElement* T) {
     ShowWholeFlow(group, rowWidth, Bottom - groupTop);
     group = nullptr;
   };
-  for (TRowParts& r : rows) {
-    if (r.Group != group) {
-      closeGroup(y - vs);
-      group = r.Group;
-      groupTop = y;
-    }
+  // First each row's height: its highest cell's (a block standing as a row:
+  // its own), the cells laid out in their columns.
+  std::vector<float> rowHeights(rows.size(), 0);
+  std::vector<std::vector<float>> contentHeights(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    TRowParts& r = rows[i];
     if (TElement* b = r.Block) {
       b->OuterRect = TRectF{hs, y, hs + rowWidth, y};
       b->InnerWidth = std::max(0.0f, rowWidth - b->InnerDeltaX() - b->OuterDeltaX());
       b->SizeFlags.include(SF::sfDefiniteWidth);
       if (b->CalcLayout()) result = true;
-      const float h = b->CalcHeight();
-      b->OuterRect = TRectF{hs, y, hs + rowWidth, y + h};
-      b->CalcRects();
-      if (THtLineBlock* run = b->FirstRun()) {
-        run->Left = hs;
-        run->Top = y;
-      }
-      y += h + vs;
+      rowHeights[i] = b->CalcHeight();
+      y += rowHeights[i] + vs;
       continue;
     }
     // Cells stand in their row's box, or in the table's when they make the row.
@@ -377,7 +413,6 @@ bool LayoutCSSTable(TElement* T) {
       const TMeasure h = r.Row->BaseStyle()->Height();
       if (!h.GetAuto() && !h.Relative()) height = h.ToPixels();
     }
-    std::vector<float> contentHeights;
     float x = left + hs;
     for (size_t j = 0; j < r.Cells.size(); ++j) {
       TElement* c = r.Cells[j];
@@ -396,16 +431,62 @@ bool LayoutCSSTable(TElement* T) {
       const float h = c->CalcHeight() + std::max(0.0f, c->ContentHeight - c->InnerHeight);
       c->OuterRect.Top = top;
       c->OuterRect.Bottom = top + h;
-      contentHeights.push_back(std::min(c->InnerHeight, c->ContentHeight));
+      contentHeights[i].push_back(std::min(c->InnerHeight, c->ContentHeight));
       height = std::max(height, h);
       x += w + hs;
     }
+    rowHeights[i] = height;
+    y += height + vs;
+  }
+  // A table higher than its rows (a declared height or min-height) shares the
+  // room out to its rows of cells, in proportion to their heights (equally when
+  // none has any): a cell centred in a table of height 100% stands in its middle.
+  {
+    const float wanted =
+        std::max(T->SizeFlags.contains(SF::sfFixedHeight) ? T->InnerHeight : 0.0f, T->MinHeight());
+    const float extra = std::min(wanted, std::max(T->MinHeight(), T->MaxHeight())) - y;
+    if (extra > 0.01f) {
+      float sum = 0;
+      size_t n = 0;
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].Block) {
+          sum += rowHeights[i];
+          ++n;
+        }
+      for (size_t i = 0; i < rows.size() && n > 0; ++i)
+        if (!rows[i].Block)
+          rowHeights[i] += sum > 0 ? extra * rowHeights[i] / sum : extra / float(n);
+    }
+  }
+
+  // Then the rows in place, every cell as high as its row.
+  y = rows.empty() ? 0 : vs;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    TRowParts& r = rows[i];
+    if (r.Group != group) {
+      closeGroup(y - vs);
+      group = r.Group;
+      groupTop = y;
+    }
+    const float height = rowHeights[i];
+    if (TElement* b = r.Block) {
+      b->OuterRect = TRectF{hs, y, hs + rowWidth, y + height};
+      b->CalcRects();
+      if (THtLineBlock* run = b->FirstRun()) {
+        run->Left = hs;
+        run->Top = y;
+      }
+      y += height + vs;
+      continue;
+    }
+    const float top = r.Row ? 0 : y;
     // Every cell as high as the row; its content where it aligns.
     for (size_t j = 0; j < r.Cells.size(); ++j) {
       TElement* c = r.Cells[j];
+      c->OuterRect.Top = top;
       c->OuterRect.Bottom = top + height;
       c->CalcRects();
-      c->VDelta = AlignedOffset(c, c->InnerHeight - contentHeights[j]);
+      c->VDelta = AlignedOffset(c, c->InnerHeight - contentHeights[i][j]);
       ShowWholeFlow(c, c->CalcWidth(), c->CalcHeight());
       if (THtLineBlock* run = c->FirstRun()) {
         run->Left = c->OuterRect.Left;

@@ -206,6 +206,11 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
     TTableColumn::Raise(c.SpanContentWidths, n, CeilPx(cell->MaxContentWidth() + p + b));
     const TMeasure w = s->Width();
     if (w.GetAuto()) continue;
+    // A declared width is the content box's, or with box-sizing: border-box
+    // (the reset pages put on every element) the whole cell's.
+    const float declared = s->BoxSizing() == TBoxSizing::bsBorderbox
+                               ? std::max(w.ToPixels(), p + b)
+                               : w.ToPixels() + p + b;
     if (cell->ColSpan == 1 && c.Auto) {
       c.Auto = false;
       if (w.MUnit() == TMeasureUnit::muPercent)
@@ -213,9 +218,9 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
       else if (w.Relative())
         c.Auto = true;
       else
-        c.Width = {w.ToPixels() + p + b, false};
+        c.Width = {declared, false};
     } else if (cell->ColSpan > 1 && c.SpanWidth(n) == 0 && !w.Relative()) {
-      TTableColumn::Raise(c.SpanWidths, n, w.ToPixels() + p + b);
+      TTableColumn::Raise(c.SpanWidths, n, declared);
     }
   }
 }
