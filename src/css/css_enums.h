@@ -28,6 +28,8 @@ enum class TMeasureUnit : uint8_t {
   muVW,
   muVH,
   muDeg,
+  // The advance of "0" in the element's font.
+  muCH,
   muNone
 };
 
@@ -257,4 +259,5 @@ HT_ENUM_NAMES(ht::TCSSTiming, u"tmEase", u"tmEaseIn", u"tmEaseOut", u"tmEaseInOu
 HT_ENUM_NAMES(ht::TCSSListStylePosition, u"lspOutside", u"lspInside");
 HT_ENUM_NAMES(ht::TFontKerningMode, u"kmAuto", u"kmNormal", u"kmNone");
 HT_ENUM_NAMES(ht::TMeasureUnit, u"muPX", u"muPercent", u"muIN", u"muMM", u"muPt", u"muCM", u"muEM",
-              u"muEX", u"muPC", u"muMS", u"muS", u"muREM", u"muVW", u"muVH", u"muDeg", u"muNone");
+              u"muEX", u"muPC", u"muMS", u"muS", u"muREM", u"muVW", u"muVH", u"muDeg", u"muCH",
+              u"muNone");

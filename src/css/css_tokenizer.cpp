@@ -34,6 +34,7 @@ TMeasureUnit UnitOf(const Char* p, const Char* end) {
   switch (a) {
     case u'c':
       if (b == u'm' && cEnds) return TMeasureUnit::muCM;
+      if (b == u'h' && cEnds) return TMeasureUnit::muCH;
       break;
     case u'd':
       if (b == u'e' && c == u'g') return TMeasureUnit::muDeg;

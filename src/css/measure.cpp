@@ -86,6 +86,13 @@ float RootFontSizePx(const TBaseElementStyle* style, bool rounded) {
   return rounded ? float(RoundHalfAwayInt32(px)) : px;
 }
 
+// The advance of "0" per em of the element's font (half an em when no font can
+// be measured).
+float ZeroAdvancePerEm(const TBaseElementStyle* style) {
+  const TStyledHTMLNode* e = style ? style->Element : nullptr;
+  return e ? e->ZeroAdvancePerEm() : 0.5f;
+}
+
 // Viewport width or height in CSS pixels.
 float ViewportSize(const TBaseElementStyle* style, bool width) {
   const TStyledHTMLNode* e = style ? style->Element : nullptr;
@@ -218,6 +225,8 @@ void TMeasure::Parse(StringView S) {
     FMUnit = muPercent;
   else if (is(u'c', u'm'))
     FMUnit = muCM;
+  else if (is(u'c', u'h'))
+    FMUnit = muCH;
   else if (is(u'e', u'm'))
     FMUnit = muEM;
   else if (is(u'e', u'x'))
@@ -548,6 +557,8 @@ float TMeasure::ToPixels() const {
       return Style ? v * Style->IntFontSize : 0;
     case muREM:
       return v * RootFontSizePx(Style, false);
+    case muCH:
+      return Style ? v * ZeroAdvancePerEm(Style) * Style->IntFontSize : 0;
     case muVW:
       return v * ViewportSize(Style, true) / 100;
     case muVH:
@@ -580,6 +591,9 @@ int32_t TMeasure::ToPixelsRounded() const {
         return RoundHalfAwayInt32((zoom * v * (Style ? Style->IntFontSize : 0)));
       case muREM:
         return RoundHalfAwayInt32((zoom * v * RootFontSizePx(Style, true)));
+      case muCH:
+        return RoundHalfAwayInt32(
+            (zoom * v * (Style ? ZeroAdvancePerEm(Style) * Style->IntFontSize : 0)));
       case muVW:
         return RoundHalfAwayInt32((zoom * v * ViewportSize(Style, true) / 100));
       case muVH:
@@ -616,7 +630,7 @@ String TMeasure::AsString() const {
   }
   if (s == "-0") s = "0";
   static constexpr const char* kSuffix[] = {"px", "%",  "in", "mm",  "pt", "cm", "em",  "ex",
-                                            "pc", "ms", "s",  "rem", "vw", "vh", "deg", ""};
+                                            "pc", "ms", "s",  "rem", "vw", "vh", "deg", "ch", ""};
   s += kSuffix[size_t(FMUnit)];
   return AsciiToString(s);
 }

@@ -227,6 +227,9 @@ class TStyledHTMLNode : public THtmlNode {
   virtual void UpdatePseudoClasses() {}
   virtual String ResolveContentText(StringView Text) { return String(Text); }
   virtual String DefaultFontFamily() const { return u"Arial"; }
+  // The advance of the digit zero per em of the element's font (the ch unit):
+  // half an em where no font can be measured.
+  virtual float ZeroAdvancePerEm() const { return 0.5f; }
   virtual THAlign DefaultTextAlign() const { return THAlign::thStart; }
   virtual uint32_t DefaultBorderColor() const { return 0xFF808080u; }
   virtual uint32_t DefaultTextColor() const { return 0xFF000000u; }

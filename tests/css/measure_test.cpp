@@ -26,6 +26,18 @@ TCSSValue Declared(StringView value) {
   return p.Section->Values.at(0);
 }
 
+// The ch unit is the advance of "0" per em of the element's font times its
+// font size (half an em for an element no font can be measured for), read
+// from a declaration and written back as it was.
+TEST(Measure, ChCountsTheZeroOfTheFont) {
+  TTestElement e;
+  e.CreateStyle();
+  e.BaseStyle()->IntFontSize = 16;
+  EXPECT_FLOAT_EQ(Parsed(u"30ch", e.BaseStyle()).ToPixels(), 240);
+  EXPECT_EQ(Parsed(u"30ch", e.BaseStyle()).ToPixelsRounded(), 240);
+  EXPECT_EQ(Parsed(u"2.5ch").AsString(), u"2.5ch");
+}
+
 }  // namespace
 
 TEST(Measure, AbsoluteUnitsAreNinetySixPerInch) {
@@ -101,7 +113,8 @@ TEST(Measure, Parse) {
   };
   for (Row r : {Row{u"10ms", TMeasureUnit::muNone}, Row{u"10s", TMeasureUnit::muS},
                 Row{u"10rem", TMeasureUnit::muREM}, Row{u"10deg", TMeasureUnit::muNone},
-                Row{u"10%", TMeasureUnit::muPercent}, Row{u"1vh", TMeasureUnit::muVH}})
+                Row{u"10%", TMeasureUnit::muPercent}, Row{u"1vh", TMeasureUnit::muVH},
+                Row{u"30ch", TMeasureUnit::muCH}})
     EXPECT_EQ(Parsed(r.text).FMUnit, r.unit) << StringToUtf8(r.text);
   m = Parsed(u"12px");
   m.Parse(u"abc");  // no number: the previous value stays

@@ -193,6 +193,9 @@ TEST_P(BlockLayoutTest, RemsComputedHeightsAndInheritedLineHeights) {
       {u"<div id=a style=\"font-size:10px;height:calc(1.4em * 2)\"></div>", u"a", 0, 0, 300, 28},
       {u"<div id=a style=\"height:calc(10px + 5px);width:calc(2 * 20px)\"></div>", u"a", 0, 0, 40,
        15},
+      // ch: the advance of "0" (the test canvas's is half an em, 10 px here).
+      {u"<div id=a style=\"width:12ch;height:1px\"></div>", u"a", 0, 0, 120, 1},
+      {u"<p id=a style=\"margin:0;max-width:6ch;height:1px\"></p>", u"a", 0, 0, 60, 1},
       // A percentage or em line height is inherited as the length it makes
       // where declared (150% of 12 px: 18 px lines for 24 px text), a number
       // as a factor of each element's font size.

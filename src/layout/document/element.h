@@ -535,6 +535,9 @@ class TElement : public TStyledHTMLNode {
   float GetSurfaceTop() const override;
   // The document's view rectangle (the base of vw and vh).
   const TRectF* ViewportRect() const override;
+  // The advance of "0" in the element's font per em, measured by the
+  // document's canvas class.
+  float ZeroAdvancePerEm() const override;
   // The size the user is giving the element while resizing it (the document's
   // SizingElement), else 0.
   int32_t GetUserWidth() const override;

@@ -758,4 +758,18 @@ void TElement::DropSubtreeRuns() {
     }
 }
 
+float TElement::ZeroAdvancePerEm() const {
+  auto* es = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(BaseStyle()));
+  THtFont* font = es ? es->GetFont() : nullptr;
+  const THtDocument* d = Document();
+  const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
+  if (!font || !cc || !(font->Height() > 0)) return TStyledHTMLNode::ZeroAdvancePerEm();
+  // (Measured as the text runs measure it; the font's height in pixels is its em.)
+  const float scale = !d ? 1 : d->Paged ? float(d->PrintDPI) / 96.0f : d->Surface().ScaleFactor();
+  const float w = font->Fixed && font->FixedCharWidth > 0
+                      ? font->FixedCharWidth
+                      : cc->MeasureString(u"0", font, THtTextStyle{}, scale, 1, 1);
+  return w > 0 ? w / font->Height() : TStyledHTMLNode::ZeroAdvancePerEm();
+}
+
 }  // namespace ht
