@@ -97,6 +97,16 @@ TEST(HtmlTreeBuilder, ImpliedCloses) {
       {u"<a href=1>x<a href=2>y", "a[href=1](\"x\")a[href=2](\"y\")"},
       {u"<a>x<table><tr><td><a>y</table>", "a(\"x\"table(tr(td(a(\"y\")))))"},
       {u"<li>a<li>b", "li(\"a\"li(\"b\"))"},  // without a list they nest
+      // A list item closes the open item of its list only: the div that groups a
+      // term with its value stays open around it, and so do a nested list and a
+      // table cell (html5lib's trees).
+      {u"<dl><div><dt>a<dd>b</div><div><dt>c<dd>d</div></dl>",
+       "dl(div(dt(\"a\")dd(\"b\"))div(dt(\"c\")dd(\"d\")))"},
+      {u"<ul><div><li>a<li>b</div></ul>", "ul(div(li(\"a\")li(\"b\")))"},
+      {u"<ul><li>a<div>b<li>c</ul>", "ul(li(\"a\"div(\"b\"))li(\"c\"))"},
+      {u"<dl><dd><dl><dd>a</dl></dl>", "dl(dd(dl(dd(\"a\"))))"},
+      {u"<ul><li><table><tr><td>x<li>y</table></ul>",
+       "ul(li(table(tr(td(\"x\"li(\"y\"))))))"},
   };
   for (const Case& c : cases) EXPECT_EQ(Tree(c.in), c.out) << StringToUtf8(c.in);
 }

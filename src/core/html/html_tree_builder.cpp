@@ -56,6 +56,23 @@ auto Is(TTagId Id) {
   return [Id](TTagId t) { return t == Id; };
 }
 
+// At the start tag of a list item (li; dt or dd) inside its list (ul or ol; dl):
+// the open item of that list it closes, if any. The walk passes other elements
+// (the div that groups a term with its value, a span) and closes nothing of
+// them unless an item holds them; it ends at the list and at a table part, whose
+// cells hold a list of their own. Outside a list nothing is closed (the items
+// nest).
+template <class Item, class List>
+THtmlNode* OpenListItem(THtmlNode* S, Item IsItem, List IsList, const THtmlNode* Stop) {
+  for (THtmlNode* n = S; n && n != Stop; n = n->Parent()) {
+    const TTagInfo info = Info(n->TagName());
+    if (IsList(info.Id) || (info.Flags & htmltags::tfTableBarrier)) return nullptr;
+    if (IsItem(info.Id))
+      return FindOpen(n->Parent(), IsList, Stop, false) ? n : nullptr;
+  }
+  return nullptr;
+}
+
 THtmlNode* NewElement(THtmlNode* Parent, THtNodeClass Cls, const THtName& Tag) {
   auto* c = static_cast<THtmlNode*>(Parent->CreateChild(Cls));
   c->SetTag(Tag);
@@ -408,13 +425,16 @@ THtmlNode* THtmlNode::FindImpliedClose(const THtName& Tag, THtmlNode* StopNode) 
   }
   switch (t.Id) {
     case TTagId::Li:
-      return CloseUpTo(
-          this, [](TTagId i) { return i == TTagId::Ul || i == TTagId::Ol; }, StopNode);
+      return OpenListItem(
+          this, Is(TTagId::Li), [](TTagId i) { return i == TTagId::Ul || i == TTagId::Ol; },
+          StopNode);
     case TTagId::Dt:
-      return CloseUpTo(this, Is(TTagId::Dl), StopNode);
-    case TTagId::Dd:
-      if (THtmlNode* r = CloseUpTo(this, Is(TTagId::Dl), StopNode)) return r;
-      return FindOpen(this, Is(TTagId::Dd), StopNode, false);
+    case TTagId::Dd: {
+      const auto term = [](TTagId i) { return i == TTagId::Dt || i == TTagId::Dd; };
+      if (FindOpen(this, Is(TTagId::Dl), StopNode, false))
+        return OpenListItem(this, term, Is(TTagId::Dl), StopNode);
+      return t.Id == TTagId::Dd ? FindOpen(this, Is(TTagId::Dd), StopNode, false) : nullptr;
+    }
     case TTagId::Body:
       return FindOpen(this, Is(TTagId::Head), StopNode, false);
     case TTagId::A:
