@@ -128,6 +128,20 @@ struct SizeCase {
   float Left, Top, Width, Height;  // border box in the page
 };
 
+// Each case laid out alone: the border box of its element.
+template <size_t N>
+void ExpectSizes(BlockLayoutTest& T, const SizeCase (&Cases)[N]) {
+  for (const SizeCase& c : Cases) {
+    T.Layout(c.Html);
+    const TRectF r = T.Box(c.Id);
+    const std::string what = httest::U8(c.Html);
+    EXPECT_FLOAT_EQ(r.Left, c.Left) << what;
+    EXPECT_FLOAT_EQ(r.Top, c.Top) << what;
+    EXPECT_FLOAT_EQ(r.Right - r.Left, c.Width) << what;
+    EXPECT_FLOAT_EQ(r.Bottom - r.Top, c.Height) << what;
+  }
+}
+
 TEST_P(BlockLayoutTest, Sizes) {
   const SizeCase cases[] = {
       // Auto width fills the container less margins, borders and paddings.
@@ -166,15 +180,7 @@ TEST_P(BlockLayoutTest, Sizes) {
       {u"<div id=a style=\"width:10px;min-width:50px;max-width:20px;height:1px\"></div>", u"a", 0,
        0, 50, 1},
   };
-  for (const SizeCase& c : cases) {
-    Layout(c.Html);
-    const TRectF r = Box(c.Id);
-    const std::string what = httest::U8(c.Html);
-    EXPECT_FLOAT_EQ(r.Left, c.Left) << what;
-    EXPECT_FLOAT_EQ(r.Top, c.Top) << what;
-    EXPECT_FLOAT_EQ(r.Right - r.Left, c.Width) << what;
-    EXPECT_FLOAT_EQ(r.Bottom - r.Top, c.Height) << what;
-  }
+  ExpectSizes(*this, cases);
 }
 
 // Root-relative and computed lengths as pages use them: html { font-size:
@@ -214,15 +220,7 @@ TEST_P(BlockLayoutTest, RemsComputedHeightsAndInheritedLineHeights) {
        u"5px)\"></div></div>",
        u"a", 0, 0, 300, 0},
   };
-  for (const SizeCase& c : cases) {
-    Layout(c.Html);
-    const TRectF r = Box(c.Id);
-    const std::string what = httest::U8(c.Html);
-    EXPECT_FLOAT_EQ(r.Left, c.Left) << what;
-    EXPECT_FLOAT_EQ(r.Top, c.Top) << what;
-    EXPECT_FLOAT_EQ(r.Right - r.Left, c.Width) << what;
-    EXPECT_FLOAT_EQ(r.Bottom - r.Top, c.Height) << what;
-  }
+  ExpectSizes(*this, cases);
 }
 
 // Floats cut from the room by calc() fill their row: three columns of
