@@ -109,6 +109,7 @@ float TCSSStyleSet::GetPx(StringView Name) const {
     case TMeasureUnit::muPercent:
     case TMeasureUnit::muEM:
     case TMeasureUnit::muEX:
+    case TMeasureUnit::muCH:
     case TMeasureUnit::muVW:
     case TMeasureUnit::muVH:
       return 0;

@@ -99,8 +99,8 @@ TEST(StyleSet, GetPx) {
     const char16_t* value;
     float px;
   };
-  const Case cases[] = {{u"50%", 0}, {u"1in", 96}, {u"12px", 12}, {u"2em", 0},
-                        {u"3ex", 0}, {u"5vw", 0},  {u"5vh", 0},   {u"", 0}};
+  const Case cases[] = {{u"50%", 0}, {u"1in", 96}, {u"12px", 12}, {u"2em", 0}, {u"3ex", 0},
+                        {u"4ch", 0}, {u"5vw", 0},  {u"5vh", 0},   {u"", 0}};
   for (const Case& c : cases) {
     TCSSStyleSet s;
     s.SetValue(u"width", c.value);
