@@ -406,7 +406,8 @@ bool ParseNth(StringView Text, int32_t& A, int32_t& B) {
   const size_t n = t.find(u'n');
   if (n == String::npos) {
     A = 0;
-    return !t.empty() && integer(0, t.size(), 0, B) && t.find_first_of(u"0123456789") != String::npos;
+    return !t.empty() && integer(0, t.size(), 0, B) &&
+           t.find_first_of(u"0123456789") != String::npos;
   }
   if (!integer(0, n, 1, A)) return false;
   if (n + 1 == t.size()) {

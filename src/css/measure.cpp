@@ -629,8 +629,8 @@ String TMeasure::AsString() const {
     if (!s.empty() && s.back() == '.') s.pop_back();
   }
   if (s == "-0") s = "0";
-  static constexpr const char* kSuffix[] = {"px", "%",  "in", "mm",  "pt", "cm", "em",  "ex",
-                                            "pc", "ms", "s",  "rem", "vw", "vh", "deg", "ch", ""};
+  static constexpr const char* kSuffix[] = {"px", "%", "in",  "mm", "pt", "cm",  "em", "ex", "pc",
+                                            "ms", "s", "rem", "vw", "vh", "deg", "ch", ""};
   s += kSuffix[size_t(FMUnit)];
   return AsciiToString(s);
 }

@@ -105,8 +105,7 @@ TEST(HtmlTreeBuilder, ImpliedCloses) {
       {u"<ul><div><li>a<li>b</div></ul>", "ul(div(li(\"a\")li(\"b\")))"},
       {u"<ul><li>a<div>b<li>c</ul>", "ul(li(\"a\"div(\"b\"))li(\"c\"))"},
       {u"<dl><dd><dl><dd>a</dl></dl>", "dl(dd(dl(dd(\"a\"))))"},
-      {u"<ul><li><table><tr><td>x<li>y</table></ul>",
-       "ul(li(table(tr(td(\"x\"li(\"y\"))))))"},
+      {u"<ul><li><table><tr><td>x<li>y</table></ul>", "ul(li(table(tr(td(\"x\"li(\"y\"))))))"},
   };
   for (const Case& c : cases) EXPECT_EQ(Tree(c.in), c.out) << StringToUtf8(c.in);
 }

@@ -323,7 +323,8 @@ TEST(XMLUtf8Reader, ScansAcrossEveryLengthAsTheGeneralReader) {
                                   "\xC0\x80",
                                   "\xC1\xBF",
                                   "\xD0",
-                                  "\xD0" "A",
+                                  "\xD0"
+                                  "A",
                                   "\xE0\x9F\xBF",
                                   "\xE2\x82",
                                   "\xF0\x8F\xBF\xBF",
@@ -459,8 +460,8 @@ TEST(XMLUtf8Reader, TreesOfOneThreadAfterAnotherStayRight) {
 // same bytes and by other bytes, alternating in one tag and from one document to
 // the next: every name is its own, as the general reader reads it.
 TEST(XMLUtf8Reader, NamesOfOneFamilyStayApart) {
-  const char* const names[] = {"send_xa", "send_xb", "send_xab", "send_x", "send_", "se",
-                               "send_xa:b", "sen", "sex_xa", "sa"};
+  const char* const names[] = {"send_xa", "send_xb",   "send_xab", "send_x", "send_",
+                               "se",      "send_xa:b", "sen",      "sex_xa", "sa"};
   std::string tags;
   for (const char* a : names)
     for (const char* b : names) {

@@ -141,8 +141,9 @@ TEST(CSSSelector, Matching) {
 // for grids and striped rows (:nth-child(3n) ends each row of three cards);
 // what is no An+B matches nothing.
 TEST(CSSSelector, NthChildTakesAnPlusB) {
-  Tree t(u"<ul><li id=i1></li><li id=i2></li><li id=i3></li><li id=i4></li><li id=i5></li>"
-         u"<li id=i6></li><li id=i7></li></ul>");
+  Tree t(
+      u"<ul><li id=i1></li><li id=i2></li><li id=i3></li><li id=i4></li><li id=i5></li>"
+      u"<li id=i6></li><li id=i7></li></ul>");
   const struct {
     const char16_t* Selector;
     const char* Matched;

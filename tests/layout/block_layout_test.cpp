@@ -194,8 +194,8 @@ TEST_P(BlockLayoutTest, RemsComputedHeightsAndInheritedLineHeights) {
       {u"<style>html{font-size:62.5%}</style><div style=\"font-size:1.6rem\"><div id=a "
        u"style=\"width:10em;height:1px\"></div></div>",
        u"a", 0, 0, 160, 1},
-      {u"<style>html{font-size:2rem}</style><div id=a style=\"width:1rem;height:1px\"></div>",
-       u"a", 0, 0, 32, 1},
+      {u"<style>html{font-size:2rem}</style><div id=a style=\"width:1rem;height:1px\"></div>", u"a",
+       0, 0, 32, 1},
       {u"<div id=a style=\"font-size:10px;height:calc(1.4em * 2)\"></div>", u"a", 0, 0, 300, 28},
       {u"<div id=a style=\"height:calc(10px + 5px);width:calc(2 * 20px)\"></div>", u"a", 0, 0, 40,
        15},
@@ -237,8 +237,9 @@ TEST_P(BlockLayoutTest, FloatsCutFromTheRoomFillTheirRow) {
   EXPECT_NEAR(Box(u"c").Right, 520, 0.01);
   EXPECT_FLOAT_EQ(Box(u"d").Top, 10);
   EXPECT_FLOAT_EQ(Box(u"d").Left, 0);
-  Layout(u"<div style=\"width:100px\"><div style=\"float:left;width:50px;height:10px\"></div>"
-         u"<div id=b style=\"float:left;width:50.1px;height:10px\"></div></div>");
+  Layout(
+      u"<div style=\"width:100px\"><div style=\"float:left;width:50px;height:10px\"></div>"
+      u"<div id=b style=\"float:left;width:50.1px;height:10px\"></div></div>");
   EXPECT_FLOAT_EQ(Box(u"b").Top, 10);
 }
 

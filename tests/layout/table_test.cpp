@@ -1046,14 +1046,16 @@ TEST_P(TableTest, DisplayedTablePartsMakeATable) {
 // A cell's declared width is its content box's, or its whole box's with
 // box-sizing: border-box (a reset sheet's *, *::before, *::after rule).
 TEST_P(TableTest, CellWidthFollowsBoxSizing) {
-  Layout(u"<table style='border-spacing:0'><tr><td id=a style='box-sizing:border-box;width:56px;"
-         u"padding:0 8px'>x</td><td id=b style='width:56px;padding:0 8px'>y</td><td>z</td></tr>"
-         u"</table>");
+  Layout(
+      u"<table style='border-spacing:0'><tr><td id=a style='box-sizing:border-box;width:56px;"
+      u"padding:0 8px'>x</td><td id=b style='width:56px;padding:0 8px'>y</td><td>z</td></tr>"
+      u"</table>");
   EXPECT_FLOAT_EQ(DocumentBorderBox(ById(u"a")).Width(), 56);
   EXPECT_FLOAT_EQ(DocumentBorderBox(ById(u"b")).Width(), 72);
   // Never narrower than its paddings.
-  Layout(u"<table style='border-spacing:0'><tr><td id=a style='box-sizing:border-box;width:4px;"
-         u"padding:0 8px'></td><td>z</td></tr></table>");
+  Layout(
+      u"<table style='border-spacing:0'><tr><td id=a style='box-sizing:border-box;width:4px;"
+      u"padding:0 8px'></td><td>z</td></tr></table>");
   EXPECT_FLOAT_EQ(DocumentBorderBox(ById(u"a")).Width(), 16);
 }
 
@@ -1064,15 +1066,17 @@ TEST_P(TableTest, CellWidthFollowsBoxSizing) {
 // their content.
 TEST_P(TableTest, DisplayedTableSharesItsHeightAndFixedWidths) {
   const char16_t* cell = u"<style>.c{display:table-cell;padding:0}</style>";
-  Layout(String(cell) + u"<div style='display:table;width:300px;height:200px'><div class=c id=a "
-                        u"style='vertical-align:middle'><div id=in style='height:40px'></div>"
-                        u"</div></div>");
+  Layout(String(cell) +
+         u"<div style='display:table;width:300px;height:200px'><div class=c id=a "
+         u"style='vertical-align:middle'><div id=in style='height:40px'></div>"
+         u"</div></div>");
   EXPECT_FLOAT_EQ(DocumentBorderBox(ById(u"a")).Height(), 200);
   EXPECT_FLOAT_EQ(DocumentBorderBox(ById(u"in")).Top, 80);
-  Layout(String(cell) + u"<div id=t style='display:table;width:300px;min-height:120px'>"
-                        u"<div id=r1 style='display:table-row'><div class=c id=a style='height:20px'>"
-                        u"</div></div><div id=r2 style='display:table-row'><div class=c id=b "
-                        u"style='height:40px'></div></div></div>");
+  Layout(String(cell) +
+         u"<div id=t style='display:table;width:300px;min-height:120px'>"
+         u"<div id=r1 style='display:table-row'><div class=c id=a style='height:20px'>"
+         u"</div></div><div id=r2 style='display:table-row'><div class=c id=b "
+         u"style='height:40px'></div></div></div>");
   EXPECT_FLOAT_EQ(ById(u"r1")->CalcHeight(), 40);
   EXPECT_FLOAT_EQ(ById(u"r2")->CalcHeight(), 80);
   EXPECT_FLOAT_EQ(DocumentBorderBox(ById(u"b")).Top, 40);
@@ -1084,15 +1088,17 @@ TEST_P(TableTest, DisplayedTableSharesItsHeightAndFixedWidths) {
                        u"<div class=c id=c>c</div></div>";
   Layout(fixed);
   for (const char16_t* id : {u"a", u"b", u"c"}) EXPECT_FLOAT_EQ(ById(id)->CalcWidth(), 100);
-  Layout(String(cell) + u"<div style='display:table;width:300px;table-layout:fixed'><div class=c "
-                        u"id=a style='width:60px'>a</div><div class=c id=b>b</div><div class=c "
-                        u"id=c style='width:10%'>c</div></div>");
+  Layout(String(cell) +
+         u"<div style='display:table;width:300px;table-layout:fixed'><div class=c "
+         u"id=a style='width:60px'>a</div><div class=c id=b>b</div><div class=c "
+         u"id=c style='width:10%'>c</div></div>");
   EXPECT_FLOAT_EQ(ById(u"a")->CalcWidth(), 60);
   EXPECT_FLOAT_EQ(ById(u"b")->CalcWidth(), 210);
   EXPECT_FLOAT_EQ(ById(u"c")->CalcWidth(), 30);
   // Of automatic layout the long text takes the larger column.
-  Layout(String(cell) + u"<div style='display:table;width:300px'><div class=c id=a>a long text "
-                        u"of many words here</div><div class=c id=b>b</div></div>");
+  Layout(String(cell) +
+         u"<div style='display:table;width:300px'><div class=c id=a>a long text "
+         u"of many words here</div><div class=c id=b>b</div></div>");
   EXPECT_GT(ById(u"a")->CalcWidth(), 150);
 }
 

@@ -67,8 +67,7 @@ THtmlNode* OpenListItem(THtmlNode* S, Item IsItem, List IsList, const THtmlNode*
   for (THtmlNode* n = S; n && n != Stop; n = n->Parent()) {
     const TTagInfo info = Info(n->TagName());
     if (IsList(info.Id) || (info.Flags & htmltags::tfTableBarrier)) return nullptr;
-    if (IsItem(info.Id))
-      return FindOpen(n->Parent(), IsList, Stop, false) ? n : nullptr;
+    if (IsItem(info.Id)) return FindOpen(n->Parent(), IsList, Stop, false) ? n : nullptr;
   }
   return nullptr;
 }

@@ -291,8 +291,8 @@ bool LayoutCSSTable(TElement* T) {
   // A table of fixed layout and a given width takes its columns from its first
   // row: a cell's declared width (or percentage of the table) sets its column,
   // the columns left share the rest equally; the cells' content counts for nothing.
-  const bool fixedLayout = tableBox && given >= 0 && !cols.empty() &&
-                           s->TableLayout() == TCSSTableLayout::tlFixed;
+  const bool fixedLayout =
+      tableBox && given >= 0 && !cols.empty() && s->TableLayout() == TCSSTableLayout::tlFixed;
   if (fixedLayout) {
     const float spacingX = float(cols.size() + 1) * hs;
     const float roomX = std::max(0.0f, given - spacingX);

@@ -208,9 +208,8 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
     if (w.GetAuto()) continue;
     // A declared width is the content box's, or with box-sizing: border-box
     // (the reset pages put on every element) the whole cell's.
-    const float declared = s->BoxSizing() == TBoxSizing::bsBorderbox
-                               ? std::max(w.ToPixels(), p + b)
-                               : w.ToPixels() + p + b;
+    const float declared = s->BoxSizing() == TBoxSizing::bsBorderbox ? std::max(w.ToPixels(), p + b)
+                                                                     : w.ToPixels() + p + b;
     if (cell->ColSpan == 1 && c.Auto) {
       c.Auto = false;
       if (w.MUnit() == TMeasureUnit::muPercent)
