@@ -220,6 +220,9 @@ class TFlow : public THtArenaObject {
     // The container's own line (AddStrut), worked out once a pass.
     float StrutAscent = 0, StrutDescent = 0;
     bool StrutReady = false;
+    // The container's font box (its ascent and descent, without leading), which
+    // text-top and text-bottom align to; worked out with the strut.
+    float FontAscent = 0, FontDescent = 0;
     // The line holds something besides inline markers.
     bool HasContent = false;
     // A decimal tab aligns the next text run at its separator.
@@ -313,6 +316,8 @@ class TFlow : public THtArenaObject {
   bool NeedsStrut(THtLineBlock* FirstBox, THtLineBlock* LastBox) const;
   // Enters the container's own font and line height into the line size.
   void AddStrut(THtLineSize& LS);
+  // The container's font box above and below the baseline (TLinePass::FontAscent).
+  void OwnerFontBox(float& Ascent, float& Descent);
   void PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS);
   // The first height from Y below the floats of the cleared Sides (bit 1 left,
   // bit 2 right) of the owner.

@@ -572,10 +572,27 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
       LS.Descent = std::max(LS.Descent, Block->Descent() - BaselineShift(Block));
       break;
     case TVAlign::vaTextTop:
-      if (atomic) LS.AboveTop = std::max(LS.AboveTop, e->MarginTop);
+    case TVAlign::vaTextBottom:
+      // The box's top (bottom) margin edge on the top (bottom) of the
+      // container's font box: the rest of it reaches below (above) the baseline.
+      if (!Block->IsText()) {
+        float a, d;
+        OwnerFontBox(a, d);
+        const float h = Block->LogicalHeight;
+        if (align == TVAlign::vaTextTop) {
+          LS.Ascent = std::max(LS.Ascent, a);
+          LS.Descent = std::max(LS.Descent, h - a);
+        } else {
+          LS.Ascent = std::max(LS.Ascent, h - d);
+          LS.Descent = std::max(LS.Descent, d);
+        }
+      }
+      if (align == TVAlign::vaTextBottom && atomic)
+        LS.BelowBottom = std::max(LS.BelowBottom, e->MarginBottom);
+      if (align == TVAlign::vaTextTop && atomic)
+        LS.AboveTop = std::max(LS.AboveTop, e->MarginTop);
       break;
     case TVAlign::vaBottom:
-    case TVAlign::vaTextBottom:
       if (atomic) LS.BelowBottom = std::max(LS.BelowBottom, e->MarginBottom);
       break;
     default:
@@ -610,19 +627,28 @@ void TFlow::AddStrut(THtLineSize& LS) {
   // Every line box starts with the container's own font and line height, an
   // inline box of no width: a line of smaller text (or of a picture) is
   // still as high as a line of the container's text. (Worked out once a pass.)
+  float a, d;  // (worked out with the strut)
+  OwnerFontBox(a, d);
+  LS.Ascent = std::max(LS.Ascent, FPass->StrutAscent);
+  LS.Descent = std::max(LS.Descent, FPass->StrutDescent);
+}
+
+void TFlow::OwnerFontBox(float& Ascent, float& Descent) {
   TLinePass& p = *FPass;
   if (!p.StrutReady) {
     p.StrutReady = true;
-    p.StrutAscent = p.StrutDescent = 0;
+    p.StrutAscent = p.StrutDescent = p.FontAscent = p.FontDescent = 0;
     auto* st = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(RunStyle(Owner)));
     if (const THtFont* f = st ? st->GetFont() : nullptr) {
       float lh = f->LineHeight;
       SpecifiedLineHeight(Owner, lh);
       LeadedBox(f->Ascent, f->Descent, lh, p.StrutAscent, p.StrutDescent);
+      p.FontAscent = f->Ascent;
+      p.FontDescent = f->Descent;
     }
   }
-  LS.Ascent = std::max(LS.Ascent, p.StrutAscent);
-  LS.Descent = std::max(LS.Descent, p.StrutDescent);
+  Ascent = p.FontAscent;
+  Descent = p.FontDescent;
 }
 
 void TFlow::CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS) {
@@ -1393,6 +1419,9 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
   THtLineInfo& l = Lines[size_t(Line)];
   l.Y += l.TopMargin;
   const float ownerFont = OwnerFontSize(Owner);
+  // (The container's font box, for boxes aligned to its top or bottom.)
+  float fontAscent = 0, fontDescent = 0;
+  if (FPass) OwnerFontBox(fontAscent, fontDescent);
   bool contentBefore = false;
   for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
     const float Y = l.Y, A = l.Ascent, H = l.Height, TM = l.TopMargin, BM = l.BottomMargin;
@@ -1416,10 +1445,10 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
           b->Top = Y + A - a - BaselineShift(b);
           break;
         case TVAlign::vaTextTop:
-          b->Top = Y + A - h;
+          b->Top = Y + A - (b->IsText() ? h : fontAscent);
           break;
         case TVAlign::vaTextBottom:
-          b->Top = Y + A + LS.Descent - h;
+          b->Top = b->IsText() ? Y + A + LS.Descent - h : Y + A + fontDescent - h;
           break;
         default:
           b->Top = Y + A - a;  // the top margin edge: the run's ascent includes the margin
