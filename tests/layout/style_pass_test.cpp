@@ -608,6 +608,27 @@ TEST_P(StylePassTest, DataImageContentMakesOnePictureChild) {
   EXPECT_EQ(picture("e")->HI, nullptr);
 }
 
+// A positioned ::before whose content rule stops matching (its list's class
+// goes) loses its text while it stays an element; laid out again, and again
+// once the class is back, its flow holds no run of the text that went (the
+// sanitizers saw the old run read after it was freed).
+TEST_P(StylePassTest, GeneratedTextThatGoesLeavesNoRunBehind) {
+  Parse(
+      "<style>li::before { margin: 0 } ul.points li::before { content: \"x\"; position: "
+      "absolute; left: 0; top: 0 }</style><ul class=points id=u><li id=a>Every bowl</li>"
+      "<li id=b>Free</li></ul>");
+  Doc->CalcSize(400, 300);
+  TElement* u = ById("u");
+  ASSERT_EQ(BeforeText(ById("a")), u"x");
+  u->SetAttribute(u"class", u"other");
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(ById("a")->BeforeElement()->Count(), 0);
+  u->SetAttribute(u"class", u"points");
+  Doc->CalcSize(400, 300);
+  EXPECT_EQ(BeforeText(ById("a")), u"x");
+  EXPECT_EQ(BeforeText(ById("b")), u"x");
+}
+
 // Pictures have no ::before or ::after, so a rule that gives every element a
 // generated picture ends at the first one (fuzz finding: endless nesting).
 TEST_P(StylePassTest, PicturesHaveNoPseudoElements) {
