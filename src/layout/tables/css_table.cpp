@@ -115,6 +115,13 @@ float CellExtraX(const TElement* C) {
   return C->InnerDeltaX() + C->BorderLeft + C->BorderRight;
 }
 
+// The border box a cell's declared width W in pixels gives it: W itself with
+// box-sizing: border-box, else W and the cell's padding and borders.
+float DeclaredCellWidth(const TElement* C, const TMeasure& W) {
+  return C->BaseStyle()->BoxSizing() == TBoxSizing::bsBorderbox ? W.ToPixels()
+                                                                 : W.ToPixels() + CellExtraX(C);
+}
+
 struct TColumn {
   float Min = 0, Max = 0;
   float Fixed = 0;    // a declared width (border box), 0 when none
@@ -278,9 +285,7 @@ bool LayoutCSSTable(TElement* T) {
       if (!w.GetAuto() && w.MUnit() == TMeasureUnit::muPercent) {
         col.Percent = std::max(col.Percent, w.Value());
       } else if (!w.GetAuto() && !w.Relative()) {
-        const float px =
-            cs->BoxSizing() == TBoxSizing::bsBorderbox ? w.ToPixels() : w.ToPixels() + extra;
-        col.Fixed = std::max(col.Fixed, px);
+        col.Fixed = std::max(col.Fixed, DeclaredCellWidth(c, w));
       }
       // The content widths of a cell of a declared width are that width.
       const bool fixedWidth =
@@ -315,8 +320,7 @@ bool LayoutCSSTable(TElement* T) {
         if (w.MUnit() == TMeasureUnit::muPercent)
           px = w.Value() * roomX / 100;
         else if (!w.Relative())
-          px = cs->BoxSizing() == TBoxSizing::bsBorderbox ? w.ToPixels()
-                                                          : w.ToPixels() + CellExtraX(c);
+          px = DeclaredCellWidth(c, w);
         else
           continue;
         widths[j] = std::max(px, CellExtraX(c));
