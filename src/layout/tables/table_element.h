@@ -254,6 +254,9 @@ class TTableElement : public TElement {
   void AppendRow(std::vector<TTableRow*>& List, TElement* E);
   void AddColDesc(TElement* Col);
   void DrawTableLayer(const THtDrawInfo& ChildDI, bool LayerMatches);
+  // Collapsed borders: the cells' and the table's border widths on the grid lines.
+  void ResolveCollapsedBorders();
+  void FillGroupBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
   void FillRowBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
   void DrawPagedTable(const THtDrawInfo& ChildDI, const THtDrawInfo& DI);
   void DrawSpanningCellFromAbove(int32_t Col, const THtDrawInfo& ChildDI);
