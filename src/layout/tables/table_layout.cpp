@@ -96,6 +96,14 @@ float StyleBorder(const TElement* E, int Side) {
   }
 }
 
+// A box that takes a share of its neighbours' borders counts borders in its
+// size though it declares none itself.
+void CountBorders(TElement* E, const float (&W)[4]) {
+  TBaseElementStyle* s = E->BaseStyle();
+  if (s && (W[0] > 0 || W[1] > 0 || W[2] > 0 || W[3] > 0))
+    s->GeneralProps.include(TCSSGeneralProperty::cgBorder);
+}
+
 }  // namespace
 
 void TTableElement::ResolveCollapsedBorders() {
@@ -167,11 +175,13 @@ void TTableElement::ResolveCollapsedBorders() {
     p.Cell->BorderRight = w[1] / 2;
     p.Cell->BorderBottom = w[2] / 2;
     p.Cell->BorderLeft = w[3] / 2;
+    CountBorders(p.Cell, w);
   }
   BorderTop = outer[0] / 2;
   BorderRight = outer[1] / 2;
   BorderBottom = outer[2] / 2;
   BorderLeft = outer[3] / 2;
+  CountBorders(this, outer);
 }
 
 void TTableElement::CalcMinMaxWidth() {
@@ -518,7 +528,7 @@ bool TTableElement::CalcLayout() {
     TTableRow* r = Row(i);
     if (!laid(i) || !Displayed(r)) continue;
     const float h = r->CalcHeight();
-    r->OuterRect = {0, y, r->OuterRect.Right - r->OuterRect.Left, y + h};
+    r->OuterRect = {r->OuterRect.Left, y, r->OuterRect.Right, y + h};
     r->CalcRects();
     r->UpdateHeight(h);
     y += h + float(VCellSpacing);
@@ -642,14 +652,18 @@ bool TTableRow::CalcLayout() {
   HeightIsRelative = !hm.GetAuto() && hm.Relative();
   HasHeight = !hm.GetAuto() && !hm.Relative();
   // (Collapsed, a cell's borders are already the halves of the borders on its
-  // grid lines: its box runs from grid line to grid line.)
+  // grid lines: its box runs from grid line to grid line.) The row's box runs
+  // from its first cell's left edge to its last cell's right edge: the spacing
+  // at the table's sides is not the row's.
+  const float sp = float(t->HCellSpacing);
+  OuterRect.Left = sp;
   bool result = false, any = false;
   for (int32_t i = 0; i < Count(); ++i) {
     TTableCell* cell = CellOf(Element(i));
     if (!cell || !Displayed(cell) || !cols) continue;
     any = true;
     const float bl = cell->BorderLeft, br = cell->BorderRight;
-    const float left = cols->ColumnLeft(cell->Col, cell->ColSpan);
+    const float left = cols->ColumnLeft(cell->Col, cell->ColSpan) - sp;
     const float right = left + cols->ColumnsWidth(cell->Col, cell->ColSpan);
     const float top = 0;
     MaxTopBorder = std::max(MaxTopBorder, cell->BorderTop);
@@ -684,7 +698,7 @@ bool TTableRow::CalcLayout() {
   h = std::max(h, MinHeight());
   h = std::max(h, float(GetUserHeight()));
   InnerHeight = h;
-  InnerWidth = t->InnerWidth;
+  InnerWidth = std::max(0.0f, t->InnerWidth - 2 * sp);
   OuterRect.Right = OuterRect.Left + InnerWidth;
   OuterRect.Bottom = OuterRect.Top + InnerHeight;
   CalcRects();
