@@ -305,7 +305,8 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
       RestyledByPlace || Flags.contains(EF::efHasOutOfFlowElements) || !Block->SelfFlow)
     return false;
   if (!OneOf(DisplayOf(Block), {D::dsBlock, D::dsListItem}) || !PlainStyle(Block) ||
-      ht::IsFlexItem(Block) || HasFloats(Block) || Block->Flags.contains(EF::efHasOutOfFlowElements))
+      ht::IsFlexItem(Block) || HasFloats(Block) ||
+      Block->Flags.contains(EF::efHasOutOfFlowElements))
     return false;
   // Every container up to the root moves its lines and grows.
   for (TElement* e = Block; e->Parent(); e = e->Parent()) {

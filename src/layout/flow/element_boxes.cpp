@@ -335,14 +335,12 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
   // A replaced box is atomic, as high as its margin box, whatever its display
   // (an inline box of text counts no vertical margins and borders).
   const bool atomic = IsReplacedElement() && s && s->Display() == TDisplayStyle::dsInline;
-  const float deltaY =
-      InnerDeltaY() + OuterDeltaY() +
-      (atomic ? (s->GeneralProps.contains(TCSSGeneralProperty::cgMargin) ? MarginTop + MarginBottom
-                                                                          : 0) +
-                    (s->GeneralProps.contains(TCSSGeneralProperty::cgBorder)
-                         ? BorderTop + BorderBottom
-                         : 0)
-              : 0);
+  float atomicY = 0;
+  if (atomic && s->GeneralProps.contains(TCSSGeneralProperty::cgMargin))
+    atomicY += MarginTop + MarginBottom;
+  if (atomic && s->GeneralProps.contains(TCSSGeneralProperty::cgBorder))
+    atomicY += BorderTop + BorderBottom;
+  const float deltaY = InnerDeltaY() + OuterDeltaY() + atomicY;
   float w = 0, h = 0;
   bool ratioHolds = false;
   if (IsReplacedElement() || HasIntrinsicSize(w, h, ratioHolds)) {

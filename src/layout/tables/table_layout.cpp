@@ -559,8 +559,8 @@ bool TTableElement::CalcLayout() {
       auto* r = dynamic_cast<TTableRow*>(G->Element(k));
       if (!r || r->Table != this || !laid(r->RowIndex) || !Displayed(r)) continue;
       const TRectF o = r->OuterRect;
-      b = any ? TRectF{std::min(b.Left, o.Left), std::min(b.Top, o.Top),
-                       std::max(b.Right, o.Right), std::max(b.Bottom, o.Bottom)}
+      b = any ? TRectF{std::min(b.Left, o.Left), std::min(b.Top, o.Top), std::max(b.Right, o.Right),
+                       std::max(b.Bottom, o.Bottom)}
               : o;
       any = true;
     }
