@@ -502,6 +502,18 @@ String Blocks(int N) {
   return s;
 }
 
+// A column is as wide as the widest width its cells declare, as in browsers
+// (not the first one met), paddings and borders included.
+TEST_P(TableTest, TheWidestDeclaredCellWidthSetsTheColumn) {
+  Layout(
+      u"<table style=\"border-spacing:0\"><tr><td id=a style=\"width:50px;padding:0\">a</td>"
+      u"<td style=\"padding:0\">b</td></tr><tr><td style=\"width:50px;padding:0;border:4px "
+      u"solid\">c</td><td style=\"width:30px;padding:0\">d</td></tr></table>");
+  TTableColumns& c = *Table()->Columns;
+  EXPECT_FLOAT_EQ(c.Pixels(0), 58);
+  EXPECT_FLOAT_EQ(Cell(u"a")->CalcWidth(), 58);
+}
+
 // Columns whose max-content widths together exceed the room: each moves the
 // same fraction of the way from its minimum to its maximum, as in browsers.
 TEST_P(TableTest, TooWideColumnsMoveTheSameFractionFromMinimumToMaximum) {

@@ -217,6 +217,10 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
         c.Auto = true;
       else
         c.Width = {declared, false};
+    } else if (cell->ColSpan == 1 && !c.ColDesc && !c.Width.Percent && !w.Relative()) {
+      // The widest width its cells declare (a later cell with a thicker
+      // border or more padding widens the column too).
+      if (declared > c.Width.Value) c.Width = {declared, false};
     } else if (cell->ColSpan > 1 && c.SpanWidth(n) == 0 && !w.Relative()) {
       TTableColumn::Raise(c.SpanWidths, n, declared);
     }
