@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "clipboard_fixture.h"
 #include "test_util.h"
@@ -63,6 +64,7 @@ TEST_F(EditorFixture, ClipboardKeysWithoutAClipboardAreRefused) {
 TEST_F(EditorFixture, ShorterTextLeavesNoOffsetPastItsEnd) {
   std::string html;
   for (int i = 0; i < 80; ++i) html += "<p>line " + std::to_string(i) + "</p>";
+  MakeEditor(false);  // drawn by the Qt canvas, as on the screen
   Load(html + "<p>end|</p>");
   Ed->show();
   QApplication::processEvents();
@@ -306,6 +308,50 @@ TEST_F(EditorFixture, CaretAfterAPastedParagraph) {
     Ed->AddHTMLAtCursor(c.Fragment);
     EXPECT_EQ(Marked(), c.Expected);
   }
+}
+
+// A new table has no border (its border colour is transparent): while the
+// pointer is over it, the editor's designer grid frames every cell of it, so
+// that the cells can be seen while editing.
+TEST_F(EditorFixture, ABorderlessTableShowsItsCellsUnderThePointer) {
+  MakeEditor(false);  // drawn by the Qt canvas, as on the screen
+  Load("<p>|before</p><table bordercolor=\"#00000000\" style=\"width: 100%\"><tr><td>&nbsp;</td>"
+       "<td>&nbsp;</td><td>&nbsp;</td></tr><tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>"
+       "</tr></table><p>after</p>");
+  Ed->show();
+  QApplication::processEvents();
+  ht::TElement* table = nullptr;
+  std::vector<ht::TElement*> cells;
+  for (ht::TElement* e = Body(); e; e = e->NextElement()) {
+    if (e->Tag() == u"table") table = e;
+    if (e->Tag() == u"td") cells.push_back(e);
+  }
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(cells.size(), 6u);
+  // The grid's lines: $A0E0E0FF over the white page.
+  const auto gridPixels = [&](ht::TElement* Cell) {
+    const QImage shot = Ed->viewport()->grab().toImage();
+    const float s = Doc().Surface().ScaleFactor();
+    const int x0 = int(Cell->PageX() * s - Ed->OffsetX), y0 = int(Cell->PageY() * s - Ed->OffsetY);
+    const int x1 = x0 + int(Cell->CalcWidth() * s), y1 = y0 + int(Cell->CalcHeight() * s);
+    int n = 0;
+    for (int y = y0 - 2; y <= y1 + 2; ++y)
+      for (int x = x0 - 2; x <= x1 + 2; ++x) {
+        if (x < 0 || y < 0 || x >= shot.width() || y >= shot.height()) continue;
+        const QRgb p = shot.pixel(x, y);
+        n += qBlue(p) > 245 && qRed(p) < 245 && qRed(p) > 200 && qGreen(p) < 245;
+      }
+    return n;
+  };
+  for (ht::TElement* c : cells) EXPECT_EQ(gridPixels(c), 0);
+  // The pointer over the first cell: the table and the cell are hovered.
+  table->MouseEnter();
+  cells[0]->MouseEnter();
+  ASSERT_TRUE(table->CurrentPC().contains(ht::TCSSPseudoClass::pcHover));
+  Ed->viewport()->update();
+  QApplication::processEvents();
+  for (ht::TElement* c : cells) EXPECT_GT(gridPixels(c), 20);
+  Ed->hide();
 }
 
 }  // namespace
