@@ -369,8 +369,8 @@ void THtEditContextLink::OnClick(TElement*, THtMouseButton, uint32_t) {
         autoSelected = !d->Selection.Empty();
       }
       if (d->Selection.Empty()) {
-        ed->AddHTMLAtCursor(u"<a " + LinkAttributes(v[0], v[1], v[2]) + u">" +
-                            HTMLEncode(v[0]) + u"</a>");
+        ed->AddHTMLAtCursor(u"<a " + LinkAttributes(v[0], v[1], v[2]) + u">" + HTMLEncode(v[0]) +
+                            u"</a>");
       } else {
         ed->DocChanged(d->Selection.TopElement(), THtEditorOperation::eopOther, true);
         ed->TagSelection(u"a", LinkAttributes(v[0], v[1], v[2]));

@@ -197,7 +197,7 @@ TElement* THtmlEditor::InsertBlockFragment(THtmlAnalyzer& A) {
       anchor = static_cast<TElement*>(a->PreviousSibling());
     }
   } else if (!partBefore && partAfter && block && block->Parent() &&
-      (firstLine == partAfter || IsEmptyBlockText(partAfter))) {
+             (firstLine == partAfter || IsEmptyBlockText(partAfter))) {
     parent = block->Parent();
     anchor = block->PreviousSibling() ? static_cast<TElement*>(block->PreviousSibling()) : nullptr;
     if (IsEmptyBlockText(partAfter) && block->Count() == 1) {

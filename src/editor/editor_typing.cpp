@@ -207,8 +207,7 @@ void THtmlEditor::ApplyPendingFormat(TElement* E) {
   };
   if (!a.fFontName.empty() && UnicodeLower(a.fFontName) != UnicodeLower(b.fFontName))
     wrap(u"span", u"style=\"" + HTMLEncodeAttr(u"font-family: '" + a.fFontName + u"'") + u"\"",
-         u"font-family",
-         u"'" + a.fFontName + u"'");
+         u"font-family", u"'" + a.fFontName + u"'");
   if (std::lround(a.FontSizePx()) != std::lround(b.FontSizePx()) && a.FontSizePx() > 0)
     wrap(u"span", u"style=\"font-size: " + a.fFontSize.AsString() + u"\"", u"font-size",
          a.fFontSize.AsString());

@@ -1,7 +1,7 @@
 #include "editor/hunspell_checker.h"
 
-#include <hunspell.hxx>
 #include <unicode/ucnv.h>
+#include <hunspell.hxx>
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,9 +47,9 @@ class TDictCodec {
     Out.assign(S.size() * 4 + 4, '\0');
     UErrorCode e = U_ZERO_ERROR;
     ucnv_setFromUCallBack(FConv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &e);
-    const int32_t n = ucnv_fromUChars(FConv, Out.data(), int32_t(Out.size()),
-                                      reinterpret_cast<const UChar*>(S.data()), int32_t(S.size()),
-                                      &e);
+    const int32_t n =
+        ucnv_fromUChars(FConv, Out.data(), int32_t(Out.size()),
+                        reinterpret_cast<const UChar*>(S.data()), int32_t(S.size()), &e);
     if (U_FAILURE(e)) return false;
     Out.resize(size_t(n));
     return true;
@@ -58,8 +58,8 @@ class TDictCodec {
     if (!FConv) return Utf8ToString(S);
     String out(S.size() + 1, u'\0');
     UErrorCode e = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(FConv, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-                                    S.data(), int32_t(S.size()), &e);
+    const int32_t n = ucnv_toUChars(FConv, reinterpret_cast<UChar*>(out.data()),
+                                    int32_t(out.size()), S.data(), int32_t(S.size()), &e);
     if (U_FAILURE(e)) return String();
     out.resize(size_t(n));
     return out;
@@ -180,7 +180,8 @@ void THtHunspellChecker::Load() {
     auto d = std::make_unique<TDict>();
     d->H = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
     d->Codec = std::make_unique<TDictCodec>(d->H->get_dict_encoding());
-    for (Char c : d->Codec->Decode(AffValue(aff, "TRY"))) d->Letters.insert(UnicodeLower(String(1, c))[0]);
+    for (Char c : d->Codec->Decode(AffValue(aff, "TRY")))
+      d->Letters.insert(UnicodeLower(String(1, c))[0]);
     FDicts.push_back(std::move(d));
   }
   if (!FUserWords.empty())
@@ -227,7 +228,8 @@ std::vector<String> THtHunspellChecker::GetSuggestions(StringView Word, int32_t)
   if (!d || !d->Codec->Encode(Word, enc)) return out;
   for (const std::string& s : d->H->suggest(enc)) {
     String w = d->Codec->Decode(s);
-    if (!w.empty() && std::find(out.begin(), out.end(), w) == out.end()) out.push_back(std::move(w));
+    if (!w.empty() && std::find(out.begin(), out.end(), w) == out.end())
+      out.push_back(std::move(w));
   }
   return out;
 }

@@ -69,21 +69,19 @@ TEST(LabelEditorX11, ClipboardKeysKeepTheProgramRunning) {
       "k ctrl+v; sleep 1; alive spelling\n"
       "import -window root \"$D/spelling.png\"\n"
 
-
       "k ctrl+a; k ctrl+c\n"
       "echo \"text: $(xclip -o -selection clipboard 2>/dev/null)\"; alive end\n"
       "kill $P; wait $P 2>/dev/null\n"
       "cat \"$D/q.err\" >&2\n"
       "exit 0\n");
   int status = -1;
-  const std::string out =
-      RunCommand("timeout 180 bash '" + xvfb + "' bash '" + script + "' '" + HT_QUORVINE + "' '" +
-                     dir + "' 2>&1",
-                 &status);
+  const std::string out = RunCommand("timeout 180 bash '" + xvfb + "' bash '" + script + "' '" +
+                                         HT_QUORVINE + "' '" + dir + "' 2>&1",
+                                     &status);
   ASSERT_EQ(status, 0) << out;
   for (const char* step : {"copy", "cut", "paste", "again", "spelling", "end"})
-    EXPECT_NE(out.find(std::string("alive: ") + step + "\n"), std::string::npos)
-        << step << "\n" << out;
+    EXPECT_NE(out.find(std::string("alive: ") + step + "\n"), std::string::npos) << step << "\n"
+                                                                                 << out;
   EXPECT_NE(out.find("copied: hello world\n"), std::string::npos) << out;
   EXPECT_NE(out.find("cut: hello world\n"), std::string::npos) << out;
   EXPECT_NE(out.find("again: hello world\n"), std::string::npos) << out;

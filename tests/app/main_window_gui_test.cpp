@@ -548,8 +548,7 @@ TEST_F(AppWindow, TheLabelEditorSpellsWithTheProgramsService) {
   W->HtmlEditor1->Refresh(false);
   ht::TElement* t = nullptr;
   for (ht::TElement* e = W->HtmlEditor1->Doc(); e; e = e->NextElement())
-    if (e->IsText() && e->Content().View().find(u"helo") != ht::StringView::npos)
-      t = e;
+    if (e->IsText() && e->Content().View().find(u"helo") != ht::StringView::npos) t = e;
   ASSERT_NE(t, nullptr);
   for (ht::TElement* e = W->HtmlEditor1->Doc(); e; e = e->NextElement())
     if (e->SelfFlow && !e->Flags.contains(ht::TElementFlag::efSpellChecked)) e->ProcessSpellcheck();

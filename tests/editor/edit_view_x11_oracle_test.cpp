@@ -65,9 +65,9 @@ TEST(EditViewX11, CtrlEndShowsTheLastLineAboveTheDockedToolbar) {
       "wait $P; echo \"rc: $?\"\n"
       "grep -v '^body: ' \"$D/out.txt\"; cat \"$D/err.txt\"\n");
   int status = -1;
-  const std::string out = RunCommand("timeout 150 bash '" + xvfb + "' bash '" + script + "' '" +
-                                         HT_HTCLI + "' '" + dir + "' 2>&1",
-                                     &status);
+  const std::string out = RunCommand(
+      "timeout 150 bash '" + xvfb + "' bash '" + script + "' '" + HT_HTCLI + "' '" + dir + "' 2>&1",
+      &status);
   ASSERT_EQ(status, 0) << out;
   const size_t after = out.find("== caret");
   ASSERT_NE(after, std::string::npos) << out;
@@ -123,9 +123,9 @@ TEST(EditViewX11, ThePointerOverABorderlessTableFramesItsCells) {
       "wait $P\n"
       "cat \"$D/out.txt\"\n");
   int status = -1;
-  const std::string out = RunCommand("timeout 150 bash '" + xvfb + "' bash '" + script + "' '" +
-                                         HT_HTCLI + "' '" + dir + "' 2>&1",
-                                     &status);
+  const std::string out = RunCommand(
+      "timeout 150 bash '" + xvfb + "' bash '" + script + "' '" + HT_HTCLI + "' '" + dir + "' 2>&1",
+      &status);
   ASSERT_EQ(status, 0) << out;
   // The grid's faint blue lines ($A0E0E0FF drawn a half pixel off the white
   // page's grid), counted in the last column (far from the pointer).

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "clipboard_fixture.h"
-#include "test_util.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/base64.h"
 #include "core/system/clipboard.h"
@@ -20,16 +19,19 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/text_element.h"
+#include "test_util.h"
 
 namespace {
 
-using httest::EditorFixture;
-using httest::MemoryClipboardFixture;
 using ht::String;
 using ht::StringToUtf8;
 using ht::Utf8ToString;
+using httest::EditorFixture;
+using httest::MemoryClipboardFixture;
 
-std::string U8(ht::StringView S) { return StringToUtf8(S); }
+std::string U8(ht::StringView S) {
+  return StringToUtf8(S);
+}
 
 // Typed text, one key press a character (any script).
 void Type(QWidget* W, const QString& Text) {
@@ -113,7 +115,8 @@ TEST_F(EditorFixture, TypingOverAWholeParagraphStaysInIt) {
       {"<p>one</p><p>|two</p><p>three</p>", Qt::Key_End, "X", "<p>one</p><p>X|</p><p>three</p>"},
       {"<p>one</p><p>two</p><p>three|</p>", Qt::Key_Home, "XY", "<p>one</p><p>two</p><p>XY|</p>"},
       {"<p>one|</p><p>two</p>", Qt::Key_Home, "\xD0\xB6", "<p>\xD0\xB6|</p><p>two</p>"},
-      {"<p>one</p><p>two|</p><p>three</p>", Qt::Key_Home, "", "<p>one</p><p>|&nbsp;</p><p>three</p>"},
+      {"<p>one</p><p>two|</p><p>three</p>", Qt::Key_Home, "",
+       "<p>one</p><p>|&nbsp;</p><p>three</p>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Html);
@@ -154,8 +157,8 @@ TEST_F(EditorFixture, DeletingTheOnlyListItemRemovesTheList) {
 
 // Pasted plain text breaks its lines at every line end: LF, CR LF and CR.
 TEST_F(MemoryClipboardFixture, PlainTextLinesBreakAtEveryLineEnd) {
-  for (const char* text : {"one\ntwo\nthree\n", "one\r\ntwo\r\nthree\r\n", "one\rtwo\rthree\r",
-                           "one\ntwo\r\nthree"}) {
+  for (const char* text :
+       {"one\ntwo\nthree\n", "one\r\ntwo\r\nthree\r\n", "one\rtwo\rthree\r", "one\ntwo\r\nthree"}) {
     SCOPED_TRACE(httest::Hex(text));
     MakeEditor(true);
     Load("<p>a|b</p>");
@@ -315,9 +318,10 @@ TEST_F(EditorFixture, CaretAfterAPastedParagraph) {
 // that the cells can be seen while editing.
 TEST_F(EditorFixture, ABorderlessTableShowsItsCellsUnderThePointer) {
   MakeEditor(false);  // drawn by the Qt canvas, as on the screen
-  Load("<p>|before</p><table bordercolor=\"#00000000\" style=\"width: 100%\"><tr><td>&nbsp;</td>"
-       "<td>&nbsp;</td><td>&nbsp;</td></tr><tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>"
-       "</tr></table><p>after</p>");
+  Load(
+      "<p>|before</p><table bordercolor=\"#00000000\" style=\"width: 100%\"><tr><td>&nbsp;</td>"
+      "<td>&nbsp;</td><td>&nbsp;</td></tr><tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>"
+      "</tr></table><p>after</p>");
   Ed->show();
   QApplication::processEvents();
   ht::TElement* table = nullptr;

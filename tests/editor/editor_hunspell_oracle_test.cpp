@@ -21,8 +21,8 @@
 #include "editor_fixture.h"
 #include "hunspell_speller.h"
 #include "layout/document/flow.h"
-#include "layout/document/text_element.h"
 #include "layout/document/line_blocks.h"
+#include "layout/document/text_element.h"
 #include "test_util.h"
 
 namespace httest {
@@ -48,13 +48,20 @@ TEST(HunspellService, AnswersAsTheHunspellProgram) {
   ASSERT_TRUE(s);
   THunspellSpeller en("en_US"), ru("ru_RU");
   ASSERT_TRUE(en.Ok() && ru.Ok());
-  const char* const kWords[] = {"helo",      "hello",  "Hello",     "recieve", "teh",
+  const char* const kWords[] = {"helo",
+                                "hello",
+                                "Hello",
+                                "recieve",
+                                "teh",
                                 "\xD0\x9F\xD1\x80\xD0\xB5\xD0\xB2\xD0\xB5\xD1\x82",  // Превет
                                 "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",  // Привет
                                 "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",  // москва
                                 "\xD0\xBC\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE",  // молоко
                                 "\xD0\xBC\xD0\xBE\xD0\xBB\xD0\xBA\xD0\xBE",          // молко
-                                "colour",    "color",  "don't",     "xyzzyq"};
+                                "colour",
+                                "color",
+                                "don't",
+                                "xyzzyq"};
   for (const char* w : kWords) {
     SCOPED_TRACE(w);
     const String word = Utf8ToString(w);
@@ -81,7 +88,8 @@ TEST(HunspellService, CorrectsWhileTypingOnlyWithoutDoubt) {
     const char* Corrected;  // "" for none
   } cases[] = {
       // The capital a city's name takes: the one suggestion one letter away.
-      {"\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"},
+      {"\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
+       "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"},
       // Two suggestions one edit away ("receive", "relieve"): no guess.
       {"recieve", ""},
       {"helo", ""},
@@ -99,7 +107,8 @@ TEST(HunspellService, TheUsersWordsAreKeptInTheirFile) {
   if (!Dictionaries()) GTEST_SKIP() << "hunspell with en_US and ru_RU: run tools/setup.sh";
   const std::string file = TempDir() + "/userwords-" + std::to_string(getpid()) + ".txt";
   std::filesystem::remove(file);
-  const String word = u"\u041A\u0432\u0430\u0437\u0438\u0444\u043B\u044E\u043A\u0441";  // Квазифлюкс
+  const String word =
+      u"\u041A\u0432\u0430\u0437\u0438\u0444\u043B\u044E\u043A\u0441";  // Квазифлюкс
   {
     auto s = SystemChecker(file);
     ASSERT_TRUE(s);
@@ -135,8 +144,9 @@ TEST_F(EditorFixture, HunspellMarksAndCorrectsRussianAndEnglish) {
     std::shared_ptr<IHtSpellChecker> S;
     ~TRestore() { SpellCheckerService = S; }
   } restore{saved};
-  Load("<p>|\xD0\x9F\xD1\x80\xD0\xB5\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80, helo "
-       "world</p>");
+  Load(
+      "<p>|\xD0\x9F\xD1\x80\xD0\xB5\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80, helo "
+      "world</p>");
   Ed->SetSpellChecking(true);
   Ed->Refresh(false);
   const auto misspelt = [&] {
@@ -183,8 +193,9 @@ TEST_F(EditorFixture, HunspellMarksAndCorrectsRussianAndEnglish) {
     pick->OnClick(nullptr, THtMouseButton::mbLeft, 0);
     Ed->Refresh(false);
   }
-  EXPECT_EQ(BodyHtml(), "<p>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
-                        "\xD0\xBC\xD0\xB8\xD1\x80, hello world</p>");
+  EXPECT_EQ(BodyHtml(),
+            "<p>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
+            "\xD0\xBC\xD0\xB8\xD1\x80, hello world</p>");
   EXPECT_EQ(misspelt(), "");
 }
 
