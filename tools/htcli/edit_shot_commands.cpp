@@ -29,7 +29,6 @@
 #include "layout/document/engine_config.h"
 #include "math/math_html_element.h"
 #include "platform/qt/qt_canvas.h"
-#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_layout_binding.h"
 
 namespace {
