@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/base/colors.h"
 #include "core/html/html_parser.h"
 #include "core/io/files.h"
 #include "reports/report_elements.h"
@@ -54,15 +53,6 @@ struct TRenderDepthGuard {
   TRenderDepthGuard(const TRenderDepthGuard&) = delete;
   TRenderDepthGuard& operator=(const TRenderDepthGuard&) = delete;
 };
-
-String RunHtReport(const String& Report, const String& Params) {
-  auto doc = THtReportDocument::CreatefromString(Report);
-  if (!Params.empty()) {
-    auto p = THtXMLNode::Create(Params);
-    doc->ReportContext->Assign(p.get());
-  }
-  return doc->Render();
-}
 
 bool IsSafeSQLChar(Char c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
@@ -153,29 +143,6 @@ void SandboxReportScript(THtScriptParser& P, const THtReportDocument* Report) {
   P.Restricted = !Report->Trusted;
   P.AllowedNames = Report->AllowedNames;
   if (!Report->Trusted) P.SetLimits(Report->ScriptLimits);
-}
-
-// The chart transformer's script class (chart_transformer.cpp).
-void RegisterChartTransformer(THtScriptParser& g);
-
-void InitReportEngine() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    ReportElementClasses();
-    RegisterReportAdapters();
-    THtScriptGlobal* g = GetScriptGlobal();
-    try {
-      if (!g->FindFunction(u"runhtreport"))
-        RegisterFunc(*g, u"runhtreport(Report, Params: string): string", RunHtReport);
-      if (!g->FindFunction(u"HSBtoRGBColor"))
-        RegisterFunc(*g, u"HSBtoRGBColor(Hue, Saturation, Brightness: double): cardinal",
-                     [](double h, double s, double b) { return HSBtoRGBColor(h, s, b); });
-      RegisterClass<THtReportDocument>(*g, u"Create()", [] { return new THtReportDocument(); });
-      RegisterChartTransformer(*g);
-    } catch (const Exception&) {
-      // A failed registration leaves the rest of the engine working.
-    }
-  });
 }
 
 std::vector<String> GetSQLParamNames(StringView SQL) {

@@ -57,7 +57,8 @@ class THtReportDocument;
 void SandboxReportScript(THtScriptParser& P, const THtReportDocument* Report);
 
 // Registers the report engine with the script library and the element and
-// adapter tables (once; any thread).
+// adapter tables (once; any thread). It is the engine's start-up, which sees every
+// part of the library (report_engine.cpp); every report document calls it.
 void InitReportEngine();
 
 class THtReportDocument : public THtmlNode, public IBarcodeHost {

@@ -3,9 +3,6 @@
 #include <mutex>
 
 #include "core/html/html_node.h"
-#include "reports/barcode_element.h"
-#include "reports/datapacket.h"
-#include "reports/qrcode_element.h"
 
 namespace ht {
 
@@ -29,12 +26,7 @@ class TReportRoot : public THtmlNode {
 };
 HT_NODE_CLASS_IMPL(TReportRoot, THtmlNode)
 
-void RegisterElements() {
-  Table().Add(StringView(), &THtmlNode::StaticClass());
-  Table().Add(u"barcode", &TBarcodeElement::StaticClass());
-  Table().Add(u"datapacket", &TDatapacketElement::StaticClass());
-  Table().Add(u"qrcode", &TQRCodeElement::StaticClass());
-}
+void RegisterElements() { RegisterStandardReportElements(Table()); }
 
 }  // namespace
 
