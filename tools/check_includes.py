@@ -100,6 +100,7 @@ LAYERED = {
                 ["tables", "svg", "forms", "replaced"]],
     "office/": [["base"], ["images"], ["archives"], ["binary"], ["rtf"], ["text"], ["ooxml"],
                 ["mail"]],
+    "app/": [["marketplace", "supply", "packing", "settings"], ["labels"], ["window"]],
 }
 
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <map>
 
-#include "app/app_config.h"
-#include "app/key_store.h"
-#include "app/label_preview.h"
+#include "app/settings/app_config.h"
+#include "app/settings/key_store.h"
+#include "app/labels/label_preview.h"
 #include "core/base/exception.h"
 #include "core/xml_json/xml_node.h"
 #include "test_util.h"

@@ -10,7 +10,7 @@
 #include <QTabWidget>
 
 #include "app/app_fixture.h"
-#include "app/label_print.h"
+#include "app/labels/label_print.h"
 #include "controls/list_view.h"
 #include "controls/panel.h"
 #include "controls/printer_paper.h"

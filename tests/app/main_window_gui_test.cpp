@@ -16,8 +16,8 @@
 #include <fstream>
 
 #include "app/app_fixture.h"
-#include "app/box3d_view.h"
-#include "app/label_preview.h"
+#include "app/packing/box3d_view.h"
+#include "app/labels/label_preview.h"
 #include "controls/edit_context.h"
 #include "controls/html_label.h"
 #include "controls/list_view.h"

@@ -21,10 +21,10 @@
 #include <regex>
 #include <sstream>
 
-#include "app/app_config.h"
+#include "app/settings/app_config.h"
 #include "app/app_fixture.h"
 #include "app/fake_marketplace.h"
-#include "app/marketplace_rest.h"
+#include "app/marketplace/marketplace_rest.h"
 #include "controls/list_view.h"
 #include "controls/printer_paper.h"
 #include "controls/xvfb_child.h"

@@ -10,7 +10,7 @@
 #include <QTabWidget>
 
 #include "app/app_fixture.h"
-#include "app/supply_assembly.h"
+#include "app/supply/supply_assembly.h"
 #include "controls/list_view.h"
 #include "controls/panel.h"
 #include "controls/preview_controller.h"

@@ -9,7 +9,7 @@
 
 #include "app/app_fixture.h"
 #include "app/fake_marketplace.h"
-#include "app/template_library.h"
+#include "app/labels/template_library.h"
 #include "controls/html_label.h"
 #include "controls/list_view.h"
 #include "core/base/exception.h"

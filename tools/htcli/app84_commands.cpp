@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/label_print.h"
+#include "app/labels/label_print.h"
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"

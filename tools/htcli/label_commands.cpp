@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "app/label_preview.h"
+#include "app/labels/label_preview.h"
 #include "command.h"
 #include "core/base/str_utils.h"
 #include "core/base/string.h"

@@ -3,9 +3,9 @@
 #include <iostream>
 #include <string>
 
-#include "app/marketplace_download.h"
-#include "app/marketplace_ozon.h"
-#include "app/marketplace_wb.h"
+#include "app/marketplace/marketplace_download.h"
+#include "app/marketplace/marketplace_ozon.h"
+#include "app/marketplace/marketplace_wb.h"
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/encoding/json_escape.h"

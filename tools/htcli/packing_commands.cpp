@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/packing_records.h"
+#include "app/packing/packing_records.h"
 #include "command.h"
 #include "core/base/string.h"
 

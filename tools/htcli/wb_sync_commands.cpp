@@ -4,8 +4,8 @@
 #include <iostream>
 #include <string>
 
-#include "app/marketplace_wb.h"
-#include "app/wb_sync_recorder.h"
+#include "app/marketplace/marketplace_wb.h"
+#include "app/marketplace/wb_sync_recorder.h"
 #include "command.h"
 #include "core/base/exception.h"
 

@@ -19,9 +19,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/app_config.h"
-#include "app/key_store.h"
-#include "app/main_window.h"
+#include "app/settings/app_config.h"
+#include "app/settings/key_store.h"
+#include "app/window/main_window.h"
 #include "controls/icon_fonts.h"
 #include "controls/preview_frame.h"
 #include "core/base/exception.h"
