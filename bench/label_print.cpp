@@ -19,7 +19,7 @@
 #include <string>
 
 #include "process_timing.h"
-#include "reports/report_elements.h"
+#include "reports/document/report_elements.h"
 
 namespace {
 

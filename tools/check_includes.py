@@ -54,11 +54,8 @@ KNOWN_RINGS = [
     (["office/rtf/rtf_control_words", "office/rtf/rtf_header_tables", "office/rtf/rtf_processor"],
      "the RTF processor looks each control word up in the table, and the words' handlers "
      "(the header tables' readers among them) change the processor's state"),
-    (["reports/datapacket", "reports/datapacket_totals", "reports/report_document",
-      "reports/report_elements"],
-     "the report document makes its elements from the registry, which holds the data packet "
-     "element; a packet renders through its document (variables, adapters, nested reports), "
-     "and its totals read the packet's rows and formats"),
+    (["reports/datapackets/datapacket", "reports/datapackets/datapacket_totals"],
+     "a data packet keeps its totals, and the totals read the packet's rows and formats"),
     (["css/css_parser", "css/css_section", "css/css_selector", "css/css_value", "css/css_values",
       "css/element_style", "css/float_map", "css/keyframes", "css/measure", "css/style_sheet",
       "css/styled_node"],
@@ -101,6 +98,7 @@ LAYERED = {
     "office/": [["base"], ["images"], ["archives"], ["binary"], ["rtf"], ["text"], ["ooxml"],
                 ["mail"]],
     "app/": [["marketplace", "supply", "packing", "settings"], ["labels"], ["window"]],
+    "reports/": [["barcodes", "qrcodes"], ["document"], ["datapackets"], ["charts"]],
 }
 
 

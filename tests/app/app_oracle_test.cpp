@@ -15,7 +15,7 @@
 #include "controls/list_view.h"
 #include "controls/panel.h"
 #include "core/xml_json/xml_node.h"
-#include "reports/report_document.h"
+#include "reports/document/report_document.h"
 
 namespace {
 

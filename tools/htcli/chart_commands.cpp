@@ -7,9 +7,9 @@
 #include "command.h"
 #include "core/base/string.h"
 #include "core/html/html_node.h"
-#include "reports/chart_transformer.h"
-#include "reports/chart_types.h"
-#include "reports/report_document.h"
+#include "reports/charts/chart_transformer.h"
+#include "reports/charts/chart_types.h"
+#include "reports/document/report_document.h"
 
 namespace {
 

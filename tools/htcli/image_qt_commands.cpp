@@ -13,7 +13,7 @@
 #include "core/html/html_parser.h"
 #include "platform/qt/qt_drawing_objects.h"
 #include "qt_app.h"
-#include "reports/report_elements.h"
+#include "reports/document/report_elements.h"
 
 HTCLI_NAMED_COMMAND(qt_gif_frame, "qt-gif-frame", "FILE N OUT.png",
                     "load FILE as the Qt canvas's image, advance its animation to frame N (from "

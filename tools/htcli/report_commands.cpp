@@ -6,7 +6,7 @@
 #include "core/encoding/codepage.h"
 #include "core/values/format_settings.h"
 #include "core/xml_json/xml_node.h"
-#include "reports/report_document.h"
+#include "reports/document/report_document.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "command.h"
 #include "core/base/string.h"
 #include "core/html/html_node.h"
-#include "reports/barcode.h"
-#include "reports/qrcode.h"
-#include "reports/report_elements.h"
+#include "reports/barcodes/barcode.h"
+#include "reports/qrcodes/qrcode.h"
+#include "reports/document/report_elements.h"
 
 namespace {
 

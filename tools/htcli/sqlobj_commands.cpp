@@ -9,8 +9,8 @@
 #include "core/base/string.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
-#include "reports/report_document.h"
-#include "reports/report_sql_adapters.h"
+#include "reports/document/report_document.h"
+#include "reports/document/report_sql_adapters.h"
 #include "script/script_classes.h"
 #include "sql/sources/sql_facade.h"
 

@@ -6,7 +6,7 @@
 #include "core/html/html_node.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
-#include "reports/report_document.h"
+#include "reports/document/report_document.h"
 
 namespace app {
 

@@ -14,7 +14,7 @@
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_drawing_objects.h"
 #include "platform/qt/qt_print.h"
-#include "reports/report_document.h"
+#include "reports/document/report_document.h"
 #include "sql/sources/sql_facade.h"
 
 namespace app {

@@ -34,7 +34,7 @@
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_strings.h"
-#include "reports/report_adapter.h"
+#include "reports/document/report_adapter.h"
 
 #ifndef QUORVINE_ASSET_DIR
 #define QUORVINE_ASSET_DIR ""

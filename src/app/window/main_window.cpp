@@ -45,7 +45,7 @@
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_print.h"
 #include "platform/qt/qt_strings.h"
-#include "reports/barcode.h"
+#include "reports/barcodes/barcode.h"
 
 namespace app {
 

@@ -24,7 +24,7 @@
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
 #include "platform/qt/qt_strings.h"
-#include "reports/report_document.h"
+#include "reports/document/report_document.h"
 
 namespace app {
 
