@@ -8,6 +8,7 @@
 // changes, before it touches the tree, so one Undo gives the tree back as it was.
 #include <algorithm>
 
+#include "core/base/control_chars.h"
 #include "core/base/str_utils.h"
 #include "core/base/text_direction.h"
 #include "css/element_style.h"
@@ -475,7 +476,8 @@ void THtmlEditor::DeleteChar(TElement* E, int32_t CharIndex) {
     if (fCurrent == E) Caret.CurrentChar += std::max(1, T->VisibleCharIndex(CharIndex)) - CharIndex;
     if (size_t(I) > text.size()) return;
     const Char at = text[size_t(I) - 1];
-    const size_t n = (IsHighSurrogate(at) || at == 13) && size_t(I) < text.size() ? 2 : 1;
+    const size_t n =
+        (IsHighSurrogate(at) || at == kCarriageReturnChar) && size_t(I) < text.size() ? 2 : 1;
     if (TrackChanges && !InsideAdded(E)) {
       // The character stays, marked deleted.
       const String gone = text.substr(size_t(I) - 1, n);
@@ -822,7 +824,8 @@ void THtmlEditor::DeletePreviousChar() {
         IsLowSurrogate(S[size_t(c) - 2])) {
       from = c - 2;
       n = 2;
-    } else if (c >= 3 && S[size_t(at) - 1] == 10 && S[size_t(at) - 2] == 13) {
+    } else if (c >= 3 && S[size_t(at) - 1] == kLineFeedChar &&
+               S[size_t(at) - 2] == kCarriageReturnChar) {
       from = at - 1;
       n = 2;
     }

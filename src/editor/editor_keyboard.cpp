@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/base/control_chars.h"
 #include "css/element_style.h"
 #include "editor/editor_keys.h"
 #include "editor/html_editor.h"
@@ -213,12 +214,13 @@ void THtmlEditor::KeyDown(int32_t& Key, String& KeyText, uint32_t Shift) {
   fLastShiftState = Shift;
   if (OnKeyDown) OnKeyDown(this, Key, KeyText, Shift);
   THtDocument* d = Doc();
-  const bool typed = !KeyText.empty() && (KeyText[0] >= 32 || KeyText[0] == 8 ||
-                                          KeyText[0] == 9 || KeyText[0] == 13);
+  const bool typed =
+      !KeyText.empty() && (KeyText[0] >= 32 || KeyText[0] == kBackspaceChar ||
+                           KeyText[0] == kTabChar || KeyText[0] == kCarriageReturnChar);
   // A typed character replaces the selection where it stands: the run the
   // selection emptied stays (as a placeholder) to take the character, in its
   // own paragraph. A key without a character (F7, an arrow) leaves it alone.
-  if (typed && d && !d->Selection.Empty() && CanEdit() && KeyText[0] != 127)
+  if (typed && d && !d->Selection.Empty() && CanEdit() && KeyText[0] != kDeleteChar)
     DeleteSelection(KeyText[0] < 32, true, true);
   if (Key == vkBack || Key == vkTab || Key == vkReturn || Key == vkEscape) {
     Char k = Char(Key);
@@ -429,7 +431,7 @@ void THtmlEditor::KeyPressed(Char& Key) {
   if (!d) return;
   if (Key == u'-' && ShiftPressed()) return;
   switch (Key) {
-    case 8:
+    case kBackspaceChar:
       if (!CanEdit()) return;
       if (d->Selection.Empty())
         DeletePreviousChar();
@@ -438,7 +440,7 @@ void THtmlEditor::KeyPressed(Char& Key) {
       viewport()->update();
       if (fCurrent) CarettoElement(fCurrent, Caret.CurrentChar, true, LineEndFlag);
       return;
-    case 9: {
+    case kTabChar: {
       const bool ctrl = CtrlPressed(), sh = ShiftPressed();
       if (!FPredictedWord.empty() && !ctrl && !sh) {
         if (!CanEdit()) return;
@@ -466,7 +468,7 @@ void THtmlEditor::KeyPressed(Char& Key) {
       Refresh(true);
       return;
     }
-    case 13: {
+    case kCarriageReturnChar: {
       if (CtrlPressed() || !CanEdit()) return;
       if (fCurrent && !IsEditable(fCurrent)) return;
       bool soft = ShiftPressed();
@@ -517,7 +519,7 @@ void THtmlEditor::KeyPressed(Char& Key) {
       Notify(AfterChange);
       return;
     }
-    case 27:
+    case kEscapeChar:
       HideAllToolbars();
       if (fTableDrawMode) {
         fTableDrawMode = false;
@@ -525,7 +527,7 @@ void THtmlEditor::KeyPressed(Char& Key) {
         d->DefaultCursor = THtCursor::hcText;
       }
       return;
-    case 127:
+    case kDeleteChar:
       DeletePreviousWord();
       return;
     default:

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "core/base/control_chars.h"
 #include "core/nodes/attributes.h"
 #include "layout/document/element.h"
 #include "layout/document/layout_util.h"
@@ -46,7 +47,8 @@ inline bool TagIn(const THtNode* N, std::initializer_list<StringView> Tags) {
 // Only tabs, line ends, spaces and no-break spaces.
 inline bool IsBlankText(StringView S) {
   for (Char c : S)
-    if (c != 9 && c != 10 && c != 13 && c != u' ' && c != 0xA0) return false;
+    if (c != kTabChar && c != kLineFeedChar && c != kCarriageReturnChar && c != u' ' && c != 0xA0)
+      return false;
   return true;
 }
 

@@ -6,6 +6,7 @@
 // editing commands.
 #include <algorithm>
 
+#include "core/base/control_chars.h"
 #include "core/base/str_utils.h"
 #include "css/element_style.h"
 #include "editor/editor_nodes.h"
@@ -599,7 +600,7 @@ TElement* THtmlEditor::AddLineBreak(TElement* AddAfter, bool AddHistory, bool So
       String s(t->Content());
       const size_t caret = size_t(std::max(1, t->ContentPos(Caret.CurrentChar))) - 1;
       size_t ls = std::min(s.size(), caret);
-      while (ls > 0 && s[ls - 1] != 10 && s[ls - 1] != 13) --ls;
+      while (ls > 0 && s[ls - 1] != kLineFeedChar && s[ls - 1] != kCarriageReturnChar) --ls;
       size_t le = ls;
       while (le < s.size() && le + 1 < s.size() + 1 && (s[le] == u' ' || s[le] == 0xA0) &&
              le < caret)

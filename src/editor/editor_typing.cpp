@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 
+#include "core/base/control_chars.h"
 #include "core/base/datetime.h"
 #include "core/base/str_utils.h"
 #include "core/base/text_direction.h"
@@ -652,7 +653,7 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
     }
   }
   // 3. A capital at the start of a line.
-  if ((Key == u' ' || Key == 13) && LineStart && WordCorrection && cur) {
+  if ((Key == u' ' || Key == kCarriageReturnChar) && LineStart && WordCorrection && cur) {
     const size_t sp = Text.find(u' ');
     const size_t nb = Text.find(Char(0xA0));
     const size_t at = size_t(std::max(1, CharPos)) - 1;
@@ -679,9 +680,10 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
                    it.Block != u"hr")))
       continue;
     StringView tmpl = it.Template;
-    if (Key == 13 && !tmpl.empty() && tmpl.back() == 13) tmpl.remove_suffix(1);
+    if (Key == kCarriageReturnChar && !tmpl.empty() && tmpl.back() == kCarriageReturnChar)
+      tmpl.remove_suffix(1);
     const int32_t n = int32_t(tmpl.size());
-    const int32_t P = Key == 13 ? CharPos - n : CharPos - n + 1;
+    const int32_t P = Key == kCarriageReturnChar ? CharPos - n : CharPos - n + 1;
     if (P < 1 || P + n - 1 > int32_t(Text.size())) continue;
     if (!SameFolded(StringView(Text).substr(size_t(P) - 1, size_t(n)), tmpl)) continue;
     if (block && !IsBlankText(StringView(Text).substr(0, size_t(P) - 1))) continue;
@@ -690,7 +692,8 @@ bool THtmlEditor::AutoCorrect(Char Key, String& Text, int32_t& CharPos, bool Lin
     CharPos += int32_t(it.Value.size()) - n;
     if (block) {
       RunAutoreplaceBlock(it, Text, CharPos);
-      fEnterTakenByBlock = Key == 13 && !it.Template.empty() && it.Template.back() == 13;
+      fEnterTakenByBlock = Key == kCarriageReturnChar && !it.Template.empty() &&
+                           it.Template.back() == kCarriageReturnChar;
     }
     return true;
   }

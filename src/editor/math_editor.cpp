@@ -14,6 +14,7 @@
 #include "canvas/canvas.h"
 #include "controls/edit_context.h"
 #include "controls/panel.h"
+#include "core/base/control_chars.h"
 #include "core/base/math.h"
 #include "core/system/clipboard.h"
 #include "core/xml_json/xml_node.h"
@@ -228,15 +229,15 @@ void THtMathEditor::Redo() {
 
 void THtMathEditor::KeyPress(StringView KeyChar) {
   if (KeyChar.empty() || !CanEdit) return;
-  if (KeyChar[0] == 8)
+  if (KeyChar[0] == kBackspaceChar)
     DoBackspace();
   else if (KeyChar[0] >= 32)
     TypeChar(KeyChar);
 }
 
 void THtMathEditor::KeyDown(int32_t& Key, String KeyChar, uint32_t Shift) {
-  if (!KeyChar.empty() &&
-      (KeyChar[0] >= 32 || KeyChar[0] == 8 || KeyChar[0] == 9 || KeyChar[0] == 13)) {
+  if (!KeyChar.empty() && (KeyChar[0] >= 32 || KeyChar[0] == kBackspaceChar ||
+                           KeyChar[0] == kTabChar || KeyChar[0] == kCarriageReturnChar)) {
     KeyPress(KeyChar);
     Key = 0;
   } else if (Key == vkBack || Key == vkTab || Key == vkReturn) {

@@ -6,6 +6,7 @@
 #include "canvas/canvas.h"
 #include "canvas/shadow.h"
 #include "core/base/colors.h"
+#include "core/base/control_chars.h"
 #include "core/base/math.h"
 #include "core/base/string.h"
 #include "css/element_style.h"
@@ -272,7 +273,7 @@ void TTextElement::UpdatePositions() {
 
 bool TTextElement::IsBlank(StringView S) {
   for (Char c : S)
-    if (c != u' ' && c != 9 && c != 10 && c != 13) return false;
+    if (c != u' ' && c != kTabChar && c != kLineFeedChar && c != kCarriageReturnChar) return false;
   return true;
 }
 
@@ -322,7 +323,7 @@ String TTextElement::SelectedText() {
   const TBaseElementStyle* st = RunStyle(this);
   const bool normal = !st || st->WhiteSpace == TWhiteSpace::wsNormal;
   for (Char& c : s)
-    if (c == 0xA0 || (normal && (c == 10 || c == 13))) c = u' ';
+    if (c == 0xA0 || (normal && (c == kLineFeedChar || c == kCarriageReturnChar))) c = u' ';
   return s;
 }
 

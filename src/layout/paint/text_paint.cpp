@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "core/base/control_chars.h"
 #include "css/element_style.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -148,7 +149,7 @@ THtLineBlock* TElement::DrawTextRun(THtLineBlock* S, const THtDrawInfo& DI,
   }
 
   for (Char& c : text)
-    if (c == 13 || c == 9) c = u' ';
+    if (c == kCarriageReturnChar || c == kTabChar) c = u' ';
   if (lastText->Flags.contains(F::trfHyphen)) text += u'-';
 
   // The rectangle: S's line, from the leftmost to the rightmost merged run.
