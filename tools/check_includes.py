@@ -14,7 +14,9 @@ reaches further, fails; so does a use of a sub-folder listed in LAYERS_ABOVE fro
 the folder below it, and of a higher layer of a library listed in LAYERED.
 
 In both modes a file outside the folders a window toolkit belongs to that includes
-the toolkit's headers (TOOLKITS below) fails as well.
+the toolkit's headers (TOOLKITS below) fails as well, and so does a comment that names
+a file by a path which does not exist (below src/, or from the root of the tree for
+tools/, tests/ and the like): a file moved leaves no comment pointing at its old place.
 
 Usage: tools/check_includes.py [--units] [SRC_DIR]   (default: src/ beside this script)
 """
@@ -125,6 +127,33 @@ def toolkit_uses(src):
             for toolkit, pattern, allowed in TOOLKITS:
                 if pattern.search(text) and not any(rel.startswith(a) for a in allowed):
                     found.append((rel, toolkit))
+    return sorted(found)
+
+
+# A path in a comment: folders and a file name with one of these endings.
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+COMMENT_PATH = re.compile(r"(?<![A-Za-z0-9_./-])((?:[A-Za-z0-9_]+/)+[A-Za-z0-9_]+"
+                          r"\.(?:h|cpp|inc|py|sh|cmake))(?![A-Za-z0-9_])")
+
+
+def stale_comment_paths(src):
+    """(file below src, line, path) for each path a comment names that does not exist."""
+    root = os.path.dirname(os.path.normpath(src))
+    found = []
+    for folder, _, files in os.walk(src):
+        for name in sorted(files):
+            if os.path.splitext(name)[1] not in (".h", ".cpp"):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for comment in COMMENT.finditer(text):
+                for m in COMMENT_PATH.finditer(comment.group(0)):
+                    named = m.group(1)
+                    if not any(os.path.exists(os.path.join(base, named)) for base in (src, root)):
+                        line = text.count("\n", 0, comment.start() + m.start()) + 1
+                        rel = os.path.relpath(path, src).replace(os.sep, "/")
+                        found.append((rel, line, named))
     return sorted(found)
 
 
@@ -256,7 +285,10 @@ def main():
     toolkits = toolkit_uses(os.path.normpath(src))
     for node, toolkit in toolkits:
         print("toolkit include: " + node + " includes " + toolkit)
-    return 1 if found or uses or toolkits else 0
+    stale = stale_comment_paths(os.path.normpath(src))
+    for node, line, named in stale:
+        print("comment path: %s:%d names %s, which does not exist" % (node, line, named))
+    return 1 if found or uses or toolkits or stale else 0
 
 
 if __name__ == "__main__":

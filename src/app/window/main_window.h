@@ -12,7 +12,8 @@
 // (whose renderer is a module of its own, packing/box3d/); settings/ - the data
 // folder and config.xml, the API keys in the keyring, the dialogs. Then labels/
 // (the label preview and print, the template library) on the settings, and
-// window/ (this window and its tabs) on them all. The program is program/main.cpp.
+// window/ (this window and its tabs) on them all. The program is
+// app/program/main.cpp.
 #pragma once
 
 #include <QSize>
