@@ -104,7 +104,6 @@ class TPDFProcessor {
   void CountOperator(int64_t Cost = 1);
   // A clip operator waits for the path-ending operator.
   bool ClipPending = false;
-  bool ClipEvenOdd = false;
 
   // Handlers.
   void DoSave() { PushState(); }
@@ -112,7 +111,6 @@ class TPDFProcessor {
   void DoConcat();
   void DoExtGState();
   void DoNothing() {}
-  void DoOneOperand();
   // Path construction.
   void DoMoveTo();
   void DoLineTo();
@@ -215,8 +213,6 @@ class TPDFProcessor {
   void DrawShading(TPDFDictionary& Shading, THtCustomPath& APath, const THtMatrixData* Matrix);
   // The start and end colours of a shading function in Space.
   void ShadingColors(TPDFObject* Function, const THtColorSpace& Space, uint32_t& C0, uint32_t& C1);
-  // Operators whose effect the painting, text, image and shading code gives.
-  void DoPlaceholder() {}
 
  private:
   void EndPath();

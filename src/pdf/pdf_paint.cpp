@@ -105,7 +105,6 @@ void TPDFProcessor::DoRectangle() {
 
 void TPDFProcessor::DoClip() {
   ClipPending = true;
-  ClipEvenOdd = false;
 }
 
 void TPDFProcessor::EndPath() {
