@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/html/html_node.h"
+#include "core/html/html_tags.h"
 
 namespace ht {
 
@@ -188,21 +189,6 @@ void THtmlAnalyzer::CheckListItems() {
   }
 }
 
-namespace {
-
-// The elements whose start tag ends an open paragraph in an HTML parser.
-bool ClosesParagraph(const String& Tag) {
-  return TagIn(Tag, {u"address",  u"article",    u"aside",  u"blockquote", u"center",  u"details",
-                     u"dialog",   u"dir",        u"div",    u"dl",         u"dd",      u"dt",
-                     u"fieldset", u"figcaption", u"figure", u"footer",     u"form",    u"header",
-                     u"hgroup",   u"hr",         u"li",     u"listing",    u"main",    u"menu",
-                     u"nav",      u"ol",         u"p",      u"pre",        u"section", u"summary",
-                     u"table",    u"ul",         u"xmp"}) ||
-         IsHeading(Tag);
-}
-
-}  // namespace
-
 bool THtmlAnalyzer::NeedsBlockSplit(const THtNode* E) const {
   const THtNode* b = E;
   while (b && !IsBlockTag(b->Tag())) b = b->Parent();
@@ -221,7 +207,7 @@ bool THtmlAnalyzer::NeedsBlockSplit(const THtNode* E) const {
     if (para && TagIn(t, {u"ol", u"ul", u"dl", u"blockquote"})) return true;
     // A paragraph holds no block a browser closes it at: left inside, the saved
     // document would read back as another tree.
-    if (bt == u"p" && ClosesParagraph(t)) return true;
+    if (bt == u"p" && htmltags::Has(n->TagName(), htmltags::tfClosesPInBrowsers)) return true;
     if (IsBlockTag(t)) {
       // Past the block: its next sibling, or the next sibling of an ancestor.
       const THtNode* x = n;
