@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "canvas/test_canvas.h"
-#include "controls/edit_context.h"
+#include "controls/toolbars/edit_context.h"
 #include "editor/edit_items.h"
 #include "editor/html_editor.h"
 #include "editor/ime_adapter.h"

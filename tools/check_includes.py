@@ -101,6 +101,7 @@ LAYERED = {
                 ["mail"]],
     "app/": [["marketplace", "supply", "packing", "settings"], ["labels"], ["window"]],
     "reports/": [["barcodes", "qrcodes"], ["document"], ["datapackets"], ["charts"]],
+    "controls/": [["printers", "panel"], ["views", "windows"], ["toolbars"], ["preview"]],
 }
 
 

@@ -10,7 +10,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "controls/dialog_service.h"
+#include "controls/toolbars/dialog_service.h"
 
 namespace ht {
 

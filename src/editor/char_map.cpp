@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "controls/dialog_service.h"
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
+#include "controls/toolbars/dialog_service.h"
 #include "core/base/math.h"
 #include "core/html/html_encode.h"
 #include "core/system/font_manager.h"

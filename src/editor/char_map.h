@@ -5,7 +5,7 @@
 //
 // The caller makes the object, calls ShowModal, reads Symbol and SymbolFont
 // and frees it. The dialog runs through the dialog service
-// (controls/dialog_service.h), so tests answer it from a script.
+// (controls/toolbars/dialog_service.h), so tests answer it from a script.
 //
 // A font's coverage is that of the installed font fontconfig selects for the
 // family (THtFontManager::GetFontUnicodeRanges); the grid shows the codes

@@ -4,8 +4,8 @@
 
 #include "canvas/caches.h"
 #include "canvas/canvas.h"
-#include "controls/dialog_service.h"
-#include "controls/float_window.h"
+#include "controls/toolbars/dialog_service.h"
+#include "controls/windows/float_window.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"
 #include "core/html/html_encode.h"

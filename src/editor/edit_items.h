@@ -1,5 +1,5 @@
 // The toolbar items of the HTML editor (items of THtEditContextPanel,
-// controls/edit_context.h, whose editor object is a THtmlEditor).
+// controls/toolbars/edit_context.h, whose editor object is a THtmlEditor).
 //
 // THtEditContextHTMLItem is an item bound to the editor; it hides while an
 // image or SVG picture is the current element and nothing is selected.
@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "controls/edit_context.h"
+#include "controls/toolbars/edit_context.h"
 #include "core/base/string.h"
 
 namespace ht {

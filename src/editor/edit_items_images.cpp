@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "controls/dialog_service.h"
+#include "controls/toolbars/dialog_service.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/base64.h"
 #include "core/html/html_encode.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "controls/dialog_service.h"
+#include "controls/toolbars/dialog_service.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"
 #include "core/html/html_encode.h"

@@ -1,6 +1,6 @@
 #include "editor/edit_items_print.h"
 
-#include "controls/preview_service.h"
+#include "controls/preview/preview_service.h"
 #include "core/html/html_encode.h"
 #include "editor/html_editor.h"
 

@@ -1,6 +1,6 @@
 #include "editor/edit_items_text.h"
 
-#include "controls/dialog_service.h"
+#include "controls/toolbars/dialog_service.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_encode.h"
 #include "core/xml_json/language.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "canvas/box_blur.h"
-#include "controls/edit_context.h"
+#include "controls/toolbars/edit_context.h"
 #include "core/base/math.h"
 #include "editor/edit_items.h"
 #include "editor/edit_items_images.h"

@@ -1,7 +1,7 @@
 // Elements inserted at the caret: pictures (embedded from bytes or linked by
 // address), footnotes, and any prepared element put at an element and a
 // character position (also the end of dragging an element to a new place).
-#include "controls/dialog_service.h"
+#include "controls/toolbars/dialog_service.h"
 #include "core/encoding/base64.h"
 #include "core/html/html_encode.h"
 #include "core/xml_json/language.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/edit_context.h"
-#include "controls/float_window.h"
+#include "controls/toolbars/edit_context.h"
+#include "controls/windows/float_window.h"
 #include "core/base/math.h"
 #include "editor/edit_items.h"
 #include "editor/edit_items_spell.h"

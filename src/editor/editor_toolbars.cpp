@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "controls/edit_context.h"
-#include "controls/float_window.h"
+#include "controls/toolbars/edit_context.h"
+#include "controls/windows/float_window.h"
 #include "core/base/math.h"
 #include "editor/edit_items.h"
 #include "editor/edit_items_borders.h"

@@ -2,7 +2,7 @@
 // in at the caret and the formula editor opens on it.
 #include "editor/equation_items.h"
 
-#include "controls/edit_context.h"
+#include "controls/toolbars/edit_context.h"
 #include "editor/html_editor.h"
 #include "editor/math_items.h"
 #include "layout/document/element.h"

@@ -36,8 +36,8 @@ class QInputMethodEvent;
 #include <memory>
 #include <vector>
 
-#include "controls/edit_context.h"  // EHtmlEditorException, shared with the editor toolbars
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
+#include "controls/toolbars/edit_context.h"  // EHtmlEditorException, shared with the editor toolbars
 #include "core/base/enum_set.h"
 #include "core/base/exception.h"
 #include "core/base/string.h"

@@ -12,8 +12,8 @@
 #include <cmath>
 
 #include "canvas/canvas.h"
-#include "controls/edit_context.h"
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
+#include "controls/toolbars/edit_context.h"
 #include "core/base/control_chars.h"
 #include "core/base/math.h"
 #include "core/system/clipboard.h"

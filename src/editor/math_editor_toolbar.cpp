@@ -3,7 +3,7 @@
 // control) and the control do not need each other.
 #include <memory>
 
-#include "controls/edit_context.h"
+#include "controls/toolbars/edit_context.h"
 #include "editor/math_editor.h"
 #include "editor/math_items.h"
 

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "controls/document_panel.h"
-#include "controls/edit_context.h"
+#include "controls/panel/document_panel.h"
+#include "controls/toolbars/edit_context.h"
 #include "editor/math_editor.h"
 #include "layout/document/element.h"
 

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "controls/edit_context_item.h"
+#include "controls/toolbars/edit_context_item.h"
 
 namespace ht {
 

@@ -14,7 +14,7 @@
 
 #include "app/settings/dialog_service.h"
 #include "app/window/main_window.h"
-#include "controls/icon_fonts.h"
+#include "controls/panel/icon_fonts.h"
 #include "css/css_engine.h"
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"

@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <memory>
 
-#include "controls/edit_context.h"
-#include "controls/float_window.h"
-#include "controls/panel.h"
-#include "controls/preview_frame.h"
+#include "controls/panel/panel.h"
+#include "controls/preview/preview_frame.h"
+#include "controls/toolbars/edit_context.h"
+#include "controls/windows/float_window.h"
 #include "layout/document/element.h"
 #include "panel_test_app.h"
 #include "xvfb_child.h"

@@ -11,7 +11,7 @@
 #include <regex>
 #include <thread>
 
-#include "controls/printer_paper.h"
+#include "controls/printers/printer_paper.h"
 #include "cups_pdf_queue.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "clipboard_fixture.h"
-#include "controls/preview_service.h"
+#include "controls/preview/preview_service.h"
 #include "editor/edit_items_print.h"
 
 namespace httest {

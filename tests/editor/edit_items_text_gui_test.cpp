@@ -4,7 +4,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
 
 #include "core/base/str_utils.h"
 #include "core/encoding/base64.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/edit_context.h"
+#include "controls/toolbars/edit_context.h"
 #include "core/base/str_utils.h"
 #include "core/system/clipboard.h"
 #include "editor/edit_items_spell.h"

@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QTest>
 
-#include "controls/edit_context.h"
-#include "controls/float_window.h"
+#include "controls/toolbars/edit_context.h"
+#include "controls/windows/float_window.h"
 #include "core/base/str_utils.h"
 #include "editor/edit_items.h"
 #include "editor/edit_items_spell.h"

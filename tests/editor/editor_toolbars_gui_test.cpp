@@ -6,7 +6,7 @@
 // the end of editing hiding every floating toolbar without freeing it.
 #include <QTest>
 
-#include "controls/float_window.h"
+#include "controls/windows/float_window.h"
 #include "editor/edit_items.h"
 #include "editor/edit_items_para.h"
 #include "editor/edit_items_print.h"

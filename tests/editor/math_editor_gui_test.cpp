@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "clipboard_fixture.h"
-#include "controls/edit_context.h"
+#include "controls/toolbars/edit_context.h"
 #include "core/system/clipboard.h"
 #include "editor/equation_items.h"
 #include "editor/math_editor.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "command.h"
-#include "controls/dialog_service.h"
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
+#include "controls/toolbars/dialog_service.h"
 #include "core/html/html_node.h"
 #include "editor/char_map.h"
 #include "layout/document/document.h"

@@ -11,7 +11,7 @@
 
 #include "canvas/test_canvas.h"
 #include "command.h"
-#include "controls/dialog_service.h"
+#include "controls/toolbars/dialog_service.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 
 #include "command.h"
-#include "controls/edit_context.h"
-#include "controls/float_window.h"
+#include "controls/toolbars/edit_context.h"
+#include "controls/windows/float_window.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
 #include "editor/edit_items.h"

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "command.h"
-#include "controls/edit_context.h"
-#include "controls/float_window.h"
+#include "controls/toolbars/edit_context.h"
+#include "controls/windows/float_window.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_parser.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "command.h"
-#include "controls/edit_context.h"
+#include "controls/toolbars/edit_context.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
 #include "editor/edit_items_spell.h"

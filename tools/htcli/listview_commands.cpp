@@ -17,8 +17,8 @@
 #include <string>
 
 #include "command.h"
-#include "controls/list_view.h"
-#include "controls/notify_window.h"
+#include "controls/views/list_view.h"
+#include "controls/windows/notify_window.h"
 #include "core/html/html_colors.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "command.h"
-#include "controls/document_panel.h"
-#include "controls/edit_context.h"
+#include "controls/panel/document_panel.h"
+#include "controls/toolbars/edit_context.h"
 #include "editor/equation_items.h"
 #include "editor/math_editor.h"
 #include "editor/math_items.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "command.h"
-#include "controls/panel.h"
-#include "controls/preview_controller.h"
+#include "controls/panel/panel.h"
+#include "controls/preview/preview_controller.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"

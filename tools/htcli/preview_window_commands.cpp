@@ -9,10 +9,10 @@
 #include <string>
 
 #include "command.h"
-#include "controls/edit_context.h"
-#include "controls/float_window.h"
-#include "controls/panel.h"
-#include "controls/preview_frame.h"
+#include "controls/panel/panel.h"
+#include "controls/preview/preview_frame.h"
+#include "controls/toolbars/edit_context.h"
+#include "controls/windows/float_window.h"
 #include "core/io/files.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"

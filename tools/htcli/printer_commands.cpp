@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "command.h"
-#include "controls/printer_cups.h"
-#include "controls/printer_paper.h"
+#include "controls/printers/printer_cups.h"
+#include "controls/printers/printer_paper.h"
 #include "core/base/string.h"
 #include "platform/qt/qt_print.h"
 #include "qt_app.h"

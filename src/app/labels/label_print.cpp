@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "controls/printer_paper.h"
+#include "controls/printers/printer_paper.h"
 #include "core/base/exception.h"
 #include "core/base/math.h"
 #include "core/base/str_utils.h"

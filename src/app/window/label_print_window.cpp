@@ -5,11 +5,11 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "app/labels/label_print.h"
 #include "app/settings/app_config.h"
 #include "app/settings/dialog_service.h"
-#include "app/labels/label_print.h"
 #include "app/window/main_window.h"
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
 #include "layout/document/document.h"
 #include "platform/qt/qt_print.h"
 #include "platform/qt/qt_strings.h"

@@ -24,16 +24,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/labels/label_preview.h"
+#include "app/labels/template_library.h"
+#include "app/marketplace/marketplace_download.h"
 #include "app/settings/app_config.h"
 #include "app/settings/dialog_service.h"
 #include "app/settings/key_store.h"
-#include "app/labels/label_preview.h"
-#include "app/marketplace/marketplace_download.h"
-#include "app/labels/template_library.h"
-#include "controls/html_label.h"
-#include "controls/list_view.h"
-#include "controls/notify_window.h"
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
+#include "controls/views/html_label.h"
+#include "controls/views/list_view.h"
+#include "controls/windows/notify_window.h"
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_encode.h"

@@ -12,14 +12,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/labels/label_print.h"
 #include "app/settings/app_config.h"
 #include "app/settings/dialog_service.h"
-#include "app/labels/label_print.h"
-#include "app/window/main_window.h"
 #include "app/supply/supply_assembly.h"
-#include "controls/list_view.h"
-#include "controls/panel.h"
-#include "controls/preview_frame.h"
+#include "app/window/main_window.h"
+#include "controls/panel/panel.h"
+#include "controls/preview/preview_frame.h"
+#include "controls/views/list_view.h"
 #include "core/html/html_encode.h"
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
