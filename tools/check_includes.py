@@ -70,11 +70,11 @@ KNOWN_RINGS = [
      "object the program owns to the except part that catches it"),
     (["layout/document/animation_thread", "layout/document/doc_selection",
       "layout/document/document", "layout/document/element", "layout/document/engine_config",
-      "layout/document/flow", "layout/document/image_loader", "layout/document/layout_util",
+      "layout/document/image_loader", "layout/document/layout_util",
       "layout/document/line_blocks", "layout/document/style_objects",
       "layout/document/text_element"],
      "an element and its document know each other, as do an element and its style; a "
-     "container lays out its children in a flow of the line blocks they own; the document's "
+     "container's runs are the line blocks its children own; the document's "
      "selection holds elements; a document reads its configuration, whose global object "
      "fetches the document's addresses and pictures through the image loader and whose "
      "animation clock advances the documents"),

@@ -10,6 +10,7 @@
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
 #include "office/rtf/editrtf_parser.h"
 
 namespace ht {

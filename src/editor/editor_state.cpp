@@ -7,6 +7,7 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
 #include "layout/document/text_element.h"
 
 namespace ht {

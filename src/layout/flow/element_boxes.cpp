@@ -187,7 +187,7 @@ TFlow& TElement::EnsureSelfFlow() {
   if (!SelfFlow) {
     // Beside the line blocks, in the tree's arena.
     THtNodeArena::TScope scope(FindArena());
-    SelfFlow = std::make_unique<TFlow>(this);
+    SelfFlow.reset(new TFlow(this));
   }
   return *SelfFlow;
 }
