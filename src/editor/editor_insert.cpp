@@ -9,8 +9,8 @@
 #include "editor/html_analyzer.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/flow/flow.h"
 #include "office/rtf/editrtf_parser.h"
 
 namespace ht {

@@ -6,9 +6,9 @@
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
 #include "layout/document/text_element.h"
+#include "layout/flow/flow.h"
 
 namespace ht {
 

@@ -20,9 +20,9 @@
 #include "editor/hunspell_checker.h"
 #include "editor_fixture.h"
 #include "hunspell_speller.h"
-#include "layout/document/flow.h"
 #include "layout/document/line_blocks.h"
 #include "layout/document/text_element.h"
+#include "layout/flow/flow.h"
 #include "test_util.h"
 
 namespace httest {

@@ -12,8 +12,8 @@
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
 #include "layout/document/line_blocks.h"
+#include "layout/flow/flow.h"
 
 namespace httest {
 

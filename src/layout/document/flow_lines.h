@@ -1,7 +1,7 @@
 // The records of a flow's lines, which the model owns: the drawing offsets passed
 // down the draw and hit-test calls, one line's record, the list of a flow's lines
 // and what the runs of a line need above and below its baseline. The line builder
-// that fills them (TFlow, layout/document/flow.h) is flow code; this header uses only
+// that fills them (TFlow, layout/flow/flow.h) is flow code; this header uses only
 // the CSS enumerations.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "layout/document/flow.h"
+#include "layout/flow/flow.h"
 
 #include <algorithm>
 #include <cmath>
