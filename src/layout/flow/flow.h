@@ -188,6 +188,10 @@ class TFlow : public THtArenaObject {
     THtLineBlock* LineBreak = nullptr;
     bool Forced = false, Overflow = false, LastLine = false;
     TCSSWordBreak WB = TCSSWordBreak::wbNormal;
+    // The owner's style, and the last run that went onto the line (a break
+    // opportunity after it counts before the next).
+    const TBaseElementStyle* OwnerStyle = nullptr;
+    THtLineBlock* Prev = nullptr;
   };
   // The steps of CalcLines. The pass's state reset from its first printed run,
   // which it returns (null for a chain with nothing to show).
@@ -199,6 +203,12 @@ class TFlow : public THtArenaObject {
   // The runs from S.Start onto the line until one forces a break or overflows;
   // false when a page ends before the line's first run (the pass is finished).
   bool ScanLine(TLineScan& S);
+  // The steps of ScanLine for the run S.R: a block child or a run out of flow (a
+  // float placed, a positioned box or footnote set at the pen), and a run in the
+  // line (break opportunities, an atomic box laid out, tabs, the pen moved, the
+  // line's height); true when the line ends there.
+  bool ScanOutOfLineRun(TLineScan& S);
+  bool ScanInlineRun(TLineScan& S);
   // The line overflowed at S.R: true when it is to be built again (lower down
   // beside the floats, or overflowing where it is), else S.R becomes the last run
   // that stays on it (a break opportunity, a hyphenated or split word).
