@@ -473,6 +473,48 @@ TEST_F(TextFixture, Type0WithoutProgramTakesTheInstalledFontsMap) {
   EXPECT_EQ(doc->InstalledToUnicode.size(), 1u);
 }
 
+// A CID font without ToUnicode whose codes are CIDs (Identity-H) of one of Adobe's
+// collections: text mode reads the collection's table as pdftotext does, a CID the
+// table leaves out (0, or past its end) being one replacement character; a CID font
+// that nothing maps gives one replacement character a glyph, not its codes.
+TEST_F(TextFixture, CIDFontsOfAKnownCollectionAndUnmappedCodes) {
+  if (!CIDCollectionToUnicode("Japan1")) GTEST_SKIP() << "poppler-data's tables missing";
+  const auto font = [](const std::string& Name) {
+    return "<< /Type /Font /Subtype /Type0 /BaseFont /" + Name +
+           " /Encoding /Identity-H /DescendantFonts [12 0 R] >>";
+  };
+  const auto cid = [](const std::string& Name, const std::string& Registry,
+                      const std::string& Ordering) {
+    return std::map<int, std::string>{{12, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /" +
+                                               Name + " /CIDSystemInfo << /Registry (" + Registry +
+                                               ") /Ordering (" + Ordering +
+                                               ") /Supplement 6 >> /DW 1000 >>"}};
+  };
+  // "日本語テキスト" in Adobe-Japan1, then CID 0 and a CID past the table.
+  const std::string shown =
+      "BT /F1 12 Tf 72 700 Td <0CD40E8A07A003C203A903B503C4> Tj 0 -20 Td <0000FFF0> Tj ET";
+  EXPECT_EQ(Text(shown, font("KozMinPr6N-Regular"), cid("KozMinPr6N-Regular", "Adobe", "Japan1")),
+            "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9"
+            "\xE3\x83\x88\r\xEF\xBF\xBD\xEF\xBF\xBD");
+  // The other collections' tables are there too.
+  for (const char* ordering : {"GB1", "CNS1", "Korea1"})
+    EXPECT_NE(CIDCollectionToUnicode(ordering), nullptr) << ordering;
+  EXPECT_EQ(CIDCollectionToUnicode("Identity"), nullptr);
+  // A collection the tables do not know, or another registry: nothing maps the codes.
+  const std::string two = "BT /F1 12 Tf 72 700 Td <0CD40E8A> Tj ET";
+  for (const auto& [registry, ordering] :
+       {std::pair{"Adobe", "Identity"}, std::pair{"Other", "Japan1"}}) {
+    const std::string name = "Qz7NoSuchFace-W3";
+    Load(font(name), cid(name, registry, ordering));
+    TPDFFont* f =
+        doc->LoadFont(dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc->GetObject(10))));
+    ASSERT_TRUE(f);
+    if (f->SystemToUnicode) continue;  // an installed font answered for the name
+    EXPECT_EQ(Text(two, font(name), cid(name, registry, ordering)), "\xEF\xBF\xBD\xEF\xBF\xBD")
+        << registry << "-" << ordering;
+  }
+}
+
 // A code whose ToUnicode text is several letters (a ligature the page drew) puts them in
 // a span of class lg, where the web font may join them; letters drawn one by one stay
 // plain, and the page's style sheet keeps the web font from joining those.

@@ -12,6 +12,8 @@
 #include "office/base/compound_file.h"
 #include "office/office_converters.h"
 #include "pdf/pdf_converter.h"
+#include "pdf/pdf_document.h"
+#include "pdf_page_faults.h"
 
 namespace {
 
@@ -37,6 +39,27 @@ std::string Hex(const ht::TBytes& b) {
     s += d[c & 15];
   }
   return s;
+}
+
+// A PDF file converted as the registry's converter does, but a page past its budget
+// keeps what it drew and is named on stderr after the output (exit status 3).
+int ConvertPDF(const std::string& Bytes, bool Text, const std::string& Prefix) {
+  ht::TPDFDocument doc;
+  htcli::TPDFPageFaults faults;
+  faults.Watch(doc);
+  if (Text) {
+    doc.SetTextMode(true);
+    doc.LoadImages = false;
+    doc.ReadFontPrograms = false;
+  }
+  if (!Prefix.empty()) {
+    doc.EmbedImages = false;
+    doc.ImagePrefix = ht::Utf8ToString(Prefix);
+  }
+  doc.LoadFromBytes(Bytes);
+  const ht::String out = Text ? doc.AsText() : doc.AsStyledHTML();
+  htcli::WriteStdout(ht::StringToUtf8(out) + "\n");
+  return faults.Report("convert");
 }
 
 }  // namespace
@@ -76,7 +99,8 @@ HTCLI_NAMED_COMMAND(cfb_list, "cfb-list", "FILE",
 HTCLI_COMMAND(convert, "FILE [--type T] [--text] [--prefix P]",
               "convert FILE through the document-converter registry (type by --type, else by "
               "content, else by extension) and print the HTML, or with --text the text; "
-              "--prefix P links pictures as P plus their index") {
+              "--prefix P links pictures as P plus their index; a PDF page past its budget "
+              "keeps what it drew, is named on stderr and the exit status is 3") {
   if (args.empty()) return 2;
   std::string type8, prefix;
   bool text = false;
@@ -102,6 +126,7 @@ HTCLI_COMMAND(convert, "FILE [--type T] [--text] [--prefix P]",
   // The program's image service: metafiles become SVG, bitmaps PNG, TIFF pages pictures.
   ht::InstallImageConverter();
   try {
+    if (type == u"PDF") return ConvertPDF(in.str(), text, prefix);
     const ht::TOfficeDocumentClass* cls = ht::FindDocumentClass(conv->DocumentClass());
     ht::String out;
     if (!cls || prefix.empty()) {
