@@ -19,6 +19,8 @@ namespace {
 
 // The file type the format qualifier gives, else the one of its extension; plain text
 // found after a byte-order mark gives way to a registered format the extension names.
+// OpenDocument spreadsheets, which the qualifier finds as "SXC" by their content, are
+// "SXC" by their extension too, so that a damaged one goes to that reader and says so.
 ht::String FileType(const std::string& path, std::istream& in) {
   ht::THtFormatQualifier q;
   ht::String type = q.DetectFormat(in);
@@ -26,6 +28,7 @@ ht::String FileType(const std::string& path, std::istream& in) {
   const size_t dot = path.find_last_of('.');
   if (dot != std::string::npos)
     for (char c : path.substr(dot + 1)) ext += char16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (ext == u"ODS" || ext == u"OTS") ext = u"SXC";
   if (type.empty() || (type == u"TXT" && !ext.empty() && ht::THtDocumentConverter::GetConverter(ext)))
     type = ext;
   return type;
@@ -120,7 +123,10 @@ HTCLI_COMMAND(convert, "FILE [--type T] [--text] [--prefix P]",
   const ht::String type = type8.empty() ? FileType(args[0], in) : ht::Utf8ToString(type8);
   auto conv = ht::THtDocumentConverter::GetConverter(type);
   if (!conv) {
-    std::fprintf(stderr, "No converter for \"%s\"\n", ht::StringToUtf8(type).c_str());
+    std::fprintf(stderr,
+                 "No converter for \"%s\": the content is of no format a converter reads, nor "
+                 "is one registered for the extension (a damaged file?)\n",
+                 ht::StringToUtf8(type).c_str());
     return 1;
   }
   // The program's image service: metafiles become SVG, bitmaps PNG, TIFF pages pictures.
@@ -144,7 +150,9 @@ HTCLI_COMMAND(convert, "FILE [--type T] [--text] [--prefix P]",
     }
     htcli::WriteStdout(ht::StringToUtf8(out) + "\n");
   } catch (const ht::Exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    // The reader that failed, and why (a damaged file is told by its reader).
+    std::fprintf(stderr, "%s (read as %s): %s\n", args[0].c_str(), ht::StringToUtf8(type).c_str(),
+                 e.what());
     return 1;
   }
   return 0;
