@@ -344,12 +344,20 @@ TEST_F(TextFixture, TextMode) {
       {"BT /F1 10 Tf 12 TL 72 700 Td (Line one) ' (Line two) ' (Line three) ' ET",
        "Line one\rLine two\rLine three"},
       {"BT /F1 10 Tf 12 TL 3 Tw 72 700 Td (Line one) ' (Line two) ' ET", "Line one\rLine two"},
-      {"BT /F1 10 Tf 12 TL 72 700 Td 0 0 (Line one) \" 4 0 (Line two) \" ET",
-       "Line one\rLine two"},
+      {"BT /F1 10 Tf 12 TL 72 700 Td 0 0 (Line one) \" 4 0 (Line two) \" ET", "Line one\rLine two"},
       // Lines placed by cm each (as our export writes them) are lines of their own.
       {"q 1 0 0 -1 0 700 cm BT /F1 10 Tf 72 -8 Td (Heading) Tj ET Q q 1 0 0 -1 0 680 cm BT /F1 "
        "10 Tf 72 -8 Td (Paragraph) Tj ET Q",
        "Heading\rParagraph"},
+      // Letter-spaced text: character spacing spaces every glyph alike, and letters
+      // stepped apart one by one share one gap; only a wider gap parts words.
+      {"BT /F1 20 Tf 6 Tc 40 250 Td (SAMPLE VECTOR) Tj ET", "SAMPLE VECTOR"},
+      {"BT /F1 20 Tf 40 50 Td [(S)-400(A)-400(M)-400(P)-400(L)-400(E)-900(V)-400(E)-400(C)-400"
+       "(T)-400(O)-400(R)] TJ ET",
+       "SAMPLE VECTOR"},
+      {"BT /F1 20 Tf 40 50 Td [(S)-400(A)-400(M)-400(P)-400(L)-400(E)] TJ ET", "SAMPLE"},
+      // A few letters apart are words of their own.
+      {"BT /F1 20 Tf 40 50 Td [(x)-400(1)-400(y)-400(2)] TJ ET", "x 1 y 2"},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.Content), c.Text) << c.Content;
   // Type 3 text is left out.
