@@ -6,7 +6,6 @@
 #include "core/encoding/base64.h"
 #include "core/html/html_encode.h"
 #include "core/values/number_text.h"
-#include "office/ooxml/docx_parts.h"
 
 namespace ht {
 
@@ -445,7 +444,7 @@ void TDOCXDocument::CountPictureUses() {
   count(u"v:imagedata", u"r:id");
 }
 
-String TDOCXDocument::SharedPictureClass(StringView Target) {
+String TDOCXDocument::SharedPictureClass(StringView Target, StringView MediaType) {
   if (!LoadImages || !EmbedImages) return {};
   const String target(Target);
   if (auto it = sharedPictures_.find(target); it != sharedPictures_.end()) return it->second;
@@ -455,7 +454,7 @@ String TDOCXDocument::SharedPictureClass(StringView Target) {
   if (data.empty()) return {};
   const String name = u"docpic" + IntToStr(int64_t(sharedPictures_.size()) + 1);
   sharedPictureRules_.push_back(u"." + name + u" {background-image:url(\"data:" +
-                                PictureMediaType(target) + u";base64," +
+                                String(MediaType) + u";base64," +
                                 BytesToBase64NoWrap(std::string_view(data)) +
                                 u"\");background-size:100% 100%;background-repeat:no-repeat}");
   sharedPictures_.emplace(target, name);

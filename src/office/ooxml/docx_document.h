@@ -493,8 +493,8 @@ class TDOCXDocument : public TOODocument {
   // embedded: the class whose style-sheet rule carries its data address once (its
   // bytes read the first time), so that each img writes the class and a transparent
   // pixel instead of the whole picture. Empty for a picture shown once, or when
-  // pictures are linked or left out.
-  String SharedPictureClass(StringView Target);
+  // pictures are linked or left out. MediaType is the picture's, for its data address.
+  String SharedPictureClass(StringView Target, StringView MediaType);
   // The src of an img whose picture is its class's background: one transparent pixel.
   static constexpr const char16_t* kSharedPictureSource =
       u"data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";

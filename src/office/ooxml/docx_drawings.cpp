@@ -554,7 +554,8 @@ void TDOCXPicNode::AsHTML(TFastString& AOut) {
   else if (rot != 0)
     AOut.Add(u"transform: rotate(").Add(rot).Add(u"deg);transform-origin: 50% 50%;");
   if (!stroke.IsEmpty()) AOut.Add(u"border: ").Add(HTMLEncodeAttr(stroke.AsCSS())).Add(u";");
-  if (const String shared = doc->SharedPictureClass(target); !shared.empty()) {
+  if (const String shared = doc->SharedPictureClass(target, PictureMediaType(target));
+      !shared.empty()) {
     AOut.Add(u"\" class=\"")
         .Add(shared)
         .Add(u"\" src=\"")

@@ -454,7 +454,8 @@ String TDOCXWordShapeNode::ImageFillHTML(const THtXMLNode* Node, int32_t W, int3
     if (const THtXMLNode* a = Node->NodebyName(u"a:alphaModFix"); a && a->HasAttribute(u"amt"))
       out.Add(u"opacity:").Add(FloatToStrDigits(std::clamp(double(IntAttr(a, u"amt")) / 100000.0, 0.0, 1.0), 2))
           .Add(u";");
-    if (const String shared = doc->SharedPictureClass(target); !shared.empty())
+    if (const String shared = doc->SharedPictureClass(target, PictureMediaType(target));
+        !shared.empty())
       out.Add(u"\" class=\"")
           .Add(shared)
           .Add(u"\" src=\"")

@@ -296,7 +296,8 @@ void TDOCXVImageNode::AsHTML(TFastString& AOut) {
   }
   if (!doc->LoadImages) return;
   AOut.Add(u"<img style=\"width:100%;height:100%;\"");
-  if (const String shared = doc->SharedPictureClass(target); !shared.empty())
+  if (const String shared = doc->SharedPictureClass(target, PictureMediaType(target));
+      !shared.empty())
     AOut.Add(u" class=\"")
         .Add(shared)
         .Add(u"\" src=\"")
