@@ -414,7 +414,7 @@ void TRTFTokenizer::ReadHexRun() {
 namespace editrtf {
 
 uint32_t SymbolToUnicode(uint32_t Code) {
-  // Word and the clipboard put the euro at 0xF0 of the 8-bit half as well.
+  // The euro stands at 0xF0 of the 8-bit half too (the shared table has it at 0xA0).
   if (Code == 0xF0) return 0x20AC;
   if (Code >= 0x20 && Code <= 0xFE) return ht::SymbolToUnicode(Code);
   if (Code < 0xF020 || Code > 0xF0FE) return Code;
