@@ -426,7 +426,7 @@ TEST(OzonClient, EndsOfTheList) {
     Rows.clear();
     const ht::THtSQLResultProc collect = Collect();
     // A client that goes on is stopped after a few rounds of the pages.
-    ASSERT_NO_THROW(Ozon(fake)->ProcessProducts([&](std::span<const Variant> Row) {
+    EXPECT_NO_THROW(Ozon(fake)->ProcessProducts([&](std::span<const Variant> Row) {
       if (Rows.size() > 1000) throw ht::Exception(u"the list never ends");
       return collect(Row);
     }));
