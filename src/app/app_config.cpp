@@ -88,6 +88,22 @@ void PrepareDataFolder(StringView Root, StringView AssetDir) {
   }
 }
 
+std::unique_ptr<THtXMLNode> ReadDataFile(StringView Root, StringView Name, StringView RootTag,
+                                         const std::function<void(THtXMLNode&)>& Check) {
+  const std::string bytes = LoadFileToRaw(String(Root) + String(Name));
+  auto c = std::make_unique<THtXMLNode>();
+  c->LoadFromBytes(bytes);
+  if (c->Tag() != RootTag)
+    throw EHtXML(u"The root element of " + String(Name) + u" is not " + String(RootTag));
+  // Only a file read to its end is the file: one cut short (an element left
+  // open) is set aside like one that does not parse.
+  const String open = UnclosedElement(THtXMLNode::StreamtoText(bytes, THtmlEncoding::heDefault));
+  if (!open.empty())
+    throw EHtXML(String(Name) + u" ends before the element " + open + u" is closed");
+  if (Check) Check(*c);
+  return c;
+}
+
 TDataFileLoad LoadDataFile(StringView Root, StringView Name, StringView RootTag, StringView Now,
                            const std::function<void(THtXMLNode&)>& Check) {
   TDataFileLoad r;
@@ -99,18 +115,7 @@ TDataFileLoad LoadDataFile(StringView Root, StringView Name, StringView RootTag,
     return r;
   }
   try {
-    const std::string bytes = LoadFileToRaw(file);
-    auto c = std::make_unique<THtXMLNode>();
-    c->LoadFromBytes(bytes);
-    if (c->Tag() != RootTag)
-      throw EHtXML(u"The root element of " + String(Name) + u" is not " + String(RootTag));
-    // Only a file read to its end is the file: one cut short (an element left
-    // open) is set aside like one that does not parse.
-    const String open = UnclosedElement(THtXMLNode::StreamtoText(bytes, THtmlEncoding::heDefault));
-    if (!open.empty())
-      throw EHtXML(String(Name) + u" ends before the element " + open + u" is closed");
-    if (Check) Check(*c);
-    r.Node = std::move(c);
+    r.Node = ReadDataFile(Root, Name, RootTag, Check);
     r.Existed = true;
     return r;
   } catch (const EHtmlParserException& e) {

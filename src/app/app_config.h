@@ -56,6 +56,10 @@ struct TDataFileLoad {
 // after it when that name is taken), an empty RootTag element, Error set.
 TDataFileLoad LoadDataFile(StringView Root, StringView Name, StringView RootTag, StringView Now,
                            const std::function<void(THtXMLNode&)>& Check = {});
+// The same reading without the setting aside: the tree, or the reader's error
+// (EFOpenError, EHtmlParserException, EHtXML).
+std::unique_ptr<THtXMLNode> ReadDataFile(StringView Root, StringView Name, StringView RootTag,
+                                         const std::function<void(THtXMLNode&)>& Check = {});
 // Writes Node to Root + Name as UTF-8 after a byte-order mark: created with the
 // mode 0600, every save an atomic replace of the whole file.
 void WriteDataFile(const THtXMLNode& Node, StringView Root, StringView Name);

@@ -497,6 +497,20 @@ TEST_F(SupplyKept, ANewStartShowsTheSupplyAsItStood) {
   EXPECT_EQ(Str(W->Label14->text()), "Паллета #2 Короб #2");
   EXPECT_EQ(W->SupplyTotal->Count(), 3);
   EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+  // htcli reads the file as the window takes it up.
+  int status = -1;
+  const std::string out = httest::RunCommand(httest::Htcli("supply '" + Root + "'"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out,
+            "{\"pallet\":2,\"box\":2,\"opened\":true,\"buttons\":{\"newbox\":false,\"closebox\":false,"
+            "\"newpallet\":true,\"newsupply\":true},\"heading\":\"\\u041f\\u0430\\u043b\\u043b\\u0435"
+            "\\u0442\\u0430 #2 \\u041a\\u043e\\u0440\\u043e\\u0431 #2\",\"open\":[],\"boxes\":["
+            "{\"name\":\"\\u041f\\u0430\\u043b\\u043b\\u0435\\u0442\\u0430 #1 \\u041a\\u043e\\u0440"
+            "\\u043e\\u0431 #1 \\u043c\\u0438\\u043a\\u0441 (2)\",\"count\":\"3\",\"weight\":\"0,6\","
+            "\"volume\":\"0,003\"},{\"name\":\"\\u041f\\u0430\\u043b\\u043b\\u0435\\u0442\\u0430 #1 "
+            "\\u041a\\u043e\\u0440\\u043e\\u0431 #2\",\"count\":\"1\",\"weight\":\"0,1\",\"volume\":"
+            "\"0,001\"},{\"name\":\"\\u041f\\u0430\\u043b\\u043b\\u0435\\u0442\\u0430 #2 \\u041a"
+            "\\u043e\\u0440\\u043e\\u0431 #1\",\"count\":\"1\",\"weight\":\"0,25\",\"volume\":\"0,001\"}]}\n");
 }
 
 // "Новая поставка" starts the counting again and keeps the lists, in the file too.
@@ -577,6 +591,13 @@ TEST_F(SupplyKept, AnUnreadableFileIsKeptAside) {
     EXPECT_EQ(W->BoxIndex, 0);
     EXPECT_EQ(W->ScanTotal->Count(), 0);
     EXPECT_FALSE(W->PrintSupply->isEnabled());
+    // htcli says why and leaves the file where it is.
+    Write("supply.xml", b);
+    int status = -1;
+    httest::RunCommand(httest::Htcli("supply '" + Root + "' 2>/dev/null"), &status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(Read("supply.xml"), b);
+    std::filesystem::remove(Root + "supply.xml");
   }
 }
 
