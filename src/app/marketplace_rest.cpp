@@ -265,12 +265,12 @@ namespace {
 // Elements that stand on lines of their own in a page's text.
 bool LineElement(StringView Tag) {
   static constexpr StringView kTags[] = {
-      u"address", u"article", u"aside",  u"blockquote", u"body",   u"br",      u"caption",
-      u"center",  u"dd",      u"div",    u"dl",         u"dt",     u"fieldset", u"figcaption",
-      u"figure",  u"footer",  u"form",   u"h1",         u"h2",     u"h3",      u"h4",
-      u"h5",      u"h6",      u"head",   u"header",     u"hr",     u"html",    u"legend",
-      u"li",      u"main",    u"nav",    u"ol",         u"p",      u"pre",     u"section",
-      u"table",   u"title",   u"tr",     u"ul"};
+      u"address", u"article", u"aside", u"blockquote", u"body", u"br",       u"caption",
+      u"center",  u"dd",      u"div",   u"dl",         u"dt",   u"fieldset", u"figcaption",
+      u"figure",  u"footer",  u"form",  u"h1",         u"h2",   u"h3",       u"h4",
+      u"h5",      u"h6",      u"head",  u"header",     u"hr",   u"html",     u"legend",
+      u"li",      u"main",    u"nav",   u"ol",         u"p",    u"pre",      u"section",
+      u"table",   u"title",   u"tr",    u"ul"};
   for (StringView t : kTags)
     if (t == Tag) return true;
   return false;

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QThread>
-#include <QToolTip>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <memory>

@@ -22,8 +22,8 @@
 #include "controls/panel.h"
 #include "controls/preview_frame.h"
 #include "core/base/exception.h"
-#include "core/io/files.h"
 #include "core/html/html_encode.h"
+#include "core/io/files.h"
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
 #include "platform/qt/qt_strings.h"
@@ -150,7 +150,8 @@ void TForm4::BuildScanTab() {
   connect(NewPallet, &QPushButton::clicked, this, [this] { Guard([this] { NewPalletClick(); }); });
   connect(Button5, &QPushButton::clicked, this, [this] { Guard([this] { NewPalletClick(); }); });
   connect(NewSupply, &QPushButton::clicked, this, [this] { Guard([this] { NewSupplyClick(); }); });
-  connect(PrintSupply, &QPushButton::clicked, this, [this] { Guard([this] { PrintSupplyClick(); }); });
+  connect(PrintSupply, &QPushButton::clicked, this,
+          [this] { Guard([this] { PrintSupplyClick(); }); });
   connect(Button1, &QPushButton::clicked, this, [this] { ScanEdit->setFocus(); });
   connect(PrintCommands, &QPushButton::clicked, this,
           [this] { Guard([this] { PrintCommandsClick(); }); });

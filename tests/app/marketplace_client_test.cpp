@@ -159,7 +159,8 @@ std::unique_ptr<app::TOzonAPI> Ozon(const FakeMarketplace& F, ht::StringView Key
 // server's words and the status. (Ozon's "message" and a Wildberries "title"
 // gave an empty error box, an HTML page its raw markup, an empty body nothing.)
 const ErrorCase kErrorCases[] = {
-    {"{\"status\":401,\"json\":{\"detail\":\"bad key\"}}", "Ошибка авторизации по API ключу\r\nbad key"},
+    {"{\"status\":401,\"json\":{\"detail\":\"bad key\"}}",
+     "Ошибка авторизации по API ключу\r\nbad key"},
     // Wildberries' own shape: title and detail.
     {"{\"status\":401,\"json\":{\"title\":\"unauthorized\",\"detail\":\"token is malformed\","
      "\"code\":\"07e4668e\",\"requestId\":\"x1\",\"origin\":\"s2s-api-auth\",\"status\":401,"
@@ -173,20 +174,24 @@ const ErrorCase kErrorCases[] = {
     {"{\"status\":403,\"json\":{\"code\":7,\"message\":\"Invalid Api-Key, please contact support\","
      "\"details\":[]}}",
      "HTTP 403: Invalid Api-Key, please contact support"},
-    {"{\"status\":401,\"json\":{\"code\":16,\"message\":\"Client-Id and Api-Key headers are required\"}}",
+    {"{\"status\":401,\"json\":{\"code\":16,\"message\":\"Client-Id and Api-Key headers are "
+     "required\"}}",
      "Ошибка авторизации по API ключу\r\nClient-Id and Api-Key headers are required"},
     // An object that says nothing in words shows itself.
     {"{\"status\":500,\"json\":{\"code\":13}}", "HTTP 500: {\"code\": 13}"},
     // A server's error page: its text, a line a block, the title's repeat gone.
     {"{\"status\":502,\"body\":\"<html>\\r\\n<head><title>502 Bad Gateway</title>"
-     "<style>h1{color:red}</style></head>\\r\\n<body>\\r\\n<center><h1>502   Bad Gateway</h1></center>"
+     "<style>h1{color:red}</style></head>\\r\\n<body>\\r\\n<center><h1>502   Bad "
+     "Gateway</h1></center>"
      "\\r\\n<hr><center>nginx</center><script>alert(1)</script>\\r\\n</body>\\r\\n</html>\"}",
      "HTTP 502: 502 Bad Gateway\r\nnginx"},
-    {"{\"status\":500,\"body\":\"<p>one &amp; two</p><p>three</p><p>four</p><p>five</p><p>six</p>\"}",
+    {"{\"status\":500,\"body\":\"<p>one &amp; "
+     "two</p><p>three</p><p>four</p><p>five</p><p>six</p>\"}",
      "HTTP 500: one & two\r\nthree\r\nfour\r\nfive …"},
     {"{\"status\":500,\"body\":\"<html>oops</html>\"}", "HTTP 500: oops"},
     // Line breaks of the page's source are white space.
-    {"{\"status\":500,\"body\":\"<p>Service\\r\\n   temporarily\\nunavailable</p><div>try&nbsp;later</div>\"}",
+    {"{\"status\":500,\"body\":\"<p>Service\\r\\n   "
+     "temporarily\\nunavailable</p><div>try&nbsp;later</div>\"}",
      "HTTP 500: Service temporarily unavailable\r\ntry later"},
     {"{\"status\":503,\"body\":\"down for maintenance\",\"content_type\":\"text/plain\"}",
      "HTTP 503: down for maintenance"},
@@ -333,10 +338,10 @@ TEST(OzonClient, PagesByLastIdWithBothHeaders) {
   std::vector<std::string> first, second;
   for (int i = 0; i < 100; ++i) first.push_back(OzonProduct(i, "P" + std::to_string(i), std::to_string(2000 + i)));
   second.push_back(OzonProduct(500, "Last", "9999", "http://pic/1.jpg"));
-  FakeMarketplace fake(Scenario({Route(
-      "POST", kOzonPath,
-      {JsonAnswer(OzonPage(first, 201, "abc")), JsonAnswer(OzonPage(second, 201, "de\"f")),
-       JsonAnswer(OzonPage({}, 0, ""))})}));
+  FakeMarketplace fake(Scenario(
+      {Route("POST", kOzonPath,
+             {JsonAnswer(OzonPage(first, 201, "abc")), JsonAnswer(OzonPage(second, 201, "de\"f")),
+              JsonAnswer(OzonPage({}, 0, ""))})}));
   Ozon(fake)->ProcessProducts(Collect());
   EXPECT_EQ(Rows.size(), 101u);
   const auto reqs = fake.Requests();
@@ -398,27 +403,33 @@ TEST(OzonClient, EndsOfTheList) {
   const Case cases[] = {
       {"no rows and an empty last_id",
        {JsonAnswer(OzonPage(OzonProducts(0, 100), 100, "p1")), JsonAnswer(OzonPage({}, 100, ""))},
-       2, 100},
+       2,
+       100},
       {"no rows",
        {JsonAnswer(OzonPage(OzonProducts(0, 100), 100, "p1")), JsonAnswer(OzonPage({}, 100, "p2"))},
-       2, 100},
+       2,
+       100},
       {"an empty last_id",
        {JsonAnswer(OzonPage(OzonProducts(0, 100), 300, "p1")),
         JsonAnswer(OzonPage(OzonProducts(100, 100), 300, ""))},
-       2, 200},
+       2,
+       200},
       {"the same last_id again",
        {JsonAnswer(OzonPage(OzonProducts(0, 100), 300, "p1")),
         JsonAnswer(OzonPage(OzonProducts(100, 100), 300, "p1"))},
-       2, 200},
+       2,
+       200},
       {"the total reached",
        {JsonAnswer(OzonPage(OzonProducts(0, 100), 150, "p1")),
         JsonAnswer(OzonPage(OzonProducts(100, 50), 150, "p2"))},
-       2, 150},
+       2,
+       150},
       {"a total below a page", {JsonAnswer(OzonPage(OzonProducts(0, 42), 42, "p1"))}, 1, 42},
       // A total of exactly a page says nothing of the next: it is asked for.
       {"a total of a page",
        {JsonAnswer(OzonPage(OzonProducts(0, 100), 100, "p1")), JsonAnswer(OzonPage({}, 0, ""))},
-       2, 100},
+       2,
+       100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -474,10 +485,11 @@ TEST(MarketplaceCli, RowsAsJsonLines) {
   EXPECT_NE(st, 0);
   EXPECT_EQ(out, "HTTP 500: down\n");
   // Ozon's answer to a wrong key: its message and status (it printed nothing).
-  FakeMarketplace wrong(Scenario({Route(
-      "POST", kOzonPath,
-      {"{\"status\":403,\"json\":{\"code\":7,\"message\":\"Invalid Api-Key, please contact support\"}}"})}));
-  out = RunCommand("echo wrong | " + Htcli("ozon-products " + wrong.Url() + " - 55") + " 2>&1", &st);
+  FakeMarketplace wrong(Scenario({Route("POST", kOzonPath,
+                                        {"{\"status\":403,\"json\":{\"code\":7,\"message\":"
+                                         "\"Invalid Api-Key, please contact support\"}}"})}));
+  out =
+      RunCommand("echo wrong | " + Htcli("ozon-products " + wrong.Url() + " - 55") + " 2>&1", &st);
   EXPECT_NE(st, 0);
   EXPECT_EQ(out, "HTTP 403: Invalid Api-Key, please contact support\n");
 }

@@ -263,9 +263,11 @@ TEST_F(Download, AnAuthorisationErrorLeavesTheListAndSavingWorks) {
 // nothing at all, gave an empty error box).
 TEST_F(Download, AnErrorSaysTheServersWordsAndStatus) {
   Write("config.xml", "<config><wb/><ozon/><wb:goods><label name=\"old\" barcode=\"5\"/></wb:goods></config>");
-  Serve({Route("POST", kWBPath, {"{\"status\":403,\"json\":{\"title\":\"x\"}}", "{\"status\":502,\"body\":\"\"}"}),
+  Serve({Route("POST", kWBPath,
+               {"{\"status\":403,\"json\":{\"title\":\"x\"}}", "{\"status\":502,\"body\":\"\"}"}),
          Route("POST", kOzonPath,
-               {"{\"status\":403,\"json\":{\"code\":7,\"message\":\"Invalid Api-Key, please contact support\"}}"})});
+               {"{\"status\":403,\"json\":{\"code\":7,\"message\":\"Invalid Api-Key, please "
+                "contact support\"}}"})});
   Open();
   W->WBApiKey->setText("k");
   Run(W->GetWBGoodsBtn);
@@ -273,8 +275,9 @@ TEST_F(Download, AnErrorSaysTheServersWordsAndStatus) {
   W->OzonAPIKey->setText("wrong");
   W->OzonSellerID->setText("1");
   Run(W->GetOzonGoodsBtn);
-  EXPECT_EQ(Dialogs->Errors, (std::vector<std::string>{"HTTP 403: x", "HTTP 502: пустой ответ сервера",
-                                                      "HTTP 403: Invalid Api-Key, please contact support"}));
+  EXPECT_EQ(Dialogs->Errors,
+            (std::vector<std::string>{"HTTP 403: x", "HTTP 502: пустой ответ сервера",
+                                      "HTTP 403: Invalid Api-Key, please contact support"}));
   EXPECT_EQ(Labels().size(), 1u);
   EXPECT_TRUE(W->LastNotice.empty());
 }
@@ -285,10 +288,12 @@ TEST_F(Download, AnErrorSaysTheServersWordsAndStatus) {
 TEST_F(Download, TheOzonListEndsAndIsStored) {
   std::vector<std::string> products;
   for (int i = 0; i < 100; ++i)
-    products.push_back(OzonProduct(i, "Товар " + std::to_string(100 + i), std::to_string(4600 + i)));
-  Serve({"{\"cycle\":true," + Route("POST", kOzonPath,
-                                     {JsonAnswer(OzonPage(products, 100, "a1")), JsonAnswer(OzonPage({}, 100, ""))})
-                                   .substr(1)});
+    products.push_back(
+        OzonProduct(i, "Товар " + std::to_string(100 + i), std::to_string(4600 + i)));
+  Serve({"{\"cycle\":true," +
+         Route("POST", kOzonPath,
+               {JsonAnswer(OzonPage(products, 100, "a1")), JsonAnswer(OzonPage({}, 100, ""))})
+             .substr(1)});
   Open();
   W->DownloadLimit = std::chrono::milliseconds(10000);
   W->OzonAPIKey->setText("oz");

@@ -12,19 +12,19 @@
 // once; "newpallet" with a filled box prints that box's label first; a config.xml
 // cut inside a label is kept aside and never overwritten; a supply survives
 // kill -9 of the program fifty times.
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QComboBox>
-#include <QLabel>
-#include <QScreen>
-#include <QTabWidget>
-#include <QGuiApplication>
-#include <QTabBar>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <map>
 #include <random>
@@ -329,8 +329,8 @@ struct TProgram {
   ~TProgram() { Kill(); }
   // Waits for the shown window; false when none shows in time.
   bool WaitForWindow() {
-    Window = RunCommand("timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(Pid) +
-                        " --name 'Quorvine' 2>/dev/null | head -1");
+    Window = RunCommand("timeout 60 xdotool search --sync --onlyvisible --pid " +
+                        std::to_string(Pid) + " --name 'Quorvine' 2>/dev/null | head -1");
     while (!Window.empty() && (Window.back() == '\n' || Window.back() == ' ')) Window.pop_back();
     if (Window.empty()) return false;
     RunCommand("timeout 10 xdotool windowfocus --sync " + Window + " 2>/dev/null");
@@ -414,9 +414,9 @@ TEST_F(SellerRoad, AKilledProgramTakesTheSupplyUpAgain) {
   config.replace(config.find("<config>"), 8, "<config printer=\"" + Queue->Queue() + "\">");
   Write("config.xml", config);
   std::vector<std::string> script;
-  const std::vector<std::vector<std::string>> boxes = {
-      {mug, mug, plate, mug, plate, mug, plate}, {plate, plate, mug, plate, mug, plate, mug},
-      {mug, mug, mug, plate, mug, mug}};
+  const std::vector<std::vector<std::string>> boxes = {{mug, mug, plate, mug, plate, mug, plate},
+                                                       {plate, plate, mug, plate, mug, plate, mug},
+                                                       {mug, mug, mug, plate, mug, mug}};
   for (const auto& box : boxes) {
     script.push_back("newbox");
     script.insert(script.end(), box.begin(), box.end());
@@ -428,7 +428,9 @@ TEST_F(SellerRoad, AKilledProgramTakesTheSupplyUpAgain) {
   RecordProperty("seed", std::to_string(seed));
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
-  const auto random = [&](int From, int To) { return std::uniform_int_distribution<int>(From, To)(rng); };
+  const auto random = [&](int From, int To) {
+    return std::uniform_int_distribution<int>(From, To)(rng);
+  };
   // Where the tab "Проверка" is, for the first start (later ones open on it).
   Open();
   const QPoint tab = W->TabControl1->tabBar()->mapTo(
@@ -458,8 +460,8 @@ TEST_F(SellerRoad, AKilledProgramTakesTheSupplyUpAgain) {
           shot.save(QString::fromStdString("supply_after_kill_" + std::to_string(round) + ".png"));
         }
         if (done == 0)
-          RunCommand("xdotool mousemove --window " + program.Window + " " + std::to_string(tab.x()) +
-                     " " + std::to_string(tab.y()) + " click 1");
+          RunCommand("xdotool mousemove --window " + program.Window + " " +
+                     std::to_string(tab.x()) + " " + std::to_string(tab.y()) + " click 1");
         // Spread over the rounds: the steps up to this round's share, each
         // waited for in the file, then one more typed and cut short at random.
         const size_t share = script.size() * size_t(round + 1) / 50;
@@ -496,7 +498,8 @@ TEST_F(SellerRoad, AKilledProgramTakesTheSupplyUpAgain) {
       seen.Open[ht::StringToUtf8(W->ScanTotal->GetNode(i)->GetAttribute(u"barcode"))] +=
           std::stoi(ht::StringToUtf8(W->ScanTotal->GetNode(i)->GetAttribute(u"count")));
     for (int i = 0; i < W->SupplyTotal->Count(); ++i)
-      seen.Closed.push_back(std::stoi(ht::StringToUtf8(W->SupplyTotal->GetNode(i)->GetAttribute(u"count"))));
+      seen.Closed.push_back(
+          std::stoi(ht::StringToUtf8(W->SupplyTotal->GetNode(i)->GetAttribute(u"count"))));
     seen.Heading = W->Label14->text().toStdString();
     EXPECT_EQ(W->ScanTotalPanel->Count(), W->ScanTotal->Count());
     EXPECT_EQ(W->SupplyPanel->Count(), W->SupplyTotal->Count());
@@ -526,16 +529,16 @@ TEST_F(SellerRoad, AKilledProgramTakesTheSupplyUpAgain) {
   TProgram program(Root, log);
   ASSERT_TRUE(program.WaitForWindow()) << ReadFile(log);
   if (done == 0)
-    RunCommand("xdotool mousemove --window " + program.Window + " " + std::to_string(tab.x()) + " " +
-               std::to_string(tab.y()) + " click 1");
+    RunCommand("xdotool mousemove --window " + program.Window + " " + std::to_string(tab.x()) +
+               " " + std::to_string(tab.y()) + " click 1");
   for (; done < script.size(); ++done) {
     const std::string file = Read("supply.xml");
     WaitFor(TypeCode(script[done]));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Read("supply.xml") != file; }, 20000)) << script[done];
   }
   WaitFor(TypeCode("newbox"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Read("supply.xml").find("box=\"4\"") != std::string::npos; },
-                              20000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Read("supply.xml").find("box=\"4\"") != std::string::npos; }, 20000));
   QTest::qWait(300);
   QGuiApplication::primaryScreen()
       ->grabWindow(WId(std::stoull(program.Window)))

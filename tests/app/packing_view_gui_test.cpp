@@ -12,11 +12,11 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
+#include <QWindow>
 #include <set>
 
 #include "app/app_fixture.h"
@@ -221,7 +221,8 @@ TEST_F(PackingTabs, TypedValuesOutOfRangeSayTheRange) {
     QApplication::processEvents();
     EXPECT_EQ(c.Box->value(), c.Value);
     EXPECT_EQ((QToolTip::isVisible() ? QToolTip::text() : QString()).toStdString(), c.Said);
-    EXPECT_TRUE(c.Box->toolTip().startsWith(QStringLiteral("Введите число от "))) << "hovering says it too";
+    EXPECT_TRUE(c.Box->toolTip().startsWith(QStringLiteral("Введите число от ")))
+        << "hovering says it too";
   }
   // Leaving the field ends the entry as well.
   QToolTip::hideText();

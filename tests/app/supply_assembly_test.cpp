@@ -120,24 +120,34 @@ TEST(SupplyFile, ReadsBackAsWritten) {
   EXPECT_EQ(httest::U8(scan2->Code()), httest::U8(scan->Code()));
   EXPECT_EQ(httest::U8(supply2->Code()), httest::U8(supply->Code()));
   EXPECT_FALSE(SupplyEmpty(back, *scan2, *supply2));
-  EXPECT_TRUE(SupplyEmpty(TSupplyState{}, *THtXMLNode::Create(u"<items/>"), *THtXMLNode::Create(u"<items/>")));
+  EXPECT_TRUE(SupplyEmpty(TSupplyState{}, *THtXMLNode::Create(u"<items/>"),
+                          *THtXMLNode::Create(u"<items/>")));
   TSupplyState once;
   once.BoxIndex = 1;
-  EXPECT_FALSE(SupplyEmpty(once, *THtXMLNode::Create(u"<items/>"), *THtXMLNode::Create(u"<items/>")));
+  EXPECT_FALSE(
+      SupplyEmpty(once, *THtXMLNode::Create(u"<items/>"), *THtXMLNode::Create(u"<items/>")));
 }
 
 // A tree that is no supply is refused whole: the state and lists stay.
 TEST(SupplyFile, RefusesWhatIsNoSupply) {
   const char16_t* const bad[] = {
-      u"<supply box=\"1\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" newsupply=\"0\"/>",
-      u"<supply pallet=\"0\" box=\"1\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" newsupply=\"0\"/>",
-      u"<supply pallet=\"1\" box=\"-1\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" newsupply=\"0\"/>",
-      u"<supply pallet=\"1\" box=\"x\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" newsupply=\"0\"/>",
-      u"<supply pallet=\"1\" box=\"99999999999\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
+      u"<supply box=\"1\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
       u"newsupply=\"0\"/>",
-      u"<supply pallet=\"1\" box=\"1\" opened=\"yes\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" newsupply=\"0\"/>",
-      u"<supply pallet=\"1\" box=\"1\" opened=\"1\" closebox=\"0\" newpallet=\"0\" newsupply=\"0\"/>",
-      u"<supply pallet=\"1\" box=\"1\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" newsupply=\"0\">"
+      u"<supply pallet=\"0\" box=\"1\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"1\" box=\"-1\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"1\" box=\"x\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"1\" box=\"99999999999\" opened=\"1\" newbox=\"0\" closebox=\"0\" "
+      u"newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"1\" box=\"1\" opened=\"yes\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"1\" box=\"1\" opened=\"1\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"1\" box=\"1\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\">"
       u"<box><label barcode=\"1\"/></box></supply>",
   };
   for (const char16_t* b : bad) {

@@ -472,10 +472,12 @@ TEST_F(SupplyKept, ANewStartShowsTheSupplyAsItStood) {
     const char* Code;
     bool Changes;  // a scan without an open box changes nothing
   };
-  const TStep steps[] = {{"newbox", true},         {"4600000000008", true}, {"4600000000008", true},
-                         {"999", true},            {"4600000000015", true}, {"closebox", true},
-                         {"4600000000015", false}, {"newbox", true},        {"4600000000015", true},
-                         {"newpallet", true},      {"4600000000008", true}, {"closebox", true},
+  const TStep steps[] = {{"newbox", true},         {"4600000000008", true},
+                         {"4600000000008", true},  {"999", true},
+                         {"4600000000015", true},  {"closebox", true},
+                         {"4600000000015", false}, {"newbox", true},
+                         {"4600000000015", true},  {"newpallet", true},
+                         {"4600000000008", true},  {"closebox", true},
                          {"newbox", true}};
   std::string before = Read("supply.xml");
   for (const TStep& step : steps) {
@@ -485,8 +487,9 @@ TEST_F(SupplyKept, ANewStartShowsTheSupplyAsItStood) {
     const std::string file = Read("supply.xml");
     EXPECT_EQ(file != before, step.Changes) << "every change is written";
     before = file;
-    EXPECT_EQ(std::filesystem::status(Root + "supply.xml").permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(
+        std::filesystem::status(Root + "supply.xml").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     Reopen();
     EXPECT_EQ(Shown(), shown);
     EXPECT_EQ(W->TabControl1->currentWidget(), W->TabItem2);
@@ -501,16 +504,18 @@ TEST_F(SupplyKept, ANewStartShowsTheSupplyAsItStood) {
   int status = -1;
   const std::string out = httest::RunCommand(httest::Htcli("supply '" + Root + "'"), &status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(out,
-            "{\"pallet\":2,\"box\":2,\"opened\":true,\"buttons\":{\"newbox\":false,\"closebox\":false,"
-            "\"newpallet\":true,\"newsupply\":true},\"heading\":\"\\u041f\\u0430\\u043b\\u043b\\u0435"
-            "\\u0442\\u0430 #2 \\u041a\\u043e\\u0440\\u043e\\u0431 #2\",\"open\":[],\"boxes\":["
-            "{\"name\":\"\\u041f\\u0430\\u043b\\u043b\\u0435\\u0442\\u0430 #1 \\u041a\\u043e\\u0440"
-            "\\u043e\\u0431 #1 \\u043c\\u0438\\u043a\\u0441 (2)\",\"count\":\"3\",\"weight\":\"0,6\","
-            "\"volume\":\"0,003\"},{\"name\":\"\\u041f\\u0430\\u043b\\u043b\\u0435\\u0442\\u0430 #1 "
-            "\\u041a\\u043e\\u0440\\u043e\\u0431 #2\",\"count\":\"1\",\"weight\":\"0,1\",\"volume\":"
-            "\"0,001\"},{\"name\":\"\\u041f\\u0430\\u043b\\u043b\\u0435\\u0442\\u0430 #2 \\u041a"
-            "\\u043e\\u0440\\u043e\\u0431 #1\",\"count\":\"1\",\"weight\":\"0,25\",\"volume\":\"0,001\"}]}\n");
+  EXPECT_EQ(
+      out,
+      "{\"pallet\":2,\"box\":2,\"opened\":true,\"buttons\":{\"newbox\":false,\"closebox\":false,"
+      "\"newpallet\":true,\"newsupply\":true},\"heading\":\"\\u041f\\u0430\\u043b\\u043b\\u0435"
+      "\\u0442\\u0430 #2 \\u041a\\u043e\\u0440\\u043e\\u0431 #2\",\"open\":[],\"boxes\":["
+      "{\"name\":\"\\u041f\\u0430\\u043b\\u043b\\u0435\\u0442\\u0430 #1 \\u041a\\u043e\\u0440"
+      "\\u043e\\u0431 #1 \\u043c\\u0438\\u043a\\u0441 (2)\",\"count\":\"3\",\"weight\":\"0,6\","
+      "\"volume\":\"0,003\"},{\"name\":\"\\u041f\\u0430\\u043b\\u043b\\u0435\\u0442\\u0430 #1 "
+      "\\u041a\\u043e\\u0440\\u043e\\u0431 #2\",\"count\":\"1\",\"weight\":\"0,1\",\"volume\":"
+      "\"0,001\"},{\"name\":\"\\u041f\\u0430\\u043b\\u043b\\u0435\\u0442\\u0430 #2 \\u041a"
+      "\\u043e\\u0440\\u043e\\u0431 "
+      "#1\",\"count\":\"1\",\"weight\":\"0,25\",\"volume\":\"0,001\"}]}\n");
 }
 
 // "Новая поставка" starts the counting again and keeps the lists, in the file too.
@@ -571,7 +576,8 @@ TEST_F(SupplyKept, AnUnreadableFileIsKeptAside) {
   const std::string bad[] = {
       whole.substr(0, whole.find("<item") + 20),
       "not xml <<<",
-      "<supply pallet=\"1\" box=\"two\" opened=\"1\" newbox=\"0\" closebox=\"1\" newpallet=\"1\" newsupply=\"0\"/>",
+      "<supply pallet=\"1\" box=\"two\" opened=\"1\" newbox=\"0\" closebox=\"1\" newpallet=\"1\" "
+      "newsupply=\"0\"/>",
       "<config/>",
   };
   for (const std::string& b : bad) {
@@ -579,7 +585,8 @@ TEST_F(SupplyKept, AnUnreadableFileIsKeptAside) {
     W.reset();
     Dialogs->Errors.clear();
     for (const auto& e : std::filesystem::directory_iterator(Root))
-      if (e.path().filename().string().rfind("supply.xml.bad-", 0) == 0) std::filesystem::remove(e.path());
+      if (e.path().filename().string().rfind("supply.xml.bad-", 0) == 0)
+        std::filesystem::remove(e.path());
     Write("supply.xml", b);
     Open();
     QApplication::processEvents();

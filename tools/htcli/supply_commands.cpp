@@ -45,13 +45,13 @@ HTCLI_COMMAND(supply, "DATADIR",
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  std::string out = "{\"pallet\":" + std::to_string(s.PalletIndex) +
-                    ",\"box\":" + std::to_string(s.BoxIndex) + ",\"opened\":" + Flag(s.BoxOpened) +
-                    ",\"buttons\":{\"newbox\":" + Flag(s.NewBox) + ",\"closebox\":" + Flag(s.CloseBox) +
-                    ",\"newpallet\":" + Flag(s.NewPallet) + ",\"newsupply\":" + Flag(s.NewSupply) +
-                    "},\"heading\":" +
-                    Quote(s.BoxIndex > 0 ? app::BoxHeading(s.PalletIndex, s.BoxIndex) : ht::String()) +
-                    ",\"open\":[";
+  std::string out =
+      "{\"pallet\":" + std::to_string(s.PalletIndex) + ",\"box\":" + std::to_string(s.BoxIndex) +
+      ",\"opened\":" + Flag(s.BoxOpened) + ",\"buttons\":{\"newbox\":" + Flag(s.NewBox) +
+      ",\"closebox\":" + Flag(s.CloseBox) + ",\"newpallet\":" + Flag(s.NewPallet) +
+      ",\"newsupply\":" + Flag(s.NewSupply) + "},\"heading\":" +
+      Quote(s.BoxIndex > 0 ? app::BoxHeading(s.PalletIndex, s.BoxIndex) : ht::String()) +
+      ",\"open\":[";
   for (int32_t i = 0; i < scan->Count(); ++i) {
     const ht::THtXMLNode* item = scan->GetNode(i);
     out += std::string(i ? "," : "") + "{\"barcode\":" + Quote(item->GetAttribute(u"barcode")) +
