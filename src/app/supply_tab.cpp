@@ -310,7 +310,6 @@ void TForm4::PrintSupplyClick() {
   ScanPanel->SetHTML(kScanPanelHtml);
   ShowSupplyState(TSupplyState{});
   SaveSupply();
-  ScanEdit->setFocus();
 }
 
 TSupplyState TForm4::SupplyState() const {
