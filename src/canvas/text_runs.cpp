@@ -139,13 +139,15 @@ void SplitTextRuns(StringView s, THtTextRuns& Runs) {
         }
       }
     } else if (c == u'/') {
+      // No line break before a slash nor after it ("and/or", "05/04/2024", a
+      // path or an address), as browsers break lines.
       ++i;
-      flags = {F::trfBreakBefore};
     } else if (c == u'!' || c == u'%' || c == u',' || c == u'-' || c == u'?') {
       ++i;
       if ((c == u',' || c == u'-') && IsDigitC(at(i))) {
+        // A sign or separator before a number ("CR-1180", "-5", "1,5"): no line
+        // breaks before it nor after it; a space before it offers one.
         bidi = THtTextRunBidi::bdWeakLRT;
-        if (!(from == 0 || IsDigitC(s[from - 1]))) flags = {F::trfBreakBefore};
       } else {
         flags = {F::trfBreakAfter};
       }

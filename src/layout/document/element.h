@@ -487,6 +487,7 @@ class TElement : public TStyledHTMLNode {
   // the container for a first child); Value is the top margin in whole pixels.
   // The answer is how far the element moves up.
   int32_t CollapseTopMargin(TFlow* Flow, int32_t Value);
+  int32_t CollapseThroughEmpty(TFlow* Flow, int32_t Value);
   // Collapsing of the last child's bottom margin with its container (the
   // container takes the larger margin); the answer is how much it grew, >= 0.
   int32_t CollapseBottomMargin(TFlow* Flow);

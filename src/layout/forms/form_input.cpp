@@ -202,7 +202,7 @@ void TInputElement::CreateInputControl() {
       const THAlign a = s->TextAlign();
       w.SetAlignment(a == THAlign::thCenter || a == THAlign::thXCenter
                          ? THtControlAlignment::caCenter
-                     : a == THAlign::thRight ? THtControlAlignment::caRight
+                     : a == THAlign::thRight || a == THAlign::thXRight ? THtControlAlignment::caRight
                                              : THtControlAlignment::caLeft);
       w.SetFontColor(s->TextColor());
     }
