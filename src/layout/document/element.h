@@ -306,6 +306,9 @@ class TElement : public TStyledHTMLNode {
   // -1 while the box begins on the current page. The box is laid out whole, its
   // part above the page's top left out: its content goes on at the page's top.
   float PagedContentTop = -1;
+  // The block stands below floats it clears (clearance): its top margin, and
+  // a first child's that collapses with it, are taken into the clearance.
+  bool HasClearance = false;
   // In pages: how a flex container is laid out, decided the first time it is
   // laid out after every flow started again. One whose flex layout fits on a
   // page keeps it and goes to a page whole; one higher than a page is laid out

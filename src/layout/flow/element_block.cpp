@@ -399,6 +399,9 @@ bool CollapsesThrough(const TElement* E) {
   if (E->BorderTop != 0 || E->BorderBottom != 0 || E->PaddingTop != 0 || E->PaddingBottom != 0)
     return false;
   if (E->InnerHeight != 0) return false;
+  // (A block that clears floats stands below them: the clearfix's empty div
+  // keeps what follows there.)
+  if (const TBaseElementStyle* s = E->BaseStyle(); s && s->Clear) return false;
   return !E->SelfFlow || E->SelfFlow->ContentBottom <= 0;
 }
 
@@ -480,7 +483,7 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
     TElement* c = Flow->Owner;
     // (A container that began on an earlier page has its top there.)
     if (c == this || !c->CanCollapseMargin(0) || c->PagedContentTop >= 0) return 0;
-    if (c->MarginTop >= float(Value)) return Value;
+    if (c->MarginTop >= float(Value) || c->HasClearance) return Value;
     TElement* outer = FlowContainer(c);
     const int32_t moved = outer && outer->SelfFlow && InFlowBlockBox(c)
                               ? c->CollapseTopMargin(outer->SelfFlow.get(), Value)

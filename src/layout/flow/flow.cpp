@@ -151,10 +151,10 @@ float BaselineShift(const THtLineBlock* B) {
   return B->VAlign == TVAlign::vaSub ? size / 5 + 1 : size / 3 + 1;
 }
 
-// A text run aligned to its line's top (Top) or bottom: its inline box, with
-// its half-leading, stands there, the text that far inside it.
+// A text run or an inline box aligned to its line's top (Top) or bottom: the
+// inline box, with its half-leading, stands there, the text that far inside it.
 float TextLeading(const THtLineBlock* B, bool Top) {
-  if (!B->IsText() || !B->E) return 0;
+  if (!(B->IsText() || B->IsInlineMarker()) || !B->E) return 0;
   const float a = B->Ascent, d = B->LogicalHeight - B->Ascent;
   float lh = B->LogicalHeight;
   if (!SpecifiedLineHeight(B->E, lh)) return 0;
@@ -1425,15 +1425,18 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   const float floatsEnd = ClearedY(PenY, clear);
   const float marginTop = above == 0 ? e->MarginTop : 0;
   const bool clears = floatsEnd > PenY;  // floats it clears reach below the pen
+  e->HasClearance = false;
   if (clears && floatsEnd > PenY + marginTop) {
     PenY = floatsEnd - marginTop;
+    e->HasClearance = true;
   } else {
     // A top margin that is not negative collapses with the block above or the
     // container (a zero one too, with the margins of empty blocks above it).
     float y = PenY;
     if (e->MarginTop >= 0 && above == 0)
       y -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
-    PenY = clears && y + marginTop < floatsEnd ? floatsEnd - marginTop : y;
+    e->HasClearance = clears && y + marginTop < floatsEnd;
+    PenY = e->HasClearance ? floatsEnd - marginTop : y;
   }
   float left = 0, right = 0;
   if (Owner->FloatMap() && AvoidsFloats(e))
