@@ -145,9 +145,13 @@ void SplitTextRuns(StringView s, THtTextRuns& Runs) {
     } else if (c == u'!' || c == u'%' || c == u',' || c == u'-' || c == u'?') {
       ++i;
       if ((c == u',' || c == u'-') && IsDigitC(at(i))) {
-        // A sign or separator before a number ("CR-1180", "-5", "1,5"): no line
-        // breaks before it nor after it; a space before it offers one.
+        // A separator or sign before a number: never a line break before it
+        // ("CR-1180", "1,5"); after a hyphen that follows a word, as after
+        // any hyphen ("CR-" "1180"), but not after a minus sign ("-5").
         bidi = THtTextRunBidi::bdWeakLRT;
+        const Char before = from == 0 ? Char(0) : s[from - 1];
+        if (c == u'-' && before != 0 && before != 32 && before != 9 && before != 160)
+          flags = {F::trfBreakAfter};
       } else {
         flags = {F::trfBreakAfter};
       }
