@@ -343,7 +343,9 @@ void TBaseElementStyle::UpdateGroups() {
       case P::cspBackgroundColor:
         if (!v->Tokens.empty() &&
             (SameText(v->Tokens[0].Name, u"none") || SameText(v->Tokens[0].Name, u"transparent"))) {
-          GeneralProps.exclude(TCSSGeneralProperty::cgBackground);
+          // No colour: the background is still the picture or gradient, if any.
+          if (!Declares(P::cspBackgroundImage) && !Declares(P::cspBackground))
+            GeneralProps.exclude(TCSSGeneralProperty::cgBackground);
         } else if (v->Inherit) {
           const TBaseElementStyle* ps = ParentStyle();
           if (ps && ps->GeneralProps.contains(TCSSGeneralProperty::cgBackground))
