@@ -506,11 +506,8 @@ void TBaseElementStyle::ApplyValue(const TCSSValue& Value, TCSSTokenSequence& To
       else
         CalculatedTextStyle.exclude(THtFontStyle::hfsItalic);
       break;
-    case P::cspBackgroundColor:
-      // A colour ends a gradient; a style without a background object has none to end
-      // (every table cell inherits its row's colour: no object a cell for that).
-      if (HasBackgroundObject()) FRare->Background->Gradient.Stops.clear();
-      break;
+    // (A background colour leaves the picture or gradient: background-image, or the
+    // shorthand through it, is what replaces them.)
     case P::cspBackgroundImage:
       Background().Parse(Tokens);
       if (Value.Section) Background().BaseURL = Value.Section->URL;
