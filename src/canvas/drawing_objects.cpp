@@ -278,7 +278,8 @@ float THtFont::KerningAfter(StringView s, int32_t AFirstChar, int32_t ALength,
   const uint32_t key = uint32_t(a) << 16 | b;
   if (const auto it = FPairKerning.find(key); it != FPairKerning.end()) return it->second;
   const Char pair[2] = {a, b};
-  float k = Width(StringView(pair, 2)) - Width(StringView(pair, 1)) - Width(StringView(pair + 1, 1));
+  float k =
+      Width(StringView(pair, 2)) - Width(StringView(pair, 1)) - Width(StringView(pair + 1, 1));
   // What is left of measuring in floats is no kerning.
   if (std::fabs(k) < 0.001f) k = 0;
   FPairKerning.emplace(key, k);

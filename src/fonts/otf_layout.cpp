@@ -386,8 +386,8 @@ void TDoubleAdjustmentTable::LoadFromStream(TOTFReader& S) {
     ClassDef2 = S.ReadUInt16();
     Class1Count = S.ReadUInt16();
     Class2Count = S.ReadUInt16();
-    const size_t record = TKerningValueRecord::Size(ValueFormat1) +
-                          TKerningValueRecord::Size(ValueFormat2);
+    const size_t record =
+        TKerningValueRecord::Size(ValueFormat1) + TKerningValueRecord::Size(ValueFormat2);
     const size_t count = size_t(Class1Count) * Class2Count;
     ClassValues.assign(record ? std::min(count, S.Remaining() / record) : 0, {});
     Owner->Charge(ClassValues.size() + 1);
@@ -996,8 +996,7 @@ void TOTFGPOSTable::LoadLookups(TOTFReader& S) {
       lookup->ExtensionType = first.ReadUInt16();
     }
     const uint16_t type = lookup->Extension ? lookup->ExtensionType : lookup->LookupType;
-    lookup->Supported =
-        type != ExtensionLookupType() && SubtableClass(type) != nullptr;
+    lookup->Supported = type != ExtensionLookupType() && SubtableClass(type) != nullptr;
     if (lookup->Supported)
       for (uint16_t so : lookup->SubtableOffsets) {
         std::unique_ptr<TLookupSubtable> st = SubtableClass(type);

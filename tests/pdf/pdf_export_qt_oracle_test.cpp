@@ -259,14 +259,16 @@ TEST_F(PDFExportQtOracle, TextIsKernedAsTheShaperKernsIt) {
   const std::string font = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
   if (!std::filesystem::exists(font)) GTEST_SKIP() << font << " missing";
   const std::string word = "AVAVAWAYToTAVAWAY";
-  const std::string script = "scene 0 0 600 100 1\ntextf 20 20 560 60 Liberation_Sans 40 r "
-                             "#000000 " + word + "\n";
+  const std::string script =
+      "scene 0 0 600 100 1\ntextf 20 20 560 60 Liberation_Sans 40 r "
+      "#000000 " +
+      word + "\n";
   const std::string pdf = httest::TempDir() + "kerned.pdf";
   int status = 0;
-  const std::string out = httest::RunCommand(
-      httest::Htcli("pdf-export '" + httest::TempFile("kerned.txt", script) + "' '" + pdf +
-                    "' 2>&1"),
-      &status);
+  const std::string out =
+      httest::RunCommand(httest::Htcli("pdf-export '" + httest::TempFile("kerned.txt", script) +
+                                       "' '" + pdf + "' 2>&1"),
+                         &status);
   ASSERT_EQ(status, 0) << out;
   const std::string bbox = httest::RunCommand("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
   const size_t at = bbox.find("<word xMin=\"");
@@ -277,8 +279,8 @@ TEST_F(PDFExportQtOracle, TextIsKernedAsTheShaperKernsIt) {
   const double xMax = std::atof(bbox.c_str() + mx + 6);
   // hb-shape's advances of the word in font units (2048 an em), with and without kerning.
   const auto units = [&](const std::string& Features) {
-    const std::string s = httest::RunCommand("hb-shape --no-glyph-names --no-clusters " +
-                                             Features + " '" + font + "' '" + word + "'");
+    const std::string s = httest::RunCommand("hb-shape --no-glyph-names --no-clusters " + Features +
+                                             " '" + font + "' '" + word + "'");
     double sum = 0;
     for (size_t p = s.find('+'); p != std::string::npos; p = s.find('+', p + 1))
       sum += std::atof(s.c_str() + p + 1);

@@ -345,8 +345,7 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
     const bool wraps = Wraps(ABlock->WhiteSpace());
     // (overflow-wrap: break-word leaves the minimum alone; anywhere does not.)
     const bool anywhere = s && s->WordWrap() == TCSSWordWrap::wwAnywhere;
-    a = ((wb == TCSSWordBreak::wbBreakWord || wb == TCSSWordBreak::wbBreakAll || anywhere) &&
-         wraps)
+    a = ((wb == TCSSWordBreak::wbBreakWord || wb == TCSSWordBreak::wbBreakAll || anywhere) && wraps)
             ? 0
             : Width(ABlock);
     b = Width(ABlock);
@@ -690,8 +689,8 @@ void TFlow::AddInlineStruts(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     TElement* e = b->E;
     const bool start = Has(b, F::trfInlineStart);
     // (An element counts once: at its start, or at its end on a later line.)
-    if ((start || (Has(b, F::trfInlineEnd) && e && e->FirstRun() &&
-                   e->FirstRun()->Line != b->Line)) &&
+    if ((start ||
+         (Has(b, F::trfInlineEnd) && e && e->FirstRun() && e->FirstRun()->Line != b->Line)) &&
         e && !e->IsText() && DisplayOf(e) == D::dsInline &&
         (b->VAlign == TVAlign::vaBaseLine || b->VAlign == TVAlign::vaSub ||
          b->VAlign == TVAlign::vaSuper)) {
