@@ -153,7 +153,7 @@ class TCompiler {
 
   void Font(const TCSSValue& v) {
     const TCSSTokens& t = v.Tokens;
-    bool style = false, weight = false, size = false;
+    bool style = false, weight = false, size = false, lineHeight = false;
     for (size_t i = 0; i < t.size(); ++i) {
       const TCSSToken& k = t[i];
       const bool family =
@@ -181,6 +181,7 @@ class TCompiler {
         Longhand(v, u"font-size", k);
         if (i + 2 < t.size() && t[i + 1].CType == ctSlash) {
           Longhand(v, u"line-height", t[i + 2]);
+          lineHeight = true;
           i += 2;
         }
       }
@@ -190,6 +191,8 @@ class TCompiler {
     normal.Name = u"normal";
     if (!style) Longhand(v, u"font-style", normal);
     if (!weight) Longhand(v, u"font-weight", normal);
+    // The shorthand sets every part it leaves out to its initial value.
+    if (!lineHeight) Longhand(v, u"line-height", normal);
   }
 
   void Border(const TCSSValue& v) {

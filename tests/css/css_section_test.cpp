@@ -50,17 +50,20 @@ TEST(CSSSection, FontBorderBackgroundTextDecoration) {
   EXPECT_EQ(Compiled(u"font: bold italic 12px/1.5 Arial, sans-serif"),
             (V{"font-weight=bold", "font-style=italic", "font-size=12px", "line-height=1.5",
                "font-family=Arial , sans-serif"}));
+  // The parts the shorthand leaves out get their initial values, a line height too.
   EXPECT_EQ(Compiled(u"font: 12px Arial"),
-            (V{"font-size=12px", "font-family=Arial", "font-style=normal", "font-weight=normal"}));
+            (V{"font-size=12px", "font-family=Arial", "font-style=normal", "font-weight=normal",
+               "line-height=normal"}));
   EXPECT_EQ(Compiled(u"font: 9pt \"DejaVu Sans\", sans-serif"),
             (V{"font-size=9pt", "font-family=DejaVu Sans , sans-serif", "font-style=normal",
-               "font-weight=normal"}));
-  EXPECT_EQ(Compiled(u"font: 9pt DejaVu Sans"), (V{"font-size=9pt", "font-family=DejaVu Sans",
-                                                   "font-style=normal", "font-weight=normal"}));
+               "font-weight=normal", "line-height=normal"}));
+  EXPECT_EQ(Compiled(u"font: 9pt DejaVu Sans"),
+            (V{"font-size=9pt", "font-family=DejaVu Sans", "font-style=normal",
+               "font-weight=normal", "line-height=normal"}));
   // Words before the size that are no style or weight stay families of their own.
   EXPECT_EQ(Compiled(u"font: small-caps 12px Arial"),
             (V{"font-family=small-caps", "font-size=12px", "font-family=Arial", "font-style=normal",
-               "font-weight=normal"}));
+               "font-weight=normal", "line-height=normal"}));
   EXPECT_EQ(Compiled(u"border:1px solid red"),
             (V{"border-width=1px", "border-top-style=solid", "border-right-style=solid",
                "border-bottom-style=solid", "border-left-style=solid", "border-color=red"}));
