@@ -129,9 +129,9 @@ bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px
   const TBaseElementStyle* s = E->BaseStyle();
   const TMeasure m = Vertical ? s->Height() : s->Width();
   if (m.GetAuto()) return false;
-  if (m.MUnit() == TMeasureUnit::muPercent) {
+  if (m.TakesPercentage()) {
     if (!C->SizeFlags.contains(Vertical ? SF::sfDefiniteHeight : SF::sfDefiniteWidth)) return false;
-    Px = m.Value() * (Vertical ? C->InnerHeight : C->InnerWidth) / 100;
+    Px = m.PixelsOf(Vertical ? C->InnerHeight : C->InnerWidth);
   } else {
     Px = m.ToPixels();
   }
@@ -537,9 +537,8 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   const TMeasure basis = s->FlexBasis();
   float basisPx = 0;
   if (!basis.GetAuto()) {
-    basisPx = basis.MUnit() == TMeasureUnit::muPercent
-                  ? (Column && !DefiniteHeight ? 0 : basis.Value() * MainSize / 100)
-                  : basis.ToPixels();
+    basisPx = basis.TakesPercentage() ? (Column && !DefiniteHeight ? 0 : basis.PixelsOf(MainSize))
+                                      : basis.ToPixels();
     basisPx = SaneSize(basisPx);
   }
   if (basisPx != 0)

@@ -27,9 +27,10 @@ FAMILIES = {
 }
 FAMILY_OF_LETTER = {v: k for k, v in FAMILIES.items()}
 
-# The test metrics font is given to Chromium under these names as well.
-FONT_FAMILIES = ['HtTestMetrics', 'Arial', 'Georgia', 'Verdana', '"Times New Roman"',
-                 '"Courier New"', 'Tahoma']
+# The test metrics font is given to Chromium under these names as well (page.ALIASES);
+# a generic family alone would get Chromium one of the installed fonts.
+FONT_FAMILIES = ['HtTestMetrics', 'HtSans', 'HtSerif, serif', '"Ht Mono", monospace',
+                 'HtSans, sans-serif']
 
 WORDS = ('the of and to in is you that it he was for on are as with his they at be this have '
          'from or one had by word but not what all were we when your can said there use an each '
@@ -163,7 +164,8 @@ class Ctx:
 
 # Inline content (shared by every family that has text).
 
-INLINE_TAGS = ['span', 'b', 'i', 'em', 'strong', 'a', 'small', 'code', 'u', 'mark']
+# (Not code, kbd or tt: their monospace family would be one of the installed fonts.)
+INLINE_TAGS = ['span', 'b', 'i', 'em', 'strong', 'a', 'small', 'u', 'mark']
 
 
 def inline_decls(c):
@@ -521,7 +523,7 @@ def position(c):
 
 def pictures(c):
     L = 'm'
-    e = c.el(L, c.pick(['div', 'p', 'figure']), c.box_decls() + c.size_decls(height=False))
+    e = c.el(L, c.pick(['div', 'p', 'div']), c.box_decls() + c.size_decls(height=False))
     for _ in range(c.r.randint(1, 4)):
         w, h = c.pick([(100, 50), (64, 64), (200, 120), (300, 200), (32, 16), (640, 480)])
         attrs = {'src': c.image(w, h), 'alt': ''}
@@ -549,7 +551,7 @@ def pictures(c):
         if c.chance(0.5):
             e.add(Node.t(' ' + c.words(0, 10) + ' '))
         if c.chance(0.15):
-            e.add(c.el(L, 'figcaption' if e.tag == 'figure' else 'div', [],
+            e.add(c.el(L, 'div', [],
                        kids=[Node.t(c.words(1, 6))]))
     return e
 
