@@ -370,7 +370,7 @@ class TCompiler {
     bool hasBasis = false;
     for (const TRange& r : words) {
       const TCSSToken& k = t[r.First];
-      if (k.CType == ctNumber && !hasBasis && !grow) {
+      if (k.CType == ctNumber && !grow) {
         grow = &k;
       } else if (k.CType == ctNumber && grow && !shrink) {
         shrink = &k;
