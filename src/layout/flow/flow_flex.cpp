@@ -526,7 +526,15 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   if (!declared) {
     float minW, maxW;
     ContentWidthLimits(E, minW, maxW);
-    w = Column ? C->InnerWidth - inX - outX : ItemMaxContent(E);
+    if (Column) {
+      w = C->InnerWidth - inX - outX;
+      // An item that is not stretched across the column fits its content, no
+      // wider than the column.
+      const AI align = AlignOf(E, AlignItems);
+      if (align != AI::aiNormal && align != AI::aiStretch) w = std::min(w, ItemMaxContent(E));
+    } else {
+      w = ItemMaxContent(E);
+    }
     w = std::clamp(w, minW, maxW);
   }
   LayItemOut(E, C, w, -1);
