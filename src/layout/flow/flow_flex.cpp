@@ -714,6 +714,9 @@ std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
     line.Height = std::max(line.Height, e->CalcHeight());
     placed.push_back(e);
   }
+  // The single line of a column container that does not wrap is as wide as
+  // the container: its items align across all of it.
+  if (Column && !Wraps) L.Cross = std::max(L.Cross, C->InnerWidth);
   L.End = p;
   return placed;
 }

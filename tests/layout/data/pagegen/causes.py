@@ -17,6 +17,15 @@ RULES = [
      lambda b, t, e, o, c: '<hr' in b),
     ('heading margins: h2 .75em and h3 .83em, not .83em and 1em', 'part',
      lambda b, t, e, o, c: re.search(r'<h[23]', b) and not re.search(r'<h[23][^>]*margin', b)),
+    ('blockquote: 40px left padding and right margin, not 40px side margins', 'part',
+     lambda b, t, e, o, c: '<blockquote' in b),
+    ('table-layout: fixed with an automatic width fills its container', 'part',
+     lambda b, t, e, o, c: 'table-layout:fixed' in b and not re.search(r'table-layout:fixed[^"]*width|width[^"]*table-layout:fixed', b)),
+    ('font ascent and descent of a fractional pixel (Chromium rounds each)', 'open',
+     lambda b, t, e, o, c: o and c and (re.search(r'font-size:(14px|18px|0\.8em|1\.5em|120%|75%|90%|1\.2em|smaller|larger)', b))
+     and abs(o[2] - c[2]) <= 3),
+    ('an empty list item takes no line height', 'open',
+     lambda b, t, e, o, c: re.search(r'<li[^>]*></li>', b) and o and c and o[3] < c[3]),
     ('text directly in a flex container makes no flex item', 'part',
      lambda b, t, e, o, c: re.search(r'display:(inline-)?flex[^>]*>[^<\s]', b) or
      re.search(r'display:(inline-)?flex.*</(div|section|span)>[^<\s]', b)),
@@ -28,7 +37,7 @@ RULES = [
      and abs((c[3] - o[3])) > 3),
     ('line break after , ! % ? - and before /, as the text runs are cut', 'part',
      lambda b, t, e, o, c: re.search(r'\w[,/!%?]\w|https?:|\w-\w', b) and o and c and o[3] > c[3] + 3),
-    ('white space before a line break counted in the inline box', 'open',
+    ('white space before a line break counted in the inline box', 'part',
      lambda b, t, e, o, c: re.search(r' <br>|  ?</(a|b|i|em|strong|span|small|u|mark)>', b) and o and c
      and 3 < o[2] - c[2] <= 8),
     ('margins collapsing through empty blocks', 'h164b',
@@ -74,7 +83,7 @@ def classify(path):
     out = {}
     for head, body, target, el, ours, theirs in cases(path):
         for name, owner, test in RULES:
-            if test(body, target, el, ours, theirs):
+            if test(head + '\n' + body, target, el, ours, theirs):
                 out.setdefault((name, owner), []).append((head, body))
                 break
     return out
