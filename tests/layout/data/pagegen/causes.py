@@ -17,6 +17,8 @@ RULES = [
      lambda b, t, e, o, c: '<hr' in b),
     ('heading margins: h2 .75em and h3 .83em, not .83em and 1em', 'part',
      lambda b, t, e, o, c: re.search(r'<h[23]', b) and not re.search(r'<h[23][^>]*margin', b)),
+    ('an empty inline element: its box is 0 high on the baseline, or it makes no line', 'open',
+     lambda b, t, e, o, c: re.search(r'<(span|b|i|em|strong|a|small|u|mark) id="%s"[^>]*></' % re.escape(t), b)),
     ('blockquote: 40px left padding and right margin, not 40px side margins', 'part',
      lambda b, t, e, o, c: '<blockquote' in b),
     ('table-layout: fixed with an automatic width fills its container', 'part',
