@@ -129,6 +129,7 @@ class Tally:
         self.boxes = {}    # family -> [within, all]
         self.pages = {}    # family -> [pages all within, pages]
         self.failing = []  # (seed, first differing id, ours, theirs)
+        self.sizes = [0, 0]  # boxes whose width and height agree, wherever they stand
 
     def add(self, seed, theirs_text, ours_text, tol):
         order, theirs = parse_boxes(theirs_text)
@@ -140,6 +141,9 @@ class Tally:
             fam = family_of(i)
             families.add(fam)
             ok = not differs(ours.get(i), theirs[i], tol) if ours_text is not None else False
+            mine = ours.get(i) if ours_text is not None else None
+            self.sizes[0] += mine is not None and not differs(mine[2:], theirs[i][2:], tol)
+            self.sizes[1] += 1
             for f in (fam, 'all'):
                 b = self.boxes.setdefault(f, [0, 0])
                 b[0] += ok
@@ -238,6 +242,9 @@ def cmd_run(a):
             p, np_ = tallies[r].share('pages', f)
             row += '%8.2f%% %5d %8.2f%% %5d' % (b, nb, p, np_)
         print(row)
+    print('%-10s' % 'sizes' + ''.join(
+        '%8.2f%% %5d %14s' % (100.0 * tallies[r].sizes[0] / max(1, tallies[r].sizes[1]),
+                              tallies[r].sizes[1], '') for r in roles).rstrip())
     if a.failing:
         for r in roles:
             print('failing pages (%s):' % r)
