@@ -78,7 +78,14 @@ TEST(CSSSection, FontBorderBackgroundTextDecoration) {
                "text-decoration-color=f00"}));
   EXPECT_EQ(Compiled(u"text-decoration:underline red"), (V{"text-decoration-line=underline"}));
   EXPECT_EQ(Compiled(u"outline:2px solid red"), (V{"outline=2px solid red"}));
-  EXPECT_EQ(Compiled(u"flex:1 1 auto"), (V{"flex-grow=1", "flex-shrink=1"}));
+  // Every form of flex sets all three longhands: a number alone or two numbers
+  // leave the basis 0%, a basis alone grows by 1.
+  EXPECT_EQ(Compiled(u"flex:1 1 auto"), (V{"flex-grow=1", "flex-shrink=1", "flex-basis=auto"}));
+  EXPECT_EQ(Compiled(u"flex:2"), (V{"flex-grow=2", "flex-shrink=1", "flex-basis=0%"}));
+  EXPECT_EQ(Compiled(u"flex:100px"), (V{"flex-grow=1", "flex-shrink=1", "flex-basis=100px"}));
+  EXPECT_EQ(Compiled(u"flex:1 1 0"), (V{"flex-grow=1", "flex-shrink=1", "flex-basis=0"}));
+  EXPECT_EQ(Compiled(u"flex:none"), (V{"flex-grow=0", "flex-shrink=0", "flex-basis=auto"}));
+  EXPECT_EQ(Compiled(u"flex:red"), V{});
   EXPECT_TRUE(Compiled(u"-webkit-x:1;-moz-y:2").empty());
   // A border colour given by rgb() is read once and kept in its token.
   auto r = Rule(u"border:1px solid rgb(255,0,0)");

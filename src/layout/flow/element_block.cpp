@@ -84,11 +84,12 @@ void ResolvePercentHeight(TElement* E) {
   if (!s) return;
   const TBoxSizing sizing = s->BoxSizing();
   const TMeasure h = s->Height();
-  if (!h.GetAuto() && h.MUnit() == TMeasureUnit::muPercent) {
+  // (A percentage, or calc() with one.)
+  if (h.TakesPercentage()) {
     if (THtDocument* d = E->Document()) d->PercentHeights = true;
     if (const TElement* base = PercentHeightBase(E);
         base && base->SizeFlags.contains(SF::sfDefiniteHeight)) {
-      float px = h.Value() * base->InnerHeight / 100;
+      float px = h.PixelsOf(base->InnerHeight);
       if (sizing == TBoxSizing::bsBorderbox)
         px -= E->InnerDeltaY() + BordersY(E);
       else if (sizing == TBoxSizing::bsPaddingbox)

@@ -66,6 +66,29 @@ bool IsLineContent(const THtLineBlock* b) {
   return !b->IsText() || !Has(b, F::trfBlank) || !Collapses(b->WhiteSpace());
 }
 
+// The offsets of the relatively positioned inline elements that run B lies
+// in, up to the flow's Owner: the text and the markers of such an element (and
+// the boxes inside it) are shown moved by them. An atomic box moves by its own
+// offsets itself when it is placed, so only the elements around it count.
+TPointF InlineRelativeOffset(const THtLineBlock* B, const TElement* Owner) {
+  TPointF d{0, 0};
+  const TElement* e = B->E;
+  if (e && !B->IsText() && !B->IsInlineMarker()) e = e->Parent();
+  for (; e && e != Owner; e = e->Parent()) {
+    if (e->IsText() || DisplayOf(e) != D::dsInline) continue;
+    const TBaseElementStyle* s = e->BaseStyle();
+    if (!s || s->Position() != TElementPosition::epRelative) continue;
+    const auto px = [](const TMeasure& M) {
+      const float v = M.PixelsOf(M.Parent ? *M.Parent : 0);
+      return std::isfinite(v) ? v : 0.0f;
+    };
+    const TMeasure l = s->Left(), r = s->Right(), t = s->Top(), b = s->Bottom();
+    d.X += !l.GetAuto() ? px(l) : (!r.GetAuto() ? -px(r) : 0);
+    d.Y += !t.GetAuto() ? px(t) : (!b.GetAuto() ? -px(b) : 0);
+  }
+  return d;
+}
+
 // Whole pixels of a float, within a range any layout can hold (absurd lengths
 // from style text, such as a tab stop of 1e19px, must not overflow).
 int32_t ClampI(float V) {
@@ -1542,6 +1565,10 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
         if (b->LogicalWidth < 0) b->Left += 2 * Width(b);
       } else
         b->Left += Offset;
+      if (const TPointF rel = InlineRelativeOffset(b, Owner); rel.X != 0 || rel.Y != 0) {
+        b->Left += rel.X;
+        b->Top += rel.Y;
+      }
       if (!b->IsText() && !b->IsInlineMarker() && b->E) b->E->PositionElement(b);
     } else if (!floated && !b->InFlow()) {
       if (Has(b, F::trfBlock) && !RTL &&
