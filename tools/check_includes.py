@@ -44,15 +44,12 @@ KNOWN_RINGS = [
     (["fonts/otf_glyf", "fonts/otf_tables"],
      "the small tables are recomputed from the glyphs when a font is written (maxp, hmtx, "
      "head's bounds and loca format), and the glyphs read their sizes from those tables"),
-    (["pdf/pdf_document", "pdf/pdf_objects"],
-     "the document owns every object it loads, and objects resolve their references "
-     "through the document"),
-    (["pdf/pdf_document", "pdf/pdf_objects", "pdf/pdf_page", "pdf/pdf_output",
-      "pdf/pdf_interpreter"],
-     "the document owns its pages, which render through the interpreter into the page "
-     "output; the output and the interpreter read the document's switches and counters "
-     "and the page's resources, and the output runs the interpreter over form-field "
-     "appearance strings"),
+    (["pdf/syntax/pdf_document", "pdf/syntax/pdf_objects", "pdf/syntax/pdf_page"],
+     "the document owns every object it loads and its pages, objects resolve their "
+     "references through the document, and a page reads its resources through it"),
+    (["pdf/content/pdf_interpreter", "pdf/content/pdf_output"],
+     "the interpreter hands its drawing to the page output, and the output runs the "
+     "interpreter over form-field appearance strings"),
     (["office/rtf/rtf_control_words", "office/rtf/rtf_header_tables", "office/rtf/rtf_processor"],
      "the RTF processor looks each control word up in the table, and the words' handlers "
      "(the header tables' readers among them) change the processor's state"),
@@ -102,6 +99,7 @@ LAYERED = {
     "app/": [["marketplace", "supply", "packing", "settings"], ["labels"], ["window"]],
     "reports/": [["barcodes", "qrcodes"], ["document"], ["datapackets"], ["charts"]],
     "controls/": [["printers", "panel"], ["views", "windows"], ["toolbars"], ["preview"]],
+    "pdf/": [["syntax"], ["content", "writer"]],
 }
 
 

@@ -12,7 +12,7 @@
 #include "office/base/compound_file.h"
 #include "office/office_converters.h"
 #include "pdf/pdf_converter.h"
-#include "pdf/pdf_document.h"
+#include "pdf/syntax/pdf_document.h"
 #include "pdf_page_faults.h"
 
 namespace {

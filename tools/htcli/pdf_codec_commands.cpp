@@ -6,8 +6,8 @@
 #include <string>
 
 #include "command.h"
-#include "pdf/pdf_ccitt.h"
-#include "pdf/pdf_jbig2.h"
+#include "pdf/syntax/pdf_ccitt.h"
+#include "pdf/syntax/pdf_jbig2.h"
 
 using namespace ht;
 

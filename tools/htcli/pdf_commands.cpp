@@ -11,13 +11,13 @@
 #include "canvas/document_converter.h"
 #include "command.h"
 #include "core/encoding/base64.h"
-#include "pdf/crypto_library.h"
-#include "pdf/pdf_colorspace.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_encryption.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_tokenizer.h"
-#include "pdf/pdf_writer.h"
+#include "pdf/content/pdf_colorspace.h"
+#include "pdf/syntax/crypto_library.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_encryption.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_tokenizer.h"
+#include "pdf/syntax/pdf_writer.h"
 
 namespace {
 

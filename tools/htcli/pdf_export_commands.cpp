@@ -21,7 +21,7 @@
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "layout_documents.h"
-#include "pdf/pdf_export.h"
+#include "pdf/writer/pdf_export.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_print.h"
 #include "qt_app.h"

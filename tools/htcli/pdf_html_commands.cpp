@@ -7,8 +7,8 @@
 #include "core/base/fast_string.h"
 #include "core/base/string.h"
 #include "imaging/image_converter.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_page.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_page.h"
 #include "pdf_page_faults.h"
 
 namespace {

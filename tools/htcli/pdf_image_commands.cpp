@@ -9,9 +9,9 @@
 #include "core/encoding/base64.h"
 #include "core/html/html_colors.h"
 #include "imaging/image_converter.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_images.h"
-#include "pdf/pdf_objects.h"
+#include "pdf/content/pdf_images.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "command.h"
 #include "core/base/string.h"
-#include "pdf/pdf_cmap.h"
-#include "pdf/pdf_cmap_writer.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_fonts.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_page.h"
+#include "pdf/content/pdf_cmap.h"
+#include "pdf/content/pdf_fonts.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_page.h"
+#include "pdf/writer/pdf_cmap_writer.h"
 #include "pdf_page_faults.h"
 
 namespace {
