@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -316,26 +317,28 @@ TBytes THtmlEditor::FetchPastedImage(StringView Src) {
   return bytes;
 }
 
-void THtmlEditor::PrepareClipboardHTML(String& HTML) {
-  const String received = HTML;
-  // 1. The source address and its base (cut after its last separator).
-  String source, base;
-  if (const size_t at = HTML.find(u"SourceURL:"); at != String::npos) {
-    const size_t from = at + 10;
-    const size_t cr = HTML.find(u'\r', from);
-    base = Trim(StringView(HTML).substr(from, cr == String::npos ? String::npos : cr - from));
-    source = base;
-    const size_t sep = base.find_last_of(u"/\\");
-    if (sep != String::npos && sep + 1 < base.size()) base.resize(sep + 1);
-  }
-  // 2. Style blocks: their rules join the document's with eoEmbedPastedStyles
-  // (page rules aside: a paste does not set the document's pages); without it
-  // they are given to the pasted elements below.
-  const bool styled = AsciiLower(HTML).find(u"<style") != String::npos;
-  const String pastedCss = styled ? PastedStyles(HTML) : String();
-  if (HasOption(THtEditorOption::eoEmbedPastedStyles) && styled)
-    EmbedPastedStyles(WithoutPageRules(pastedCss));
-  // 3. The fragment between the markers.
+namespace {
+
+// The steps of PrepareClipboardHTML that need nothing of the editor.
+
+// The source address of the clipboard's "HTML Format" block and its base (cut
+// after its last separator); both empty without one.
+void PastedSourceAddress(StringView HTML, String& Source, String& Base) {
+  const size_t at = HTML.find(u"SourceURL:");
+  if (at == StringView::npos) return;
+  const size_t from = at + 10;
+  const size_t cr = HTML.find(u'\r', from);
+  Base = Trim(HTML.substr(from, cr == StringView::npos ? StringView::npos : cr - from));
+  Source = Base;
+  const size_t sep = Base.find_last_of(u"/\\");
+  if (sep != String::npos && sep + 1 < Base.size()) Base.resize(sep + 1);
+}
+
+// The fragment between the markers (where the start marker was, npos without
+// one). A whole page (LibreOffice puts one on the clipboard, without markers)
+// gives its body's content: a head, and html and body tags, have no place inside
+// the document's body. A page's meta and title elements go too.
+size_t CutPastedFragment(String& HTML) {
   static constexpr StringView kStart = u"<!--StartFragment-->", kEnd = u"<!--EndFragment-->";
   const size_t marker = HTML.find(kStart);
   if (marker != String::npos) {
@@ -344,9 +347,6 @@ void THtmlEditor::PrepareClipboardHTML(String& HTML) {
     if (StrStartsWith(HTML, u"\r\n")) HTML.erase(0, 2);
     if (StrEndsWith(HTML, u"\r\n")) HTML.resize(HTML.size() - 2);
   }
-  // A whole page (LibreOffice puts one on the clipboard, without markers)
-  // gives its body's content: a head, and html and body tags, have no place
-  // inside the document's body. A page's meta and title elements go too.
   if (AsciiLower(HTML).find(u"<body") != String::npos) {
     THtmlNode root;
     root.Parse(HTML);
@@ -363,15 +363,126 @@ void THtmlEditor::PrepareClipboardHTML(String& HTML) {
       HTML = body->GetInnerHTML();
     }
   }
+  return marker;
+}
+
+// Every picture given to Resolve (its source made absolute, or its bytes embedded).
+void ResolvePastedPictures(String& HTML, const std::function<void(THtNode*)>& Resolve) {
+  if (HTML.find(u"<img ") == String::npos && HTML.find(u"<IMG ") == String::npos) return;
+  THtmlNode root;
+  root.Parse(HTML);
+  for (THtNode* n = &root; n; n = n->NextNode())
+    if (SameTag(n->Tag(), u"img")) Resolve(n);
+  HTML = Serialised(root);
+}
+
+// Office pictures (v:imagedata of VML shapes) become plain pictures: a view
+// draws no VML. With Embed a metafile one becomes the HTML MetafileHTML gives for
+// its source, when it gives any; otherwise it stays a picture of its address.
+void OfficePicturesToImages(String& HTML, bool Embed,
+                            const std::function<String(StringView Src)>& MetafileHTML,
+                            const std::function<void(THtNode*)>& Resolve) {
+  if (HTML.find(u"<v:imagedata ") == String::npos) return;
+  THtmlNode root;
+  root.Parse(HTML);
+  for (THtNode* n = &root; n;) {
+    if (n->Tag() != u"v:imagedata") {
+      n = n->NextNode();
+      continue;
+    }
+    auto* pic = static_cast<THtmlNode*>(n);
+    const String src = pic->GetAttribute(u"src");
+    if (Embed && src.find(u"data:") == String::npos) {
+      const String low = AsciiLower(src);
+      if (StrEndsWith(low, u"wmz") || StrEndsWith(low, u"emz")) {
+        String replacement;
+        try {
+          replacement = MetafileHTML(src);
+        } catch (const std::exception&) {
+          // A metafile that cannot be converted stays a picture of its address.
+        }
+        if (!replacement.empty()) {
+          THtNode* next = pic->Last()->NextNode();
+          pic->SetOuterHTML(replacement);
+          n = next;
+          continue;
+        }
+      }
+    }
+    // A picture of the source, its title as text, the shape's size as its own.
+    if (pic->Count()) pic->MoveChildrentoParent(false);
+    const String title = pic->GetAttribute(u"o:title");
+    const String size = pic->Parent() && pic->Parent()->Tag() == u"v:shape"
+                            ? ShapeSize(pic->Parent()->GetAttribute(u"style"))
+                            : String();
+    if (THtAttributes* a = pic->Attributes())
+      for (int32_t i = a->Count() - 1; i >= 0; --i)
+        if (a->GetName(i) != u"src") a->ClearAttr(a->GetName(i));
+    pic->SetTag(u"img");
+    if (!title.empty()) pic->SetAttribute(u"alt", title);
+    if (!size.empty()) pic->SetAttribute(u"style", size);
+    Resolve(pic);
+    n = n->NextNode();
+  }
+  HTML = Serialised(root);
+}
+
+// Bare table rows or columns go into a table: the source's own opening tag when
+// the clipboard text Received has one before the fragment's start Marker.
+void WrapBareTableParts(String& HTML, StringView Received, size_t Marker) {
+  const String trimmed = TrimLeft(HTML);
+  if (!StrStartsWith(trimmed, u"<col ") && !StrStartsWith(trimmed, u"<tr ")) return;
+  String open = u"<table style=\"border-collapse: collapse\">";
+  if (Marker != String::npos) {
+    const size_t t = Received.rfind(u"<table ", Marker);
+    const size_t close = t == StringView::npos ? StringView::npos : Received.find(u'>', t);
+    if (close != StringView::npos && close < Marker)
+      open = String(Received.substr(t, close + 1 - t));
+  }
+  HTML = open + HTML + u"</table>";
+}
+
+// Formatting cleared: no style or class, bare spans unwrapped.
+void ClearPastedFormatting(String& HTML) {
+  THtmlNode root;
+  root.Parse(HTML);
+  for (THtNode* n = root.NextNode(); n;) {
+    if (THtAttributes* a = n->Attributes()) {
+      a->ClearAttr(u"style");
+      a->ClearAttr(u"class");
+    }
+    THtNode* next = n->NextNode();
+    if (n->Tag() == u"span" && (!n->Attributes() || n->Attributes()->Count() == 0) && n->Parent()) {
+      next = n->Count() ? n->GetNode(0) : n->Last()->NextNode();
+      static_cast<THtmlNode*>(n)->MoveChildrentoParent(true);
+      n->Parent()->DeleteChild(n);
+    }
+    n = next;
+  }
+  HTML = Serialised(root);
+}
+
+}  // namespace
+
+void THtmlEditor::PrepareClipboardHTML(String& HTML) {
+  const String received = HTML;
+  String source, base;
+  PastedSourceAddress(HTML, source, base);
+  // Style blocks: their rules join the document's with eoEmbedPastedStyles
+  // (page rules aside: a paste does not set the document's pages); without it
+  // they are given to the pasted elements below.
+  const bool styled = AsciiLower(HTML).find(u"<style") != String::npos;
+  const String pastedCss = styled ? PastedStyles(HTML) : String();
+  const bool embedded = HasOption(THtEditorOption::eoEmbedPastedStyles);
+  if (embedded && styled) EmbedPastedStyles(WithoutPageRules(pastedCss));
+  const size_t marker = CutPastedFragment(HTML);
   // No style element enters the body: the rules style the pasted elements
   // alone (with eoEmbedPastedStyles the document holds them already).
-  const bool embedded = HasOption(THtEditorOption::eoEmbedPastedStyles);
   if (styled && (!embedded || AsciiLower(HTML).find(u"<style") != String::npos))
     HTML = ScopePastedStyles(HTML, embedded ? StringView() : StringView(pastedCss));
-  // 4. Relative pictures resolved against the base, or embedded.
+  // The pictures' sources made absolute against the base, or their bytes embedded.
   const bool embed = HasOption(THtEditorOption::eoEmbedPastedImages);
-  // The picture's source made absolute, or its bytes embedded.
-  auto resolve = [&](THtNode* N) {
+  const auto resolve = [&](THtNode* N) {
     const String src = N->GetAttribute(u"src");
     if (embed) {
       if (src.find(u"data:") != String::npos) return;
@@ -383,97 +494,16 @@ void THtmlEditor::PrepareClipboardHTML(String& HTML) {
       N->SetAttribute(u"src", ResolvePastedSource(src, source, base));
     }
   };
-  if ((!base.empty() || embed) &&
-      (HTML.find(u"<img ") != String::npos || HTML.find(u"<IMG ") != String::npos)) {
-    THtmlNode root;
-    root.Parse(HTML);
-    for (THtNode* n = &root; n; n = n->NextNode())
-      if (SameTag(n->Tag(), u"img")) resolve(n);
-    HTML = Serialised(root);
-  }
-  // 5. Office pictures (v:imagedata of VML shapes) become plain pictures: a
-  // view draws no VML. A metafile one goes through the converter when one is
-  // registered; otherwise it stays a picture of its address.
-  if (HTML.find(u"<v:imagedata ") != String::npos) {
-    THtmlNode root;
-    root.Parse(HTML);
-    for (THtNode* n = &root; n;) {
-      if (n->Tag() != u"v:imagedata") {
-        n = n->NextNode();
-        continue;
-      }
-      auto* pic = static_cast<THtmlNode*>(n);
-      const String src = pic->GetAttribute(u"src");
-      if (embed && src.find(u"data:") == String::npos) {
-        const String low = AsciiLower(src);
-        if (StrEndsWith(low, u"wmz") || StrEndsWith(low, u"emz")) {
-          String replacement;
-          try {
-            replacement = OfficeMetafileHTML(FetchPastedImage(src));
-          } catch (const std::exception&) {
-            // A metafile that cannot be converted stays a picture of its address.
-          }
-          if (!replacement.empty()) {
-            THtNode* next = pic->Last()->NextNode();
-            pic->SetOuterHTML(replacement);
-            n = next;
-            continue;
-          }
-        }
-      }
-      // A picture of the source, its title as text, the shape's size as its own.
-      if (pic->Count()) pic->MoveChildrentoParent(false);
-      const String title = pic->GetAttribute(u"o:title");
-      const String size = pic->Parent() && pic->Parent()->Tag() == u"v:shape"
-                              ? ShapeSize(pic->Parent()->GetAttribute(u"style"))
-                              : String();
-      if (THtAttributes* a = pic->Attributes())
-        for (int32_t i = a->Count() - 1; i >= 0; --i)
-          if (a->GetName(i) != u"src") a->ClearAttr(a->GetName(i));
-      pic->SetTag(u"img");
-      if (!title.empty()) pic->SetAttribute(u"alt", title);
-      if (!size.empty()) pic->SetAttribute(u"style", size);
-      resolve(pic);
-      n = n->NextNode();
-    }
-    HTML = Serialised(root);
-  }
-  // 6. Bare table rows or columns go into a table: the source's own opening
-  // tag when the clipboard text has one before the fragment.
-  const String trimmed = TrimLeft(HTML);
-  if (StrStartsWith(trimmed, u"<col ") || StrStartsWith(trimmed, u"<tr ")) {
-    String open = u"<table style=\"border-collapse: collapse\">";
-    if (marker != String::npos) {
-      const size_t t = received.rfind(u"<table ", marker);
-      const size_t close = t == String::npos ? String::npos : received.find(u'>', t);
-      if (close != String::npos && close < marker) open = received.substr(t, close + 1 - t);
-    }
-    HTML = open + HTML + u"</table>";
-  }
-  // 7. Formatting cleared: no style or class, bare spans unwrapped.
-  if (HasOption(THtEditorOption::eoClearPastedFormatting)) {
-    THtmlNode root;
-    root.Parse(HTML);
-    for (THtNode* n = root.NextNode(); n;) {
-      if (THtAttributes* a = n->Attributes()) {
-        a->ClearAttr(u"style");
-        a->ClearAttr(u"class");
-      }
-      THtNode* next = n->NextNode();
-      if (n->Tag() == u"span" && (!n->Attributes() || n->Attributes()->Count() == 0) &&
-          n->Parent()) {
-        next = n->Count() ? n->GetNode(0) : n->Last()->NextNode();
-        static_cast<THtmlNode*>(n)->MoveChildrentoParent(true);
-        n->Parent()->DeleteChild(n);
-      }
-      n = next;
-    }
-    HTML = Serialised(root);
-  }
+  if (!base.empty() || embed) ResolvePastedPictures(HTML, resolve);
+  OfficePicturesToImages(
+      HTML, embed, [this](StringView Src) { return OfficeMetafileHTML(FetchPastedImage(Src)); },
+      resolve);
+  WrapBareTableParts(HTML, received, marker);
+  if (HasOption(THtEditorOption::eoClearPastedFormatting)) ClearPastedFormatting(HTML);
   // Pasted HTML runs nothing: scripts, frames and plug-ins go, and so do event
   // attributes and script addresses.
   HTML = MakeInertHTML(HTML);
-  // 8.
+  // The host's own preparation last.
   if (OnPrepareClipboardText) OnPrepareClipboardText(HTML);
 }
 
