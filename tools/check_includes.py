@@ -100,6 +100,8 @@ LAYERED = {
     "reports/": [["barcodes", "qrcodes"], ["document"], ["datapackets"], ["charts"]],
     "controls/": [["printers", "panel"], ["views", "windows"], ["toolbars"], ["preview"]],
     "pdf/": [["syntax"], ["content", "writer"]],
+    "editor/": [["model", "keys"], ["formula"], ["state"],
+                ["operations", "input", "clipboard", "items"], ["toolbars"], ["services"]],
 }
 
 

@@ -15,7 +15,7 @@
 #include "controls/printers/printer_paper.h"
 #include "controls/views/list_view.h"
 #include "css/style_sheet.h"
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"

@@ -22,7 +22,7 @@
 #include "controls/views/html_label.h"
 #include "controls/views/list_view.h"
 #include "core/xml_json/xml_node.h"
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 

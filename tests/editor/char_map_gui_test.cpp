@@ -16,8 +16,8 @@
 #include "controls/toolbars/dialog_service.h"
 #include "controls/toolbars/edit_context.h"
 #include "core/base/str_utils.h"
-#include "editor/char_map.h"
-#include "editor/edit_items_symbol.h"
+#include "editor/items/char_map.h"
+#include "editor/items/edit_items_symbol.h"
 #include "editor_fixture.h"
 
 namespace httest {

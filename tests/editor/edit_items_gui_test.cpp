@@ -9,8 +9,8 @@
 #include "controls/toolbars/edit_context.h"
 #include "core/base/str_utils.h"
 #include "core/values/format_settings.h"
-#include "editor/edit_items.h"
-#include "editor/edit_items_para.h"
+#include "editor/items/edit_items.h"
+#include "editor/items/edit_items_para.h"
 #include "editor_fixture.h"
 
 namespace httest {

@@ -5,7 +5,7 @@
 
 #include "clipboard_fixture.h"
 #include "controls/preview/preview_service.h"
-#include "editor/edit_items_print.h"
+#include "editor/items/edit_items_print.h"
 
 namespace httest {
 namespace {

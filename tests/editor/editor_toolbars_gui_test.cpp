@@ -7,10 +7,10 @@
 #include <QTest>
 
 #include "controls/windows/float_window.h"
-#include "editor/edit_items.h"
-#include "editor/edit_items_para.h"
-#include "editor/edit_items_print.h"
-#include "editor/equation_items.h"
+#include "editor/items/edit_items.h"
+#include "editor/items/edit_items_para.h"
+#include "editor/items/edit_items_print.h"
+#include "editor/items/equation_items.h"
 #include "editor_fixture.h"
 #include "spell_test_util.h"
 

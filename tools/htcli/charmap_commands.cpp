@@ -17,7 +17,7 @@
 #include "controls/panel/panel.h"
 #include "controls/toolbars/dialog_service.h"
 #include "core/html/html_node.h"
-#include "editor/char_map.h"
+#include "editor/items/char_map.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"

@@ -5,7 +5,7 @@
 
 #include "command.h"
 #include "core/base/str_utils.h"
-#include "editor/hunspell_checker.h"
+#include "editor/services/hunspell_checker.h"
 
 HTCLI_COMMAND(spell, "[--user-words FILE] [--add WORD]... WORD...",
               "ask the editor's spelling service (Hunspell, the system's dictionaries) about "

@@ -26,7 +26,7 @@
 #include "controls/preview/preview_frame.h"
 #include "core/base/exception.h"
 #include "css/css_engine.h"
-#include "editor/editor_services.h"
+#include "editor/services/editor_services.h"
 #include "fonts/font_service.h"
 #include "layout/document/engine_config.h"
 #include "math/math_html_element.h"

@@ -39,7 +39,7 @@
 #include "core/html/html_encode.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
