@@ -315,6 +315,9 @@ class TTableRow : public TElement {
   bool HeightIsRelative = false;
   int32_t RowIndex = 0;  // index of the row in the table, header rows first
   float MaxTopBorder = 0, MaxBottomBorder = 0;
+  // The row's height when the table was last laid out in one piece (-1 before): in pages, a row
+  // whose lines the page's bottom cuts goes to the next page whole when it is no higher than that.
+  float WholeHeight = -1;
   TTableElement* Table = nullptr;
 
  private:

@@ -280,20 +280,31 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
       continue;
     }
     const float h = layOut(r, b);
-    if (o + b + h + bb > pageBottom) {
-      const int32_t common = heads + i;
-      const bool pageHolds = pageHeld || i > s || b > headerBottom;
-      if (CanKeepRowTogether(common) && pageHolds) break;
-      // Too high to keep together, or the first row of an empty page: the
-      // row is split at the page bottom and drawn again on the next page
-      // (once: a continued row still too high is clipped).
+    // The page's bottom cut the lines of a cell (the row goes on on the next page if it stays).
+    const bool cut = !r->Flags.contains(EF::efCompletelyDrawn);
+    const bool pageHolds = pageHeld || i > s || b > headerBottom;
+    if (cut) {
+      // A row no higher than a page goes to the next page whole; one higher than a page,
+      // or the first of a page that holds nothing, is split at the page's bottom and goes
+      // on on the next page (once: a continued row still too high is clipped).
+      const bool fitsAPage = r->WholeHeight >= 0 &&
+                             headerBottom + r->WholeHeight + bb <= pageBottom + kPageRoundingPx;
+      if (pageHolds && (fitsAPage || CanKeepRowTogether(heads + i))) break;
       if (i == s && !pageHolds && i == FContinuedRow) {
         ++i;
         break;
       }
-      if (i > s && CanKeepRowTogether(common)) break;
       ++i;
       split = true;
+      break;
+    }
+    // Every line of the row fits: the row ends on this page, unless its box reaches below
+    // the page's bottom (past the rounding of the page's size and margins) while the page
+    // holds something; then it goes to the next page whole. On a page that holds nothing it
+    // stays, cut off at the bottom.
+    if (o + b + h + bb > pageBottom + kPageRoundingPx) {
+      if (pageHolds) break;
+      ++i;
       break;
     }
     ++i;
@@ -425,6 +436,7 @@ bool TTableElement::CalcLayout() {
     r->OuterRect = {0, y, r->OuterRect.Right - r->OuterRect.Left, y + h};
     r->CalcRects();
     r->UpdateHeight(h);
+    if (!paged) r->WholeHeight = r->CalcHeight();
     y += h + float(VCellSpacing);
   }
   if (BorderCollapsed && rows > 0) y -= Row(rows - 1)->MaxBottomBorder > 0 ? 0 : 0;
