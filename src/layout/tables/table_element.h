@@ -256,6 +256,9 @@ class TTableElement : public TElement {
   void DrawTableLayer(const THtDrawInfo& ChildDI, bool LayerMatches);
   void FillRowBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
   void DrawPagedTable(const THtDrawInfo& ChildDI, const THtDrawInfo& DI);
+  // The caption and the rows of the page in one layer (ChildDI.ZIndex); LayerMatches: the
+  // table's own layer, whose pass paints the row and cell backgrounds.
+  void DrawPagedRows(const THtDrawInfo& ChildDI, bool LayerMatches);
   void DrawSpanningCellFromAbove(int32_t Col, const THtDrawInfo& ChildDI);
   void DrawRowGroupBorders(const THtDrawInfo& ChildDI, int32_t First, int32_t Last);
   // Places the rows of the current page; false when the table starts on the
