@@ -457,8 +457,9 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   const bool paged = d->Paged;
   if (!Flags.contains(EF::efHasOutOfFlowElements) && s->Display() != D::dsTableRow &&
       s->Display() != D::dsTableRowGroup) {
+    // (Where the runs are drawn: a cell's content sits VDelta down its box.)
     const TRectF cr = OffsetRectF(flow->ContentRect, DI.CX + inner.Left - float(OverflowOffsetX()),
-                                  DI.CY + inner.Top - float(OverflowOffsetY()));
+                                  DI.CY + inner.Top + VDelta - float(OverflowOffsetY()));
     if (cr.Right > cr.Left && cr.Bottom > cr.Top && !RectInView(cr)) {
       if (paged) flow->FirstNonPrintedBlock = flow->LastBlocktoPrint;
       return;

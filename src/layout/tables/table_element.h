@@ -266,9 +266,11 @@ class TTableElement : public TElement {
   bool CalcPagedRows(float CaptionHeight);
   // The last row laid out (header-then-body numbering): spanning cells end there.
   int32_t FLastLaidRow = -1;
-  // A body row split at the end of a page is drawn once more; one that is
-  // still too high then is clipped rather than split again.
+  // A body row higher than a page, split at the end of one, goes on on the next: the part of
+  // it the pages before showed (FContinuedShown) lies above the next page's top, and this
+  // page shows FSplitShown of it.
   int32_t FContinuedRow = -1;
+  float FContinuedShown = 0, FSplitShown = 0;
   // An earlier page showed the table (and its caption); the header placed on
   // this page is higher than a page and is not repeated after it.
   bool FStartedOnEarlierPage = false, FHeaderFillsPage = false;

@@ -164,7 +164,7 @@ void TTableElement::DrawSpanningCellFromAbove(int32_t Col, const THtDrawInfo& Ch
 
 void TTableElement::DrawPagedTable(const THtDrawInfo& ChildDI, const THtDrawInfo& DI) {
   const TBaseElementStyle* s = BaseStyle();
-  const int32_t heads = int32_t(Header.size()), bodies = int32_t(Body.size());
+  const int32_t bodies = int32_t(Body.size());
   if (!s || (!HeaderFit && bodies > 0)) return;
   // A stacking context prints in its own layer's pass only, its layers inside it.
   const bool stacking = IsStackingContext() && !ZIndexes().empty();
@@ -208,6 +208,20 @@ void TTableElement::DrawPagedRows(const THtDrawInfo& ChildDI, bool LayerMatches)
       if (Shown(Header[size_t(h)])) Header[size_t(h)]->Draw(nullptr, ChildDI);
   }
   if (!bodyRows) return;
+  // A row higher than a page shows on each page the part that lies on it.
+  TSurfaceStateGuard cut;
+  float top = -1e6f, bottom = 1e6f;
+  const bool continued = PageFirstRow == FContinuedRow && FContinuedShown > 0;
+  if (continued) top = Body[size_t(PageFirstRow)]->OuterRect.Top + FContinuedShown;
+  if (!PageRowsComplete && FSplitShown > 0) {
+    const float up = continued && PageLastRow == PageFirstRow ? FContinuedShown : 0;
+    bottom = Body[size_t(PageLastRow)]->OuterRect.Top + up + FSplitShown;
+  }
+  if (top > -1e6f || bottom < 1e6f) {
+    THtCanvas& surface = Document()->Surface();
+    cut.Save(surface);
+    surface.IntersectClip(TRectF{-1e6f, ChildDI.CY + top, 1e6f, ChildDI.CY + bottom});
+  }
   if (LayerMatches) {
     // Columns the page's first row leaves to cells spanning from above.
     TTableRow* f = Body[size_t(PageFirstRow)];
