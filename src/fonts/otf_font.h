@@ -182,6 +182,10 @@ class TOTFFont {
   void ApplyFeatures(THtLayout& Layout);
   // Every glyph's XAdvance from hmtx.
   void ApplyMetrics(THtLayout& Layout) const;
+  // The run as a shaper sets it for drawing, as the run's flags ask: substitutions, then
+  // every glyph's XAdvance its advance with the kerning in it (the kerning of GPOS where it
+  // has a kern feature, else the kern table's pairs), and GPOS's other positioning.
+  void ShapeForDrawing(THtLayout& Layout);
 
   bool UnpackOutlines = false;
   bool KeepLayoutRaw = false;

@@ -381,13 +381,62 @@ void TDoubleAdjustmentTable::LoadFromStream(TOTFReader& S) {
     TOTFReader c = At(S, cov);
     Coverage.LoadFromStream(c, *Owner);
   } else if (Format == 2) {
-    // Class pairs: only the header is read; the subtable covers nothing.
+    // Class pairs: kept to be applied (the subtable is not written back).
     ClassDef1 = S.ReadUInt16();
     ClassDef2 = S.ReadUInt16();
     Class1Count = S.ReadUInt16();
     Class2Count = S.ReadUInt16();
-    Coverage = TCoverageTable();
+    const size_t size =
+        TKerningValueRecord::Size(ValueFormat1) + TKerningValueRecord::Size(ValueFormat2);
+    const size_t pairs = size_t(Class1Count) * Class2Count;
+    const size_t n = size ? S.Fit(pairs, size) : pairs;
+    Owner->Charge(n + 1);
+    ClassValues1.assign(n, TKerningValueRecord());
+    ClassValues2.assign(n, TKerningValueRecord());
+    for (size_t i = 0; i < n; ++i) {
+      ClassValues1[i].LoadFromStream(S, ValueFormat1);
+      ClassValues2[i].LoadFromStream(S, ValueFormat2);
+    }
+    TOTFReader c1 = At(S, ClassDef1), c2 = At(S, ClassDef2), c = At(S, cov);
+    Classes1.LoadFromStream(c1, *Owner);
+    Classes2.LoadFromStream(c2, *Owner);
+    Coverage.LoadFromStream(c, *Owner);
   }
+}
+
+void TGlyphClassDef::LoadFromStream(TOTFReader& S, TOTFGPOSTable& Owner) {
+  Ranges.clear();
+  const uint16_t format = S.ReadUInt16();
+  if (format == 1) {
+    const uint16_t start = S.ReadUInt16();
+    const size_t n = S.Fit(S.ReadUInt16(), 2);
+    Owner.Charge(n);
+    for (size_t i = 0; i < n && start + i <= 0xFFFF; ++i) {
+      const uint16_t cls = S.ReadUInt16(), g = uint16_t(start + i);
+      if (cls == 0) continue;
+      if (!Ranges.empty() && Ranges.back().Class == cls && Ranges.back().Last + 1 == g)
+        Ranges.back().Last = g;
+      else
+        Ranges.push_back({g, g, cls});
+    }
+  } else if (format == 2) {
+    const size_t n = S.Fit(S.ReadUInt16(), 6);
+    Owner.Charge(n);
+    for (size_t i = 0; i < n; ++i) {
+      const uint16_t first = S.ReadUInt16(), last = S.ReadUInt16(), cls = S.ReadUInt16();
+      if (last >= first && cls != 0) Ranges.push_back({first, last, cls});
+    }
+    std::sort(Ranges.begin(), Ranges.end(),
+              [](const TRange& A, const TRange& B) { return A.First < B.First; });
+  }
+}
+
+uint16_t TGlyphClassDef::ClassOf(uint16_t Glyph) const {
+  const auto it = std::upper_bound(Ranges.begin(), Ranges.end(), Glyph,
+                                   [](uint16_t G, const TRange& R) { return G < R.First; });
+  if (it == Ranges.begin()) return 0;
+  const TRange& r = *std::prev(it);
+  return Glyph <= r.Last ? r.Class : 0;
 }
 
 void TDoubleAdjustmentTable::SaveToStream(TOTFWriter& S) {
@@ -419,7 +468,16 @@ void TDoubleAdjustmentTable::SaveToStream(TOTFWriter& S) {
 bool TDoubleAdjustmentTable::Apply(THtLayout& Run, int32_t Index, int32_t) {
   if (Index < 0 || size_t(Index) + 1 >= Run.Glyphs.size()) return false;
   const int32_t c = Coverage.IndexOf(Run.Glyphs[size_t(Index)].Glyph);
-  if (c < 0 || size_t(c) >= PairSets.size()) return false;
+  if (c < 0) return false;
+  if (Format == 2) {
+    const size_t k = size_t(Classes1.ClassOf(Run.Glyphs[size_t(Index)].Glyph)) * Class2Count +
+                     Classes2.ClassOf(Run.Glyphs[size_t(Index) + 1].Glyph);
+    if (k >= ClassValues1.size()) return false;
+    ClassValues1[k].ApplyTo(Run.Glyphs[size_t(Index)]);
+    ClassValues2[k].ApplyTo(Run.Glyphs[size_t(Index) + 1]);
+    return true;
+  }
+  if (size_t(c) >= PairSets.size()) return false;
   const auto& set = PairSets[size_t(c)];
   const uint16_t second = Run.Glyphs[size_t(Index) + 1].Glyph;
   const auto it = std::lower_bound(

@@ -270,6 +270,17 @@ struct TKerningPairValueRecord {
   TKerningValueRecord Value1, Value2;
 };
 
+// A glyph class definition: the class of every glyph, 0 for a glyph it does not name.
+struct TGlyphClassDef {
+  struct TRange {
+    uint16_t First = 0, Last = 0, Class = 0;
+  };
+  std::vector<TRange> Ranges;  // ascending, not overlapping
+
+  void LoadFromStream(TOTFReader& S, TOTFGPOSTable& Owner);
+  uint16_t ClassOf(uint16_t Glyph) const;
+};
+
 class TDoubleAdjustmentTable : public TLookupSubtable {
  public:
   using TLookupSubtable::TLookupSubtable;
@@ -280,6 +291,10 @@ class TDoubleAdjustmentTable : public TLookupSubtable {
   uint16_t ValueFormat1 = 0, ValueFormat2 = 0;
   std::vector<std::vector<TKerningPairValueRecord>> PairSets;
   uint16_t ClassDef1 = 0, ClassDef2 = 0, Class1Count = 0, Class2Count = 0;  // format 2
+  // Format 2: the classes of the first and second glyphs, and the values of the pair of
+  // classes (c1, c2) at c1 x Class2Count + c2.
+  TGlyphClassDef Classes1, Classes2;
+  std::vector<TKerningValueRecord> ClassValues1, ClassValues2;
   TCoverageTable Coverage;
 };
 

@@ -82,4 +82,28 @@ void TOTFFont::ApplyFeatures(THtLayout& Layout) {
     gpos->Apply(Layout);
 }
 
+void TOTFFont::ShapeForDrawing(THtLayout& Layout) {
+  if (auto* gsub = dynamic_cast<TOTFGSUBTable*>(FindTable(OTFTag("GSUB"))); gsub && Layout.GSUB())
+    gsub->Apply(Layout);
+  ApplyMetrics(Layout);
+  auto* gpos = dynamic_cast<TOTFGPOSTable*>(FindTable(OTFTag("GPOS")));
+  if (gpos && dynamic_cast<TOTFGSUBTable*>(gpos)) gpos = nullptr;
+  if (gpos && !Layout.GPOS()) gpos = nullptr;
+  bool gposKerns = false;
+  if (gpos)
+    for (const TFeatureTableHeader& f : gpos->Features)
+      gposKerns = gposKerns || f.Tag == OTFTag("kern");
+  if (auto* kern = dynamic_cast<TOTFKerningTable*>(FindTable(OTFTag("kern")));
+      kern && Layout.Kerning() && !gposKerns) {
+    kern->Apply(Layout);
+    // A pair's value moves the glyph after it: the first glyph's advance takes it.
+    for (size_t i = 1; i < Layout.Glyphs.size(); ++i) {
+      Layout.Glyphs[i - 1].XAdvance =
+          int16_t(Layout.Glyphs[i - 1].XAdvance + Layout.Glyphs[i].XOffset);
+      Layout.Glyphs[i].XOffset = 0;
+    }
+  }
+  if (gpos) gpos->Apply(Layout);
+}
+
 }  // namespace ht

@@ -601,7 +601,7 @@ void THtPDFCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
     TPDFFontData& data = *pf.FontData;
     const StringView text = part.substr(pieces[k].Start, pieces[k].Count);
     data.OTFFont->LayoutText(text, pf.Height(), layout);
-    data.OTFFont->ApplyFeatures(layout);
+    data.OTFFont->ShapeForDrawing(layout);
     std::vector<uint16_t> glyphs;
     glyphs.reserve(layout.Glyphs.size());
     for (const THtLayoutGlyph& g : layout.Glyphs) glyphs.push_back(g.Glyph);
@@ -649,7 +649,29 @@ void THtPDFCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
       FLastFontSpacing = TextStyle.LetterSpacing;
       FOut.Float(FLastFontSpacing).Name("Tc ");
     }
-    FOut.HexString(glyphs).Name("Tj ");
+    // Kerned glyphs are drawn at their kerned advances (the font's widths are its own): the
+    // text is shown as the layout measured it.
+    std::vector<std::pair<size_t, int32_t>> kerns;  // after glyph k, the advance's change
+    for (size_t g = 0; g < layout.Glyphs.size(); ++g) {
+      const int32_t d = int32_t(layout.Glyphs[g].XAdvance) -
+                        int32_t(data.OTFFont->GetAdvanceWidth(layout.Glyphs[g].Glyph));
+      if (d != 0 && g + 1 < layout.Glyphs.size()) kerns.push_back({g, d});
+    }
+    if (kerns.empty()) {
+      FOut.HexString(glyphs).Name("Tj ");
+    } else {
+      const double perUnit = 1000.0 / std::max<double>(1, data.OTFFont->UnitsPerEm());
+      FOut.Name("[");
+      size_t from = 0;
+      for (const auto& [g, d] : kerns) {
+        FOut.HexString(std::vector<uint16_t>(glyphs.begin() + ptrdiff_t(from),
+                                             glyphs.begin() + ptrdiff_t(g) + 1));
+        FOut.Float(-double(d) * perUnit);
+        from = g + 1;
+      }
+      FOut.HexString(std::vector<uint16_t>(glyphs.begin() + ptrdiff_t(from), glyphs.end()));
+      FOut.Name("] TJ ");
+    }
     // The code range of a font drawn alone covers the whole text passed in.
     RecordGlyphs(data, layout, text, pieces.size() == 1 ? s : text);
   }

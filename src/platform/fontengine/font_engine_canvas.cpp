@@ -99,12 +99,12 @@ bool ResolveRange(StringView s, int32_t AFirstChar, int32_t& ALength) {
   return ALength > 0;
 }
 
-// The advances of the glyphs the program shows Text with, at Size pixels.
+// The advances, kerned, of the glyphs the program shows Text with, at Size pixels.
 double ShownWidth(TOTFFont& Program, StringView Text, float Size, THtLayout& Layout) {
   Program.LayoutText(Text, Size, Layout);
-  Program.ApplyFeatures(Layout);
+  Program.ShapeForDrawing(Layout);
   int64_t units = 0;
-  for (const THtLayoutGlyph& g : Layout.Glyphs) units += Program.GetAdvanceWidth(g.Glyph);
+  for (const THtLayoutGlyph& g : Layout.Glyphs) units += g.XAdvance;
   return double(units) * Size / Program.UnitsPerEm();
 }
 

@@ -6,11 +6,11 @@
 // font manager selects for the family and style (as PDFFontFile), the Arial program where it has
 // none, loaded by the font engine as LoadPDFFontProgram loads it, except that a TrueType file's
 // outlines are left unread (its glyph table a view of the file's bytes). A run's width is the sum
-// of the hmtx advances of the glyphs the engine's layout gives it (substitutions applied), as the
-// writer shows them; characters the program lacks are measured in the installed family the font
-// manager falls back on for them, as the writer draws them. Ascent, descent and line height come
-// from the program's vertical metrics as on the writer's fonts. Letter spacing is added after every
-// character.
+// of the advances of the glyphs the engine's layout gives it (substitutions and kerning
+// applied), as the writer shows them; characters the program lacks are measured in the
+// installed family the font manager falls back on for them, as the writer draws them. Ascent,
+// descent and line height come from the program's vertical metrics as on the writer's fonts.
+// Letter spacing is added after every character.
 //
 // Programs are loaded once per process and family and style, and shared by every size. The
 // class measures only: its canvas is a PDF page canvas, its bitmaps memory bitmaps, and it is
