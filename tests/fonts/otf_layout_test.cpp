@@ -392,6 +392,30 @@ TEST(TextLayout, ApplyFeaturesOnlyAdvancesWithoutFlags) {
   EXPECT_LT(run.Glyphs[0].XAdvance, plain.Glyphs[0].XAdvance);  // A V kerned
 }
 
+// A run shaped for drawing has the advances HarfBuzz gives it (hb-shape --font-size=2048):
+// DejaVu Sans kerns by GPOS class pairs, Liberation Sans by GPOS glyph pairs, its kern table
+// beside them not applied a second time.
+TEST(TextLayout, ShapeForDrawingKernsAsHarfBuzz) {
+  struct Case {
+    const char* Path;
+    std::vector<int16_t> Advances;  // of "AVTo"
+  };
+  const Case cases[] = {{kDejaVuSans, {1270, 1401, 903, 1253}},
+                        {kLiberationSans, {1214, 1366, 1024, 1139}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    FONTTEST_REQUIRE(c.Path);
+    TOTFFont font;
+    font.LoadFromBytes(ReadBytes(c.Path));
+    THtLayout run;
+    ASSERT_TRUE(font.LayoutText(u"AVTo", 2048, run));
+    font.ShapeForDrawing(run);
+    std::vector<int16_t> advances;
+    for (const THtLayoutGlyph& g : run.Glyphs) advances.push_back(g.XAdvance);
+    EXPECT_EQ(advances, c.Advances);
+  }
+}
+
 TEST(TextLayout, FontFaceCSS) {
   FONTTEST_REQUIRE(kDejaVuSans);
   TOTFFont font;

@@ -166,23 +166,25 @@ TEST(PagedPrintOracle, BodyBackgroundFillsEveryPage) {
 
 TEST(PagedPrintOracle, LabelSheetPrintsEveryRowOnce) {
   if (!Has("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
-  // A 100 x 60 mm label: a heading, a paragraph and a table of three rows, one of them two
-  // lines high, in DejaVu Sans 9 pt; a spacer moves the table down so that its rows end
-  // above, at, a few pixels past and well past the bottom margin.
+  // A 100 x 60 mm label as a seller writes it (no doctype): a heading, a paragraph and a
+  // table of three rows in DejaVu Sans 9 pt, the second row two lines high; a spacer moves
+  // the table down so that its rows end above, at, a few pixels past and well past the
+  // bottom margin (each row was printed on both pages from 27 to 47 px and from 51 px on).
   const std::string words =
-      "Опись короба 17 Поставка WB-2291, склад Коледино. Футболка хлопковая 4600000000008 12 "
-      "Кружка керамическая 4600000000015 7 Рюкзак городской 4600000000022 3";
-  for (int spacer : {0, 24, 28, 30, 34, 40, 46, 52, 58}) {
+      "Опись короба 17 Поставка WB-2291, склад Коледино. Проверено кладовщиком. Футболка "
+      "хлопковая 4600000000008 12 Кружка керамическая 4600000000015 7 Рюкзак городской "
+      "4600000000022 3";
+  for (int spacer : {0, 20, 27, 30, 35, 40, 47, 51, 55, 60}) {
     SCOPED_TRACE("spacer " + std::to_string(spacer));
     const std::string html =
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>@page {size: 100mm 60mm; "
-        "margin: 4mm} body {margin: 0; font: 9pt \"DejaVu Sans\"} h3 {margin: 0 0 4px} p "
-        "{margin: 0 0 4px} table {border-collapse: collapse; width: 100%} td {border: 1px solid "
-        "#000; padding: 2px}</style></head><body><h3>Опись короба 17</h3><p>Поставка WB-2291, "
-        "склад Коледино.</p><div style=\"height:" +
+        "<html><head><meta charset=\"utf-8\"><style>@page { size: 100mm 60mm; margin: 4mm } "
+        "body { margin: 0; font: 9pt \"DejaVu Sans\" } table { border-collapse: collapse; width: "
+        "100% } td { border: 1px solid #000; padding: 2px }</style></head><body><h3>Опись "
+        "короба 17</h3><p>Поставка WB-2291, склад Коледино. Проверено кладовщиком.</p><div "
+        "style=\"height:" +
         std::to_string(spacer) +
         "px\"></div><table><tr><td>Футболка хлопковая</td><td>4600000000008</td><td>12</td></tr>"
-        "<tr><td>Кружка<br>керамическая</td><td>4600000000015</td><td>7</td></tr><tr><td>Рюкзак "
+        "<tr><td>Кружка керамическая</td><td>4600000000015</td><td>7</td></tr><tr><td>Рюкзак "
         "городской</td><td>4600000000022</td><td>3</td></tr></table></body></html>";
     for (const char* road : kRoads) {
       SCOPED_TRACE(road);
@@ -224,21 +226,29 @@ TEST(PagedPrintOracle, AbsoluteStampPrintsAboveTheTableAfterIt) {
 
 TEST(PagedPrintOracle, FitInOnePagePrintsAWidePictureWholeOnOnePage) {
   if (!Has("pdftoppm") || !Has("pdfinfo")) GTEST_SKIP() << "poppler-utils are not installed";
-  // A picture of 900 x 300 px, blue with a green band at its right end, on an A5 page
-  // (529 px of content width between the default margins of 15 px).
-  const std::string svg = httest::TempFile(
-      "wide.svg",
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"900\" height=\"300\"><rect width=\"860\" "
-      "height=\"300\" fill=\"#1e78c8\"/><rect x=\"860\" width=\"40\" height=\"300\" "
-      "fill=\"#1ec81e\"/></svg>");
+  // A picture of 900 x 300 px, blue with a green band at its right end (PNG: both roles draw
+  // it), on an A5 page (529 px of content width between the default margins of 15 px).
+  const std::string png = httest::TempDir() + "wide.png";
+  int made = 0;
+  RunCommand(std::string(httest::Python()) +
+                 " -c \"import struct, sys, zlib\n"
+                 "row = b'\\0' + b'\\x1e\\x78\\xc8' * 860 + b'\\x1e\\xc8\\x1e' * 40\n"
+                 "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + "
+                 "struct.pack('>I', zlib.crc32(t + d))\n"
+                 "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', "
+                 "struct.pack('>IIBBBBB', 900, 300, 8, 2, 0, 0, 0)) + chunk(b'IDAT', "
+                 "zlib.compress(row * 300)) + chunk(b'IEND', b''))\" '" +
+                 png + "'",
+             &made);
+  ASSERT_EQ(made, 0);
   const struct Case {
     const char* Name;
     const char* Doctype;
-    const char* Body;
+    std::string Body;
   } cases[] = {
       {"one line", "", "<p>Одна строка.</p>"},
       {"a wide picture", "<!DOCTYPE html>",
-       "<p>Картинка шире страницы.</p><img src=\"wide.svg\"><p>Конец.</p>"},
+       "<p>Картинка шире страницы.</p><img src=\"wide.png\"><p>Конец.</p>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -253,7 +263,7 @@ TEST(PagedPrintOracle, FitInOnePagePrintsAWidePictureWholeOnOnePage) {
       const std::string out = PrintThrough(road, "fit", html, pdf);
       EXPECT_EQ(httest::PdfInfoPages(RunCommand("pdfinfo '" + pdf + "' 2>&1")), 1) << out;
       EXPECT_EQ(out.find("overflow yes"), std::string::npos) << out;
-      if (svg.empty() || std::string(c.Body).find("img") == std::string::npos) continue;
+      if (c.Body.find("<img") == std::string::npos) continue;
       EXPECT_NE(RunCommand("pdftotext '" + pdf + "' - 2>/dev/null").find("Конец."),
                 std::string::npos);
       // The green band inside the page, left of its right margin.

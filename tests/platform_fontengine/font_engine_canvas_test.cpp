@@ -1,6 +1,6 @@
-// The font-engine canvas measures text as the PDF writer shows it: the advances of the program
-// it embeds, characters the program lacks in the family the font manager falls back on, and a
-// family without a font still measured (never a crash, never a zero width).
+// The font-engine canvas measures text as the PDF writer shows it: the kerned advances of the
+// program it embeds, characters the program lacks in the family the font manager falls back
+// on, and a family without a font still measured (never a crash, never a zero width).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,12 +34,13 @@ TEST(FontEngineCanvas, WidthsAreTheEmbeddedProgramsAdvances) {
   Fonts fonts;
   THtFontEngineFont& f = fonts.Get(u"Arial", 20);
   ASSERT_NE(f.Program(), nullptr);
-  // "AV" kerns in Liberation Sans; the PDF writer shows the glyphs at their advances.
+  // "AV" kerns in Liberation Sans (GPOS, -152 of 2048 units, as HarfBuzz sets it); the PDF
+  // writer shows the glyphs at their kerned advances.
   THtLayout layout;
   ASSERT_TRUE(f.Program()->LayoutText(u"AV", 20, layout));
   const double units = f.Program()->GetAdvanceWidth(layout.Glyphs[0].Glyph) +
                        f.Program()->GetAdvanceWidth(layout.Glyphs[1].Glyph);
-  EXPECT_FLOAT_EQ(Width(f, u"AV"), float(units * 20 / f.Program()->UnitsPerEm()));
+  EXPECT_FLOAT_EQ(Width(f, u"AV"), float((units - 152) * 20 / f.Program()->UnitsPerEm()));
   EXPECT_FLOAT_EQ(Width(f, u"AV", 1.5f), Width(f, u"AV") + 3);
   // Sub-ranges, the cached widths and a range past the end.
   EXPECT_FLOAT_EQ(CanvasFontEngineClass().MeasureString(u"xAVx", &f, {}, 1, 2, 2), Width(f, u"AV"));
