@@ -649,6 +649,27 @@ TEST_P(DocumentPagesTest, RunningHeaderAndFooterOnEveryPage) {
   EXPECT_EQ(d->PageMargins.Bottom, 20);
 }
 
+// Printed pages keep the screen's layers: a running header, a footer and a footnote are drawn
+// on their own, so the positioned boxes inside them print with them, on every page.
+TEST_P(DocumentPagesTest, PositionedBoxesInRunningElementsAndNotesPrint) {
+  auto d = Doc(String(u"<div style=\"position:running(heading);height:30px\">Head<span "
+                      u"style=\"position:absolute;left:40px;top:0\">HStamp</span></div>"
+                      u"<div style=\"position:running(footer)\">Foot<span style=\"position:"
+                      u"relative;z-index:3\">FStamp</span></div><p>text<span style=\"float:"
+                      u"footnote\">Note<b style=\"position:relative\">NStamp</b></span></p>") +
+                   kFive,
+               u"@page {size: 100px 160px; margin: 15px} p {margin: 0}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_GE(d->Surface().PageCount(), 2);
+  for (int32_t p = 0; p < d->Surface().PageCount(); ++p) {
+    SCOPED_TRACE(p);
+    const std::string t = PageText(*d, p);
+    EXPECT_NE(t.find("HStamp"), std::string::npos) << t;
+    EXPECT_NE(t.find("FStamp"), std::string::npos) << t;
+  }
+  EXPECT_NE(PageText(*d, 0).find("NStamp"), std::string::npos) << PageText(*d, 0);
+}
+
 TEST_P(DocumentPagesTest, LaterOfTwoHeadingsWinsAndTallerThanMarginRaisesIt) {
   auto d =
       Doc(u"<div style=\"position:running(heading);height:20px\">H1</div>"

@@ -823,7 +823,8 @@ void TElement::UpdateStackingContext() {
       s->Declares(TCSSProperty::cspOpacity) || s->Declares(TCSSProperty::cspTransform) ||
       s->Declares(TCSSProperty::cspZIndex) || pos == TElementPosition::epAbsolute ||
       pos == TElementPosition::epFixed || container == this || IsReplacedElement() ||
-      (doc && doc->Body() == this) || !Parent() || (paged && pos == TElementPosition::epRunning);
+      (doc && doc->Body() == this) || !Parent() ||
+      (paged && (pos == TElementPosition::epRunning || fl == TFloat::fFootNote));
   if (stacking) {
     EnsureZIndexes().push_back(0);
     Flags.include(EF::efStackingContext);
