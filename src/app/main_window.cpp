@@ -266,6 +266,8 @@ void TForm4::BuildPrintTab() {
   HtmlEditor1->setObjectName(QStringLiteral("HtmlEditor1"));
   HtmlEditor1->SetStyles(u"body{font-family:Arial;font-size:9pt}");
   HtmlEditor1->SetHTML(u"<p>&nbsp;</p>");
+  // Misspelt words are marked and corrected where the program has a speller.
+  HtmlEditor1->SetSpellChecking(SpellCheckerService != nullptr);
   HtmlEditor1->OnChange = [this](ReflectObject) { Guard([this] { NameEditChangeTracking(); }); };
   mid->addWidget(HtmlEditor1, 5, 0, 1, 4);
   mid->setRowStretch(5, 1);

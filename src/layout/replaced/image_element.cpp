@@ -110,7 +110,9 @@ void TImageElement::EmbedPicture() {
       break;
   }
   InlinePrefix = String(u"data:image/") + word + u";base64,";
-  SetUrl(InlinePrefix + BytesToBase64(*data));
+  // One line: line breaks inside an attribute value are whitespace a reader
+  // must skip, and they turn into spaces in XML attributes (a label's text).
+  SetUrl(InlinePrefix + BytesToBase64NoWrap(*data));
 }
 
 void TImageElement::ParseAttribute(StringView Param, StringView Value) {
@@ -589,7 +591,7 @@ class TEmbeddedSource {
     if (E.InlinePrefix.empty() || !E.HI) return;
     const TBytes bytes = E.HI->GetBytes();
     if (bytes.empty()) return;
-    E.SetAttr(u"src", E.InlinePrefix + BytesToBase64(bytes));
+    E.SetAttr(u"src", E.InlinePrefix + BytesToBase64NoWrap(bytes));
     FSet = true;
   }
   ~TEmbeddedSource() {
