@@ -6,8 +6,8 @@
 #include "core/base/string.h"
 #include "core/html/html_node.h"
 #include "reports/barcodes/barcode.h"
-#include "reports/qrcodes/qrcode.h"
 #include "reports/document/report_elements.h"
+#include "reports/qrcodes/qrcode.h"
 
 namespace {
 

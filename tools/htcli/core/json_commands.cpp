@@ -3,8 +3,8 @@
 
 #include "command.h"
 #include "core/encoding/codepage.h"
-#include "core/encoding/text_input.h"
 #include "core/encoding/json_escape.h"
+#include "core/encoding/text_input.h"
 #include "core/xml_json/json_tokenizer.h"
 
 namespace {

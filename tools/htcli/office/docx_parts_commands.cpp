@@ -8,8 +8,8 @@
 #include "core/base/exception.h"
 #include "core/html/html_encode.h"
 #include "core/xml_json/xml_node.h"
-#include "office/ooxml/docx_parts.h"
 #include "office/office_converters.h"
+#include "office/ooxml/docx_parts.h"
 #include "office/ooxml/oo_shape.h"
 
 namespace {

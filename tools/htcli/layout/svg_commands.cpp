@@ -14,9 +14,9 @@
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "layout/svg/svg_element.h"
+#include "layout_documents.h"
 #include "platform/qt/qt_canvas.h"
 #include "qt_app.h"
-#include "layout_documents.h"
 
 namespace {
 

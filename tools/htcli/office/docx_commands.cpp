@@ -11,8 +11,8 @@
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
 #include "imaging/image_converter.h"
-#include "office/ooxml/docx_document.h"
 #include "office/office_converters.h"
+#include "office/ooxml/docx_document.h"
 #include "qt_app.h"
 
 namespace {
