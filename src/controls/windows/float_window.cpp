@@ -89,6 +89,10 @@ THtFloatWindow::~THtFloatWindow() {
   for (QPointer<THtFloatForm>& old : FOldForms) delete old.data();
 }
 
+THtPanel* THtFloatWindow::Panel() const {
+  return P.data();
+}
+
 int32_t THtFloatWindow::Scale(double V) const {
   if (!std::isfinite(V)) return 0;
   return MulDiv(int32_t(std::clamp(std::ceil(V), -1.0e8, 1.0e8)), FDPI, 96);

@@ -96,7 +96,7 @@ class THtFloatWindow : public QObject {
   int32_t Scale(double V) const;
 
   THtFloatForm* Form() const { return F.data(); }
-  THtPanel* Panel() const { return P.data(); }
+  THtPanel* Panel() const;
   // The timers' steps.
   void DelayTimerStep();
   void FadeTimerStep();
