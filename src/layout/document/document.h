@@ -80,6 +80,10 @@ class THtDocument : public TElement {
   bool CalcStyle();
   using TElement::CalcStyle;
   void RecalcStyles();
+  // Every element whose presentational attributes (bgcolor, width, align, face,
+  // ...) gave it CSS gets that CSS in its style attribute (after the style it
+  // had and ";"), and loses those attributes.
+  void ConvertAttributesToStyle();
   // Head element, created (first child of "html", else of the document) when
   // there is none.
   TElement* Head();
