@@ -461,6 +461,11 @@ class THtDocument : public TElement {
   // instead of drawing.
   String ResizeHintText() const;
   void DrawResizeHint();
+  // With TouchEnabled and a selection: the handle of the selection's start
+  // (left) and of its end (right) at their caret points, each with the
+  // magnifier while it is being dragged (TouchMarkerTracking); their places go
+  // to the selection (LeftPoint, RightPoint), where a press finds them.
+  void DrawTouchMarkers();
   std::function<void(TElement* Sender)> OnShowResizeHint;
 
   // --- lookups and form values (document_lookup.cpp); walks in document order
@@ -827,6 +832,9 @@ class THtDocument : public TElement {
   TElement* ChildByTag(StringView Tag) const;
 
   void DrawBlendedSelection();
+  // After the tree of a paint: the resize hint of an element being resized (on
+  // screen) and the touch selection markers, in the tree's coordinates.
+  void DrawOverlays(THtCanvas& ASurface);
   // Draws the element tree on the surface (state saved and restored around it).
   void DrawTree(THtCanvas& ASurface);
   // The body's own opaque background clears the view, so the default one need not.
