@@ -212,6 +212,9 @@ void THtPanelCore::CreateDocument() {
   d.OnElementResizeEnd = [this](TElement* E) {
     if (OnElementResizeEnd) OnElementResizeEnd(E);
   };
+  d.AfterTableColumnMoved = [this](TElement* Table, int32_t OldIndex, int32_t NewIndex) {
+    if (AfterTableColumnMoved) AfterTableColumnMoved(Table, OldIndex, NewIndex);
+  };
   d.LazyImageLoading = LazyImageLoading;
   d.BackgroundImageLoading = BackgroundImageLoading;
   d.TouchEnabled = FTouchEnabled;

@@ -138,6 +138,8 @@ class THtPanelCore : public THtDocumentPanel {
   TElementNotifyEvent OnURLEnter, OnURLExit, OnElementEnter, OnElementExit, OnElementClick;
   std::function<void(TElement* Sender, float X, float Y)> OnElementDragEnd;
   TElementNotifyEvent OnElementResizeEnd;
+  // A table of the document had a column moved (its old and new index).
+  std::function<void(TElement* Table, int32_t OldIndex, int32_t NewIndex)> AfterTableColumnMoved;
   decltype(THtDocument::OnCreateControl) OnCreateControl;
   decltype(THtDocument::AfterControlCreated) AfterControlCreated;
 

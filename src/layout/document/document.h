@@ -418,6 +418,8 @@ class THtDocument : public TElement {
   void* CursorHost = nullptr;
   bool TouchEnabled = false;
   std::function<void(TElement* Sender)> OnElementResizeEnd;
+  // A table's column moved from OldIndex to NewIndex (TTableElement::MoveColumn).
+  std::function<void(TElement* Table, int32_t OldIndex, int32_t NewIndex)> AfterTableColumnMoved;
   // Entry points running (an entry point called from another, or from a handler).
   int32_t MouseStepDepth = 0;
   // Elements a caller holds across code that may free them (script handlers):
