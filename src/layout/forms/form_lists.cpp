@@ -147,18 +147,23 @@ void TSelectElement::SetInnerHTML(String Value) {
 }
 
 void TSelectElement::AddString(StringView AName, StringView AKey) {
-  const String key(AKey.empty() ? AName : AKey);
   OptionTexts.emplace_back(AName);
-  OptionValues.push_back(key);
+  // The list's value falls back to the text; the option says what it was given.
+  OptionValues.emplace_back(AKey.empty() ? AName : AKey);
   // A text added by the program is markup of its own.
   ItemHtml.emplace_back(AName);
   if (FControl) FControl->SetItems(OptionTexts);
   THtDocument* d = Document();
   if (!d) return;
   std::unique_ptr<TElement> option = d->CreateElement(u"option");
-  option->SetAttr(u"value", key);
+  option->SetAttr(u"value", AKey);
   option->SetInnerText(AName);
   AppendChild(option.release());
+}
+
+void TSelectElement::ScrolltoBottom() {
+  if (IsComboBox || !FControl || OptionTexts.empty()) return;
+  FControl->SetItemIndex(int32_t(OptionTexts.size()) - 1);
 }
 
 bool TSelectElement::CalcStyle(TCSSStyleSheet& Styles) {
