@@ -70,9 +70,12 @@ String CharsetOf(const THtDocument& Doc) {
 // document without "html" is written inside "<html>" and "</html>", after its
 // processing instructions (a document type declaration after "<html>" would put
 // browsers in quirks mode).
-String WriteDocument(THtDocument& Doc, int32_t Spaces, bool Wrap = false) {
+// Numbered: for a copy that numbers every character beyond ASCII, text keeps its
+// characters (no named references).
+String WriteDocument(THtDocument& Doc, int32_t Spaces, bool Wrap = false, bool Numbered = false) {
   TFastString FS(65535);
   FS.Charset = CharsetOf(Doc);
+  FS.KeepCharacters = Numbered;
   for (const String& pi : Doc.ProcessingInstructins()) FS.Add(pi).Add2Char(u'\r', u'\n');
   Wrap = Wrap && NeedsHtmlWrapper(Doc);
   if (Wrap) FS.Add(u"<html>");
@@ -100,9 +103,9 @@ String WriteDocument(THtDocument& Doc, int32_t Spaces, bool Wrap = false) {
 
 // The text a saver writes: the document serialised in Encoding (restyled first
 // when Changed), wrapped when Wrap and needed.
-String SavedText(THtDocument& Doc, bool Wrap) {
+String SavedText(THtDocument& Doc, bool Wrap, bool Numbered = false) {
   if (Doc.Changed) Doc.RecalcStyles();
-  return WriteDocument(Doc, -1, Wrap);
+  return WriteDocument(Doc, -1, Wrap, Numbered);
 }
 
 std::string Utf16LEBytes(StringView Text) {
@@ -324,14 +327,14 @@ void THtDocument::SaveToFileANSIEncoded(StringView FileName) {
   TEncodingRestore restore(*this);
   Encoding = THtmlEncoding::heANSI;
   if (Codepage == 0) Codepage = uint32_t(AnsiCodePage());
-  SaveBytesAtomically(FileName, NcrBytes(SavedText(*this, true)));
+  SaveBytesAtomically(FileName, NcrBytes(SavedText(*this, true, true)));
 }
 
 void THtDocument::SaveToStreamANSIEncoded(std::ostream& AStream) {
   TEncodingRestore restore(*this);
   Encoding = THtmlEncoding::heANSI;
   if (Codepage == 0) Codepage = uint32_t(AnsiCodePage());
-  const std::string bytes = NcrBytes(SavedText(*this, false));
+  const std::string bytes = NcrBytes(SavedText(*this, false, true));
   if (!AStream.write(bytes.data(), std::streamsize(bytes.size())))
     throw EWriteError(u"Stream write error");
 }
