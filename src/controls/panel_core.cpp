@@ -199,6 +199,7 @@ void THtPanelCore::CreateDocument() {
   d.OnSizeChanged = [this](THtDocument*) { DocumentSizeChanged(); };
   d.OnClick = [this](TElement* E) { AddClickedElement(E); };
   d.CurrentFile = CurrentFile();
+  d.TagObject = TagObject;
   if (FStyles.Count() > 0) d.ParseStyles(FStyles.Text());
   if (FScript.Count() > 0)
     if (THtScriptAdapter* a = d.EnsureScriptAdapter()) a->AddScript(FScript.Text(), u"passcript");

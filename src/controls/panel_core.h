@@ -131,6 +131,9 @@ class THtPanelCore : public THtDocumentPanel {
   bool fDisableKeyboard = false;
   bool FTouchEnabled = false;
   bool fEditorMode = false;
+  // A free reference of the host's (not owned): every document the panel
+  // builds carries it as its TagObject, so its handlers find the host's data.
+  void* TagObject = nullptr;
 
   // --- events
   // (OnUrlClick, OnElementClickEx, OnGetImageObject, OnMouseWheel and the
