@@ -381,6 +381,8 @@ bool TStyledHTMLNode::CanCollapseMargin(int32_t Side) const {
   // formatting context of its own (as beside floats).
   using O = TElementOverflow;
   if (FStyle->OverflowX() != O::eoVisible || FStyle->OverflowY() != O::eoVisible) return false;
+  // So does a flex item.
+  if (IsFlexItem()) return false;
   if (Side == 0) {
     if (FStyle->BorderTopStyle() != TLineStyle::lsNone) return false;
     return !FStyle->MarginTop().GetAuto() && PaddingTop == 0;
@@ -390,6 +392,13 @@ bool TStyledHTMLNode::CanCollapseMargin(int32_t Side) const {
     return !FStyle->MarginBottom().GetAuto() && PaddingBottom == 0;
   }
   return true;
+}
+
+bool TStyledHTMLNode::IsFlexItem() const {
+  if (IsText() || !FStyle || OutofFlow()) return false;
+  const TStyledHTMLNode* p = Parent();
+  const TBaseElementStyle* ps = p ? p->BaseStyle() : nullptr;
+  return ps && (ps->Display() == D::dsFlex || ps->Display() == D::dsInlineFlex);
 }
 
 bool TStyledHTMLNode::BlockMarginSet(int32_t Side) const {

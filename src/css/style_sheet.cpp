@@ -319,6 +319,29 @@ void TCSSStyleSheet::ParseValues(StringView S, int32_t SetWeight) {
   if (!sec->Values.empty() || sec->HasCalcValues()) FSections.push_back(std::move(sec));
 }
 
+void TCSSStyleSheet::ParsePresentationalValues(StringView S) {
+  if (BlankString(S)) return;
+  TCSSParser p(S, true);
+  p.Section = std::make_unique<TCSSSection>();
+  p.ParseDeclarations();
+  std::shared_ptr<TCSSSection> sec(p.Section.release());
+  sec->MediaSet = DefaultMediaSet();
+  sec->URL = URL;
+  sec->Compile();
+  if (sec->Values.empty() && !sec->HasCalcValues()) return;
+  auto star = std::make_unique<TCSSSelector>();
+  star->Tag.assign(1, u'*');
+  star->Universal = true;
+  star->Compile();
+  TCSSSelector* raw = star.get();
+  sec->AddSelector(std::move(star));
+  raw->Specificity = 0;
+  // The default sheet's rules are numbered from 0, an author sheet's from 10000.
+  raw->Order = 9999;
+  IndexSelector(raw);
+  FSections.push_back(std::move(sec));
+}
+
 void TCSSStyleSheet::Assign(const TCSSStyleSheet& Source) {
   for (const auto& sec : Source.FSections) {
     for (const auto& s : sec->Selectors) IndexSelector(s.get());
@@ -528,11 +551,12 @@ int32_t TCSSStyleSheet::GetElementSelectors(const TStyledHTMLNode* E, TCSSWeight
 
 void TCSSStyleSheet::GetAllSelectors(TCSSWeightList& WL) const {
   const TCSSSelectorList* l = Main.TagMap->Find(u"*");
-  if (!l || l->Items.empty()) return;
-  const TCSSSelector* F = l->Items.front();
-  for (const TCSSValue& v : F->Section->CompiledValues)
-    if (!v.Vendor && v.Prop() != TCSSProperty::cspUnknown)
-      WL.AddValue(uint32_t(F->Specificity), F->Order, &v);
+  if (!l) return;
+  // (An element's own sheet: its style attribute's rule and its presentational one.)
+  for (const TCSSSelector* F : l->Items)
+    for (const TCSSValue& v : F->Section->CompiledValues)
+      if (!v.Vendor && v.Prop() != TCSSProperty::cspUnknown)
+        WL.AddValue(uint32_t(F->Specificity), F->Order, &v);
 }
 
 void TCSSStyleSheet::GetElementPseudoClasses(const TStyledHTMLNode* E, TCSSPseudo& APseudo) const {

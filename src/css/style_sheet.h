@@ -137,6 +137,11 @@ class TCSSStyleSheet {
   void Parse(StringView S, int32_t SetWeight = -1, bool Custom = false);
   // Parses a style attribute's declarations as one rule with the selector "*".
   void ParseValues(StringView S, int32_t SetWeight);
+  // Parses the declarations an element's presentational attributes stand for
+  // (width=, bgcolor=, align= ...) as one rule "*" of no specificity that
+  // sorts after the default sheet's rules and before every author rule: the
+  // weakest author rule beats them.
+  void ParsePresentationalValues(StringView S);
   // Files the rules of Source too (shared, not copied).
   void Assign(const TCSSStyleSheet& Source);
   void Clear();

@@ -331,7 +331,7 @@ void TStyledHTMLNode::AddVirtualCSS2(StringView CSSName, StringView CSSValue) {
   const String decl = String(CSSName) + u":" + String(CSSValue) + u";";
   virtualStyle += decl;
   if (SelfStyleSheet()) {
-    AddCSS(decl, false, kInlineWeight);
+    AddPresentationalCSS(decl);
   } else {
     Flags.exclude(TElementFlag::efSelfStyleProcessed);
     StyleChanged(true);
@@ -352,11 +352,18 @@ void TStyledHTMLNode::AddVirtualCSS(StringView Css) {
   virtualStyle += Css;
   if (!virtualStyle.ends_with(u";")) virtualStyle += u';';
   if (SelfStyleSheet()) {
-    AddCSS(Css, false, 0);
+    AddPresentationalCSS(Css);
   } else {
     Flags.exclude(TElementFlag::efSelfStyleProcessed);
     StyleChanged(true);
   }
+}
+
+void TStyledHTMLNode::AddPresentationalCSS(StringView Css) {
+  ForgetDeclarations();
+  UniqueSelfStyle();
+  SelfStyleSheet()->ParsePresentationalValues(Css);
+  StyleChanged(true);
 }
 
 void TStyledHTMLNode::ForgetDeclarations() {
@@ -380,8 +387,7 @@ void TStyledHTMLNode::AddCSS(StringView Css, bool UpdateStyleAttr, uint32_t AWei
     Flags.include(TElementFlag::efSelfStyleProcessed);
     const String self = SelfStyle();
     if (!self.empty()) SelfStyleSheet()->Parse(u"*{" + self + u"}", int32_t(kInlineWeight));
-    if (!VirtualSelfStyle().empty())
-      SelfStyleSheet()->Parse(u"*{" + VirtualSelfStyle() + u"}", int32_t(kInlineWeight));
+    SelfStyleSheet()->ParsePresentationalValues(VirtualSelfStyle());
   }
   SelfStyleSheet()->Parse(u"*{" + String(Css) + u"}",
                         int32_t(AWeight == 0 ? kInlineWeight : AWeight));
@@ -429,8 +435,7 @@ void TStyledHTMLNode::UniqueSelfStyle() {
   auto fresh = std::make_shared<TCSSStyleSheet>();
   const String self = SelfStyle();
   if (!self.empty()) fresh->Parse(u"*{" + self + u"}", int32_t(kInlineWeight));
-  if (!VirtualSelfStyle().empty())
-    fresh->Parse(u"*{" + VirtualSelfStyle() + u"}", int32_t(kInlineWeight));
+  fresh->ParsePresentationalValues(VirtualSelfStyle());
   SelfStyleSheet()->RefCounter.fetch_sub(1);
   SetSelfStyleSheet(std::move(fresh));
 }
@@ -449,7 +454,7 @@ void TStyledHTMLNode::SettleSelfStyleSheet() {
   const String self = SelfStyle();
   if (!VirtualSelfStyle().empty() || !self.empty()) {
     SetSelfStyleSheet(std::make_shared<TCSSStyleSheet>());
-    SelfStyleSheet()->ParseValues(VirtualSelfStyle(), int32_t(kInlineWeight));
+    SelfStyleSheet()->ParsePresentationalValues(VirtualSelfStyle());
     SelfStyleSheet()->ParseValues(self, int32_t(kInlineWeight));
   }
   Flags.include(TElementFlag::efSelfStyleProcessed);
@@ -706,7 +711,7 @@ bool TStyledHTMLNode::IsBlockContainer() const {
   }
   return Positioned(FStyle.get(), false) || FStyle->Float() != TFloat::fNone ||
          FStyle->OverflowX() != TElementOverflow::eoVisible ||
-         FStyle->OverflowY() != TElementOverflow::eoVisible;
+         FStyle->OverflowY() != TElementOverflow::eoVisible || IsFlexItem();
 }
 
 bool TStyledHTMLNode::IsAbsoluteContainer() const {

@@ -135,6 +135,8 @@ class TStyledHTMLNode : public THtmlNode {
   void CSS(StringView Value) override;
   void AddVirtualCSS(StringView Css);
   void AddVirtualCSS2(StringView CSSName, StringView CSSValue);
+  // Files presentational declarations in the own sheet (after a change of them).
+  void AddPresentationalCSS(StringView Css);
   void AddCSS(StringView Css, bool UpdateStyleAttr, uint32_t AWeight);
   void ClearCSS(StringView PropName, bool UpdateStyleAttr);
   void AddCSSRecursive(StringView Css, bool UpdateStyleAttr);
@@ -287,6 +289,8 @@ class TStyledHTMLNode : public THtmlNode {
   // Side 0 top, 2 bottom (CanCollapseMargin); 0 top, 1 right, 2 bottom, 3 left
   // (BlockMarginSet).
   bool CanCollapseMargin(int32_t Side) const;
+  // An in-flow child of a flex container (a formatting context of its own).
+  bool IsFlexItem() const;
   bool BlockMarginSet(int32_t Side) const;
   // Which sizes the element's own style fixes and which its container's size
   // makes definite.

@@ -41,6 +41,17 @@ TEST(Cascade, Precedence) {
   EXPECT_EQ(ColorOf(u"<div style='color:red'><span id=s>", u"", u"s"), kRed);
 }
 
+TEST(Cascade, PresentationalAttributesAreTheWeakestAuthorRules) {
+  // A presentational attribute beats the built-in sheet, every author rule
+  // beats it (a bare "*" too), and so does a style attribute.
+  const StringView html = u"<font id=f color=red>x</font>";
+  EXPECT_EQ(ColorOf(html, u"", u"f"), kRed);
+  EXPECT_EQ(ColorOf(html, u"font{color:blue}", u"f"), kBlue);
+  EXPECT_EQ(ColorOf(html, u"*{color:green}", u"f"), kGreen);
+  EXPECT_EQ(ColorOf(u"<font id=f color=red style='color:green'>x</font>", u"", u"f"), kGreen);
+  EXPECT_EQ(ColorOf(u"<mark id=m bgcolor=red color=blue>", u"", u"m"), kBlue);
+}
+
 TEST(Cascade, Media) {
   const StringView html = u"<p id=p>";
   EXPECT_EQ(ColorOf(html, u"@media print{p{color:red}}", u"p"), kBlack);

@@ -82,4 +82,25 @@ TEST(TablePrintOracle, LongTableRepeatsItsHeaderOnEveryA4Page) {
   EXPECT_EQ(next, 120);
 }
 
+// A footer group written before the body (as the old rules wanted it) is printed
+// after the body rows, the header group first.
+TEST(TablePrintOracle, FooterWrittenBeforeTheBodyPrintsAfterIt) {
+  for (const char* tool : {"pdfinfo", "pdftotext"})
+    if (!Has(tool)) GTEST_SKIP() << tool << " is not installed";
+  const std::string html = httest::TempFile(
+      "footer_first.html",
+      "<html><head><style>@page {size: A6}</style></head><body><p>before</p>"
+      "<table border=1><tfoot><tr><td>Total</td><td>7</td></tr></tfoot>"
+      "<thead><tr><th>Item</th><th>Qty</th></tr></thead><tbody><tr><td>Mug</td><td>2</td></tr>"
+      "<tr><td>Tray</td><td>5</td></tr></tbody></table><p>after</p></body></html>");
+  const std::string pdf = httest::TempDir() + "footer_first.pdf";
+  int status = 0;
+  const std::string out =
+      ht::RunInBothRoles(Htcli("print-pdf '" + html + "' '" + pdf + "' 2>/dev/null"), &status);
+  ASSERT_EQ(status, 0) << out;
+  std::string text;
+  for (const std::string& w : PageWords(pdf, 1)) text += w + " ";
+  EXPECT_EQ(text, "before Item Qty Mug 2 Tray 5 Total 7 after ") << out;
+}
+
 }  // namespace

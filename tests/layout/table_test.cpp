@@ -469,28 +469,34 @@ TEST_P(TableTest, CollapsedBordersHaveNoSpacing) {
       u"</td></table>");
   TTableElement* t = Table();
   EXPECT_TRUE(t->BorderCollapsed);
-  // The cells share their borders: b starts one border width before a ends... within a half.
-  EXPECT_LT(Cell(u"b")->OuterRect.Left, Cell(u"a")->OuterRect.Right);
+  // The cells meet on their shared grid line, each holding half of the border there.
+  EXPECT_FLOAT_EQ(Cell(u"b")->OuterRect.Left, Cell(u"a")->OuterRect.Right);
+  EXPECT_FLOAT_EQ(Cell(u"a")->BorderRight, 1);
+  EXPECT_FLOAT_EQ(Cell(u"b")->BorderLeft, 1);
 }
 
-TEST_P(TableTest, TheFirstRowOfAFramedCollapsedTableSitsUnderTheTablesTopBorder) {
-  // Cells above the first row reach up by half of the table's top border, the
-  // row's widest cell top border and their own.
+TEST_P(TableTest, CollapsedCellsTakeHalfOfTheWidestBorderOnTheirGridLines) {
+  // The widest border on a grid line wins; the boxes on either side take half
+  // of it, the table half of the widest along each of its edges (with or
+  // without a frame of its own), and the cells start on the grid lines.
   struct Case {
     const char16_t* Table;
-    float A, B, C;
+    float TableTop, A, B, C;
   } cases[] = {
-      {u"border:4px solid", -(2 + 4 + 6) / 2.0f, -(6 + 4 + 6) / 2.0f, -1},
-      {u"border:0", -1, -3, -1},  // no frame: their own half only
+      {u"border:4px solid", 3, 2, 3, 1},
+      {u"border:0", 3, 1, 3, 1},
   };
   for (const Case& c : cases) {
     Layout(String(u"<table style=\"border-collapse:collapse;") + c.Table +
            u"\"><tr><td id=a style=\"border-top:2px solid\">a</td><td id=b "
            u"style=\"border-top:6px solid\">b</td></tr><tr><td id=c style=\"border-top:2px "
            u"solid\">c</td><td>d</td></tr></table>");
-    EXPECT_FLOAT_EQ(Cell(u"a")->OuterRect.Top, c.A) << httest::U8(c.Table);
-    EXPECT_FLOAT_EQ(Cell(u"b")->OuterRect.Top, c.B) << httest::U8(c.Table);
-    EXPECT_FLOAT_EQ(Cell(u"c")->OuterRect.Top, c.C) << httest::U8(c.Table);
+    EXPECT_FLOAT_EQ(Table()->BorderTop, c.TableTop) << httest::U8(c.Table);
+    EXPECT_FLOAT_EQ(Cell(u"a")->BorderTop, c.A) << httest::U8(c.Table);
+    EXPECT_FLOAT_EQ(Cell(u"b")->BorderTop, c.B) << httest::U8(c.Table);
+    EXPECT_FLOAT_EQ(Cell(u"c")->BorderTop, c.C) << httest::U8(c.Table);
+    for (const char16_t* id : {u"a", u"b", u"c"})
+      EXPECT_FLOAT_EQ(Cell(id)->OuterRect.Top, 0) << httest::U8(c.Table) << httest::U8(id);
   }
 }
 
@@ -510,9 +516,21 @@ String Blocks(int N) {
   return s;
 }
 
-// Columns whose max-content widths together exceed the room: the left one gives
-// up its room first, down to its minimum, then the next.
-TEST_P(TableTest, TooWideShrinksTheLeftColumnFirst) {
+// A column is as wide as the widest width its cells declare, as in browsers
+// (not the first one met), paddings and borders included.
+TEST_P(TableTest, TheWidestDeclaredCellWidthSetsTheColumn) {
+  Layout(
+      u"<table style=\"border-spacing:0\"><tr><td id=a style=\"width:50px;padding:0\">a</td>"
+      u"<td style=\"padding:0\">b</td></tr><tr><td style=\"width:50px;padding:0;border:4px "
+      u"solid\">c</td><td style=\"width:30px;padding:0\">d</td></tr></table>");
+  TTableColumns& c = *Table()->Columns;
+  EXPECT_FLOAT_EQ(c.Pixels(0), 58);
+  EXPECT_FLOAT_EQ(Cell(u"a")->CalcWidth(), 58);
+}
+
+// Columns whose max-content widths together exceed the room: each moves the
+// same fraction of the way from its minimum to its maximum, as in browsers.
+TEST_P(TableTest, TooWideColumnsMoveTheSameFractionFromMinimumToMaximum) {
   Layout(u"<table style=\"border-spacing:0\"><tr><td style=\"padding:0\">" + Blocks(6) +
              u"<td style=\"padding:0\">" + Blocks(18) + u"</table>",
          200);
@@ -520,8 +538,12 @@ TEST_P(TableTest, TooWideShrinksTheLeftColumnFirst) {
   ASSERT_GT(c.Cols[0].MaxContentWidth, 90);
   ASSERT_GT(c.Cols[1].MaxContentWidth, 280);
   EXPECT_FLOAT_EQ(c.Cols[0].MinWidth, 16);
-  EXPECT_FLOAT_EQ(c.Pixels(0), 16);
-  EXPECT_FLOAT_EQ(c.Pixels(1), 184);
+  EXPECT_FLOAT_EQ(c.Cols[1].MinWidth, 16);
+  const float f0 = (c.Pixels(0) - 16) / (c.Cols[0].MaxContentWidth - 16);
+  const float f1 = (c.Pixels(1) - 16) / (c.Cols[1].MaxContentWidth - 16);
+  EXPECT_NEAR(f0, f1, 1e-4);
+  EXPECT_GT(c.Pixels(0), 16);
+  EXPECT_NEAR(c.Pixels(0) + c.Pixels(1), 200, 1e-3);
   EXPECT_FLOAT_EQ(Table()->InnerWidth, 200);
 }
 
@@ -616,13 +638,16 @@ TEST_P(TableTest, TableHeightSharedEquallyByShortRows) {
     EXPECT_FLOAT_EQ(ById(id)->CalcHeight(), 100) << httest::U8(id);
 }
 
-// In a collapsed table the first cell reaches left over half of its own left
-// border and half of the table's.
-TEST_P(TableTest, CollapsedFirstCellMovesLeftByHalfTheLeftBorders) {
+// In a collapsed table the first cell starts on the table's first grid line:
+// the table holds half of the widest border on its left edge, the cell the
+// other half.
+TEST_P(TableTest, CollapsedFirstCellStartsOnTheGridLine) {
   Layout(
       u"<table style=\"border-collapse:collapse;border:6px solid\"><tr><td id=a "
       u"style=\"border-left:4px solid;padding:0\">a<td id=b style=\"padding:0\">b</table>");
-  EXPECT_FLOAT_EQ(Cell(u"a")->OuterRect.Left, -(4 + 6) / 2.0f);
+  EXPECT_FLOAT_EQ(Cell(u"a")->OuterRect.Left, 0);
+  EXPECT_FLOAT_EQ(Cell(u"a")->BorderLeft, 3);
+  EXPECT_FLOAT_EQ(Table()->BorderLeft, 3);
 }
 
 // White space between cells and rows takes no room.

@@ -81,6 +81,16 @@ TEST_F(MathHtmlElement, IntrinsicSizeIsTheRoundedFormula) {
   EXPECT_FLOAT_EQ(m->InnerHeight, 35);
 }
 
+TEST_F(MathHtmlElement, BoxHoldsItsBordersAndPaddingsOnAllSides) {
+  // As a picture's: the formula is an atomic box, also inline.
+  Load(u"<p><math style=\"border:5px solid;padding:2px\"><mi>a</mi></math></p>");
+  THtMathElement* m = First();
+  ASSERT_TRUE(m);
+  EXPECT_FLOAT_EQ(m->CalcWidth(), m->InnerWidth + 14);
+  EXPECT_FLOAT_EQ(m->CalcHeight(), m->InnerHeight + 14);
+  EXPECT_GT(m->InnerHeight, 0);
+}
+
 TEST_F(MathHtmlElement, NewInnerHtmlChangesTheSizeAtTheNextLayout) {
   Load(u"<math><mi>a</mi></math>");
   THtMathElement* m = First();

@@ -383,7 +383,7 @@ void TElement::BuildSelfStyleSheet() {
     SetSelfStyleSheet(std::move(sheet));
   } else {
     SetSelfStyleSheet(std::make_shared<TCSSStyleSheet>());
-    SelfStyleSheet()->ParseValues(VirtualSelfStyle(), kInlineWeight);
+    SelfStyleSheet()->ParsePresentationalValues(VirtualSelfStyle());
     SelfStyleSheet()->ParseValues(self, kInlineWeight);
   }
   Flags.include(EF::efSelfStyleProcessed);

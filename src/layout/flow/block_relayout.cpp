@@ -67,7 +67,7 @@ bool GrowsWithContent(const TElement* E) {
   if (!s || s->Declares(TCSSProperty::cspMinHeight) || s->Declares(TCSSProperty::cspMaxHeight))
     return false;
   if (!E->Parent()) return true;
-  return OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem}) && PlainStyle(E) && !IsFlexItem(E) &&
+  return OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem}) && PlainStyle(E) && !ht::IsFlexItem(E) &&
          E->ColumnCount() <= 1;
 }
 
@@ -305,7 +305,8 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
       RestyledByPlace || Flags.contains(EF::efHasOutOfFlowElements) || !Block->SelfFlow)
     return false;
   if (!OneOf(DisplayOf(Block), {D::dsBlock, D::dsListItem}) || !PlainStyle(Block) ||
-      IsFlexItem(Block) || HasFloats(Block) || Block->Flags.contains(EF::efHasOutOfFlowElements))
+      ht::IsFlexItem(Block) || HasFloats(Block) ||
+      Block->Flags.contains(EF::efHasOutOfFlowElements))
     return false;
   // Every container up to the root moves its lines and grows.
   for (TElement* e = Block; e->Parent(); e = e->Parent()) {
@@ -337,7 +338,7 @@ namespace {
 // A block a local layout may place in its container's flow.
 bool PlainBlock(const TElement* E) {
   return E && !E->IsText() && OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem}) && PlainStyle(E) &&
-         !IsFlexItem(E) && !HasFloats(E) && !E->Flags.contains(EF::efHasOutOfFlowElements);
+         !ht::IsFlexItem(E) && !HasFloats(E) && !E->Flags.contains(EF::efHasOutOfFlowElements);
 }
 
 // The content rectangle of Flow again from its runs, as the line pass gathers it.

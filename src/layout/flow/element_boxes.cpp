@@ -40,6 +40,8 @@ bool AvoidsFloats(const TElement* E) {
     return true;
   using O = TElementOverflow;
   if (s->OverflowX() != O::eoVisible || s->OverflowY() != O::eoVisible) return true;
+  // A flex item is a formatting context of its own: it holds its floats.
+  if (ht::IsFlexItem(E)) return true;
   // A block-level picture (an image, a frame, an inline SVG) stands beside the
   // floats, as a table does, never under them.
   if (E->IsImageElement() || E->IsSVGRootElement()) return true;
@@ -100,6 +102,8 @@ bool FirstLineBaseline(const TElement* E, float& Baseline) {
     if (!f->LineHoldsContent(j)) continue;
     const THtLineInfo& l = f->Lines[size_t(j)];
     const TElement* c = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
+    // A block-level picture is no line box.
+    if (c && c->IsReplacedElement()) continue;
     if (c && !c->IsText() && !c->IsReplacedElement() &&
         OneOf(DisplayOf(c),
               {TDisplayStyle::dsBlock, TDisplayStyle::dsListItem, TDisplayStyle::dsFlex})) {
@@ -124,6 +128,8 @@ bool LastLineBaseline(const TElement* E, float& Baseline) {
     if (!f->LineHoldsContent(j)) continue;
     const THtLineInfo& l = f->Lines[size_t(j)];
     const TElement* c = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
+    // A block-level picture is no line box.
+    if (c && c->IsReplacedElement()) continue;
     if (c && !c->IsText() && !c->IsReplacedElement() &&
         OneOf(DisplayOf(c), {TDisplayStyle::dsBlock, TDisplayStyle::dsListItem})) {
       const TBaseElementStyle* st = c->BaseStyle();
@@ -326,7 +332,15 @@ bool TElement::StartReplacedBoxes(TFlow* Flow) {
 void TElement::CalcInlineBoxes(TFlow* Flow) {
   const TBaseElementStyle* s = BaseStyle();
   const float deltaX = InnerDeltaX() + OuterDeltaX();
-  const float deltaY = InnerDeltaY() + OuterDeltaY();
+  // A replaced box is atomic, as high as its margin box, whatever its display
+  // (an inline box of text counts no vertical margins and borders).
+  const bool atomic = IsReplacedElement() && s && s->Display() == TDisplayStyle::dsInline;
+  float atomicY = 0;
+  if (atomic && s->GeneralProps.contains(TCSSGeneralProperty::cgMargin))
+    atomicY += MarginTop + MarginBottom;
+  if (atomic && s->GeneralProps.contains(TCSSGeneralProperty::cgBorder))
+    atomicY += BorderTop + BorderBottom;
+  const float deltaY = InnerDeltaY() + OuterDeltaY() + atomicY;
   float w = 0, h = 0;
   bool ratioHolds = false;
   if (IsReplacedElement() || HasIntrinsicSize(w, h, ratioHolds)) {
@@ -351,7 +365,7 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
       // A border box holds the paddings and the borders the box counts (an
       // inline box counts no vertical ones).
       const bool borders = s->GeneralProps.contains(TCSSGeneralProperty::cgBorder);
-      const bool vertical = borders && s->Display() != TDisplayStyle::dsInline;
+      const bool vertical = borders && (atomic || s->Display() != TDisplayStyle::dsInline);
       const float bx = border ? InnerDeltaX() + (borders ? BorderLeft + BorderRight : 0) : 0;
       const float by = border ? InnerDeltaY() + (vertical ? BorderTop + BorderBottom : 0) : 0;
       if (hasW && hasH) {

@@ -381,6 +381,10 @@ void TFlow::BeforeCalcLayout() {
   FLastInFlowKnown = false;
   while (LastBlock && LastBlock->IsHidden() && LastBlock != FirstBlock)
     LastBlock = LastBlock->PreviousBlock();
+  // White space that ended a line of the last layout may stand inside one now
+  // (a flex item is laid out at several widths): the lines mark it again.
+  for (THtLineBlock* b = FirstBlock; b; b = b == LastBlock ? nullptr : b->NextBlock())
+    if (b->LogicalWidth < 0) b->LogicalWidth = -b->LogicalWidth;
   FirstNonPrintedBlock = FirstBlock;
   FProcessedAhead = -1;
   Line = 0;

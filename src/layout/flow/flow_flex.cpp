@@ -454,7 +454,7 @@ void TFlexPass::BeginPass() {
 
   if (!Column) {
     MainSize = C->InnerWidth;
-    if (IsFlexItem(C)) MainSize = std::max(MainSize, C->MinContentWidth());
+    if (ht::IsFlexItem(C)) MainSize = std::max(MainSize, C->MinContentWidth());
   } else {
     MainSize = DefiniteHeight ? C->InnerHeight : C->MaxHeight();
   }

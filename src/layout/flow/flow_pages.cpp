@@ -375,6 +375,10 @@ void TFlow::BeginPagePass(THtLineBlock* Start) {
     }
   THtDocument* d = Owner->Document();
   if (!d || !d->Paged) {
+    // The floats are placed again: the owner's float map was emptied for this
+    // layout (a box laid out more than once, as a flex item is, at each width).
+    for (THtLineBlock* b = Start; b; b = b == LastBlock ? nullptr : b->NextBlock())
+      if (IsFloatRun(b)) b->Flags.exclude(F::trfProcessed);
     FProcessedAhead = -1;
     return;
   }

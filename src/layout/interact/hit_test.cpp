@@ -469,7 +469,11 @@ void TElement::CollectElementsAt(float X, float Y, int32_t MinZ, bool Outside,
     if (c && c->Flags.contains(EF::efVisible) && c->Flags.contains(EF::efDrawn))
       c->CollectElementsAt(p.X, p.Y, MinZ, Outside || !inside, List, cd);
   }
-  if (s->ZIndex >= MinZ && ContainsPoint(p.X, p.Y, di.CX, di.CY, true, Outside))
+  // (A table's row groups are not listed: their rows and cells are, as browsers
+  // answer.)
+  const bool rowGroup =
+      s->Display() == TDisplayStyle::dsTableRowGroup && Parent() && Parent()->IsTableElement();
+  if (s->ZIndex >= MinZ && !rowGroup && ContainsPoint(p.X, p.Y, di.CX, di.CY, true, Outside))
     List.push_back(this);
 }
 

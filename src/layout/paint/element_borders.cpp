@@ -331,7 +331,10 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
   }
 
   if (!s->BorderPresent() || s->Opacity() <= 0) return;
-  const bool oneStyle = s->BorderOneStyle();
+  // (The box's own widths: a collapsed table cell takes halves of the borders
+  // on its grid lines, which need not be alike.)
+  const bool oneStyle = s->BorderOneStyle() && BorderTop == BorderRight &&
+                        BorderTop == BorderBottom && BorderTop == BorderLeft;
   if (oneStyle && (AlphaOf(s->BorderTopColor()) == 0 || BorderTop == 0)) return;
 
   TBorderPainter bp{*this, *s, c, c.GetPen(0, 1.0f), nullptr};

@@ -72,6 +72,10 @@ bool ViewSpan(THtCanvas& Surface, float& Top, float& Bottom) {
 // A scroll box's content moves up and left by its scroll offsets, for drawing as
 // for hit testing.
 void TElement::ClientToParent(float& X, float& Y) const {
+  // A table's rows are placed in its content box, not in their row group's.
+  if (const TElement* p = Parent();
+      p && p->IsTableElement() && DisplayOf(this) == D::dsTableRowGroup)
+    return;
   X += OuterRect.Left + LeftDelta() - float(OverflowOffsetX());
   Y += OuterRect.Top + TopDelta() + VDelta - float(OverflowOffsetY());
 }

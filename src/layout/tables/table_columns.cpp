@@ -166,7 +166,6 @@ float TTableColumns::ColumnLeft(int32_t Col, int32_t Span) const {
   if (Table->RTL()) {
     const int32_t n = Col + Span - 1;
     float x = float(Count() - n) * sp;
-    if (Table->BorderCollapsed && Table->BorderRight > 0) x += -0.5f + Table->BorderRight / 2;
     for (int32_t i = n + 1; i < Count(); ++i) x += Pixels(i);
     return x;
   }
@@ -197,8 +196,8 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
     if (!s || s->Display() == TDisplayStyle::dsNone) continue;
     if (cell->Col >= Count()) continue;
     TTableColumn& c = Cols[cell->Col];
-    float b = cell->BorderLeft + cell->BorderRight;
-    if (Table->BorderCollapsed) b /= 2;
+    // (Collapsed, the halves of the borders on its grid lines.)
+    const float b = cell->BorderLeft + cell->BorderRight;
     const float p = cell->InnerDeltaX();
     const int32_t n = std::min<int32_t>(cell->ColSpan, Count() - cell->Col);
     if (!(fixedLayout && tableWidthSet))
@@ -218,6 +217,10 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
         c.Auto = true;
       else
         c.Width = {declared, false};
+    } else if (cell->ColSpan == 1 && !c.ColDesc && !c.Width.Percent && !w.Relative()) {
+      // The widest width its cells declare (a later cell with a thicker
+      // border or more padding widens the column too).
+      if (declared > c.Width.Value) c.Width = {declared, false};
     } else if (cell->ColSpan > 1 && c.SpanWidth(n) == 0 && !w.Relative()) {
       TTableColumn::Raise(c.SpanWidths, n, declared);
     }
@@ -335,14 +338,21 @@ void TTableColumns::ShrinkColumns(float Delta, uint32_t Flags) {
 }
 
 void TTableColumns::ShrinkAutoColumns(float Delta) {
-  for (int32_t i = 0; i < Count() && Delta > 0; ++i) {
+  // Every automatic column moves the same fraction of the way from its
+  // preferred width down to its minimum, as browsers share a width between the
+  // two: each gives up in proportion to its room.
+  double room = 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Cols[size_t(i)].Auto) room += std::max(0.0f, WidthPx(i) - Cols[size_t(i)].MinWidth);
+  if (Delta <= 0 || room <= 0) return;
+  const double f = std::min(1.0, double(Delta) / room);
+  for (int32_t i = 0; i < Count(); ++i) {
     if (!Cols[size_t(i)].Auto) continue;
     const float r = WidthPx(i) - Cols[size_t(i)].MinWidth;
-    if (r <= 0) continue;
-    const float g = std::min(Delta, r);
-    SetWidthPx(i, WidthPx(i) - g);
-    Delta -= g;
+    if (r > 0) SetWidthPx(i, WidthPx(i) - float(double(r) * f));
   }
+  for (int32_t i = 0; i < Count(); ++i) EnsureSpanMinWidths(i, cfAll);
+  UpdateFlags();
 }
 
 void TTableColumns::SpreadToAuto(int32_t From, int32_t To, float Amount, float& Spent) {
@@ -629,7 +639,7 @@ void TTableColumns::ResolveColumnWidths(float X) {
     }
   } else if (dd < -0.5) {
     if (FAutoCount > 0) {
-      ShrinkColumns(float(-dd), cfAuto);
+      ShrinkAutoColumns(float(-dd));
       dd = d();
     }
     if (dd < -0.5 && FPercentCount > 0) {

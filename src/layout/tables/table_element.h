@@ -254,6 +254,11 @@ class TTableElement : public TElement {
   void AppendRow(std::vector<TTableRow*>& List, TElement* E);
   void AddColDesc(TElement* Col);
   void DrawTableLayer(const THtDrawInfo& ChildDI, bool LayerMatches);
+  // Collapsed borders: the cells' and the table's border widths on the grid lines.
+  void ResolveCollapsedBorders();
+  // The table's own border (collapsed: each outer border whole).
+  void DrawFrame(const THtDrawInfo& DI);
+  void FillGroupBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
   void FillRowBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
   void DrawPagedTable(const THtDrawInfo& ChildDI, const THtDrawInfo& DI);
   void DrawSpanningCellFromAbove(int32_t Col, const THtDrawInfo& ChildDI);
@@ -346,6 +351,9 @@ class TTableCell : public TElement {
   void ParseAttribute(StringView Name, StringView Value) override;
   THAlign DefaultTextAlign() const override;
   uint32_t DefaultBorderColor() const override;
+  // Collapsed, each border whole, centred on its grid line (the cell's box
+  // holds half of it), so that the two cells beside a line draw it once.
+  void DrawBorder(const THtDrawInfo& DI) override;
   bool CalcStyle(TCSSStyleSheet& Styles) override;
   using TElement::CalcStyle;
   // The table's cell padding and border attribute, for each side that no rule

@@ -3,6 +3,7 @@
 // height, and the vertical alignment of cell content.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/base/math.h"
 #include "css/element_style.h"
@@ -77,10 +78,118 @@ void TTableElement::CalcBoxes(TFlow* Flow) {
   if (Flow && run) Flow->AddBlock(run);
 }
 
+namespace {
+
+// The width of E's border on Side (0 top, 1 right, 2 bottom, 3 left) as its
+// style gives it.
+float StyleBorder(const TElement* E, int Side) {
+  const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  if (!s || !s->GeneralProps.contains(TCSSGeneralProperty::cgBorder)) return 0;
+  switch (Side) {
+    case 0:
+      return s->BorderTopWidthPx();
+    case 1:
+      return s->BorderRightWidthPx();
+    case 2:
+      return s->BorderBottomWidthPx();
+    default:
+      return s->BorderLeftWidthPx();
+  }
+}
+
+// A box that takes a share of its neighbours' borders counts borders in its
+// size though it declares none itself.
+void CountBorders(TElement* E, const float (&W)[4]) {
+  TBaseElementStyle* s = E->BaseStyle();
+  if (s && (W[0] > 0 || W[1] > 0 || W[2] > 0 || W[3] > 0))
+    s->GeneralProps.include(TCSSGeneralProperty::cgBorder);
+}
+
+}  // namespace
+
+void TTableElement::ResolveCollapsedBorders() {
+  // Collapsed, the borders that meet on a grid line make one, the widest of
+  // them; each box on either side of the line takes half of it. A cell's box
+  // thus runs from grid line to grid line, and the table's outer border is half
+  // of the widest border along each of its edges.
+  const int32_t rows = FRowCount, cols = FColCount;
+  float edge[4];
+  for (int side = 0; side < 4; ++side) edge[side] = StyleBorder(this, side);
+  if (rows <= 0 || cols <= 0) {
+    BorderTop = edge[0] / 2;
+    BorderRight = edge[1] / 2;
+    BorderBottom = edge[2] / 2;
+    BorderLeft = edge[3] / 2;
+    return;
+  }
+  struct TPlace {
+    TTableCell* Cell;
+    int32_t Row0, Row1, Col0, Col1;
+  };
+  std::vector<TPlace> places;
+  std::vector<int32_t> grid(size_t(rows) * size_t(cols), -1);
+  for (int32_t r = 0; r < rows; ++r) {
+    TTableRow* row = Row(r);
+    if (!row || !Displayed(row)) continue;
+    for (int32_t i = 0; i < row->Count(); ++i) {
+      TTableCell* cell = CellOf(row->Element(i));
+      if (!cell || !Displayed(cell) || cell->Col >= cols) continue;
+      const int32_t r1 = std::min(rows - 1, r + std::max(1, cell->RowSpanIn(row)) - 1);
+      const int32_t c1 = std::min(cols - 1, cell->Col + std::max<int32_t>(1, cell->ColSpan) - 1);
+      const int32_t k = int32_t(places.size());
+      places.push_back({cell, r, r1, cell->Col, c1});
+      for (int32_t y = r; y <= r1; ++y)
+        for (int32_t x = cell->Col; x <= c1; ++x) grid[size_t(y) * size_t(cols) + size_t(x)] = k;
+    }
+  }
+  auto at = [&](int32_t R, int32_t C) -> const TPlace* {
+    if (R < 0 || R >= rows || C < 0 || C >= cols) return nullptr;
+    const int32_t k = grid[size_t(R) * size_t(cols) + size_t(C)];
+    return k < 0 ? nullptr : &places[size_t(k)];
+  };
+  float outer[4] = {edge[0], edge[1], edge[2], edge[3]};
+  for (const TPlace& p : places) {
+    float w[4];
+    for (int side = 0; side < 4; ++side) w[side] = StyleBorder(p.Cell, side);
+    // The rows' own borders lie on the same lines.
+    w[0] = std::max(w[0], StyleBorder(Row(p.Row0), 0));
+    w[2] = std::max(w[2], StyleBorder(Row(p.Row1), 2));
+    for (int32_t x = p.Col0; x <= p.Col1; ++x) {
+      if (const TPlace* a = at(p.Row0 - 1, x))
+        w[0] = std::max({w[0], StyleBorder(a->Cell, 2), StyleBorder(Row(a->Row1), 2)});
+      if (const TPlace* b = at(p.Row1 + 1, x))
+        w[2] = std::max({w[2], StyleBorder(b->Cell, 0), StyleBorder(Row(b->Row0), 0)});
+    }
+    for (int32_t y = p.Row0; y <= p.Row1; ++y) {
+      if (const TPlace* l = at(y, p.Col0 - 1)) w[3] = std::max(w[3], StyleBorder(l->Cell, 1));
+      if (const TPlace* r = at(y, p.Col1 + 1)) w[1] = std::max(w[1], StyleBorder(r->Cell, 3));
+    }
+    if (p.Row0 == 0) w[0] = std::max(w[0], edge[0]);
+    if (p.Row1 == rows - 1) w[2] = std::max(w[2], edge[2]);
+    if (p.Col0 == 0) w[3] = std::max(w[3], edge[3]);
+    if (p.Col1 == cols - 1) w[1] = std::max(w[1], edge[1]);
+    if (p.Row0 == 0) outer[0] = std::max(outer[0], w[0]);
+    if (p.Row1 == rows - 1) outer[2] = std::max(outer[2], w[2]);
+    if (p.Col0 == 0) outer[3] = std::max(outer[3], w[3]);
+    if (p.Col1 == cols - 1) outer[1] = std::max(outer[1], w[1]);
+    p.Cell->BorderTop = w[0] / 2;
+    p.Cell->BorderRight = w[1] / 2;
+    p.Cell->BorderBottom = w[2] / 2;
+    p.Cell->BorderLeft = w[3] / 2;
+    CountBorders(p.Cell, w);
+  }
+  BorderTop = outer[0] / 2;
+  BorderRight = outer[1] / 2;
+  BorderBottom = outer[2] / 2;
+  BorderLeft = outer[3] / 2;
+  CountBorders(this, outer);
+}
+
 void TTableElement::CalcMinMaxWidth() {
   const TBaseElementStyle* s = BaseStyle();
   if (!s) return;
   BorderCollapsed = s->BorderCollapse() == TBorderCollapse::bcCollapse;
+  if (BorderCollapsed) ResolveCollapsedBorders();
   if (BorderCollapsed) {
     HCellSpacing = VCellSpacing = 0;
   } else {
@@ -416,20 +525,16 @@ bool TTableElement::CalcLayout() {
       ShrinkRows(0, rows - 1, l - h);
   }
   float y = capH;
-  if (!BorderCollapsed)
-    y += float(VCellSpacing);
-  else if (rows > 0)
-    y += Row(0)->MaxTopBorder / 2;
+  if (!BorderCollapsed) y += float(VCellSpacing);
   for (int32_t i = 0; i <= last; ++i) {
     TTableRow* r = Row(i);
     if (!laid(i) || !Displayed(r)) continue;
     const float h = r->CalcHeight();
-    r->OuterRect = {0, y, r->OuterRect.Right - r->OuterRect.Left, y + h};
+    r->OuterRect = {r->OuterRect.Left, y, r->OuterRect.Right, y + h};
     r->CalcRects();
     r->UpdateHeight(h);
     y += h + float(VCellSpacing);
   }
-  if (BorderCollapsed && rows > 0) y -= Row(rows - 1)->MaxBottomBorder > 0 ? 0 : 0;
   InnerHeight = y;
   ContentWidth = InnerWidth;
   ContentHeight = y;
@@ -446,11 +551,24 @@ bool TTableElement::CalcLayout() {
     run->LogicalHeight = CalcHeight();
     run->Ascent = CalcHeight();
   }
-  // Row groups have no box of their own.
-  auto groupBox = [](TElement* G) {
+  // A row group's box holds its rows laid out here (none: an empty box at the
+  // top of the rows). Its rows stay placed in the table's content box.
+  auto groupBox = [&](TElement* G) {
     if (!G) return;
-    G->OuterRect = {};
-    G->InnerWidth = G->InnerHeight = 0;
+    bool any = false;
+    TRectF b{0, y, 0, y};
+    for (int32_t k = 0; k < G->Count(); ++k) {
+      auto* r = dynamic_cast<TTableRow*>(G->Element(k));
+      if (!r || r->Table != this || !laid(r->RowIndex) || !Displayed(r)) continue;
+      const TRectF o = r->OuterRect;
+      b = any ? TRectF{std::min(b.Left, o.Left), std::min(b.Top, o.Top), std::max(b.Right, o.Right),
+                       std::max(b.Bottom, o.Bottom)}
+              : o;
+      any = true;
+    }
+    G->OuterRect = b;
+    G->InnerWidth = b.Right - b.Left;
+    G->InnerHeight = b.Bottom - b.Top;
   };
   groupBox(THead);
   groupBox(TFoot);
@@ -535,34 +653,21 @@ bool TTableRow::CalcLayout() {
   MaxTopBorder = MaxBottomBorder = 0;
   HeightIsRelative = !hm.GetAuto() && hm.Relative();
   HasHeight = !hm.GetAuto() && !hm.Relative();
-  const bool collapsed = t->BorderCollapsed;
-  const float tr = collapsed ? t->BorderRight : 0, tt = collapsed ? t->BorderTop : 0;
-  const float e = RowIndex < 1 ? tt : 0;
-  // Collapsed, the border between this row and the one above is the wider of
-  // the two, and its upper half is this row's (the row above took the lower
-  // half of its own bottom border only).
-  float sharedTop = 0;
-  if (collapsed)
-    for (int32_t i = RowIndex - 1; i >= 0; --i)
-      if (const TTableRow* above = t->Row(i); above && Displayed(above)) {
-        sharedTop = above->MaxBottomBorder;
-        break;
-      }
-  bool result = false, any = false, first = true;
+  // (Collapsed, a cell's borders are already the halves of the borders on its
+  // grid lines: its box runs from grid line to grid line.) The row's box runs
+  // from its first cell's left edge to its last cell's right edge: the spacing
+  // at the table's sides is not the row's.
+  const float sp = float(t->HCellSpacing);
+  OuterRect.Left = sp;
+  bool result = false, any = false;
   for (int32_t i = 0; i < Count(); ++i) {
     TTableCell* cell = CellOf(Element(i));
     if (!cell || !Displayed(cell) || !cols) continue;
     any = true;
     const float bl = cell->BorderLeft, br = cell->BorderRight;
-    const float tl = collapsed && first ? t->BorderLeft : 0;
-    first = false;
-    float left = cols->ColumnLeft(cell->Col, cell->ColSpan);
-    float right = left + cols->ColumnsWidth(cell->Col, cell->ColSpan);
-    if (collapsed) {
-      left -= (bl + tl) / 2;
-      right += cell->Col + cell->ColSpan >= t->ColCount() ? std::min(tr, br) : br / 2;
-    }
-    const float top = collapsed ? -(cell->BorderTop + e) / 2 : 0;
+    const float left = cols->ColumnLeft(cell->Col, cell->ColSpan) - sp;
+    const float right = left + cols->ColumnsWidth(cell->Col, cell->ColSpan);
+    const float top = 0;
     MaxTopBorder = std::max(MaxTopBorder, cell->BorderTop);
     cell->InnerWidth = std::max(0.0f, right - left - cell->InnerDeltaX() - bl - br);
     cell->SizeFlags.include(SF::sfDefiniteWidth);
@@ -571,8 +676,7 @@ bool TTableRow::CalcLayout() {
     if (cell->CalcLayout()) result = true;
     cell->OuterRect.Left = left;
     cell->OuterRect.Right = right;
-    const float bt = collapsed ? std::max(cell->BorderTop, sharedTop) / 2 : cell->BorderTop;
-    const float bb = collapsed ? cell->BorderBottom / 2 : cell->BorderBottom;
+    const float bt = cell->BorderTop, bb = cell->BorderBottom;
     // A cell's own height is the least it takes: content taller than that makes
     // the cell, and its row, taller. A cell made taller than its content by its
     // own height aligns the content in that height too.
@@ -596,7 +700,7 @@ bool TTableRow::CalcLayout() {
   h = std::max(h, MinHeight());
   h = std::max(h, float(GetUserHeight()));
   InnerHeight = h;
-  InnerWidth = t->InnerWidth;
+  InnerWidth = std::max(0.0f, t->InnerWidth - 2 * sp);
   OuterRect.Right = OuterRect.Left + InnerWidth;
   OuterRect.Bottom = OuterRect.Top + InnerHeight;
   CalcRects();
@@ -608,12 +712,6 @@ void TTableRow::UpdateHeight(float NewHeight) {
   CalcRects();
   TTableElement* t = Table;
   if (!t) return;
-  const bool collapsed = t->BorderCollapsed;
-  // A framed table's outer borders: its bottom one, and above the first row its
-  // top one together with the row's widest cell top border.
-  const bool framed = collapsed && t->Flags.contains(TElementFlag::efHasBorder);
-  const float tb = framed ? t->BorderBottom : 0;
-  const float a = framed && RowIndex < 1 ? t->BorderTop + MaxTopBorder : 0;
   float tallest = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     TTableCell* cell = CellOf(Element(i));
@@ -621,17 +719,8 @@ void TTableRow::UpdateHeight(float NewHeight) {
     // A spanning cell ends with the last row laid out (the page's, in pages).
     const int32_t span =
         std::max(1, std::min(cell->RowSpanIn(this), t->FLastLaidRow - RowIndex + 1));
-    float bottom = t->RowsHeight(RowIndex, span);
-    float top = 0;
-    if (collapsed) {
-      top = -(cell->BorderTop + a) / 2;
-      if (RowIndex + span >= t->RowCount())
-        bottom += (cell->BorderBottom + tb) / 2;
-      else
-        bottom += cell->BorderBottom / 2;
-    }
-    cell->OuterRect.Top = top;
-    cell->OuterRect.Bottom = bottom;
+    cell->OuterRect.Top = 0;
+    cell->OuterRect.Bottom = t->RowsHeight(RowIndex, span);
     cell->CalcRects();
     // The content's place in the cell.
     const float room = cell->InnerHeight - cell->ContentHeightUsed;

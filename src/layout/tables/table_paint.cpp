@@ -58,10 +58,95 @@ void TTableElement::FillBackground(const THtDrawInfo& DI) {
   FillRowBackgrounds(0, FRowCount - 1, child);
 }
 
+void TTableElement::DrawFrame(const THtDrawInfo& DI) {
+  if (!BorderCollapsed) {
+    DrawBorder(DI);
+    return;
+  }
+  // Collapsed, the table's box holds the outer half of each outer border; the
+  // border is drawn whole, its inner half over the cells at the edge.
+  const float t = BorderTop, r = BorderRight, b = BorderBottom, l = BorderLeft;
+  BorderTop = 2 * t;
+  BorderRight = 2 * r;
+  BorderBottom = 2 * b;
+  BorderLeft = 2 * l;
+  DrawBorder(DI);
+  BorderTop = t;
+  BorderRight = r;
+  BorderBottom = b;
+  BorderLeft = l;
+}
+
+void TTableCell::DrawBorder(const THtDrawInfo& DI) {
+  const TTableElement* t = Table();
+  if (!t || !t->BorderCollapsed) {
+    TElement::DrawBorder(DI);
+    return;
+  }
+  const TRectF box = OuterRect;
+  const float bt = BorderTop, br = BorderRight, bb = BorderBottom, bl = BorderLeft;
+  OuterRect = {box.Left - bl, box.Top - bt, box.Right + br, box.Bottom + bb};
+  BorderTop = 2 * bt;
+  BorderRight = 2 * br;
+  BorderBottom = 2 * bb;
+  BorderLeft = 2 * bl;
+  TElement::DrawBorder(DI);
+  OuterRect = box;
+  BorderTop = bt;
+  BorderRight = br;
+  BorderBottom = bb;
+  BorderLeft = bl;
+}
+
+void TTableElement::FillGroupBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI) {
+  // A row group's background lies under its rows and cells: behind each of its
+  // cells (the spacing between them shows the table's), or, without spacing,
+  // over the rows' whole box.
+  const bool spaced = HCellSpacing != 0 || VCellSpacing != 0;
+  auto fill = [&](TElement* G) {
+    if (!G || !Shown(G) || !G->Flags.contains(EF::efHasBackground)) return;
+    const TRectF box = G->OuterRect;
+    bool any = false;
+    TRectF all{};
+    for (int32_t k = 0; k < G->Count(); ++k) {
+      auto* r = dynamic_cast<TTableRow*>(G->Element(k));
+      if (!r || r->Table != this || !Shown(r) || r->RowIndex < First || r->RowIndex > Last)
+        continue;
+      const TRectF o = r->OuterRect;
+      if (!spaced) {
+        all = any ? TRectF{std::min(all.Left, o.Left), std::min(all.Top, o.Top),
+                           std::max(all.Right, o.Right), std::max(all.Bottom, o.Bottom)}
+                  : o;
+        any = true;
+        continue;
+      }
+      for (int32_t c = 0; c < r->Count(); ++c) {
+        TElement* cell = r->Element(c);
+        if (!cell || cell->IsText() || DisplayOf(cell) != D::dsTableCell) continue;
+        const TRectF b = cell->BorderRect();
+        G->OuterRect = {o.Left + b.Left, o.Top + b.Top, o.Left + b.Right, o.Top + b.Bottom};
+        G->CalcRects();
+        G->FillBackground(DI);
+      }
+    }
+    if (any) {
+      G->OuterRect = all;
+      G->CalcRects();
+      G->FillBackground(DI);
+    }
+    G->OuterRect = box;
+    G->CalcRects();
+  };
+  fill(THead);
+  for (TElement* g : TBodies) fill(g);
+  fill(TFoot);
+}
+
 void TTableElement::FillRowBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI) {
   THtDocument* d = Document();
   if (!d) return;
   Last = std::min(Last, FRowCount - 1);
+  FillGroupBackgrounds(First, Last, DI);
   if (HCellSpacing == 0)
     for (int32_t i = First; i <= Last; ++i) {
       TTableRow* r = Row(i);
@@ -177,7 +262,7 @@ void TTableElement::DrawPagedTable(const THtDrawInfo& ChildDI, const THtDrawInfo
     if (s->Declares(TCSSProperty::cspBoxShadow) && !s->NoShadow()) DrawBoxShadow(DI, false);
     FillBackground(DI);
     // On paper the table's border lies under its cells.
-    if (Flags.contains(EF::efHasBorder)) DrawBorder(DI);
+    if (Flags.contains(EF::efHasBorder)) DrawFrame(DI);
   }
   if (Count() == 0) return;
   if (firstPage && Caption && Shown(Caption)) Caption->Draw(SelfFlow.get(), ChildDI);
@@ -240,7 +325,7 @@ void TTableElement::DrawTable(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   }
   if (layer && opaque && Flags.contains(EF::efHasBorder)) {
     TCaptionShift shift(*this, capH);
-    DrawBorder(DI);
+    DrawFrame(DI);
   }
   if (Flags.contains(EF::efDesignerSelected)) DrawDesignerSelection(DI);
   // The editor's marks.

@@ -142,15 +142,19 @@ void TTableElement::Prepare() {
     TElement* c = Element(i);
     if (!c || c->IsText()) continue;
     if (!Caption && SameTag(c, u"caption")) Caption = c;
+    // The first footer group goes after all other rows, wherever it stands
+    // (a tfoot written before the tbody, as the old rules wanted it); a
+    // further one is a body group.
+    if (SameTag(c, u"tfoot") && !TFoot) {
+      TFoot = c;
+      continue;
+    }
     if (SameTag(c, u"thead")) {
       THead = c;
       for (int32_t k = 0; k < c->Count(); ++k)
         if (IsRowDisplay(c->Element(k))) AppendRow(Header, c->Element(k));
     } else if (SameTag(c, u"tbody") || SameTag(c, u"tfoot")) {
-      if (SameTag(c, u"tbody"))
-        TBodies.push_back(c);
-      else
-        TFoot = c;
+      if (SameTag(c, u"tbody")) TBodies.push_back(c);
       for (int32_t k = 0; k < c->Count(); ++k)
         if (IsRowDisplay(c->Element(k))) AppendRow(Body, c->Element(k));
     } else if (IsRowDisplay(c)) {
@@ -162,6 +166,9 @@ void TTableElement::Prepare() {
         if (SameTag(c->Element(k), u"col")) AddColDesc(c->Element(k));
     }
   }
+  if (TFoot)
+    for (int32_t k = 0; k < TFoot->Count(); ++k)
+      if (IsRowDisplay(TFoot->Element(k))) AppendRow(Body, TFoot->Element(k));
   if (!Caption) {
     TElement* in = THead ? THead : (TBodies.empty() ? nullptr : TBodies.front());
     if (in)
