@@ -118,18 +118,27 @@ std::string Utf16LEBytes(StringView Text) {
   return out;
 }
 
-// Code units 1 to 127 as bytes, every other one as "&#N;".
+// Code units 1 to 127 as bytes, every other character as "&#N;": a pair of
+// surrogates as the one character it makes (a reference to each half would read
+// back as two replacement characters), an unpaired one as the replacement
+// character.
 std::string NcrBytes(StringView Text) {
   std::string out;
   out.reserve(Text.size());
-  for (Char c : Text) {
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const Char c = Text[i];
     if (c >= 1 && c <= 127) {
       out.push_back(char(c));
-    } else {
-      out += "&#";
-      out += std::to_string(unsigned(uint16_t(c)));
-      out.push_back(';');
+      continue;
     }
+    uint32_t cp = uint16_t(c);
+    if (IsHighSurrogate(c) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1]))
+      cp = ((cp - 0xD800u) << 10) + (uint32_t(Text[++i]) - 0xDC00u) + 0x10000u;
+    else if (IsSurrogate(c))
+      cp = 0xFFFD;
+    out += "&#";
+    out += std::to_string(cp);
+    out.push_back(';');
   }
   return out;
 }
