@@ -25,6 +25,15 @@ using EF = TElementFlag;
 using F = THtTextRunFlag;
 using P = TElementPosition;
 
+// The pointer is over the table that holds Cell: then every cell of it shows
+// where it lies, not only the one under the pointer.
+bool TableHovered(const TElement* Cell) {
+  for (const TElement* e = Cell->Parent(); e; e = e->Parent())
+    if (DisplayOf(e) == D::dsTable || DisplayOf(e) == D::dsInlineTable)
+      return e->CurrentPC().contains(TCSSPseudoClass::pcHover);
+  return false;
+}
+
 bool IsPositioned(const TBaseElementStyle* S) {
   return S && S->Position() != P::epStatic;
 }
@@ -363,8 +372,7 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
   if (paintBox && opaque) {
     if (Flags.contains(EF::efDesignerSelected)) {
       DrawDesignerSelection(DI);
-    } else if (d->DesignerGrid && IsTableCellElement() &&
-               CurrentPC().contains(TCSSPseudoClass::pcHover)) {
+    } else if (d->DesignerGrid && IsTableCellElement() && TableHovered(this)) {
       bool open = false;
       for (int side = 0; side < 4; ++side)
         open = open || s->BorderSideStyle(side) == TLineStyle::lsNone;

@@ -129,6 +129,10 @@ class TTableElement : public TElement {
   // elements) when part of it leaves; the next style pass prepares again.
   bool IsTableElement() const override { return true; }
   void ForgetStructure() override;
+  // Hover: with the document's designer grid shown the whole table is painted
+  // again (every cell draws its grid frame while the table is hovered).
+  void MouseEnter() override;
+  void MouseLeave() override;
   // Numbers rows and gives every cell its first column; ColCount follows.
   void AssignCells();
   void SetInnerHTML(String Value) override;

@@ -249,8 +249,9 @@ void TTableElement::CalcTableColumns() {
   SizeFlags.exclude(SF::sfDefiniteWidth);
   if (s) {
     const TMeasure w = s->Width();
-    if (!w.GetAuto() && (!w.Relative() || w.MUnit() == TMeasureUnit::muPercent)) {
-      float px = w.MUnit() == TMeasureUnit::muPercent ? w.Value() * containerW / 100 : w.ToPixels();
+    if (!w.GetAuto()) {
+      // Percentages (also inside calc()) of the container's width.
+      float px = w.PixelsOf(containerW);
       if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaX() + BorderLeft + BorderRight;
       x = std::max(0.0f, px);
       SizeFlags.include(SF::sfDefiniteWidth);
