@@ -191,6 +191,21 @@ TEST_P(FormTest, Inputs) {
          EXPECT_FLOAT_EQ(t.ById(u"i")->InnerWidth, 14);
          EXPECT_FLOAT_EQ(t.ById(u"i")->InnerHeight, 14);
        }},
+      // The attributes are read in their sorted order, each read taking the type
+      // again: "checked" makes a check box only when no attribute follows it
+      // ("id" and "type" sort after it).
+      {"checked makes a check box only as the last attribute",
+       u"<input checked><input id=b checked><input type=text checked>",
+       [](FormTest& t) {
+         std::vector<TInputElement*> in;
+         for (TElement* e = t.Doc.get(); e; e = e->NextElement())
+           if (auto* i = dynamic_cast<TInputElement*>(e)) in.push_back(i);
+         ASSERT_EQ(in.size(), 3u);
+         EXPECT_EQ(in[0]->InputType, TInputType::itCheck);
+         EXPECT_TRUE(in[0]->Checked());
+         EXPECT_EQ(in[1]->InputType, TInputType::itText);
+         EXPECT_EQ(in[2]->InputType, TInputType::itText);
+       }},
       {"text input without widget", u"<input id=i>",
        [](FormTest& t) {
          EXPECT_EQ(t.Input(u"i")->InputType, TInputType::itText);
