@@ -42,9 +42,14 @@ h1, h2, h3, h4, h5, h6, b, strong {font-weight: bold}
 i, cite, em, var, address {font-style: italic}
 pre, tt, code, kbd, samp {font-family: monospace}
 pre {white-space: pre}
-textarea, input, select {display: inline; margin: 0 2 0 2; box-sizing: border-box}
+textarea, input, select {display: inline; margin: 0; box-sizing: border-box}
 textarea, input {box-sizing: content-box}
+input:not([type=submit]):not([type=reset]):not([type=button]):not([type=color]):not([type=checkbox]):not([type=radio]) {padding: 1px 2px; border: 2px inset #767676; background-color: white}
+textarea {padding: 2px; border: 1px solid #767676; background-color: white}
 input[type=submit], input[type=reset], input[type=button], input[type=color], input[type=checkbox], input[type=radio] {box-sizing: border-box}
+input[type=checkbox] {margin: 3px 3px 3px 4px}
+input[type=radio] {margin: 3px 3px 0 5px}
+input[border='0'], textarea[border='0'] {border: none}
 input[type=submit] {padding: 3px 3px;}
 input[type=hidden] {display: none}
 input[type=radio] {appearance: radio}
