@@ -170,6 +170,8 @@ TForm4::TForm4(TForm4Options Options, QWidget* Parent)
   FormCreate();
   if (!ConfigError.empty())
     QTimer::singleShot(0, this, [this] { Dialogs().ShowError(this, ConfigError); });
+  if (!SupplyError.empty())
+    QTimer::singleShot(0, this, [this] { Dialogs().ShowError(this, SupplyError); });
 }
 
 TForm4::~TForm4() {
@@ -549,6 +551,13 @@ void TForm4::FormCreate() {
   SupplyTotal = THtXMLNode::Create(u"<items/>");
   PalletIndex = 1;
   BoxIndex = 0;
+  // A supply left in progress (the window closed, the program killed, the power
+  // gone) goes on where it stood, on its own tab.
+  TakeUpSupply(now);
+  if (load.Existed && PrintSupply->isEnabled()) {
+    TabControl1->setCurrentWidget(TabItem2);
+    ScanEdit->setFocus();
+  }
 
   std::array<double, 9> values;
   for (size_t i = 0; i < 9; ++i) values[i] = PalletBoxes[i]->value();

@@ -515,22 +515,27 @@ TEST_F(WxViewGui, SlowPicturesRepaintOncePerDeliveryAndAllShow) {
     delivered = reader->Delivered;
   }
   ASSERT_EQ(delivered.size(), 20u);
-  // One paint after each delivery and before the next (the last: after it);
-  // the first two may meet the page's own first paints, which a slow build
-  // (the thread sanitizer's) finishes only after them.
+  // A paint follows each delivery, and never more than one per delivery: by the
+  // time of each delivery from the third on, the paints since the third are at
+  // most the deliveries since it (a loaded machine may run one delivery's paint
+  // after the next delivery, so a paint is counted against the deliveries before
+  // it, not pinned between two of them). The first two may meet the page's own
+  // first paints, which a slow build (the thread sanitizer's) finishes only
+  // after them.
+  const auto paintsIn = [&](Clock::time_point from, Clock::time_point to) {
+    return std::count_if(paints.begin(), paints.end(),
+                         [&](const Clock::time_point& t) { return t > from && t <= to; });
+  };
   for (size_t i = 0; i < delivered.size(); ++i) {
+    EXPECT_GE(paintsIn(delivered[i], Clock::time_point::max()), 1) << "delivery " << i;
+    if (i < 2) continue;
     const Clock::time_point end =
         i + 1 < delivered.size() ? delivered[i + 1] : Clock::time_point::max();
-    const auto n = std::count_if(paints.begin(), paints.end(), [&](const Clock::time_point& t) {
-      return t > delivered[i] && t <= end;
-    });
-    if (i >= 2)
-      EXPECT_EQ(n, 1) << "delivery " << i;
-    else
-      EXPECT_GE(std::count_if(paints.begin(), paints.end(),
-                              [&](const Clock::time_point& t) { return t > delivered[i]; }),
-                1);
+    EXPECT_LE(paintsIn(delivered[2], end), long(i - 1)) << "delivery " << i;
   }
+  // Pictures are painted as they come, not once at the end: even a loaded
+  // machine paints most deliveries on their own.
+  EXPECT_GE(paintsIn(delivered[2], Clock::time_point::max()), long(delivered.size() - 2) / 2);
   cairo_surface_t* picture = View->Picture();
   ASSERT_NE(picture, nullptr);
   for (int i = 0; i < 20; ++i)

@@ -288,9 +288,8 @@ void TImageElement::CalcBoxes(TFlow* Flow) {
 bool TImageElement::ResolveContainerPercentages() {
   const TBaseElementStyle* s = BaseStyle();
   if (!s || !Parent()) return false;
-  const auto percent = [](const TMeasure& M) {
-    return !M.GetAuto() && M.MUnit() == TMeasureUnit::muPercent;
-  };
+  // (A percentage, or calc() with one.)
+  const auto percent = [](const TMeasure& M) { return !M.GetAuto() && M.Relative(); };
   if (!percent(s->Width()) && !percent(s->MaxWidth())) return false;
   CalcContentSize();
   ContentWidth = std::max(ContentWidth, MinWidth());
