@@ -295,7 +295,13 @@ TEST_P(HostedFormsTest, InputWidgets) {
          EXPECT_EQ(c->MaxLength, 7);
          EXPECT_EQ(c->Alignment, THtControlAlignment::caCenter);
          EXPECT_EQ(c->Color(), 0xFFABCDEFu);
-         EXPECT_TRUE(c->Border());
+         // The default inset frame is the element's: the widget draws none.
+         EXPECT_FALSE(c->Border());
+       }},
+      {u"<input id=i style='border:none'>",
+       [](HostedFormsTest& T) {
+         // Without a frame of the element's the widget keeps its own.
+         EXPECT_TRUE(T.InputControl(u"i")->Border());
        }},
       {u"<input id=i style='border:2px solid red;font-size:16px'>",
        [](HostedFormsTest& T) {

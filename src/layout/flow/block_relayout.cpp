@@ -67,8 +67,8 @@ bool GrowsWithContent(const TElement* E) {
   if (!s || s->Declares(TCSSProperty::cspMinHeight) || s->Declares(TCSSProperty::cspMaxHeight))
     return false;
   if (!E->Parent()) return true;
-  return OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem}) && PlainStyle(E) && !ht::IsFlexItem(E) &&
-         E->ColumnCount() <= 1;
+  return OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem}) && PlainStyle(E) &&
+         !IsLaidOutFlexItem(E) && E->ColumnCount() <= 1;
 }
 
 // The line of Flow that holds the block run Run, or -1.
@@ -305,7 +305,7 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
       RestyledByPlace || Flags.contains(EF::efHasOutOfFlowElements) || !Block->SelfFlow)
     return false;
   if (!OneOf(DisplayOf(Block), {D::dsBlock, D::dsListItem}) || !PlainStyle(Block) ||
-      ht::IsFlexItem(Block) || HasFloats(Block) ||
+      IsLaidOutFlexItem(Block) || HasFloats(Block) ||
       Block->Flags.contains(EF::efHasOutOfFlowElements))
     return false;
   // Every container up to the root moves its lines and grows.
@@ -338,7 +338,7 @@ namespace {
 // A block a local layout may place in its container's flow.
 bool PlainBlock(const TElement* E) {
   return E && !E->IsText() && OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem}) && PlainStyle(E) &&
-         !ht::IsFlexItem(E) && !HasFloats(E) && !E->Flags.contains(EF::efHasOutOfFlowElements);
+         !IsLaidOutFlexItem(E) && !HasFloats(E) && !E->Flags.contains(EF::efHasOutOfFlowElements);
 }
 
 // The content rectangle of Flow again from its runs, as the line pass gathers it.
