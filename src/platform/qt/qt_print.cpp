@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "canvas/meta_list.h"
 #include "core/base/math.h"
@@ -40,22 +43,50 @@ QImage PagePicture(QImage Drawn, bool& Grey) {
                     ? std::move(Drawn)
                     : Drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int w = flat.width(), h = flat.height();
-  bool grey = true, blackWhite = true;
+  // Premultiplied over white: each channel plus the white the alpha lets
+  // through (at most 255: no channel of a premultiplied dot exceeds its alpha),
+  // the alpha then 255. Every dot of every page passes here, four a step.
+  uint32_t notGrey = 0, notBlackWhite = 0;
+  const auto flatten = [&](uint32_t& Dot) {
+    const uint32_t p = Dot;
+    const uint32_t clear = 255 - (p >> 24);
+    uint32_t q = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      q |= std::min<uint32_t>(255, ((p >> shift) & 0xFF) + clear) << shift;
+    Dot = q;
+    notGrey |= (q ^ (q >> 8)) & 0xFFFF;
+    // (0 and 255 both give 0.)
+    notBlackWhite |= (((q >> 16) & 0xFF) + 1) & 0xFE;
+  };
   for (int y = 0; y < h; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(flat.scanLine(y));
-    bool rowGrey = true, rowBlackWhite = true;
-    for (int x = 0; x < w; ++x) {
-      // Premultiplied over white: each channel plus the white the alpha lets through.
-      const QRgb p = row[x];
-      const int clear = 255 - qAlpha(p);
-      const int r = qRed(p) + clear, g = qGreen(p) + clear, b = qBlue(p) + clear;
-      row[x] = qRgb(r, g, b);
-      rowGrey &= (r == g) & (g == b);
-      rowBlackWhite &= (r == 0) | (r == 255);
+    auto* row = reinterpret_cast<uint32_t*>(flat.scanLine(y));
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_set1_epi32(0xFF), low = _mm_set1_epi32(0xFFFF);
+    const __m128i one = _mm_set1_epi32(1), even = _mm_set1_epi32(0xFE);
+    __m128i grey = _mm_setzero_si128(), blackWhite = _mm_setzero_si128();
+    for (; x + 4 <= w; x += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(row + x);
+      const __m128i p = _mm_loadu_si128(at);
+      const __m128i clear = _mm_sub_epi32(bytes, _mm_srli_epi32(p, 24));
+      const __m128i clear4 = _mm_or_si128(_mm_or_si128(clear, _mm_slli_epi32(clear, 8)),
+                                          _mm_or_si128(_mm_slli_epi32(clear, 16),
+                                                       _mm_slli_epi32(clear, 24)));
+      const __m128i q = _mm_adds_epu8(p, clear4);
+      _mm_storeu_si128(at, q);
+      grey = _mm_or_si128(grey, _mm_and_si128(_mm_xor_si128(q, _mm_srli_epi32(q, 8)), low));
+      const __m128i r = _mm_and_si128(_mm_srli_epi32(q, 16), bytes);
+      blackWhite = _mm_or_si128(blackWhite, _mm_and_si128(_mm_add_epi32(r, one), even));
     }
-    grey = grey && rowGrey;
-    blackWhite = blackWhite && rowBlackWhite;
+    alignas(16) uint32_t g[4], b[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(g), grey);
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), blackWhite);
+    notGrey |= g[0] | g[1] | g[2] | g[3];
+    notBlackWhite |= b[0] | b[1] | b[2] | b[3];
+#endif
+    for (; x < w; ++x) flatten(row[x]);
   }
+  const bool grey = notGrey == 0, blackWhite = notBlackWhite == 0;
   // Every dot is opaque now: the same words read as RGB32.
   flat.reinterpretAsFormat(QImage::Format_RGB32);
   Grey = grey;
