@@ -1,8 +1,10 @@
 // Marketplace pages as the clients read them: any bytes as a Wildberries page
 // (card select, cursor) and as an Ozon page (product select, last_id), each row
 // through the window's row callback into a goods list, which is then sorted and
-// written; the error text of an error answer. Errors raise ht::Exception only.
+// written; the error text of an error answer, a few short lines of any page.
+// Errors raise ht::Exception only.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "app/marketplace_download.h"
@@ -48,6 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   try {
     (void)app::MarketplaceErrorText(401, text);
+    // The seller reads a few short lines of any answer.
+    const ht::String page = app::ErrorPageText(text);
+    size_t lines = 1, line = 0;
+    for (const char16_t c : page) {
+      if (c == u'\n') {
+        ++lines;
+        line = 0;
+      } else if (c != u'\r' && ++line > app::kErrorLineMax) {
+        std::abort();
+      }
+    }
+    if (lines > app::kErrorLines) std::abort();
+    if (app::MarketplaceErrorText(500, text).empty()) std::abort();
   } catch (const ht::Exception&) {
   }
   return 0;

@@ -88,25 +88,34 @@ void PrepareDataFolder(StringView Root, StringView AssetDir) {
   }
 }
 
-TConfigLoad LoadConfig(StringView Root, StringView Now) {
-  TConfigLoad r;
-  const String file = String(Root) + u"config.xml";
+std::unique_ptr<THtXMLNode> ReadDataFile(StringView Root, StringView Name, StringView RootTag,
+                                         const std::function<void(THtXMLNode&)>& Check) {
+  const std::string bytes = LoadFileToRaw(String(Root) + String(Name));
+  auto c = std::make_unique<THtXMLNode>();
+  c->LoadFromBytes(bytes);
+  if (c->Tag() != RootTag)
+    throw EHtXML(u"The root element of " + String(Name) + u" is not " + String(RootTag));
+  // Only a file read to its end is the file: one cut short (an element left
+  // open) is set aside like one that does not parse.
+  const String open = UnclosedElement(THtXMLNode::StreamtoText(bytes, THtmlEncoding::heDefault));
+  if (!open.empty())
+    throw EHtXML(String(Name) + u" ends before the element " + open + u" is closed");
+  if (Check) Check(*c);
+  return c;
+}
+
+TDataFileLoad LoadDataFile(StringView Root, StringView Name, StringView RootTag, StringView Now,
+                           const std::function<void(THtXMLNode&)>& Check) {
+  TDataFileLoad r;
+  const String file = String(Root) + String(Name);
+  const String empty = u"<" + String(RootTag) + u"/>";
   std::error_code ec;
   if (!fs::exists(FileNameToPath(file), ec)) {
-    r.Config = THtXMLNode::Create(u"<config/>");
+    r.Node = THtXMLNode::Create(empty);
     return r;
   }
   try {
-    const std::string bytes = LoadFileToRaw(file);
-    auto c = std::make_unique<THtXMLNode>();
-    c->LoadFromBytes(bytes);
-    if (c->Tag() != u"config") throw EHtXML(u"The root element of config.xml is not config");
-    // Only a file read to its end is the configuration: one cut short (an
-    // element left open) is set aside like one that does not parse.
-    const String open = UnclosedElement(THtXMLNode::StreamtoText(bytes, THtmlEncoding::heDefault));
-    if (!open.empty())
-      throw EHtXML(u"config.xml ends before the element " + open + u" is closed");
-    r.Config = std::move(c);
+    r.Node = ReadDataFile(Root, Name, RootTag, Check);
     r.Existed = true;
     return r;
   } catch (const EHtmlParserException& e) {
@@ -120,18 +129,33 @@ TConfigLoad LoadConfig(StringView Root, StringView Now) {
     bad = file + u".bad-" + String(Now) + u"-" + IntToStr(i);
   fs::rename(FileNameToPath(file), FileNameToPath(bad));
   r.BadFile = bad;
-  r.Config = THtXMLNode::Create(u"<config/>");
+  r.Node = THtXMLNode::Create(empty);
+  return r;
+}
+
+void WriteDataFile(const THtXMLNode& Node, StringView Root, StringView Name) {
+  const String file = String(Root) + String(Name);
+  // A new file is made owner-only first; the atomic save keeps an existing
+  // file's mode, so what it holds is never readable by others, not even briefly.
+  const int fd = ::open(FileNameToPath(file).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        S_IRUSR | S_IWUSR);
+  if (fd >= 0) ::close(fd);
+  Node.SaveToFileUTF8(file);
+}
+
+TConfigLoad LoadConfig(StringView Root, StringView Now) {
+  TDataFileLoad l = LoadDataFile(Root, u"config.xml", u"config", Now);
+  TConfigLoad r;
+  r.Config = std::move(l.Node);
+  r.Existed = l.Existed;
+  r.Error = std::move(l.Error);
+  r.BadFile = std::move(l.BadFile);
   return r;
 }
 
 void WriteConfig(const THtXMLNode& Config, StringView Root) {
-  const String file = String(Root) + u"config.xml";
-  // A new file is made owner-only first; the atomic save keeps an existing
-  // file's mode, so the keys are never readable by others, not even briefly.
-  const int fd = ::open(FileNameToPath(file).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        S_IRUSR | S_IWUSR);
-  if (fd >= 0) ::close(fd);
-  Config.SaveToFileUTF8(file);
+  // It may hold API keys: owner-only.
+  WriteDataFile(Config, Root, u"config.xml");
 }
 
 String ChooseMarketplace(THtXMLNode& Config) {

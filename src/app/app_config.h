@@ -1,6 +1,7 @@
 // The data folder and the configuration file "config.xml" of the application.
 //
-// The data folder holds config.xml, the folder "templates" (one report template
+// The data folder holds config.xml, supply.xml while a supply is being
+// assembled (supply_assembly.h), the folder "templates" (one report template
 // per file), the folder "images" (photos in "wb" and "ozon", the placeholder
 // "no-image.svg") and "commands.txt". The installed assets are copied in when
 // missing and never overwritten.
@@ -40,6 +41,28 @@ String ChooseDataFolder(const std::vector<String>& Args, StringView EnvValue,
 // parents) and copies each file of AssetDir ("no-image.svg" into "images/", the rest
 // into Root) that Root does not hold yet. A missing AssetDir copies nothing.
 void PrepareDataFolder(StringView Root, StringView AssetDir);
+
+// The outcome of reading an XML file of the data folder.
+struct TDataFileLoad {
+  std::unique_ptr<THtXMLNode> Node;  // never null
+  bool Existed = false;              // the file was there (and was read)
+  String Error;                      // why it could not be read
+  String BadFile;                    // where the unreadable file went
+};
+// Reads Root + Name, a file whose root element is RootTag (written by
+// WriteDataFile). Missing: an empty RootTag element, Existed false.
+// Unparsable, cut short, of another root or refused by Check (which raises
+// EHtXML): the file is renamed Name + ".bad-" + Now beside itself (a number
+// after it when that name is taken), an empty RootTag element, Error set.
+TDataFileLoad LoadDataFile(StringView Root, StringView Name, StringView RootTag, StringView Now,
+                           const std::function<void(THtXMLNode&)>& Check = {});
+// The same reading without the setting aside: the tree, or the reader's error
+// (EFOpenError, EHtmlParserException, EHtXML).
+std::unique_ptr<THtXMLNode> ReadDataFile(StringView Root, StringView Name, StringView RootTag,
+                                         const std::function<void(THtXMLNode&)>& Check = {});
+// Writes Node to Root + Name as UTF-8 after a byte-order mark: created with the
+// mode 0600, every save an atomic replace of the whole file.
+void WriteDataFile(const THtXMLNode& Node, StringView Root, StringView Name);
 
 // The outcome of reading config.xml.
 struct TConfigLoad {

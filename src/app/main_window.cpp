@@ -170,6 +170,8 @@ TForm4::TForm4(TForm4Options Options, QWidget* Parent)
   FormCreate();
   if (!ConfigError.empty())
     QTimer::singleShot(0, this, [this] { Dialogs().ShowError(this, ConfigError); });
+  if (!SupplyError.empty())
+    QTimer::singleShot(0, this, [this] { Dialogs().ShowError(this, SupplyError); });
 }
 
 TForm4::~TForm4() {
@@ -266,6 +268,8 @@ void TForm4::BuildPrintTab() {
   HtmlEditor1->setObjectName(QStringLiteral("HtmlEditor1"));
   HtmlEditor1->SetStyles(u"body{font-family:Arial;font-size:9pt}");
   HtmlEditor1->SetHTML(u"<p>&nbsp;</p>");
+  // Misspelt words are marked and corrected where the program has a speller.
+  HtmlEditor1->SetSpellChecking(SpellCheckerService != nullptr);
   HtmlEditor1->OnChange = [this](ReflectObject) { Guard([this] { NameEditChangeTracking(); }); };
   mid->addWidget(HtmlEditor1, 5, 0, 1, 4);
   mid->setRowStretch(5, 1);
@@ -547,6 +551,13 @@ void TForm4::FormCreate() {
   SupplyTotal = THtXMLNode::Create(u"<items/>");
   PalletIndex = 1;
   BoxIndex = 0;
+  // A supply left in progress (the window closed, the program killed, the power
+  // gone) goes on where it stood, on its own tab.
+  TakeUpSupply(now);
+  if (load.Existed && PrintSupply->isEnabled()) {
+    TabControl1->setCurrentWidget(TabItem2);
+    ScanEdit->setFocus();
+  }
 
   std::array<double, 9> values;
   for (size_t i = 0; i < 9; ++i) values[i] = PalletBoxes[i]->value();

@@ -46,6 +46,7 @@ using ht::StringView;
 using ht::THtXMLNode;
 
 struct TLabelFields;
+struct TSupplyState;
 class TBox3dView;
 struct TOptimalBox;
 class TGoodsDownload;
@@ -100,6 +101,9 @@ class TForm4 : public QWidget {
   } FDown;
   // The parser's message when config.xml did not parse (shown at start).
   String ConfigError;
+  // Why the supply in progress (supply.xml) could not be taken up, and where
+  // the file went (shown at start).
+  String SupplyError;
 
   // --- handlers
   void FormCreate();
@@ -147,6 +151,12 @@ class TForm4 : public QWidget {
   void CloseBoxClick();
   void NewPalletClick();
   void NewSupplyClick();
+  // "Закрыть поставку": after the seller's yes, the supply is done: both lists
+  // empty, the counters and buttons as at start, supply.xml removed.
+  void PrintSupplyClick();
+  // Writes the supply in progress to supply.xml (removes it when nothing is
+  // begun); called after every scan and every box or pallet change.
+  void SaveSupply();
   // The box inventory label; false when no label printer is chosen.
   bool PrintBoxClick();
   void PrintCommandsClick();
@@ -229,6 +239,13 @@ class TForm4 : public QWidget {
   void StopTemplateFetch();
   std::shared_ptr<TTemplateFetch> FTemplateFetch;
   void UpdateBoxHeading();
+  // One scanned code: counted into the open box, or its command run.
+  void CountScan(const String& Code);
+  // The supply in progress: taken up at start, its state and the tab's buttons.
+  void TakeUpSupply(StringView Now);
+  TSupplyState SupplyState() const;
+  void ShowSupplyState(const TSupplyState& State);
+  String FSavedSupply;  // the text supply.xml was last written with
   // Makes the label printer of the settings the printer's queue; false (the
   // settings tab and "Пожалуйста выберите принтер") when none is chosen.
   bool SelectLabelPrinter();

@@ -81,26 +81,42 @@ int32_t TOzonAPI::HandlePage(std::string_view Bytes, const THtSQLResultProc& Cal
   return PageEnd(*ReadAnswerRows(Bytes, kOzonProducts, Callback), LastID);
 }
 
+bool TOzonAPI::ListEnds(const TPageEnd& Page) {
+  // A total below a page is the last page. A total above a page can only count
+  // the seller's products (a page holds no more): once they are read, the list
+  // is done. A total of exactly a page says neither, and the next page tells.
+  if (Page.Total < kMarketplacePageSize) return true;
+  if (Page.Total > kMarketplacePageSize && Page.Read >= Page.Total) return true;
+  // Past the end the server answers no rows and an empty last_id: asking with
+  // that empty last_id would start again at the first page, and the same
+  // last_id again would be answered with the same page, for ever.
+  return Page.Rows == 0 || Page.LastID.empty() || Page.LastID == Page.Sent;
+}
+
 void TOzonAPI::ProcessProducts(const THtSQLResultProc& Callback) {
   Client->BaseURL = SellerURL + u"/v3/products/info/attributes";
   Request->ClearBody();
   Request->Method = TRESTRequestMethod::rmPOST;
   Request->AddBody(PageBody(u""), u"application/json");
-  String sent;  // the last_id of the request just sent
+  TPageEnd page;  // Sent: the last_id of the request just sent
+  const THtSQLResultProc counted = [&](std::span<const Variant> Row) {
+    ++page.Rows;
+    return Callback(Row);
+  };
   for (;;) {
     Request->Execute();
     CheckMarketplaceResponse(*Response);
-    String lastID;
-    const int32_t total =
-        Response->BodyIsUtf8() ? HandlePage(std::string_view(Response->RawBytes), Callback, lastID)
-                               : HandlePage(Response->Content, Callback, lastID);
+    page.Rows = 0;
+    page.Total = Response->BodyIsUtf8()
+                     ? HandlePage(std::string_view(Response->RawBytes), counted, page.LastID)
+                     : HandlePage(Response->Content, counted, page.LastID);
+    page.Read += page.Rows;
     Request->ClearBody();
     Request->Method = TRESTRequestMethod::rmPOST;
     // Later bodies bring no content type: the client's stays.
-    Request->AddBody(PageBody(lastID));
-    if (total < kMarketplacePageSize) break;
-    if (lastID == sent) break;  // the same cursor again would never end
-    sent = lastID;
+    Request->AddBody(PageBody(page.LastID));
+    if (ListEnds(page)) break;
+    page.Sent = page.LastID;
   }
 }
 

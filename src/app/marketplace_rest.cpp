@@ -8,6 +8,7 @@
 #include "core/base/exception.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/json_escape.h"
+#include "core/html/html_node.h"
 #include "core/xml_json/xml_node.h"
 
 namespace app {
@@ -190,12 +191,147 @@ void TRESTRequest::Execute() {
   }
 }
 
+namespace {
+
+bool Blank(Char C) {
+  return C <= u' ' || C == u'\u00A0' || C == u'\uFEFF';
+}
+
+// The lines of Text with white space collapsed, empty lines and repeats of the
+// line before dropped, cut to kErrorLines lines of kErrorLineMax characters.
+String FewLines(StringView Text) {
+  std::vector<String> lines;
+  String line;
+  bool more = false;  // lines past the last one kept
+  const auto endLine = [&] {
+    while (!line.empty() && line.back() == u' ') line.pop_back();
+    if (!line.empty() && (lines.empty() || lines.back() != line)) {
+      if (lines.size() < kErrorLines)
+        lines.push_back(std::move(line));
+      else
+        more = true;
+    }
+    line.clear();
+  };
+  for (const Char c : Text) {
+    if (c == u'\r' || c == u'\n') {
+      endLine();
+    } else if (Blank(c)) {
+      if (!line.empty() && line.back() != u' ') line += u' ';
+    } else {
+      line += c;
+    }
+  }
+  endLine();
+  String r;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    String& l = lines[i];
+    if (l.size() > kErrorLineMax) {
+      size_t cut = kErrorLineMax - 1;
+      if (cut > 0 && l[cut - 1] >= 0xD800 && l[cut - 1] <= 0xDBFF) --cut;  // a pair goes whole
+      l.resize(cut);
+      while (!l.empty() && l.back() == u' ') l.pop_back();
+      l += u'\u2026';
+    } else if (more && i + 1 == lines.size()) {
+      l += u" \u2026";
+    }
+    if (i) r += u"\r\n";
+    r += l;
+  }
+  return r;
+}
+
+// The words of a JSON error object; empty when it says nothing.
+String JsonErrorWords(const String& Content, bool& Parsed) {
+  Parsed = false;
+  std::unique_ptr<THtXMLNode> root;
+  try {
+    root = THtXMLNode::CreatefromJSON(Content);
+  } catch (const Exception&) {
+    return String();  // not JSON after all: read as text
+  }
+  Parsed = true;
+  for (const char16_t* name : {u"detail", u"message", u"errorText", u"title"}) {
+    const String v = Trim(root->GetAttribute(name));
+    if (!v.empty()) return v;
+  }
+  return Content;
+}
+
+}  // namespace
+
+namespace {
+
+// Elements that stand on lines of their own in a page's text.
+bool LineElement(StringView Tag) {
+  static constexpr StringView kTags[] = {
+      u"address", u"article", u"aside", u"blockquote", u"body", u"br",       u"caption",
+      u"center",  u"dd",      u"div",   u"dl",         u"dt",   u"fieldset", u"figcaption",
+      u"figure",  u"footer",  u"form",  u"h1",         u"h2",   u"h3",       u"h4",
+      u"h5",      u"h6",      u"head",  u"header",     u"hr",   u"html",     u"legend",
+      u"li",      u"main",    u"nav",   u"ol",         u"p",    u"pre",      u"section",
+      u"table",   u"title",   u"tr",    u"ul"};
+  for (StringView t : kTags)
+    if (t == Tag) return true;
+  return false;
+}
+
+// Elements whose content is no text of the page.
+bool Textless(const THtNode& N) {
+  using T = THTMLTokenType;
+  const T t = N.TagType;
+  if (t == T::htScript || t == T::htStyle || t == T::htComment || t == T::htDirective ||
+      t == T::htCData)
+    return true;
+  const String& tag = N.Tag();
+  return tag == u"script" || tag == u"style" || tag == u"noscript" || tag == u"template";
+}
+
+}  // namespace
+
+String ErrorPageText(StringView Html) {
+  THtmlNode page;
+  page.Parse(String(Html));
+  // The text with a line break around every line element; the source's own
+  // line breaks are white space. The walk takes no stack: a page may nest deep.
+  String text;
+  const auto leave = [&](const THtNode& N) {
+    if (LineElement(N.Tag())) text += u'\n';
+  };
+  THtNode* n = page.FirstChild();
+  while (n) {
+    if (Textless(*n)) {
+      // nothing of it
+    } else if (n->Tag().empty()) {
+      for (const Char c : n->Content().View()) text += c == u'\r' || c == u'\n' ? u' ' : c;
+    } else {
+      leave(*n);
+      if (n->FirstChild()) {
+        n = n->FirstChild();
+        continue;
+      }
+    }
+    if (!n->Tag().empty() && !Textless(*n)) leave(*n);
+    while (n != &page && !n->NextSibling()) {
+      n = n->Parent();
+      if (n != &page) leave(*n);
+    }
+    n = n == &page ? nullptr : n->NextSibling();
+  }
+  return FewLines(text);
+}
+
 String MarketplaceErrorText(int32_t StatusCode, const String& Content) {
-  if (!Content.starts_with(u"{")) return Content;
-  const std::unique_ptr<THtXMLNode> root = THtXMLNode::CreatefromJSON(Content);
-  const String detail = root->GetAttribute(u"detail");
-  if (StatusCode == 401) return u"Ошибка авторизации по API ключу\r\n" + detail;
-  return detail;
+  size_t start = 0;
+  while (start < Content.size() && Blank(Content[start])) ++start;
+  const StringView body = StringView(Content).substr(start);
+  String words;
+  bool json = false;
+  if (body.starts_with(u"{")) words = FewLines(JsonErrorWords(String(body), json));
+  if (!json) words = body.starts_with(u"<") ? ErrorPageText(body) : FewLines(body);
+  if (StatusCode == 401) return u"Ошибка авторизации по API ключу\r\n" + words;
+  const String status = u"HTTP " + IntToStr(StatusCode) + u": ";
+  return status + (words.empty() ? String(u"пустой ответ сервера") : words);
 }
 
 }  // namespace app

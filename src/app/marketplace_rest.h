@@ -110,9 +110,21 @@ class TRESTRequest {
   std::vector<std::pair<String, String>> FHeaders;
 };
 
-// The error of a marketplace answer whose status is not 200: the raw content
-// when it does not begin with "{", else the root's "detail" (empty when it is
-// missing), after "Ошибка авторизации по API ключу" and CR LF for status 401.
+// The error of a marketplace answer whose status is not 200, for the seller to
+// read. The server's own words: of a JSON object its "detail", else "message"
+// (Ozon), "errorText" or "title" (Wildberries), else the object's text; of a page
+// of markup its text (tags, scripts and styles dropped, white space collapsed);
+// else the content as it came. Then cut to kErrorLines lines of at most
+// kErrorLineMax characters. Status 401 gives "Ошибка авторизации по API ключу",
+// CR LF and those words; any other "HTTP <status>: " and the words, or
+// "HTTP <status>: пустой ответ сервера" when there are none.
 String MarketplaceErrorText(int32_t StatusCode, const String& Content);
+inline constexpr size_t kErrorLines = 4;
+inline constexpr size_t kErrorLineMax = 200;
+// The text a page of markup shows, for an error message: its lines (block
+// elements and "br" end one) with white space collapsed, empty ones and a line
+// that repeats the one before dropped, at most kErrorLines lines of at most
+// kErrorLineMax characters ("…" where cut), joined by CR LF.
+String ErrorPageText(StringView Html);
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
@@ -54,13 +55,60 @@ constexpr const char16_t* kGoodsCardStyles =
     u"p:first-child{float:left;margin:0 8px 0 0}p:first-child img{width:auto;max-width:80px;max-height:100px}"
     u".name{font-weight:bold;color:navy}h3{text-align:center;color:gray;font-size:10pt}";
 
+// A number box of the calculators that says its range: a number typed outside
+// it stays as typed until the entry ends (Return, another field, a step), then
+// the box shows "Введите число от MIN до MAX" beside it and keeps the value it
+// had. (A spin box of its own refuses the key that leaves the range, or drops
+// the number when the entry ends, without a word.) Hovering shows the range too.
+class TRangeBox : public QDoubleSpinBox {
+ public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+
+  QString RangeText() const {
+    return QStringLiteral("Введите число от %1 до %2")
+        .arg(QString::number(minimum()), QString::number(maximum()));
+  }
+
+  QValidator::State validate(QString& Text, int& Pos) const override {
+    const QValidator::State s = QDoubleSpinBox::validate(Text, Pos);
+    return s == QValidator::Invalid && OutOfRange(Text) ? QValidator::Intermediate : s;
+  }
+
+  void fixup(QString& Text) const override {
+    if (OutOfRange(Text)) {
+      // Said once the entry is over (fixup runs in the middle of it); the value
+      // stays the one before.
+      auto* self = const_cast<TRangeBox*>(this);
+      QTimer::singleShot(0, self, [self] { self->SayRange(); });
+    }
+    QDoubleSpinBox::fixup(Text);
+  }
+
+ private:
+  bool OutOfRange(const QString& Text) const {
+    QString t = Text.trimmed();
+    t.remove(locale().groupSeparator());
+    bool ok = false;
+    double v = locale().toDouble(t, &ok);
+    if (!ok) v = t.toDouble(&ok);
+    return ok && (v < minimum() || v > maximum());
+  }
+  void SayRange() {
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), RangeText(), this, rect(), 5000);
+  }
+};
+
 QDoubleSpinBox* NumberBox(QWidget* Parent, const char* Name, double Min, double Max,
                           double Value) {
-  auto* b = new QDoubleSpinBox(Parent);
+  auto* b = new TRangeBox(Parent);
+  // The value changes when the entry ends, so that one out of range goes back
+  // to the value before it (not to what the first digits of it made).
+  b->setKeyboardTracking(false);
   b->setObjectName(QString::fromLatin1(Name));
   b->setRange(Min, Max);
   b->setDecimals(1);
   b->setValue(Value);
+  b->setToolTip(b->RangeText());
   return b;
 }
 

@@ -4,6 +4,7 @@
 #include "core/base/str_utils.h"
 #include "core/values/float_format.h"
 #include "core/values/format_settings.h"
+#include "core/xml_json/xml_error.h"
 #include "core/xml_json/xml_node.h"
 
 namespace app {
@@ -157,6 +158,90 @@ THtXMLNode* AddSupplyBox(THtXMLNode& SupplyTotal, const THtXMLNode& ScanTotal, S
 
 String BoxHeading(int32_t Pallet, int32_t Box) {
   return u"Паллета #" + IntToStr(Pallet) + u" Короб #" + IntToStr(Box);
+}
+
+bool SupplyEmpty(const TSupplyState& State, const THtXMLNode& ScanTotal,
+                 const THtXMLNode& SupplyTotal) {
+  return State == TSupplyState{} && ScanTotal.Count() == 0 && SupplyTotal.Count() == 0;
+}
+
+namespace {
+
+// The flags of TSupplyState by their attribute names.
+struct TFlag {
+  const char16_t* Name;
+  bool TSupplyState::*Field;
+};
+constexpr TFlag kFlags[] = {{u"opened", &TSupplyState::BoxOpened},
+                            {u"newbox", &TSupplyState::NewBox},
+                            {u"closebox", &TSupplyState::CloseBox},
+                            {u"newpallet", &TSupplyState::NewPallet},
+                            {u"newsupply", &TSupplyState::NewSupply}};
+
+// The highest counter a file may give: far above any supply, far below overflow.
+constexpr int32_t kCounterMax = 1000000;
+
+int32_t Counter(const THtXMLNode& Node, const char16_t* Name, int32_t Min) {
+  int32_t v = 0;
+  if (!TryStrToInt(Node.GetAttribute(Name), v) || v < Min || v > kCounterMax)
+    throw EHtXML(String(u"supply.xml: the counter ") + Name + u" is not a number from " +
+                 IntToStr(Min) + u" to " + IntToStr(kCounterMax));
+  return v;
+}
+
+void CopyItems(const THtXMLNode& From, THtXMLNode& To) {
+  for (int32_t i = 0; i < From.Count(); ++i)
+    if (const THtXMLNode* item = XmlChild(From, i); item && item->Tag() == u"item")
+      To.Add(u"item")->Assign(item);
+}
+
+// The `item` elements of the list Name (none when it is missing).
+const THtXMLNode* ItemList(const THtXMLNode& Node, const char16_t* Name) {
+  const THtXMLNode* list = nullptr;
+  for (int32_t i = 0; i < Node.Count(); ++i) {
+    const THtXMLNode* c = XmlChild(Node, i);
+    if (c && c->Tag() == Name) list = c;
+  }
+  if (!list) return nullptr;
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    const THtXMLNode* c = XmlChild(*list, i);
+    if (c && !c->Tag().empty() && c->Tag() != u"item")
+      throw EHtXML(String(u"supply.xml: an element ") + c->Tag() + u" in " + Name);
+  }
+  return list;
+}
+
+}  // namespace
+
+std::unique_ptr<THtXMLNode> SupplyToXML(const TSupplyState& State, const THtXMLNode& ScanTotal,
+                                        const THtXMLNode& SupplyTotal) {
+  std::unique_ptr<THtXMLNode> n = THtXMLNode::Create(u"<supply/>");
+  n->SetAttr(u"pallet", IntToStr(State.PalletIndex));
+  n->SetAttr(u"box", IntToStr(State.BoxIndex));
+  for (const TFlag& f : kFlags) n->SetAttr(f.Name, State.*f.Field ? u"1" : u"0");
+  CopyItems(ScanTotal, *n->Add(u"box"));
+  CopyItems(SupplyTotal, *n->Add(u"boxes"));
+  return n;
+}
+
+void SupplyFromXML(const THtXMLNode& Node, TSupplyState& State, THtXMLNode& ScanTotal,
+                   THtXMLNode& SupplyTotal) {
+  TSupplyState s;
+  s.PalletIndex = Counter(Node, u"pallet", 1);
+  s.BoxIndex = Counter(Node, u"box", 0);
+  for (const TFlag& f : kFlags) {
+    const String v = Node.GetAttribute(f.Name);
+    if (v != u"0" && v != u"1")
+      throw EHtXML(String(u"supply.xml: the flag ") + f.Name + u" is neither 0 nor 1");
+    s.*f.Field = v == u"1";
+  }
+  const THtXMLNode* box = ItemList(Node, u"box");
+  const THtXMLNode* boxes = ItemList(Node, u"boxes");
+  State = s;
+  ScanTotal.DeleteAllChildren();
+  SupplyTotal.DeleteAllChildren();
+  if (box) CopyItems(*box, ScanTotal);
+  if (boxes) CopyItems(*boxes, SupplyTotal);
 }
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/base/string.h"
 
@@ -63,5 +64,37 @@ THtXMLNode* AddSupplyBox(THtXMLNode& SupplyTotal, const THtXMLNode& ScanTotal, S
 
 // "Паллета #P Короб #B".
 String BoxHeading(int32_t Pallet, int32_t Box);
+
+// --- the supply in progress, kept in the data folder
+
+// The counters, the open box and which of the tab's buttons are on.
+struct TSupplyState {
+  int32_t PalletIndex = 1;
+  int32_t BoxIndex = 0;
+  bool BoxOpened = false;
+  bool NewBox = true, CloseBox = false, NewPallet = false, NewSupply = false;
+  bool operator==(const TSupplyState&) const = default;
+};
+
+// The file of the supply in progress in the data folder. It is written after
+// every scan and every change of a box or pallet (whole, atomically, mode
+// 0600), taken up at the next start and removed when the supply is finished:
+// a crash or a power cut loses no scan, and box numbers go on where they were.
+inline constexpr char16_t kSupplyFile[] = u"supply.xml";
+
+// Nothing begun: the state at start and both lists empty.
+bool SupplyEmpty(const TSupplyState& State, const THtXMLNode& ScanTotal,
+                 const THtXMLNode& SupplyTotal);
+
+// The file's tree: <supply pallet="P" box="B" opened="0|1" newbox=".."
+// closebox=".." newpallet=".." newsupply=".."> with <box> holding the items of
+// ScanTotal and <boxes> the items of SupplyTotal.
+std::unique_ptr<THtXMLNode> SupplyToXML(const TSupplyState& State, const THtXMLNode& ScanTotal,
+                                        const THtXMLNode& SupplyTotal);
+// The state and the two lists from such a tree; a tree that is not one (a
+// counter that is no number in range, a flag other than "0" or "1", an element
+// other than `item` in a list) raises EHtXML and changes nothing.
+void SupplyFromXML(const THtXMLNode& Node, TSupplyState& State, THtXMLNode& ScanTotal,
+                   THtXMLNode& SupplyTotal);
 
 }  // namespace app

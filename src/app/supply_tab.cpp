@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "app/app_config.h"
 #include "app/dialog_service.h"
@@ -20,7 +21,9 @@
 #include "controls/list_view.h"
 #include "controls/panel.h"
 #include "controls/preview_frame.h"
+#include "core/base/exception.h"
 #include "core/html/html_encode.h"
+#include "core/io/files.h"
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
 #include "platform/qt/qt_strings.h"
@@ -60,6 +63,8 @@ const char16_t* const kSupplyItemTemplate =
     u"</div>";
 const char16_t* const kInfoStyle = u".info {float: right; margin-right: 10px; color: silver }";
 const char16_t* const kSupplyItemStyle = u".item {min-height: 16px; padding: 10px 10px 10px 10px}";
+const char16_t* const kFinishSupplyQuestion =
+    u"Закрыть поставку? Её короба уйдут из списка, и номера коробов начнутся с первого.";
 
 }  // namespace
 
@@ -145,7 +150,8 @@ void TForm4::BuildScanTab() {
   connect(NewPallet, &QPushButton::clicked, this, [this] { Guard([this] { NewPalletClick(); }); });
   connect(Button5, &QPushButton::clicked, this, [this] { Guard([this] { NewPalletClick(); }); });
   connect(NewSupply, &QPushButton::clicked, this, [this] { Guard([this] { NewSupplyClick(); }); });
-  connect(PrintSupply, &QPushButton::clicked, this, [this] { ScanEdit->setFocus(); });
+  connect(PrintSupply, &QPushButton::clicked, this,
+          [this] { Guard([this] { PrintSupplyClick(); }); });
   connect(Button1, &QPushButton::clicked, this, [this] { ScanEdit->setFocus(); });
   connect(PrintCommands, &QPushButton::clicked, this,
           [this] { Guard([this] { PrintCommandsClick(); }); });
@@ -192,7 +198,13 @@ void TForm4::ScanEditKeyDown() {
     ~TClear() { E->clear(); }
   } clear{ScanEdit};
   if (code.empty()) return;
-  if (THtXMLNode* label = FindGoods(Goods, code)) {
+  CountScan(code);
+  // Every scan is kept before the next one is read.
+  SaveSupply();
+}
+
+void TForm4::CountScan(const String& Code) {
+  if (THtXMLNode* label = FindGoods(Goods, Code)) {
     NewPallet->setEnabled(true);
     THtTemplate card(kCardTemplate);
     ScanPanel->SetHTML(card.Render(label));
@@ -206,7 +218,7 @@ void TForm4::ScanEditKeyDown() {
       ScanTotalPanel->UpdateItem(item);
     return;
   }
-  switch (ScanCommand(code)) {
+  switch (ScanCommand(Code)) {
     case TScanCommand::scCancel:
       return;
     case TScanCommand::scNewBox:
@@ -222,7 +234,7 @@ void TForm4::ScanEditKeyDown() {
       break;
   }
   // The code is shown as text: a scanned code is no markup.
-  ScanPanel->SetHTML(u"<h3>Код " + HTMLEncode(code) + u" не найден</h3>");
+  ScanPanel->SetHTML(u"<h3>Код " + HTMLEncode(Code) + u" не найден</h3>");
   if (!BoxOpened) return;
   bool added = false;
   THtXMLNode* item = CountUnknown(*ScanTotal, added);
@@ -241,6 +253,7 @@ void TForm4::NewBoxClick() {
   ScanTotalPanel->Load(ScanTotal.get());
   ScanEdit->setFocus();
   BoxOpened = true;
+  SaveSupply();
 }
 
 void TForm4::CloseBoxClick() {
@@ -253,6 +266,7 @@ void TForm4::CloseBoxClick() {
     SupplyPanel->Load(SupplyTotal.get());
   }
   BoxOpened = false;
+  SaveSupply();
 }
 
 void TForm4::NewPalletClick() {
@@ -275,6 +289,7 @@ void TForm4::NewPalletClick() {
   ScanTotal->DeleteAllChildren();
   ScanTotalPanel->Load(ScanTotal.get());
   ScanEdit->setFocus();
+  SaveSupply();
 }
 
 void TForm4::NewSupplyClick() {
@@ -282,6 +297,80 @@ void TForm4::NewSupplyClick() {
   BoxIndex = 1;
   UpdateBoxHeading();
   ScanEdit->setFocus();
+  SaveSupply();
+}
+
+void TForm4::PrintSupplyClick() {
+  ScanEdit->setFocus();
+  if (!Dialogs().Confirm(this, kFinishSupplyQuestion)) return;
+  ScanTotal->DeleteAllChildren();
+  SupplyTotal->DeleteAllChildren();
+  ScanTotalPanel->Load(ScanTotal.get());
+  SupplyPanel->Load(SupplyTotal.get());
+  ScanPanel->SetHTML(kScanPanelHtml);
+  ShowSupplyState(TSupplyState{});
+  SaveSupply();
+}
+
+TSupplyState TForm4::SupplyState() const {
+  TSupplyState s;
+  s.PalletIndex = PalletIndex;
+  s.BoxIndex = BoxIndex;
+  s.BoxOpened = BoxOpened;
+  s.NewBox = NewBox->isEnabled();
+  s.CloseBox = CloseBox->isEnabled();
+  s.NewPallet = NewPallet->isEnabled();
+  s.NewSupply = NewSupply->isEnabled();
+  return s;
+}
+
+void TForm4::ShowSupplyState(const TSupplyState& State) {
+  PalletIndex = State.PalletIndex;
+  BoxIndex = State.BoxIndex;
+  BoxOpened = State.BoxOpened;
+  NewBox->setEnabled(State.NewBox);
+  CloseBox->setEnabled(State.CloseBox);
+  NewPallet->setEnabled(State.NewPallet);
+  NewSupply->setEnabled(State.NewSupply);
+  // The heading shows once a box has been opened.
+  if (BoxIndex > 0)
+    UpdateBoxHeading();
+  else
+    Label14->clear();
+}
+
+void TForm4::SaveSupply() {
+  const TSupplyState state = SupplyState();
+  const bool empty = SupplyEmpty(state, *ScanTotal, *SupplyTotal);
+  PrintSupply->setEnabled(!empty);
+  const String file = Root + kSupplyFile;
+  if (empty) {
+    std::error_code ec;
+    std::filesystem::remove(FileNameToPath(file), ec);
+    if (ec) throw EFCreateError(u"Cannot remove " + file + u": " + Utf8ToString(ec.message()));
+    FSavedSupply.clear();
+    return;
+  }
+  const std::unique_ptr<THtXMLNode> n = SupplyToXML(state, *ScanTotal, *SupplyTotal);
+  String text = n->Code();
+  if (text == FSavedSupply) return;  // nothing changed since the last write
+  WriteDataFile(*n, Root, kSupplyFile);
+  FSavedSupply = std::move(text);
+}
+
+void TForm4::TakeUpSupply(StringView Now) {
+  TSupplyState state;
+  const TDataFileLoad load = LoadDataFile(Root, kSupplyFile, u"supply", Now, [&](THtXMLNode& N) {
+    SupplyFromXML(N, state, *ScanTotal, *SupplyTotal);
+  });
+  if (!load.Error.empty())
+    SupplyError = u"Незаконченная поставка не прочитана, её файл сохранён как " + load.BadFile +
+                  u":\r\n" + load.Error;
+  ShowSupplyState(state);
+  ScanTotalPanel->Load(ScanTotal.get());
+  SupplyPanel->Load(SupplyTotal.get());
+  PrintSupply->setEnabled(!SupplyEmpty(state, *ScanTotal, *SupplyTotal));
+  if (load.Existed) FSavedSupply = load.Node->Code();
 }
 
 bool TForm4::PrintBoxClick() {

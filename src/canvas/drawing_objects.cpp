@@ -265,6 +265,27 @@ void THtFont::AddWidth(StringView s, int32_t AFirstChar, int32_t ALength, float 
   AddWidth(s.substr(size_t(AFirstChar - 1), size_t(ALength)), W);
 }
 
+float THtFont::KerningAfter(StringView s, int32_t AFirstChar, int32_t ALength,
+                            const std::function<float(StringView)>& Width) const {
+  if (AFirstChar < 1 || ALength <= 0) return 0;
+  const size_t end = size_t(AFirstChar - 1) + size_t(ALength);
+  if (end >= s.size()) return 0;
+  const Char a = s[end - 1], b = s[end];
+  const auto plain = [](Char c) {
+    return c >= 0x20 && c != 0xAD && !(c >= 0xD800 && c < 0xE000) && c != 0x2028 && c != 0x2029;
+  };
+  if (!plain(a) || !plain(b)) return 0;
+  const uint32_t key = uint32_t(a) << 16 | b;
+  if (const auto it = FPairKerning.find(key); it != FPairKerning.end()) return it->second;
+  const Char pair[2] = {a, b};
+  float k =
+      Width(StringView(pair, 2)) - Width(StringView(pair, 1)) - Width(StringView(pair + 1, 1));
+  // What is left of measuring in floats is no kerning.
+  if (std::fabs(k) < 0.001f) k = 0;
+  FPairKerning.emplace(key, k);
+  return k;
+}
+
 // ---------------------------------------------------------------------------
 // Images
 

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/css_types.h"
@@ -175,7 +177,10 @@ class THtFont {
   THtFontStyles Style() const { return FStyle; }
   THtFontCollection* Owner() const { return FOwner; }
   virtual void SetScale(float V) { FScale = V; }
-  virtual void SetStyle(THtFontStyles V) { FStyle = V; }
+  virtual void SetStyle(THtFontStyles V) {
+    FStyle = V;
+    FPairKerning.clear();
+  }
 
   // Ascent, Descent and LineHeight at the font's height from a face's vertical
   // metrics as the browsers take them: the typographic ones when the face asks
@@ -201,6 +206,14 @@ class THtFont {
   virtual void AddWidth(StringView s, float W);
   virtual void AddWidth(StringView s, int32_t AFirstChar, int32_t ALength, float W);
   int32_t CachedWidthCount() const { return FWidths.Count(); }
+  // The font's kerning between the last of ALength characters of s from the
+  // 1-based AFirstChar and the character after them (0 at the end of s, and
+  // across line breaks and surrogates): a range's width takes it, as a shaper
+  // gives a pair's kerning to the advance of its first glyph, so that a text
+  // measured in pieces (words, the spaces between them) is as wide as the
+  // whole. Width measures a text with the font; the pairs are cached.
+  float KerningAfter(StringView s, int32_t AFirstChar, int32_t ALength,
+                     const std::function<float(StringView)>& Width) const;
 
   String RealName;
   std::vector<String> FontFeatureSettings;
@@ -222,6 +235,7 @@ class THtFont {
   float FScale = 1;
   THtFontStyles FStyle;
   THtObjectDictionary<THtFontWidthRec, TWidthKey, true> FWidths;
+  mutable std::unordered_map<uint32_t, float> FPairKerning;  // first << 16 | second
   THtFontCollection* FOwner = nullptr;
 };
 

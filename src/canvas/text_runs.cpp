@@ -139,13 +139,19 @@ void SplitTextRuns(StringView s, THtTextRuns& Runs) {
         }
       }
     } else if (c == u'/') {
+      // No line break before a slash nor after it ("and/or", "05/04/2024", a
+      // path or an address), as browsers break lines.
       ++i;
-      flags = {F::trfBreakBefore};
     } else if (c == u'!' || c == u'%' || c == u',' || c == u'-' || c == u'?') {
       ++i;
       if ((c == u',' || c == u'-') && IsDigitC(at(i))) {
+        // A separator or sign before a number: never a line break before it
+        // ("CR-1180", "1,5"); after a hyphen that follows a word, as after
+        // any hyphen ("CR-" "1180"), but not after a minus sign ("-5").
         bidi = THtTextRunBidi::bdWeakLRT;
-        if (!(from == 0 || IsDigitC(s[from - 1]))) flags = {F::trfBreakBefore};
+        const Char before = from == 0 ? Char(0) : s[from - 1];
+        if (c == u'-' && before != 0 && before != 32 && before != 9 && before != 160)
+          flags = {F::trfBreakAfter};
       } else {
         flags = {F::trfBreakAfter};
       }

@@ -270,7 +270,8 @@ void THtPanel::Print(void* PrintDialog) {
 }
 
 void THtPanel::CopySelectiontoClipboard() {
-  if (!FDoc || FDoc->Selection.Empty()) return;
+  // Without a clipboard the command is refused.
+  if (!FDoc || FDoc->Selection.Empty() || !THtClipboard::Backend()) return;
   THtClipboard::SetHTML(FDoc->GetSelectedHTML(), FDoc->GetSelectedText(), Location());
 }
 

@@ -354,7 +354,9 @@ void THtPanelCore::ScrollIntoView(TElement* E) {
   if (!FDoc || !E) return;
   const TRectF r = DocumentBox(*E);
   const float dy = float(FDoc->DocOffsetY());
-  const float h = float(ViewportSize().cy) / FContentScale;
+  // What the document shows in: a band at the view's bottom (an editor's
+  // docked toolbar) covers the rest.
+  const float h = float(ViewportHeight() - VirtualKeyboardOffset) / FContentScale;
   if (r.Top + dy < 0)
     Scroll(0, float(Round((r.Top + dy) * FContentScale)));
   else if (h < dy + r.Bottom)
@@ -369,7 +371,7 @@ void THtPanelCore::ScrollIntoTop(TElement* E) {
 void THtPanelCore::ScrollRectIntoView(const TRect& R) {
   if (!FDoc) return;
   const float s = FDoc->Surface().ScaleFactor() > 0 ? FDoc->Surface().ScaleFactor() : 1.0f;
-  const float usableH = float(ViewportSize().cy - VirtualKeyboardOffset);
+  const float usableH = float(ViewportHeight() - VirtualKeyboardOffset);
   const float clientW = float(ViewportSize().cx);
   const float dy = float(FDoc->DocOffsetY()), dx = float(FDoc->DocOffsetX());
   if (float(R.Top) + dy < 0)

@@ -62,6 +62,15 @@ void THtPanel::UpdateContentBounds() {
   verticalScrollBar()->setRange(0, std::max(0, contentH - viewport()->height()));
   verticalScrollBar()->setPageStep(std::max(1, viewport()->height()));
   FSettingBars = false;
+  // Content that got shorter (or narrower) leaves no offset past its end: the
+  // view would show nothing of it.
+  const float maxX = float(horizontalScrollBar()->maximum());
+  const float maxY = float(verticalScrollBar()->maximum());
+  if (OffsetX > maxX || OffsetY > maxY || OffsetX < 0 || OffsetY < 0) {
+    OffsetX = std::clamp(OffsetX, 0.0f, maxX);
+    OffsetY = std::clamp(OffsetY, 0.0f, maxY);
+    SetBars();
+  }
 }
 
 void THtPanel::SetBars() {
@@ -135,7 +144,9 @@ void THtPanel::paintEvent(QPaintEvent*) {
     p.drawImage(QRect(0, 0, w, h), *FScreenshot);
     return;
   }
+  // The range follows the content both ways: grown, and shrunk below the offset.
   if (verticalScrollBar()->maximum() + h < ScaledDocumentHeight() + VirtualKeyboardOffset ||
+      OffsetY > float(std::max(0, ScaledDocumentHeight() + VirtualKeyboardOffset - h)) ||
       FDoc->NeedRecalc)
     UpdateContentBounds();
   // Offsets snapped to device pixels.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "css/css_value.h"
+#include "css/css_values.h"
 #include "css/element_style.h"
 #include "css/measure.h"
 #include "css/styled_node.h"
@@ -159,8 +160,12 @@ uint32_t TBaseElementStyle::BackgroundColor() const {
 }
 
 bool TBaseElementStyle::BackgroundPresent() const {
-  return GeneralProps.contains(TCSSGeneralProperty::cgBackground) &&
-         BackgroundColor() != 0x1FFFFFFFu;
+  if (!GeneralProps.contains(TCSSGeneralProperty::cgBackground)) return false;
+  if (BackgroundColor() != 0x1FFFFFFFu) return true;
+  // No colour (transparent): a picture or a gradient still paints.
+  if (!HasBackgroundObject()) return false;
+  const TElementBackground& bg = const_cast<TBaseElementStyle*>(this)->Background();
+  return !bg.ImageURL.empty() || !bg.Gradient.Stops.empty();
 }
 
 TMeasure TBaseElementStyle::BackgroundPositionX() const {

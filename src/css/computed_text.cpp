@@ -108,11 +108,18 @@ TMeasure TBaseElementStyle::LineHeight() const {
           return m;
         }
         if (v->Prop() == P::cspFont && s->Declares(P::cspFont)) {
+          // The shorthand without a line height sets it to normal.
           TCSSTokenSequence seq(const_cast<TCSSTokens*>(&v->Tokens));
           while (seq.T && seq.T->Name != u"/") seq.Next();
-          if (!seq.T) continue;
-          seq.Next();
-          if (!seq.T) continue;
+          if (seq.T) seq.Next();
+          if (!seq.T) {
+            m.Init(self);
+            m.FValue = kNormalLineHeight;
+            m.FMUnit = TMeasureUnit::muNone;
+            m.Parent = &IntFontSize;
+            m.Flags = TMeasureFlags{TMeasureFlag::mfInitial};
+            return m;
+          }
           const bool unitToken = seq.T->Is(T::ctPercentage) || seq.T->Is(T::ctDimension);
           m.Init(self);
           m.Decode(seq);
@@ -208,8 +215,8 @@ THAlign TBaseElementStyle::ReadTextAlign() const {
     const TCSSValue* d = s->OwnProp(P::cspTextAlign);
     if (!d || d->Tokens.empty()) continue;
     const uint32_t c = d->Tokens[0].Color;
-    if (c > uint32_t(THAlign::thXCenter)) continue;
-    if (THAlign(c) == THAlign::thXCenter && inTable) continue;
+    if (c > uint32_t(THAlign::thXRight)) continue;
+    if ((THAlign(c) == THAlign::thXCenter || THAlign(c) == THAlign::thXRight) && inTable) continue;
     if (THAlign(c) == THAlign::thInherit) continue;
     v = THAlign(c);
     taken = true;

@@ -117,7 +117,8 @@ enum class THAlign : uint8_t {
   thRight,
   thCenter,
   thJustify,
-  thXCenter
+  thXCenter,
+  thXRight  // the legacy align=right: lines go right, block children too
 };
 enum class TCSSFontStyle : uint8_t { cfsNormal, cfsItalic, cfsOblique };
 enum class TCSSFontWeight : uint8_t {
@@ -172,7 +173,7 @@ enum class TCSSWritingMode : uint8_t {
 };
 enum class TCSSVisibility : uint8_t { cvVisible, cvHidden };
 enum class TCSSDirection : uint8_t { cdLTR, cdRTL };
-enum class TCSSWordWrap : uint8_t { wwNormal, wwBreakWord };
+enum class TCSSWordWrap : uint8_t { wwNormal, wwBreakWord, wwAnywhere };
 enum class TCSSWordBreak : uint8_t { wbNormal, wbBreakWord, wbBreakAll, wbKeepAll, wbHyphens };
 enum class TCSSBreakAfter : uint8_t {
   cbaAuto,
@@ -229,7 +230,7 @@ HT_ENUM_NAMES(ht::TCSSCursor, u"ecAuto", u"ecCrossHair", u"ecDefault", u"ecPoint
               u"ecHelp", u"ecWResize", u"ecEResize", u"ecNResize", u"ecSResize");
 HT_ENUM_NAMES(ht::TBorderCollapse, u"bcSeparate", u"bcCollapse");
 HT_ENUM_NAMES(ht::THAlign, u"thInherit", u"thStart", u"thEnd", u"thLeft", u"thRight", u"thCenter",
-              u"thJustify", u"thXCenter");
+              u"thJustify", u"thXCenter", u"thXRight");
 HT_ENUM_NAMES(ht::TCSSFontStyle, u"cfsNormal", u"cfsItalic", u"cfsOblique");
 HT_ENUM_NAMES(ht::TCSSFontWeight, u"fwNormal", u"fwBold", u"fwLighter", u"fwBolder", u"fw100",
               u"fw200", u"fw300", u"fw400", u"fw500", u"fw600", u"fw700", u"fw800", u"fw900");
@@ -247,7 +248,7 @@ HT_ENUM_NAMES(ht::TCSSWritingMode, u"wmHorizontalTB", u"wmVerticalRL", u"wmVerti
               u"wmSidewaysRL", u"wmSidewaysLR");
 HT_ENUM_NAMES(ht::TCSSVisibility, u"cvVisible", u"cvHidden");
 HT_ENUM_NAMES(ht::TCSSDirection, u"cdLTR", u"cdRTL");
-HT_ENUM_NAMES(ht::TCSSWordWrap, u"wwNormal", u"wwBreakWord");
+HT_ENUM_NAMES(ht::TCSSWordWrap, u"wwNormal", u"wwBreakWord", u"wwAnywhere");
 HT_ENUM_NAMES(ht::TCSSWordBreak, u"wbNormal", u"wbBreakWord", u"wbBreakAll", u"wbKeepAll",
               u"wbHyphens");
 HT_ENUM_NAMES(ht::TCSSBreakAfter, u"cbaAuto", u"cbaAvoid", u"cbaAlways", u"cbaAll", u"cbaAvoidPage",

@@ -472,6 +472,8 @@ TCSSPropTable* CSSProps() noexcept {
 TCSSPropRec* FindCSSProp(StringView Name) noexcept {
   TCSSPropRec* r = nullptr;
   if (gProps) gProps->TryGetValue(Name, r);
+  // The standard name of word-wrap, which is kept as its other name.
+  if (!r && gProps && Name == u"overflow-wrap") gProps->TryGetValue(u"word-wrap", r);
   return r;
 }
 

@@ -153,7 +153,7 @@ class TCompiler {
 
   void Font(const TCSSValue& v) {
     const TCSSTokens& t = v.Tokens;
-    bool style = false, weight = false, size = false;
+    bool style = false, weight = false, size = false, lineHeight = false;
     for (size_t i = 0; i < t.size(); ++i) {
       const TCSSToken& k = t[i];
       const bool family =
@@ -181,6 +181,7 @@ class TCompiler {
         Longhand(v, u"font-size", k);
         if (i + 2 < t.size() && t[i + 1].CType == ctSlash) {
           Longhand(v, u"line-height", t[i + 2]);
+          lineHeight = true;
           i += 2;
         }
       }
@@ -190,6 +191,8 @@ class TCompiler {
     normal.Name = u"normal";
     if (!style) Longhand(v, u"font-style", normal);
     if (!weight) Longhand(v, u"font-weight", normal);
+    // The shorthand sets every part it leaves out to its initial value.
+    if (!lineHeight) Longhand(v, u"line-height", normal);
   }
 
   void Border(const TCSSValue& v) {
@@ -329,29 +332,67 @@ class TCompiler {
   // flex: its keywords stand for numbers ("none" is 0 0 auto: an item that
   // neither grows nor shrinks; "auto" is 1 1 auto); numbers and a basis go
   // to the longhands in their order.
+  // flex: [grow [shrink]] [basis] | none | auto | initial. A number alone or two
+  // numbers leave the basis 0%, a basis alone (a length, a percentage or calc())
+  // grows by 1; every form sets all three longhands, so "flex: 1" makes columns
+  // of equal width whatever their content.
   void Flex(const TCSSValue& v) {
     const TCSSTokens& t = v.Tokens;
-    size_t words = 0;
-    const TCSSToken* word = nullptr;
-    for (const TCSSToken& k : t)
-      if (k.CType != ctSpace) {
-        ++words;
-        word = &k;
-      }
-    if (words == 1 && word->CType == ctIdent &&
-        (SameTextAscii(word->Name, u"none") || SameTextAscii(word->Name, u"auto"))) {
-      const bool none = SameTextAscii(word->Name, u"none");
+    const std::vector<TRange> words = Components(t);
+    const auto token = [&](TCSSTokenType Type, StringView Text, float Value) {
       TCSSToken n;
-      n.CType = ctNumber;
-      n.Name = none ? u"0" : u"1";
-      n.SetAsFloat(none ? 0.0f : 1.0f);
-      n.StartPos = word->StartPos;
-      n.EndPos = word->EndPos;
-      Longhand(v, u"flex-grow", n);
-      Longhand(v, u"flex-shrink", n);
+      n.CType = Type;
+      n.Name.assign(Text);
+      n.SetAsFloat(Value);
+      if (!t.empty()) {
+        n.StartPos = t.front().StartPos;
+        n.EndPos = t.back().EndPos;
+      }
+      if (Type == ctPercentage) n.MUnit = TMeasureUnit::muPercent;
+      return n;
+    };
+    const TCSSToken one = token(ctNumber, u"1", 1), zero = token(ctNumber, u"0", 0);
+    TCSSToken autoBasis;
+    autoBasis.CType = ctIdent;
+    autoBasis.Name = u"auto";
+    const TCSSToken zeroBasis = token(ctPercentage, u"0%", 0);
+    if (t.empty()) return;
+    const TCSSToken& w0 = t[words[0].First];
+    if (words.size() == 1 && w0.CType == ctIdent) {
+      // none: 0 0 auto; auto: 1 1 auto; initial: 0 1 auto.
+      const bool none = SameTextAscii(w0.Name, u"none"), grows = SameTextAscii(w0.Name, u"auto");
+      if (!none && !grows && !SameTextAscii(w0.Name, u"initial")) return;
+      Longhand(v, u"flex-grow", grows ? one : zero);
+      Longhand(v, u"flex-shrink", none ? zero : one);
+      Longhand(v, u"flex-basis", autoBasis);
       return;
     }
-    Ordered(v);
+    const TCSSToken* grow = nullptr;
+    const TCSSToken* shrink = nullptr;
+    TRange basis{0, 0};
+    bool hasBasis = false;
+    for (const TRange& r : words) {
+      const TCSSToken& k = t[r.First];
+      if (k.CType == ctNumber && !grow) {
+        grow = &k;
+      } else if (k.CType == ctNumber && grow && !shrink) {
+        shrink = &k;
+      } else if (!hasBasis &&
+                 (k.CType == ctDimension || k.CType == ctPercentage || k.CType == ctFunction ||
+                  k.CType == ctIdent || (k.CType == ctNumber && k.AsFloat() == 0))) {
+        // (A third number can only be a basis of 0.)
+        basis = r;
+        hasBasis = true;
+      } else {
+        return;  // not a flex value: nothing is declared
+      }
+    }
+    Longhand(v, u"flex-grow", grow ? *grow : one);
+    Longhand(v, u"flex-shrink", shrink ? *shrink : one);
+    if (hasBasis)
+      Longhand(v, u"flex-basis", &t[basis.First], &t[basis.Last]);
+    else
+      Longhand(v, u"flex-basis", zeroBasis);
   }
 
   static bool Fits(const TCSSToken& k, const TCSSPropRec* rec) {

@@ -31,6 +31,9 @@ class TCSSSection {
   int32_t BlockEndPos = 0;
   bool Custom = false;
   bool FontFace = false;
+  // Declarations an element's presentational attributes stand for (width=,
+  // align= ...): they take part in the cascade but are not its inline style.
+  bool Presentational = false;
   std::shared_ptr<TCSSMediaSet> MediaSet;
   String URL;
 

@@ -68,6 +68,23 @@ TMeasureUnit UnitOf(const Char* p, const Char* end) {
   return TMeasureUnit::muNone;
 }
 
+// Degrees in one of the angle unit whose letters are at `p` ("turn", "rad",
+// "grad"); 0 for any other unit. Angles in these units are read as degrees.
+double DegreesPerUnit(const Char* p, const Char* end) {
+  const Char* q = p;
+  while (q < end && IsLetter(*q)) ++q;
+  const auto is = [&](StringView Word) {
+    if (size_t(q - p) != Word.size()) return false;
+    for (size_t i = 0; i < Word.size(); ++i)
+      if (Lower(p[i]) != Word[i]) return false;
+    return true;
+  };
+  if (is(u"turn")) return 360;
+  if (is(u"rad")) return 180 / 3.14159265358979323846;
+  if (is(u"grad")) return 0.9;
+  return 0;
+}
+
 double Clamp32(double x) {
   if (std::isnan(x)) return 0;
   return std::clamp(x, double(INT32_MIN), double(INT32_MAX));
@@ -298,7 +315,9 @@ void TCSSTokenizer::ReadNumber() {
     Token.MUnit = TMeasureUnit::muPercent;
     p += 2;
   } else if (p < end && IsLetter(*p)) {
-    const TMeasureUnit u = UnitOf(p, end);
+    const double degrees = DegreesPerUnit(p, end);
+    const TMeasureUnit u = degrees > 0 ? TMeasureUnit::muDeg : UnitOf(p, end);
+    if (degrees > 0 && ParseNumbers) Token.SetAsFloat(float(double(Token.AsFloat()) * degrees));
     if (u != TMeasureUnit::muNone) {
       Token.CType = TCSSTokenType::ctDimension;
       Token.MUnit = u;

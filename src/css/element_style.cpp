@@ -343,7 +343,9 @@ void TBaseElementStyle::UpdateGroups() {
       case P::cspBackgroundColor:
         if (!v->Tokens.empty() &&
             (SameText(v->Tokens[0].Name, u"none") || SameText(v->Tokens[0].Name, u"transparent"))) {
-          GeneralProps.exclude(TCSSGeneralProperty::cgBackground);
+          // No colour: the background is still the picture or gradient, if any.
+          if (!Declares(P::cspBackgroundImage) && !Declares(P::cspBackground))
+            GeneralProps.exclude(TCSSGeneralProperty::cgBackground);
         } else if (v->Inherit) {
           const TBaseElementStyle* ps = ParentStyle();
           if (ps && ps->GeneralProps.contains(TCSSGeneralProperty::cgBackground))
@@ -504,11 +506,8 @@ void TBaseElementStyle::ApplyValue(const TCSSValue& Value, TCSSTokenSequence& To
       else
         CalculatedTextStyle.exclude(THtFontStyle::hfsItalic);
       break;
-    case P::cspBackgroundColor:
-      // A colour ends a gradient; a style without a background object has none to end
-      // (every table cell inherits its row's colour: no object a cell for that).
-      if (HasBackgroundObject()) FRare->Background->Gradient.Stops.clear();
-      break;
+    // (A background colour leaves the picture or gradient: background-image, or the
+    // shorthand through it, is what replaces them.)
     case P::cspBackgroundImage:
       Background().Parse(Tokens);
       if (Value.Section) Background().BaseURL = Value.Section->URL;

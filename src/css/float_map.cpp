@@ -70,9 +70,11 @@ void TBlockSide::AddArea(float Top, float Bottom, float Width, TStyledHTMLNode* 
 void TBlockSide::InheritFrom(const TBlockSide& Source, float DX, float DY) {
   Clear();
   for (const TBlockSideRec& r : Source.Areas) {
-    const float w = r.Width - DX;
+    // A float that does not reach into the box still counts for clearing: it
+    // stays, with no width.
+    const float w = std::max(0.0f, r.Width - DX);
     const float b = r.Bottom - DY;
-    if (w > 0 && b > 0) Areas.push_back({std::max(0.0f, r.Top - DY), b, w, r.Element});
+    if (b > 0) Areas.push_back({std::max(0.0f, r.Top - DY), b, w, r.Element});
   }
 }
 

@@ -63,6 +63,15 @@ struct TMeasure {
   void SetPx(int32_t Value);
   // Percentages, auto measures and calc() values depend on their context.
   bool Relative() const;
+  // A length that takes a percentage of its base: a percentage, or calc() with
+  // one (or with a variable, which may hold one).
+  bool TakesPercentage() const { return !GetAuto() && Relative(); }
+  // The pixels against Base as the percentages' base.
+  float PixelsOf(float Base) const {
+    TMeasure m = *this;
+    m.Parent = &Base;
+    return m.ToPixels();
+  }
 
   // Reads "12px", "50%", "1.5em", "auto", "inherit"; never raises (unreadable
   // text keeps the previous value).

@@ -327,6 +327,7 @@ void TCSSStyleSheet::ParsePresentationalValues(StringView S) {
   std::shared_ptr<TCSSSection> sec(p.Section.release());
   sec->MediaSet = DefaultMediaSet();
   sec->URL = URL;
+  sec->Presentational = true;
   sec->Compile();
   if (sec->Values.empty() && !sec->HasCalcValues()) return;
   auto star = std::make_unique<TCSSSelector>();
@@ -446,7 +447,9 @@ String TCSSStyleSheet::AsInlineString() const {
                                 Main.ClassMap.get(), Main.AttrMap.get()})
     for (int32_t i = 0; i < m->Count(); ++i)
       for (const TCSSSelector* s : m->Lists(i)->Items) {
-        if (std::find(seen.begin(), seen.end(), s->Section) != seen.end()) continue;
+        if (s->Section->Presentational ||
+            std::find(seen.begin(), seen.end(), s->Section) != seen.end())
+          continue;
         seen.push_back(s->Section);
         out += s->Section->AsInlineString();
       }
@@ -458,7 +461,9 @@ void TCSSStyleSheet::Minify() {
 }
 
 TCSSTokens TCSSStyleSheet::ValuebyName(StringView PropName) const {
-  return FSections.empty() ? TCSSTokens() : FSections.front()->ValuebyName(PropName);
+  for (const auto& s : FSections)
+    if (!s->Presentational) return s->ValuebyName(PropName);
+  return TCSSTokens();
 }
 
 void TCSSStyleSheet::AddInlineValue(StringView PropName, StringView PropValue) {

@@ -149,6 +149,8 @@ class TCSSStyleSheet {
   void RemoveProperty(StringView Name);
   const std::vector<String>& Imports() const { return FImports; }
   String AsString() const;
+  // The declarations of every rule but the presentational ones, as a style
+  // attribute holds them.
   String AsInlineString() const;
   // Turns the colours of the written declarations into a dark theme's: text and
   // border colours light, background colours dark or transparent, hues kept.
@@ -156,6 +158,8 @@ class TCSSStyleSheet {
   // The sheet text S with a dark theme's colours.
   static String LighttoDark(StringView S);
   void Minify();
+  // The tokens of the first rule's declaration of PropName, presentational
+  // rules passed over.
   TCSSTokens ValuebyName(StringView PropName) const;
   void AddInlineValue(StringView PropName, StringView PropValue);
   void GetAllClasses(std::vector<String>& L) const;

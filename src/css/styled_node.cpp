@@ -224,9 +224,13 @@ void TStyledHTMLNode::ParseAttribute(StringView Param, StringView Value) {
   auto is = [&](StringView n) { return Param == n; };
   switch (Param[0]) {
     case u'a':
-      if (is(u"align") && tag != u"table" && value)
-        AddVirtualCSS2(u"text-align",
-                       HAlignFromText(Value) == THAlign::thCenter ? StringView(u"xcenter") : Value);
+      if (is(u"align") && tag != u"table" && value) {
+        // The legacy attribute aligns the block children too (xcenter, xright).
+        const THAlign a = HAlignFromText(Value);
+        AddVirtualCSS2(u"text-align", a == THAlign::thCenter  ? StringView(u"xcenter")
+                                      : a == THAlign::thRight ? StringView(u"xright")
+                                                              : Value);
+      }
       break;
     case u'b':
       if (is(u"background") && value)

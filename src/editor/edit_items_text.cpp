@@ -89,20 +89,14 @@ bool PreviewColumns(THtmlEditor* Ed, TElement* Sender, bool& Changed) {
   return true;
 }
 
-// name="value" pairs: href always, title and target when not empty.
-String LinkAttributes(const String& Url, const String& Title, const String& Target,
-                      String (*Encode)(StringView)) {
-  String s = u"href=\"" + Encode(Url) + u"\"";
-  if (!Title.empty()) s += u" title=\"" + Encode(Title) + u"\"";
-  if (!Target.empty()) s += u" target=\"" + Encode(Target) + u"\"";
+// name="value" pairs: href always, title and target when not empty. The
+// values are the user's: encoded for an attribute, so that a quotation mark
+// stays in its value instead of ending it.
+String LinkAttributes(const String& Url, const String& Title, const String& Target) {
+  String s = u"href=\"" + HTMLEncodeAttr(Url) + u"\"";
+  if (!Title.empty()) s += u" title=\"" + HTMLEncodeAttr(Title) + u"\"";
+  if (!Target.empty()) s += u" target=\"" + HTMLEncodeAttr(Target) + u"\"";
   return s;
-}
-
-String EncodeText(StringView S) {
-  return HTMLEncode(S);
-}
-String EncodeAttr(StringView S) {
-  return HTMLEncodeAttr(S);
 }
 
 void AfterAction(THtmlEditor* Ed, THtEditContextItem* Item) {
@@ -367,7 +361,7 @@ void THtEditContextLink::OnClick(TElement*, THtMouseButton, uint32_t) {
   try {
     if (wasEmpty && dynamic_cast<TImageElement*>(cur)) {
       ed->DocChanged(cur->Parent(), THtEditorOperation::eopOther, true);
-      ed->WrapBlock(cur, u"a", LinkAttributes(v[0], v[1], v[2], EncodeText));
+      ed->WrapBlock(cur, u"a", LinkAttributes(v[0], v[1], v[2]));
       ed->Refresh(true);
     } else {
       if (wasEmpty) {
@@ -375,11 +369,11 @@ void THtEditContextLink::OnClick(TElement*, THtMouseButton, uint32_t) {
         autoSelected = !d->Selection.Empty();
       }
       if (d->Selection.Empty()) {
-        ed->AddHTMLAtCursor(u"<a " + LinkAttributes(v[0], v[1], v[2], EncodeAttr) + u">" +
-                            HTMLEncode(v[0]) + u"</a>");
+        ed->AddHTMLAtCursor(u"<a " + LinkAttributes(v[0], v[1], v[2]) + u">" + HTMLEncode(v[0]) +
+                            u"</a>");
       } else {
         ed->DocChanged(d->Selection.TopElement(), THtEditorOperation::eopOther, true);
-        ed->TagSelection(u"a", LinkAttributes(v[0], v[1], v[2], EncodeText));
+        ed->TagSelection(u"a", LinkAttributes(v[0], v[1], v[2]));
       }
       AfterAction(ed, this);
       if (wasEmpty) d->Selection.Clear();

@@ -40,7 +40,8 @@ bool IsBlankLine(StringView S) {
 
 void THtmlEditor::CopySelectiontoClipboard() {
   THtDocument* d = Doc();
-  if (!d) return;
+  // Without a clipboard the command is refused.
+  if (!d || !THtClipboard::Backend()) return;
   if (!d->Selection.Empty()) {
     THtPanel::CopySelectiontoClipboard();
     return;
@@ -57,6 +58,8 @@ void THtmlEditor::CopySelectiontoClipboard() {
 }
 
 void THtmlEditor::CutSelectiontoClipboard() {
+  // Nothing goes that could not be put on a clipboard.
+  if (!THtClipboard::Backend()) return;
   CopySelectiontoClipboard();
   if (!GetReadOnly()) DeleteSelection(true, true, true);
 }
@@ -70,6 +73,22 @@ void THtmlEditor::SavetoFile(StringView FileName) {
 
 void THtmlEditor::PlainTextToHTML(String& Text, THtEditorOptions Options) {
   static constexpr StringView kCrLf = u"\r\n";
+  // Every line end breaks the line: Unix (LF) and old Mac (CR) text as Windows
+  // text (CR LF) does.
+  String lines;
+  lines.reserve(Text.size() + Text.size() / 16);
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const Char c = Text[i];
+    if (c == u'\r') {
+      lines += kCrLf;
+      if (i + 1 < Text.size() && Text[i + 1] == u'\n') ++i;
+    } else if (c == u'\n') {
+      lines += kCrLf;
+    } else {
+      lines += c;
+    }
+  }
+  Text = std::move(lines);
   if (StrEndsWith(Text, kCrLf)) Text.resize(Text.size() - 2);
   const bool asPara = Options.contains(THtEditorOption::eoPasteTextAsPara);
   const bool blockAsPara = Options.contains(THtEditorOption::eoPasteTextBlockAsPara);

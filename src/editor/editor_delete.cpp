@@ -58,6 +58,17 @@ TElement* BlockOf(const TElement* E) {
   return E ? static_cast<TElement*>(E->NearestBlockParent()) : nullptr;
 }
 
+// T's nearest block holds no text but T's (line breaks and blanks count as none).
+bool BlockWithoutOtherText(const TElement* T) {
+  const TElement* b = BlockOf(T);
+  if (!b) return false;
+  for (const TElement* e = b->NextElement(); e && e->HasAsParent(b); e = e->NextElement())
+    if (e != T && e->IsText() && !e->Flags.contains(TElementFlag::efLineBreak) &&
+        !IsBlankText(e->Content()))
+      return false;
+  return true;
+}
+
 TElement* CellOf(const TElement* E) {
   for (TElement* p = E ? E->Parent() : nullptr; p; p = p->Parent())
     if (TagIn(p, {u"td", u"th"})) return p;
@@ -1132,14 +1143,21 @@ void THtmlEditor::DeleteSelection(bool DeleteEmptyElements, bool AddtoHistory, b
       }
       s.erase(size_t(from) - 1, size_t(to - from));
       if (s.empty() && !t->PreviousLineElement() && !t->NextLineElement()) s = u"\u00A0";
+      // A block left without text keeps its run as a placeholder (an empty
+      // paragraph stays where it was, with the caret in it); a list item goes.
+      if (s.empty() && BlockWithoutOtherText(t) && BlockOf(t) && BlockOf(t)->Tag() != u"li")
+        s = u"\u00A0";
       if (s.empty() && DeleteEmptyElements) {
         TElement* parent = t->Parent();
         sel.Clear();
         fCurrent = fCurrent == t ? t : fCurrent;
         RemoveTextElement(t);
-        if (parent && parent != body &&
-            ((!parent->IsText() && DisplayOf(parent) == D::dsInline && IsEmptyInline(parent)) ||
-             (parent->Tag() == u"li" && IsBlankBlock(parent))))
+        if (parent && parent != body && parent->Tag() == u"li" && IsBlankBlock(parent))
+          // The item goes, and with it a list it was the only item of (the
+          // snapshot above holds the list's parent).
+          RemoveElement(parent);
+        else if (parent && parent != body && !parent->IsText() &&
+                 DisplayOf(parent) == D::dsInline && IsEmptyInline(parent))
           DeleteElement(parent, false, false);
         Refresh(true);
         if (!fCurrent) CaretStart();

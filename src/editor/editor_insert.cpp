@@ -177,11 +177,27 @@ TElement* THtmlEditor::InsertBlockFragment(THtmlAnalyzer& A) {
   if (partBefore && IsEmptyBlockText(partBefore)) partBefore = nullptr, partAfter = fCurrent;
   RelayoutDocument();
   TElement* block = BlockAt(partBefore ? partBefore : partAfter);
+  // Where the caret goes after a single block whose text continued the caret's.
+  TElementWatch after(*d, partAfter), before(*d, partBefore);
   TElement* parent = nullptr;
   TElement* anchor = nullptr;  // the span goes after it (before the first child when null)
   TElement* firstLine = block ? block->NextLineElement() : nullptr;
-  if (!partBefore && partAfter && block && block->Parent() &&
-      (firstLine == partAfter || IsEmptyBlockText(partAfter))) {
+  if (whole && block && block->Tag() == u"li" && TagIn(root, {u"table"})) {
+    // A table goes into the list item: a list holds items only. An empty
+    // item (a new one holds a line break) is the table's alone.
+    parent = block;
+    if (IsBlankBlock(block)) {
+      while (block->Count() > 0) block->DeleteChild(block->Element(0));
+    } else if (partBefore) {
+      anchor = partBefore;
+      while (anchor->Parent() != block) anchor = anchor->Parent();
+    } else if (partAfter) {
+      TElement* a = partAfter;
+      while (a->Parent() != block) a = a->Parent();
+      anchor = static_cast<TElement*>(a->PreviousSibling());
+    }
+  } else if (!partBefore && partAfter && block && block->Parent() &&
+             (firstLine == partAfter || IsEmptyBlockText(partAfter))) {
     parent = block->Parent();
     anchor = block->PreviousSibling() ? static_cast<TElement*>(block->PreviousSibling()) : nullptr;
     if (IsEmptyBlockText(partAfter) && block->Count() == 1) {
@@ -196,6 +212,7 @@ TElement* THtmlEditor::InsertBlockFragment(THtmlAnalyzer& A) {
   } else if (block && block->Parent()) {
     TElement* next = partBefore->NextLineElement();
     if (next && next->HasAsParent(block)) {
+      after.E = next;  // the start of the block's second half
       TElement *b = nullptr, *nb = nullptr;
       SplitBlock(block->Tag(), next, b, nb, false);
       parent = b->Parent();
@@ -234,7 +251,15 @@ TElement* THtmlEditor::InsertBlockFragment(THtmlAnalyzer& A) {
   FinishInsertion(span, false);
   d->RecalcIndexes();
   RelayoutDocument();
-  if (caret) CarettoElement(caret, caret->IsText() ? caret->LastChar() + 1 : 2, true, false);
+  if (single && !whole && !caret && after.E && after.E->Parent()) {
+    // The block's text continued the paragraph at the caret, which split after
+    // it: the caret stands at the start of the second half.
+    CarettoElement(after.E, after.E->IsText() ? std::max(1, after.E->FirstChar()) : 1, true, false);
+  } else if (single && !whole && !caret && before.E && before.E->Parent()) {
+    CarettoElement(before.E, before.E->IsText() ? before.E->LastChar() + 1 : 2, true, false);
+  } else if (caret) {
+    CarettoElement(caret, caret->IsText() ? caret->LastChar() + 1 : 2, true, false);
+  }
   return first;
 }
 
@@ -314,7 +339,7 @@ TElement* THtmlEditor::AddHTMLAtCursor(StringView HTML) {
 }
 
 void THtmlEditor::PasteTextfromClipboard() {
-  if (GetReadOnly()) return;
+  if (GetReadOnly() || !THtClipboard::Backend()) return;
   if (!fCurrent) CaretEnd();
   if (!fCurrent) return;
   String text = HTMLEncode(THtClipboard::GetText());
@@ -327,7 +352,8 @@ void THtmlEditor::PasteTextfromClipboard() {
 }
 
 void THtmlEditor::PastefromClipboard() {
-  if (GetReadOnly()) return;
+  // Without a clipboard the command is refused.
+  if (GetReadOnly() || !THtClipboard::Backend()) return;
   if (!fCurrent) CaretEnd();
   if (!fCurrent) return;
   // A metafile or a picture first, unless RTF is there too: word processors

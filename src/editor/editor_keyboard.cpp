@@ -7,7 +7,9 @@
 // (AltGr) are told apart from their presses and releases.
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QtGlobal>
 #include <algorithm>
+#include <exception>
 
 #include "css/element_style.h"
 #include "editor/editor_keys.h"
@@ -137,8 +139,15 @@ void THtmlEditor::keyPressEvent(QKeyEvent* Event) {
     THtPanel::keyPressEvent(Event);
     return;
   }
-  KeyDown(key, text, shift);
   Event->accept();
+  // A command that fails leaves the document as far as it got; the failure
+  // must not leave the event loop, which would end the program and lose every
+  // unsaved edit.
+  try {
+    KeyDown(key, text, shift);
+  } catch (const std::exception& e) {
+    qWarning("editor: %s", e.what());
+  }
 }
 
 void THtmlEditor::keyReleaseEvent(QKeyEvent* Event) {
@@ -206,10 +215,11 @@ void THtmlEditor::KeyDown(int32_t& Key, String& KeyText, uint32_t Shift) {
   THtDocument* d = Doc();
   const bool typed = !KeyText.empty() && (KeyText[0] >= 32 || KeyText[0] == 8 ||
                                           KeyText[0] == 9 || KeyText[0] == 13);
-  // A typed character replaces the selection. A key without a character (F7,
-  // an arrow) leaves it alone.
+  // A typed character replaces the selection where it stands: the run the
+  // selection emptied stays (as a placeholder) to take the character, in its
+  // own paragraph. A key without a character (F7, an arrow) leaves it alone.
   if (typed && d && !d->Selection.Empty() && CanEdit() && KeyText[0] != 127)
-    DeleteSelection(true, true, true);
+    DeleteSelection(KeyText[0] < 32, true, true);
   if (Key == vkBack || Key == vkTab || Key == vkReturn || Key == vkEscape) {
     Char k = Char(Key);
     KeyPressed(k);

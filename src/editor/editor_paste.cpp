@@ -2,17 +2,25 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "canvas/document_converter.h"
+#include "canvas/svg_canvas.h"
 #include "core/base/str_utils.h"
 #include "core/encoding/base64.h"
 #include "core/html/html_node.h"
 #include "core/io/zip.h"
 #include "core/nodes/attributes.h"
 #include "core/system/clipboard.h"
+#include "css/css_media.h"
+#include "css/css_section.h"
+#include "css/css_selector.h"
+#include "css/style_sheet.h"
+#include "css/styled_node.h"
 #include "editor/editor_schema.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
@@ -62,6 +70,118 @@ String ShapeSize(StringView Style) {
   }
   if (!out.empty()) out.resize(out.size() - 1);
   return out;
+}
+
+// A pasted picture's bytes as a data URL: under the picture's own type, the
+// data on one line.
+String PictureDataUrl(const TBytes& Bytes) {
+  return u"data:" + String(ImageMediaType(Bytes.data(), Bytes.size())) + u";base64," +
+         BytesToBase64NoWrap(Bytes);
+}
+
+// Src resolved against the page it was copied from: a path from the root
+// ("/a.png") on the page's scheme and host, a scheme-relative address
+// ("//host/a.png") on its scheme; another relative one is put after the base
+// with a separator of its own.
+String ResolvePastedSource(StringView Src, StringView SourceURL, StringView Base) {
+  const size_t scheme = SourceURL.find(u"://");
+  if (StrStartsWith(Src, u"//") && scheme != StringView::npos)
+    return String(SourceURL.substr(0, scheme + 1)) + String(Src);
+  if (StrStartsWith(Src, u"/") && scheme != StringView::npos) {
+    const size_t path = SourceURL.find_first_of(u"/\\?#", scheme + 3);
+    return String(SourceURL.substr(0, path)) + String(Src);
+  }
+  return String(Base) + (StrStartsWith(Src, u"/") ? String(Src) : u"/" + String(Src));
+}
+
+// CSS without its @page rules (nested blocks included).
+String WithoutPageRules(StringView CSS) {
+  String out;
+  size_t from = 0;
+  for (size_t at = AsciiLower(CSS).find(u"@page"); at != String::npos;) {
+    out += String(CSS.substr(from, at - from));
+    size_t open = CSS.find(u'{', at);
+    if (open == StringView::npos) return out;
+    int32_t depth = 0;
+    size_t i = open;
+    for (; i < CSS.size(); ++i) {
+      if (CSS[i] == u'{') ++depth;
+      if (CSS[i] == u'}' && --depth == 0) break;
+    }
+    from = std::min(CSS.size(), i + 1);
+    at = AsciiLower(CSS.substr(from)).find(u"@page");
+    if (at != String::npos) at += from;
+  }
+  out += String(CSS.substr(from));
+  return out;
+}
+
+// A rule that may style an element of the text on screen: not a font rule,
+// nor one of a media query for print or for some widths only.
+bool ElementRule(const TCSSSection& S) {
+  if (S.FontFace || S.Selectors.empty()) return false;
+  const TCSSMediaSet* m = S.MediaSet.get();
+  if (!m || m == DefaultMediaSet().get()) return true;
+  return !m->HasWidthCondition() &&
+         (m->Types.contains(TCSSMedia::cmAll) || m->Types.contains(TCSSMedia::cmScreen));
+}
+
+// The pasted style rules given to the pasted elements alone: every element a
+// rule's selector matches takes the rule's declarations into its own style
+// attribute, in the order of the cascade (lower specificity first, then the
+// order of the rules; the element's own declarations last), and the style
+// elements leave the text. So a pasted style block restyles what came with it
+// and nothing else of the document.
+String ScopePastedStyles(StringView HTML, StringView CSS) {
+  TStyledHTMLNode root;
+  root.Parse(String(HTML));
+  TCSSStyleSheet sheet;
+  const String rules = WithoutPageRules(CSS);
+  if (!Trim(rules).empty()) sheet.Parse(rules);
+  struct THit {
+    int32_t Weight;
+    size_t Order;
+    const TCSSSection* Rule;
+  };
+  std::vector<THtNode*> styles;
+  {
+    TSiblingPositionScope positions;
+    for (THtNode* n = root.NextNode(); n; n = n->NextNode()) {
+      if (SameTag(n->Tag(), u"style")) {
+        styles.push_back(n);
+        continue;
+      }
+      auto* e = dynamic_cast<TStyledHTMLNode*>(n);
+      if (!e || n->Tag().empty() || n->Tag()[0] == u'!') continue;
+      std::vector<THit> hits;
+      size_t order = 0;
+      for (const auto& rule : sheet.Sections()) {
+        ++order;
+        if (!ElementRule(*rule)) continue;
+        int32_t weight = -1;
+        for (const auto& sel : rule->Selectors)
+          if (sel && TestElement(e, sel.get(), {})) weight = std::max(weight, sel->Weight());
+        if (weight >= 0) hits.push_back({weight, order, rule.get()});
+      }
+      if (hits.empty()) continue;
+      std::stable_sort(hits.begin(), hits.end(),
+                       [](const THit& A, const THit& B) { return A.Weight < B.Weight; });
+      String decls;
+      for (const THit& h : hits) {
+        const String d = h.Rule->AsInlineString();
+        if (d.empty()) continue;
+        if (!decls.empty()) decls += u' ';
+        decls += d;
+        if (decls.back() != u';') decls += u';';
+      }
+      if (decls.empty()) continue;
+      const String own = Trim(e->GetAttribute(u"style"));
+      e->SetAttribute(u"style", own.empty() ? decls : decls + u" " + own);
+    }
+  }
+  for (THtNode* n : styles)
+    if (n->Parent()) n->Parent()->DeleteChild(n);
+  return Serialised(root);
 }
 
 }  // namespace
@@ -140,7 +260,7 @@ void THtmlEditor::PasteImageFromClipboard() {
   if (OnPrepareClipboardImageEx) OnPrepareClipboardImageEx(this, data, handled);
   if (handled) return;
   if (OnPrepareClipboardImage) OnPrepareClipboardImage(this, data);
-  AddImageAtCursor(data, u"", u"", u"");
+  AddImageAtCursor(TBytes(), PictureDataUrl(data), u"", u"");
 }
 
 bool THtmlEditor::PasteMetafile() {
@@ -199,17 +319,22 @@ TBytes THtmlEditor::FetchPastedImage(StringView Src) {
 void THtmlEditor::PrepareClipboardHTML(String& HTML) {
   const String received = HTML;
   // 1. The source address and its base (cut after its last separator).
-  String base;
+  String source, base;
   if (const size_t at = HTML.find(u"SourceURL:"); at != String::npos) {
     const size_t from = at + 10;
     const size_t cr = HTML.find(u'\r', from);
     base = Trim(StringView(HTML).substr(from, cr == String::npos ? String::npos : cr - from));
+    source = base;
     const size_t sep = base.find_last_of(u"/\\");
     if (sep != String::npos && sep + 1 < base.size()) base.resize(sep + 1);
   }
-  // 2. Style blocks: their rules join the document's with eoEmbedPastedStyles.
-  if (HasOption(THtEditorOption::eoEmbedPastedStyles) && HTML.find(u"<style") != String::npos)
-    EmbedPastedStyles(PastedStyles(HTML));
+  // 2. Style blocks: their rules join the document's with eoEmbedPastedStyles
+  // (page rules aside: a paste does not set the document's pages); without it
+  // they are given to the pasted elements below.
+  const bool styled = AsciiLower(HTML).find(u"<style") != String::npos;
+  const String pastedCss = styled ? PastedStyles(HTML) : String();
+  if (HasOption(THtEditorOption::eoEmbedPastedStyles) && styled)
+    EmbedPastedStyles(WithoutPageRules(pastedCss));
   // 3. The fragment between the markers.
   static constexpr StringView kStart = u"<!--StartFragment-->", kEnd = u"<!--EndFragment-->";
   const size_t marker = HTML.find(kStart);
@@ -238,6 +363,11 @@ void THtmlEditor::PrepareClipboardHTML(String& HTML) {
       HTML = body->GetInnerHTML();
     }
   }
+  // No style element enters the body: the rules style the pasted elements
+  // alone (with eoEmbedPastedStyles the document holds them already).
+  const bool embedded = HasOption(THtEditorOption::eoEmbedPastedStyles);
+  if (styled && (!embedded || AsciiLower(HTML).find(u"<style") != String::npos))
+    HTML = ScopePastedStyles(HTML, embedded ? StringView() : StringView(pastedCss));
   // 4. Relative pictures resolved against the base, or embedded.
   const bool embed = HasOption(THtEditorOption::eoEmbedPastedImages);
   // The picture's source made absolute, or its bytes embedded.
@@ -248,9 +378,9 @@ void THtmlEditor::PrepareClipboardHTML(String& HTML) {
       TBytes bytes = FetchPastedImage(src);
       if (bytes.empty()) return;
       if (OnPrepareClipboardImage) OnPrepareClipboardImage(this, bytes);
-      N->SetAttribute(u"src", u"data:image/bitmap;base64," + BytesToBase64(bytes));
+      N->SetAttribute(u"src", PictureDataUrl(bytes));
     } else if (!base.empty() && !StrStartsWith(src, u"data:") && src.find(u":/") == String::npos) {
-      N->SetAttribute(u"src", base + (StrStartsWith(src, u"/") ? src : u"/" + src));
+      N->SetAttribute(u"src", ResolvePastedSource(src, source, base));
     }
   };
   if ((!base.empty() || embed) &&

@@ -7,6 +7,7 @@
 #include "core/base/math.h"
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"
+#include "core/html/html_encode.h"
 #include "core/values/number_text.h"
 #include "css/css_value.h"
 #include "css/element_style.h"
@@ -181,11 +182,13 @@ const TFlagForm kStrikeout{u"s", u"text-decoration: line-through;", u"text-decor
 
 // Runs Change between StartUpdate(true) and EndUpdate, or raises the caret-moved
 // notification when there is nothing to change.
+// Answers whether the change was made (false: the value stays pending for the
+// next typed character).
 template <class F>
-static void Update(THtEditorTextStyle& TS, F&& Change) {
+static bool Update(THtEditorTextStyle& TS, F&& Change) {
   if (!TS.StartUpdate(true)) {
     if (TS.fEditor) TS.fEditor->DoCaretMoved();
-    return;
+    return false;
   }
   try {
     Change(*TS.fEditor, *TS.fEditor->Current());
@@ -194,14 +197,15 @@ static void Update(THtEditorTextStyle& TS, F&& Change) {
     throw;
   }
   TS.EndUpdate();
+  return true;
 }
 
 // One pattern for the four flags: the selection is tagged or untagged; a block
 // or a floated image takes the declaration in its own style instead.
-static void ApplyFlag(THtEditorTextStyle& TS, bool& Field, bool Value, const TFlagForm& F) {
-  if (Field == Value) return;
+static bool ApplyFlag(THtEditorTextStyle& TS, bool& Field, bool Value, const TFlagForm& F) {
+  if (Field == Value) return false;
   Field = Value;
-  Update(TS, [&](THtmlEditor& ed, TElement& cur) {
+  return Update(TS, [&](THtmlEditor& ed, TElement& cur) {
     if (cur.IsLineElement()) {
       if (Value)
         ed.TagSelection(F.Tag, u"");
@@ -218,7 +222,9 @@ static void ApplyFlag(THtEditorTextStyle& TS, bool& Field, bool Value, const TFl
 }
 
 void THtEditorTextStyle::SetBold(bool Value) {
-  ApplyFlag(*this, fBold, Value, kBold);
+  // A value kept for the next typed character stays as it was asked for: the
+  // bold around the caret is what it turns off.
+  if (!ApplyFlag(*this, fBold, Value, kBold)) return;
   // Bold that still comes from around the selection shows as on.
   if (fEditor && fEditor->Current())
     if (const TBaseElementStyle* s = StyleAt(fEditor->Current()))
@@ -291,7 +297,7 @@ void THtEditorTextStyle::SetColor(uint32_t Value) {
     if (!cur.IsLineElement())
       cur.AddCSS(css, true, 0);
     else if (!ed.Doc()->Selection.Empty())
-      ed.TagSelection(u"span", u"style=\"" + css + u"\"");
+      ed.TagSelection(u"span", u"style=\"" + HTMLEncodeAttr(css) + u"\"");
   });
 }
 
@@ -303,7 +309,7 @@ void THtEditorTextStyle::SetBgColor(uint32_t Value) {
     if (ed.Doc()->Selection.CellMode)
       ed.SetCellsCSS(css);
     else
-      ed.TagSelection(u"span", u"style=\"" + css + u"\"");
+      ed.TagSelection(u"span", u"style=\"" + HTMLEncodeAttr(css) + u"\"");
   });
 }
 
@@ -313,7 +319,7 @@ void THtEditorTextStyle::SetFontName(StringView Value) {
   Update(*this, [&](THtmlEditor& ed, TElement& cur) {
     const String css = u"font-family: '" + fFontName + u"'";
     if (cur.IsLineElement()) {
-      ed.TagSelection(u"span", u"style=\"" + css + u"\"");
+      ed.TagSelection(u"span", u"style=\"" + HTMLEncodeAttr(css) + u"\"");
     } else {
       cur.AddCSS(css, true, 0);
       ed.Refresh(true);

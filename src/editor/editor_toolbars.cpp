@@ -2,6 +2,8 @@
 // selection or beside a clicked picture, and hiding every floating toolbar.
 // The toolbars are THtEditContextPanels in THtFloatWindows owned by the
 // editor, placed at screen points.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -81,6 +83,26 @@ std::vector<CHtEditContextItem> SelectionToolbarItems() {
           THtEditContextImageAlignClear::Class()};
 }
 
+// Keeps a shown floating toolbar inside the editor's view and the screen:
+// past an edge it moves back inside; one that would rise above the top goes
+// below the point BelowY (screen) instead, off the selection it was shown for.
+void KeepInside(const QWidget& View, THtEditContextPanel& T, int32_t BelowY) {
+  THtFloatWindow* w = T.Window();
+  QWidget* f = w ? w->Form() : nullptr;
+  if (!f) return;
+  const QRect view(View.mapToGlobal(QPoint(0, 0)), View.size());
+  const QScreen* screen = View.screen() ? View.screen() : QGuiApplication::primaryScreen();
+  QRect bounds = screen ? screen->availableGeometry() : view;
+  if (bounds.intersects(view)) bounds = bounds.intersected(view);
+  QRect g = f->geometry();
+  if (g.top() < bounds.top() && BelowY >= 0) g.moveTop(BelowY);
+  if (g.right() > bounds.right()) g.moveRight(bounds.right());
+  if (g.bottom() > bounds.bottom()) g.moveBottom(bounds.bottom());
+  if (g.left() < bounds.left()) g.moveLeft(bounds.left());
+  if (g.top() < bounds.top()) g.moveTop(bounds.top());
+  if (g.topLeft() != f->geometry().topLeft()) f->move(g.topLeft());
+}
+
 }  // namespace
 
 TPoint THtmlEditor::ViewToScreen(int32_t X, int32_t Y) const {
@@ -108,9 +130,11 @@ void THtmlEditor::ShowSelectionToolbar(int32_t X, int32_t Y, float AScale) {
     SelectionToolbar->Show(p.X, p.Y, this);
     SelectionToolbar->AutoHide = false;
     if (THtFloatWindow* w = SelectionToolbar->Window()) w->SetAlphaBlend(255);
+    KeepInside(*viewport(), *SelectionToolbar, -1);
   } else {
     SelectionToolbar->Show(int32_t(RoundHalfEven(p.X + 30.0 * AScale)),
                            int32_t(RoundHalfEven(p.Y - 80.0 * AScale)), this);
+    KeepInside(*viewport(), *SelectionToolbar, int32_t(RoundHalfEven(p.Y + 20.0 * AScale)));
   }
 }
 

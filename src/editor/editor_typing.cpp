@@ -206,8 +206,8 @@ void THtmlEditor::ApplyPendingFormat(TElement* E) {
                   std::max(1, T->LastChar()));
   };
   if (!a.fFontName.empty() && UnicodeLower(a.fFontName) != UnicodeLower(b.fFontName))
-    wrap(u"span", u"style=\"font-family: '" + a.fFontName + u"'\"", u"font-family",
-         u"'" + a.fFontName + u"'");
+    wrap(u"span", u"style=\"" + HTMLEncodeAttr(u"font-family: '" + a.fFontName + u"'") + u"\"",
+         u"font-family", u"'" + a.fFontName + u"'");
   if (std::lround(a.FontSizePx()) != std::lround(b.FontSizePx()) && a.FontSizePx() > 0)
     wrap(u"span", u"style=\"font-size: " + a.fFontSize.AsString() + u"\"", u"font-size",
          a.fFontSize.AsString());
@@ -249,7 +249,10 @@ void THtmlEditor::RelayoutAround(TElement* E) {
   // whole document when the engine cannot keep the change to it.
   const bool whole = !(c && c != d && c != d->Body() && before > 0 && !c->HasParentTag(u"table") &&
                        d->RelayoutBlock(c));
-  if (whole) d->CalcSize(TRect{0, 0, viewport()->width(), viewport()->height()});
+  if (whole) {
+    d->CalcSize(TRect{0, 0, viewport()->width(), viewport()->height()});
+    UpdateContentBounds();
+  }
   if (fCaretDisabled || !fCurrent) return;
   const float after = c ? c->CalcHeight() : 0;
   if (std::lround(before) != std::lround(after) || after == 0)

@@ -276,6 +276,9 @@ void THtmlEditor::RelayoutDocument() {
   d->RecalcIndexes();
   d->RecalcStyles();
   d->CalcSize(TRect{0, 0, viewport()->width(), viewport()->height()});
+  // The scroll range follows the new content, and an offset past its end
+  // comes back into it.
+  UpdateContentBounds();
 }
 
 // ---------------------------------------------------------------------------------

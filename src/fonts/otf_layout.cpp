@@ -381,12 +381,43 @@ void TDoubleAdjustmentTable::LoadFromStream(TOTFReader& S) {
     TOTFReader c = At(S, cov);
     Coverage.LoadFromStream(c, *Owner);
   } else if (Format == 2) {
-    // Class pairs: only the header is read; the subtable covers nothing.
+    // Class pairs: the two class definitions and a value pair per pair of classes.
     ClassDef1 = S.ReadUInt16();
     ClassDef2 = S.ReadUInt16();
     Class1Count = S.ReadUInt16();
     Class2Count = S.ReadUInt16();
-    Coverage = TCoverageTable();
+    const size_t record =
+        TKerningValueRecord::Size(ValueFormat1) + TKerningValueRecord::Size(ValueFormat2);
+    const size_t count = size_t(Class1Count) * Class2Count;
+    ClassValues.assign(record ? std::min(count, S.Remaining() / record) : 0, {});
+    Owner->Charge(ClassValues.size() + 1);
+    for (auto& [v1, v2] : ClassValues) {
+      v1.LoadFromStream(S, ValueFormat1);
+      v2.LoadFromStream(S, ValueFormat2);
+    }
+    const auto readClasses = [this](TOTFReader C, std::unordered_map<uint16_t, uint16_t>& Map) {
+      Map.clear();
+      const uint16_t format = C.ReadUInt16();
+      if (format == 1) {
+        const uint16_t start = C.ReadUInt16();
+        const size_t n = C.Fit(C.ReadUInt16(), 2);
+        Owner->Charge(n + 1);
+        for (size_t i = 0; i < n; ++i)
+          if (const uint16_t k = C.ReadUInt16()) Map[uint16_t(start + i)] = k;
+      } else if (format == 2) {
+        const size_t n = C.Fit(C.ReadUInt16(), 6);
+        for (size_t i = 0; i < n; ++i) {
+          const uint16_t first = C.ReadUInt16(), last = C.ReadUInt16(), k = C.ReadUInt16();
+          if (k == 0 || last < first) continue;
+          Owner->Charge(size_t(last - first) + 1);
+          for (uint32_t g = first; g <= last; ++g) Map[uint16_t(g)] = k;
+        }
+      }
+    };
+    readClasses(At(S, ClassDef1), Classes1);
+    readClasses(At(S, ClassDef2), Classes2);
+    TOTFReader c = At(S, cov);
+    Coverage.LoadFromStream(c, *Owner);
   }
 }
 
@@ -418,6 +449,22 @@ void TDoubleAdjustmentTable::SaveToStream(TOTFWriter& S) {
 
 bool TDoubleAdjustmentTable::Apply(THtLayout& Run, int32_t Index, int32_t) {
   if (Index < 0 || size_t(Index) + 1 >= Run.Glyphs.size()) return false;
+  if (Format == 2) {
+    const uint16_t first = Run.Glyphs[size_t(Index)].Glyph;
+    if (Coverage.IndexOf(first) < 0) return false;
+    const auto classOf = [](const std::unordered_map<uint16_t, uint16_t>& Map, uint16_t G) {
+      const auto it = Map.find(G);
+      return it == Map.end() ? uint16_t(0) : it->second;
+    };
+    const size_t c1 = classOf(Classes1, first);
+    const size_t c2 = classOf(Classes2, Run.Glyphs[size_t(Index) + 1].Glyph);
+    if (c1 >= Class1Count || c2 >= Class2Count) return false;
+    const size_t k = c1 * Class2Count + c2;
+    if (k >= ClassValues.size()) return false;
+    ClassValues[k].first.ApplyTo(Run.Glyphs[size_t(Index)]);
+    ClassValues[k].second.ApplyTo(Run.Glyphs[size_t(Index) + 1]);
+    return true;
+  }
   const int32_t c = Coverage.IndexOf(Run.Glyphs[size_t(Index)].Glyph);
   if (c < 0 || size_t(c) >= PairSets.size()) return false;
   const auto& set = PairSets[size_t(c)];
@@ -940,11 +987,28 @@ void TOTFGPOSTable::LoadLookups(TOTFReader& S) {
     lookup->SubTableCount = uint16_t(lookup->SubtableOffsets.size());
     if (lookup->LookupFlag & 0x10) lookup->MarkFilteringSet = l.ReadUInt16();
     Charge(lookup->SubtableOffsets.size() + 1);
-    lookup->Supported = SubtableClass(lookup->LookupType) != nullptr;
+    // An extension lookup: each subtable is a record of the real type and a
+    // 32-bit offset to the real subtable (large kerning tables use them).
+    lookup->Extension = lookup->LookupType == ExtensionLookupType();
+    if (lookup->Extension && !lookup->SubtableOffsets.empty()) {
+      TOTFReader first = At(l, lookup->SubtableOffsets[0]);
+      first.ReadUInt16();
+      lookup->ExtensionType = first.ReadUInt16();
+    }
+    const uint16_t type = lookup->Extension ? lookup->ExtensionType : lookup->LookupType;
+    lookup->Supported = type != ExtensionLookupType() && SubtableClass(type) != nullptr;
     if (lookup->Supported)
       for (uint16_t so : lookup->SubtableOffsets) {
-        std::unique_ptr<TLookupSubtable> st = SubtableClass(lookup->LookupType);
+        std::unique_ptr<TLookupSubtable> st = SubtableClass(type);
         TOTFReader sr = At(l, so);
+        if (lookup->Extension) {
+          const uint16_t format = sr.ReadUInt16();
+          const uint16_t realType = sr.ReadUInt16();
+          const uint32_t offset = sr.ReadUInt32();
+          // (Every record of one lookup names the same type.)
+          if (format != 1 || realType != type) continue;
+          sr = At(At(l, so), offset);
+        }
         st->LoadFromStream(sr);
         lookup->Subtables.push_back(std::move(st));
       }
@@ -982,7 +1046,7 @@ std::unique_ptr<TLookupSubtable> TOTFGSUBTable::SubtableClass(uint16_t LookupTyp
 
 bool TOTFGPOSTable::Writable() const {
   for (const auto& l : Lookups) {
-    if (!l->Supported) return false;
+    if (!l->Supported || l->Extension) return false;
     for (const auto& st : l->Subtables)
       if (!st->CanWrite()) return false;
   }
@@ -1173,16 +1237,35 @@ void TOTFGPOSTable::Apply(THtLayout& Run) {
   const auto& tags = ScriptTags();
   int32_t lastScript = -1;
   const TOTFScript* script = nullptr;
+  const auto scriptOf = [&](size_t I) -> const TOTFScript* {
+    const uint32_t c = Run.Glyphs[I].CharCode;
+    const auto it = Scripts.find(tags[size_t(c < 65536 ? ScriptOf(c) : 0)]);
+    return it == Scripts.end() || it->second.Langs.empty() ? nullptr : &it->second;
+  };
+  // A character the font has no script for (a space, a digit, punctuation) is
+  // shaped with the script of the text around it, as shapers give common
+  // characters their neighbours' script: a space kerns with the letter after it.
+  const int32_t common = ScriptOf(u' ');
+  const auto isCommon = [&](size_t I) {
+    const uint32_t c = Run.Glyphs[I].CharCode;
+    return (c < 65536 ? ScriptOf(c) : 0) == common;
+  };
+  const TOTFScript* around = nullptr;
   for (size_t i = 0; i < Run.Glyphs.size(); ++i) {
     const uint32_t c = Run.Glyphs[i].CharCode;
     const int32_t s = c < 65536 ? ScriptOf(c) : 0;
     if (s != lastScript) {
       lastScript = s;
-      const auto it = Scripts.find(tags[size_t(s)]);
-      script = it == Scripts.end() ? nullptr : &it->second;
+      script = scriptOf(i);
     }
-    if (!script || script->Langs.empty()) continue;
-    const TOTFLang& lang = script->Langs.back();
+    const bool shared = s == common;
+    if (script && !shared) around = script;
+    if (shared && !around)
+      for (size_t k = i + 1; k < Run.Glyphs.size() && !around; ++k)
+        if (!isCommon(k)) around = scriptOf(k);
+    const TOTFScript* use = shared && around ? around : script ? script : around;
+    if (!use || use->Langs.empty()) continue;
+    const TOTFLang& lang = use->Langs.back();
     FWork = 0;
     bool done = false;
     for (uint16_t fi : lang.FeatureIndexes) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "fonts/otf_font.h"
@@ -169,6 +170,11 @@ class TLookupTable {
   uint16_t MarkFilteringSet = 0;
   std::vector<std::unique_ptr<TLookupSubtable>> Subtables;
   bool Supported = false;  // the type has a subtable class
+  // An extension lookup (GPOS 9, GSUB 7): its subtables, read through the
+  // extension records, are of ExtensionType; such a table is applied, not
+  // written back from its parsed form.
+  bool Extension = false;
+  uint16_t ExtensionType = 0;
 };
 
 struct TFeatureTableHeader {
@@ -202,6 +208,8 @@ class TOTFGPOSTable : public TOTFUnknownTable {
   virtual void LoadLookups(TOTFReader& S);
   // A new subtable for the lookup type, nullptr for a type without a class.
   virtual std::unique_ptr<TLookupSubtable> SubtableClass(uint16_t LookupType);
+  // The lookup type whose subtables point at subtables of another type.
+  virtual uint16_t ExtensionLookupType() const { return 9; }
   virtual void SaveLookups(TOTFWriter& S);
 
   virtual void Apply(THtLayout& Run);
@@ -245,6 +253,7 @@ class TOTFGSUBTable : public TOTFGPOSTable {
  public:
   using TOTFGPOSTable::TOTFGPOSTable;
   std::unique_ptr<TLookupSubtable> SubtableClass(uint16_t LookupType) override;
+  uint16_t ExtensionLookupType() const override { return 7; }
 
  protected:
   bool FeaturePasses(const TFeatureTableHeader& F, const THtLayout& Run, int32_t I) const override;
@@ -281,6 +290,11 @@ class TDoubleAdjustmentTable : public TLookupSubtable {
   std::vector<std::vector<TKerningPairValueRecord>> PairSets;
   uint16_t ClassDef1 = 0, ClassDef2 = 0, Class1Count = 0, Class2Count = 0;  // format 2
   TCoverageTable Coverage;
+  // Format 2: the class of each glyph for the first and the second glyph of a
+  // pair (absent glyphs are class 0), and the values of each pair of classes,
+  // row by row (Class1Count x Class2Count).
+  std::unordered_map<uint16_t, uint16_t> Classes1, Classes2;
+  std::vector<std::pair<TKerningValueRecord, TKerningValueRecord>> ClassValues;
 };
 
 struct TMarkRecord {

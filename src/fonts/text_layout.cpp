@@ -1,5 +1,7 @@
 // The entry points other subsystems call on a loaded font: the @font-face rule of an
 // inline web font, and laying a text out as a glyph run the layout tables then shape.
+#include <algorithm>
+
 #include "core/base/fast_string.h"
 #include "core/encoding/base64.h"
 #include "fonts/glyph_names.h"
@@ -74,12 +76,17 @@ void TOTFFont::ApplyFeatures(THtLayout& Layout) {
   if (auto* gsub = dynamic_cast<TOTFGSUBTable*>(FindTable(OTFTag("GSUB"))); gsub && Layout.GSUB())
     gsub->Apply(Layout);
   ApplyMetrics(Layout);
+  auto* gpos = dynamic_cast<TOTFGPOSTable*>(FindTable(OTFTag("GPOS")));
+  if (gpos && dynamic_cast<TOTFGSUBTable*>(gpos)) gpos = nullptr;
+  // A face whose GPOS kerns (Liberation, DejaVu) keeps its old kern table for
+  // older programs: the pairs are applied once, from GPOS, as shapers do.
+  const bool gposKerns =
+      gpos && std::any_of(gpos->Features.begin(), gpos->Features.end(),
+                          [](const TFeatureTableHeader& F) { return F.Tag == OTFTag("kern"); });
   if (auto* kern = dynamic_cast<TOTFKerningTable*>(FindTable(OTFTag("kern")));
-      kern && Layout.Kerning())
+      kern && Layout.Kerning() && !(gposKerns && Layout.GPOS()))
     kern->Apply(Layout);
-  if (auto* gpos = dynamic_cast<TOTFGPOSTable*>(FindTable(OTFTag("GPOS")));
-      gpos && Layout.GPOS() && !dynamic_cast<TOTFGSUBTable*>(gpos))
-    gpos->Apply(Layout);
+  if (gpos && Layout.GPOS()) gpos->Apply(Layout);
 }
 
 }  // namespace ht

@@ -649,7 +649,33 @@ void THtPDFCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
       FLastFontSpacing = TextStyle.LetterSpacing;
       FOut.Float(FLastFontSpacing).Name("Tc ");
     }
-    FOut.HexString(glyphs).Name("Tj ");
+    // The face's kerning: where a glyph's shaped advance differs from its width
+    // (the pair's adjustment, or the next glyph's offset of an old kern table),
+    // the text goes on by the difference, in thousandths of an em.
+    const TOTFFont& program = *data.OTFFont;
+    const double units = program.UnitsPerEm() > 0 ? 1000.0 / program.UnitsPerEm() : 0;
+    std::vector<int32_t> adjust(glyphs.size(), 0);
+    bool kerned = false;
+    for (size_t i = 0; units > 0 && i < glyphs.size(); ++i) {
+      int32_t d = layout.Glyphs[i].XAdvance - program.GetAdvanceWidth(glyphs[i]);
+      if (i + 1 < glyphs.size()) d += layout.Glyphs[i + 1].XOffset;
+      adjust[i] = -int32_t(std::lround(d * units));
+      kerned = kerned || (adjust[i] != 0 && i + 1 < glyphs.size());
+    }
+    if (!kerned) {
+      FOut.HexString(glyphs).Name("Tj ");
+    } else {
+      FOut.Name("[");
+      std::vector<uint16_t> piece;
+      for (size_t i = 0; i < glyphs.size(); ++i) {
+        piece.push_back(glyphs[i]);
+        if (adjust[i] == 0 || i + 1 == glyphs.size()) continue;
+        FOut.HexString(piece).Int(adjust[i]);
+        piece.clear();
+      }
+      if (!piece.empty()) FOut.HexString(piece);
+      FOut.Name("] TJ ");
+    }
     // The code range of a font drawn alone covers the whole text passed in.
     RecordGlyphs(data, layout, text, pieces.size() == 1 ? s : text);
   }

@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <exception>
+#include <fstream>
 #include <map>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -453,7 +455,8 @@ void TPDFFont::DecodeText(std::string_view Bytes, TPDFLine& Line) const {
     uint32_t code = uint8_t(Bytes[size_t(i * step)]);
     if (step == 2) code = code << 8 | uint8_t(Bytes[size_t(i * step + 1)]);
     Line.Codes[size_t(Line.CodeCount++)] = uint16_t(code);
-    Line.Text[size_t(Line.CharCount)] = Char(uint16_t(code + uint32_t(Shift)));
+    Line.Text[size_t(Line.CharCount)] =
+        UnknownCodes ? Char(0xFFFD) : Char(uint16_t(code + uint32_t(Shift)));
     Line.Ints[size_t(Line.CharCount) + 1] = 0;
     ++Line.CharCount;
   }
@@ -538,7 +541,12 @@ class TPDFFontLoader {
     F.LineHeight = F.Ascent + std::abs(F.Descent);
     if (F.LineHeight == 0) F.LineHeight = 1000;
     ShareWebFont();
+    CollectionToUnicode();
     SystemToUnicode();
+    // Text mode reads no font programs: a CID font that nothing maps says so, one
+    // replacement character a glyph, rather than giving its codes as characters.
+    F.UnknownCodes = Doc->TextMode() && F.Kind == pfkType0 && F.ToUnicodeMap == nullptr &&
+                     F.EncodingMap == nullptr;
   }
 
  private:
@@ -624,6 +632,26 @@ class TPDFFontLoader {
       F.EncodingShared = false;
     }
     F.Mapping = pfmEncoding;
+  }
+
+  // A Type0 font without a program and without ToUnicode whose codes are CIDs
+  // (Identity-H or -V) of one of Adobe's character collections for Japanese,
+  // simplified and traditional Chinese or Korean: the collection's CID-to-Unicode
+  // table names them.
+  void CollectionToUnicode() {
+    auto* type0 = dynamic_cast<TPDFType0Font*>(&F);
+    if (!type0 || F.HasFontProgram() || F.ToUnicodeMap || F.EncodingMap || F.EncodingKind != 1 ||
+        !type0->Descendant)
+      return;
+    auto* info = dynamic_cast<TPDFDictionary*>(type0->Descendant->GetValue("CIDSystemInfo"));
+    if (!info) return;
+    TPDFObject* registry = info->GetValue("Registry");
+    TPDFObject* ordering = info->GetValue("Ordering");
+    if (!registry || !ordering || registry->GetText() != "Adobe") return;
+    if (THtCMap* map = CIDCollectionToUnicode(ordering->GetText())) {
+      F.ToUnicodeMap = map;
+      F.ToUnicodeShared = true;
+    }
   }
 
   // A Type0 font without a program and without ToUnicode is shown in the installed
@@ -1030,6 +1058,83 @@ std::unique_ptr<TPDFFont> LoadPDFFont(TPDFDocument* Document, TPDFDictionary* Fo
     font = std::make_unique<TPDFFont>(Document, FontDictionary, kind);
   TPDFFontLoader(Document, *font).Run();
   return font;
+}
+
+namespace {
+
+// Debian's poppler-data: one line per CID, its character in hexadecimal ("0000":
+// none).
+constexpr const char* kCIDToUnicodeFolder = "/usr/share/poppler/cidToUnicode/";
+// The collections' tables hold fewer than 40,000 CIDs; a longer file is not one.
+constexpr uint32_t kMaxCollectionCIDs = 0x10000;
+
+std::unique_ptr<TPDFCMap> ReadCollectionTable(const std::string& Path) {
+  std::ifstream in(Path);
+  if (!in) return nullptr;
+  auto map = std::make_unique<TPDFCMap>();
+  const String replacement(1, Char(0xFFFD));
+  // Runs of CIDs whose characters follow each other become one record; runs
+  // without characters one record of U+FFFD.
+  uint32_t start = 0, base = 0, cid = 0;
+  bool open = false, none = false;
+  const auto close = [&] {
+    if (!open) return;
+    if (none)
+      map->AddRec(start, cid - 1, 0, replacement, u"");
+    else
+      map->AddRec(start, cid - 1, int32_t(base), u"", u"");
+    open = false;
+  };
+  std::string line;
+  for (; cid < kMaxCollectionCIDs && std::getline(in, line); ++cid) {
+    uint32_t u = 0;
+    bool valid = !line.empty() && line.size() <= 6;
+    for (char c : line) {
+      const int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+      if (d < 0) {
+        valid = false;
+        break;
+      }
+      u = u * 16 + uint32_t(d);
+    }
+    const bool missing = !valid || u == 0 || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF);
+    if (open && missing == none && (none || u == base + (cid - start))) continue;
+    close();
+    open = true;
+    start = cid;
+    none = missing;
+    base = u;
+  }
+  close();
+  if (cid == 0) return nullptr;
+  map->AddRec(cid, 0xFFFF, 0, replacement, u"");
+  map->Sort();
+  map->CIDShift = 0;
+  return map;
+}
+
+}  // namespace
+
+THtCMap* CIDCollectionToUnicode(std::string_view Ordering) {
+  static constexpr std::string_view kOrderings[] = {"Japan1", "GB1", "CNS1", "Korea1"};
+  size_t index = std::size(kOrderings);
+  for (size_t i = 0; i < std::size(kOrderings); ++i)
+    if (kOrderings[i] == Ordering) index = i;
+  if (index == std::size(kOrderings)) return nullptr;
+  // Read at first use and kept for the process; the maps are only read afterwards.
+  static std::mutex lock;
+  static std::unique_ptr<TPDFCMap> maps[std::size(kOrderings)];
+  static bool tried[std::size(kOrderings)] = {};
+  std::lock_guard guard(lock);
+  if (!tried[index]) {
+    tried[index] = true;
+    maps[index] = ReadCollectionTable(std::string(kCIDToUnicodeFolder) + "Adobe-" +
+                                      std::string(kOrderings[index]));
+  }
+  return maps[index].get();
 }
 
 }  // namespace ht

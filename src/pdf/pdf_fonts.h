@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas/cmap.h"
@@ -153,6 +154,8 @@ class TPDFFont : public THtBaseFont {
   std::array<float, 4> FontBBox{0, 0, 0, 0};
   uint8_t Mapping = pfmDirect;
   THtCMap* EncodingMap = nullptr;
+  // No map names the codes (a CID font in text mode): each shows as U+FFFD.
+  bool UnknownCodes = false;
 
  protected:
   // Maps the font owns (the others are shared).
@@ -170,6 +173,12 @@ class TPDFType0Font : public TPDFFont {
   int32_t CIDSetCount = 0;
   std::string CIDToGIDMap;
 };
+
+// The CID-to-Unicode table of Adobe's character collection of this ordering
+// ("Japan1", "GB1", "CNS1", "Korea1"), read once from poppler-data's tables and kept
+// for the process; CIDs the table leaves out, and those past its end, map to U+FFFD.
+// nullptr for another ordering or when the table is not installed.
+THtCMap* CIDCollectionToUnicode(std::string_view Ordering);
 
 // Loads a font dictionary (the document's LoadFont); raises EHtOfficeException
 // "Unknow PDF encoding " + the name for an encoding name that is no CMap.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <unicode/uchar.h>
 
 #include "core/base/str_utils.h"
 #include "core/html/html_colors.h"
@@ -216,6 +219,23 @@ void TPDFOutput::FlushText() {
   Run.Rotated = false;
 }
 
+float TPDFOutput::LetterSpacing() const {
+  // Letters placed apart one by one (spaced headings, each glyph a string of its own,
+  // or TJ steps after every letter) have one gap after nearly every letter: the gap
+  // that most pairs of letters in the run share is their spacing, and only a wider one
+  // parts words. Runs of fewer letters, and runs whose letters mostly touch, have none.
+  constexpr int32_t kMinPairs = 5;
+  std::vector<float> gaps;
+  for (int32_t k = 0; k + 1 < Run.Count; ++k) {
+    const Char a = Run.Chars[size_t(k)], b = Run.Chars[size_t(k + 1)];
+    if (u_isalnum(UChar32(a)) && u_isalnum(UChar32(b))) gaps.push_back(Run.Offsets[size_t(k)]);
+  }
+  if (int32_t(gaps.size()) < kMinPairs) return 0;
+  const auto middle = gaps.begin() + std::ptrdiff_t(gaps.size() / 2);
+  std::nth_element(gaps.begin(), middle, gaps.end());
+  return *middle > Run.FontHeight / 6 * 0.99f ? *middle : 0;
+}
+
 void TPDFOutput::FlushPlainText() {
   if (Run.Count <= 0) return;
   const Char last = Text.LastChar();
@@ -227,7 +247,7 @@ void TPDFOutput::FlushPlainText() {
   int32_t from = 0;
   // A gap of a sixth of the font size written in whole thousandths of the em (TeX's
   // dot leaders step by -166 and -167) counts as that sixth.
-  const float wordGap = Run.FontHeight / 6 * 0.99f;
+  const float wordGap = Run.FontHeight / 6 * 0.99f + LetterSpacing();
   for (int32_t k = 0; k + 1 < Run.Count; ++k) {
     // Word spacing widens the spaces that are there: they get no second one.
     if (Run.Offsets[size_t(k)] > wordGap && Run.Chars[size_t(k)] != u' ' &&

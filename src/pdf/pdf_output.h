@@ -103,6 +103,9 @@ class TPDFOutput {
 
   void FlushText();
   void FlushPlainText();
+  // The spacing of a run whose letters stand apart one by one (0 for other runs):
+  // text mode parts words only where a gap is wider than that by a word gap.
+  float LetterSpacing() const;
   void Finish(TPDFPage* APage);
 
   void AddAnnotations(TPDFArray& Annots, const THtMatrixData& PageMatrix);

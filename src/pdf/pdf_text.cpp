@@ -335,7 +335,10 @@ void TPDFProcessor::AppendLine(const TTextPlacement& T, bool Replace) {
     }
     const bool space = c == u' ';
     const float adj = float(Line.Ints[size_t(i)]);
-    const float shift = (space ? wsp * T.Scale : 0) - adj * k * T.Scale + csp * T.Scale;
+    // Character spacing spaces every glyph alike (letter-spaced text): text mode
+    // keeps it out of the gaps that part words.
+    const float tracking = Replace || space ? csp * T.Scale : 0;
+    const float shift = (space ? wsp * T.Scale : 0) - adj * k * T.Scale + tracking;
     run.AddChar(c, shift, inLigature);
     if (words && adj != 0 && -adj * k * T.Scale >= wordGap && !space && c != kZeroWidthSpace &&
         i < Line.CharCount && Line.Text[size_t(i)] != u' ')

@@ -18,6 +18,7 @@
 #include "app/app_fixture.h"
 #include "app/box3d_view.h"
 #include "app/label_preview.h"
+#include "controls/edit_context.h"
 #include "controls/html_label.h"
 #include "controls/list_view.h"
 #include "core/xml_json/xml_node.h"
@@ -524,6 +525,41 @@ TEST_F(Editor, ClosingStoresTheTemplateChoice) {
   W->TemplateCombo->setCurrentIndex(W->TemplateCombo->findText("badwidth"));
   Close();
   EXPECT_NE(Read("config.xml").find("template=\"badwidth\""), std::string::npos);
+}
+
+// Where the program has a spelling service (it installs Hunspell over the
+// system's dictionaries at start-up), the label editor marks misspelt words
+// and its spelling toolbar corrects them; without one it marks nothing.
+TEST_F(AppWindow, TheLabelEditorSpellsWithTheProgramsService) {
+  struct TWrong : ht::IHtSpellChecker {
+    bool IsCorrect(ht::StringView W, int32_t) override { return W != u"helo"; }
+    std::vector<ht::String> GetSuggestions(ht::StringView, int32_t) override { return {u"hello"}; }
+    bool CorrectSpelling(ht::StringView, ht::String&, int32_t) override { return false; }
+    void AddWord(ht::StringView) override {}
+  };
+  const std::shared_ptr<ht::IHtSpellChecker> saved = ht::SpellCheckerService;
+  Open();
+  EXPECT_FALSE(W->HtmlEditor1->SpellChecking());
+  Close();
+  ht::SpellCheckerService = std::make_shared<TWrong>();
+  Open();
+  EXPECT_TRUE(W->HtmlEditor1->SpellChecking());
+  W->HtmlEditor1->SetHTML(u"<p>say helo</p>");
+  W->HtmlEditor1->Refresh(false);
+  ht::TElement* t = nullptr;
+  for (ht::TElement* e = W->HtmlEditor1->Doc(); e; e = e->NextElement())
+    if (e->IsText() && e->Content().View().find(u"helo") != ht::StringView::npos) t = e;
+  ASSERT_NE(t, nullptr);
+  for (ht::TElement* e = W->HtmlEditor1->Doc(); e; e = e->NextElement())
+    if (e->SelfFlow && !e->Flags.contains(ht::TElementFlag::efSpellChecked)) e->ProcessSpellcheck();
+  W->HtmlEditor1->CarettoElement(t, 7, true, false);
+  W->HtmlEditor1->ShowSpellcheckerSuggestions();
+  ASSERT_TRUE(W->HtmlEditor1->SpellToolbar);
+  ASSERT_GE(W->HtmlEditor1->SpellToolbar->Count(), 1);
+  W->HtmlEditor1->SpellToolbar->GetItem(0)->OnClick(nullptr, ht::THtMouseButton::mbLeft, 0);
+  EXPECT_EQ(U8(W->HtmlEditor1->Doc()->Body()->GetInnerHTML()), "<p>say hello</p>");
+  Close();
+  ht::SpellCheckerService = saved;
 }
 
 }  // namespace

@@ -152,15 +152,56 @@ struct ErrorCase {
   std::string Message;
 };
 
+std::unique_ptr<app::TOzonAPI> Ozon(const FakeMarketplace& F, ht::StringView Key = u"oz-key\r\n",
+                                    ht::StringView Client = u"12345");
+
+// The error answers of both marketplaces, as the seller reads them: the
+// server's words and the status. (Ozon's "message" and a Wildberries "title"
+// gave an empty error box, an HTML page its raw markup, an empty body nothing.)
+const ErrorCase kErrorCases[] = {
+    {"{\"status\":401,\"json\":{\"detail\":\"bad key\"}}",
+     "Ошибка авторизации по API ключу\r\nbad key"},
+    // Wildberries' own shape: title and detail.
+    {"{\"status\":401,\"json\":{\"title\":\"unauthorized\",\"detail\":\"token is malformed\","
+     "\"code\":\"07e4668e\",\"requestId\":\"x1\",\"origin\":\"s2s-api-auth\",\"status\":401,"
+     "\"statusText\":\"Unauthorized\"}}",
+     "Ошибка авторизации по API ключу\r\ntoken is malformed"},
+    {"{\"status\":403,\"json\":{\"title\":\"forbidden\"}}", "HTTP 403: forbidden"},
+    {"{\"status\":400,\"json\":{\"detail\":\"bad request\"}}", "HTTP 400: bad request"},
+    {"{\"status\":400,\"json\":{\"data\":null,\"error\":true,\"errorText\":\"Неверный запрос\"}}",
+     "HTTP 400: Неверный запрос"},
+    // Ozon's shape: code and message.
+    {"{\"status\":403,\"json\":{\"code\":7,\"message\":\"Invalid Api-Key, please contact support\","
+     "\"details\":[]}}",
+     "HTTP 403: Invalid Api-Key, please contact support"},
+    {"{\"status\":401,\"json\":{\"code\":16,\"message\":\"Client-Id and Api-Key headers are "
+     "required\"}}",
+     "Ошибка авторизации по API ключу\r\nClient-Id and Api-Key headers are required"},
+    // An object that says nothing in words shows itself.
+    {"{\"status\":500,\"json\":{\"code\":13}}", "HTTP 500: {\"code\": 13}"},
+    // A server's error page: its text, a line a block, the title's repeat gone.
+    {"{\"status\":502,\"body\":\"<html>\\r\\n<head><title>502 Bad Gateway</title>"
+     "<style>h1{color:red}</style></head>\\r\\n<body>\\r\\n<center><h1>502   Bad "
+     "Gateway</h1></center>"
+     "\\r\\n<hr><center>nginx</center><script>alert(1)</script>\\r\\n</body>\\r\\n</html>\"}",
+     "HTTP 502: 502 Bad Gateway\r\nnginx"},
+    {"{\"status\":500,\"body\":\"<p>one &amp; "
+     "two</p><p>three</p><p>four</p><p>five</p><p>six</p>\"}",
+     "HTTP 500: one & two\r\nthree\r\nfour\r\nfive …"},
+    {"{\"status\":500,\"body\":\"<html>oops</html>\"}", "HTTP 500: oops"},
+    // Line breaks of the page's source are white space.
+    {"{\"status\":500,\"body\":\"<p>Service\\r\\n   "
+     "temporarily\\nunavailable</p><div>try&nbsp;later</div>\"}",
+     "HTTP 500: Service temporarily unavailable\r\ntry later"},
+    {"{\"status\":503,\"body\":\"down for maintenance\",\"content_type\":\"text/plain\"}",
+     "HTTP 503: down for maintenance"},
+    {"{\"status\":502,\"body\":\"\"}", "HTTP 502: пустой ответ сервера"},
+    {"{\"status\":502,\"body\":\" \\r\\n \"}", "HTTP 502: пустой ответ сервера"},
+    {"{\"status\":500,\"body\":\"{not json\"}", "HTTP 500: {not json"},
+};
+
 TEST(WBClient, ErrorTexts) {
-  const ErrorCase cases[] = {
-      {"{\"status\":401,\"json\":{\"detail\":\"bad key\"}}", "Ошибка авторизации по API ключу\r\nbad key"},
-      {"{\"status\":500,\"body\":\"<html>oops</html>\"}", "<html>oops</html>"},
-      {"{\"status\":403,\"json\":{\"title\":\"forbidden\"}}", ""},
-      {"{\"status\":400,\"json\":{\"detail\":\"bad request\"}}", "bad request"},
-      {"{\"status\":502,\"body\":\"\"}", ""},
-  };
-  for (const ErrorCase& c : cases) {
+  for (const ErrorCase& c : kErrorCases) {
     FakeMarketplace fake(Scenario({Route("POST", kWBPath, {c.Answer})}));
     try {
       WB(fake)->ProcessProducts(Collect());
@@ -170,6 +211,33 @@ TEST(WBClient, ErrorTexts) {
     }
     EXPECT_EQ(fake.Requests().size(), 1u) << "no status but 429 is repeated";
   }
+}
+
+TEST(OzonClient, ErrorTexts) {
+  for (const ErrorCase& c : kErrorCases) {
+    FakeMarketplace fake(Scenario({Route("POST", kOzonPath, {c.Answer})}));
+    try {
+      Ozon(fake)->ProcessProducts(Collect());
+      ADD_FAILURE() << c.Answer;
+    } catch (const ht::Exception& e) {
+      EXPECT_EQ(U8(e.Message()), c.Message) << c.Answer;
+    }
+    EXPECT_EQ(fake.Requests().size(), 1u);
+  }
+}
+
+// A long line of a page is cut, a pair of surrogates whole.
+TEST(MarketplaceErrors, LongLinesAreCut) {
+  const ht::String words = ht::String(300, u'x');
+  const ht::String text = app::ErrorPageText(u"<h1>" + words + u"</h1><p>end</p>");
+  ASSERT_EQ(text.find(u"\r\n"), app::kErrorLineMax);
+  EXPECT_EQ(text.substr(app::kErrorLineMax - 1), u"…\r\nend");
+  ht::String pairs = u"a";
+  while (pairs.size() < 400) pairs += u"\U0001F600";
+  const ht::String cut = app::ErrorPageText(pairs);
+  EXPECT_LE(cut.size(), app::kErrorLineMax);
+  EXPECT_EQ(cut.back(), u'…');
+  EXPECT_FALSE(cut[cut.size() - 2] >= 0xD800 && cut[cut.size() - 2] <= 0xDBFF);
 }
 
 TEST(WBClient, GzipPagesAndCutPages) {
@@ -209,7 +277,7 @@ TEST(WBClient, TooManyRequestsIsWaitedForAndRepeated) {
     api->ProcessProducts(Collect());
     ADD_FAILURE();
   } catch (const ht::Exception& e) {
-    EXPECT_EQ(U8(e.Message()), "slow down");
+    EXPECT_EQ(U8(e.Message()), "HTTP 429: slow down");
   }
   EXPECT_EQ(waits, (std::vector<int32_t>{60, 60, 60}));
   EXPECT_EQ(fake.Requests().size(), 4u);
@@ -258,8 +326,8 @@ TEST(WBClient, NoKey) {
   EXPECT_THROW(app::TOzonAPI(1, nullptr, u"  \r\n", u"7"), ht::Exception);
 }
 
-std::unique_ptr<app::TOzonAPI> Ozon(const FakeMarketplace& F, ht::StringView Key = u"oz-key\r\n",
-                                    ht::StringView Client = u"12345") {
+std::unique_ptr<app::TOzonAPI> Ozon(const FakeMarketplace& F, ht::StringView Key,
+                                    ht::StringView Client) {
   auto api = std::make_unique<app::TOzonAPI>(1, nullptr, Key, Client);
   api->SellerURL = F.UrlU();
   api->Client->OnRetryWait = [](int32_t) {};
@@ -270,10 +338,10 @@ TEST(OzonClient, PagesByLastIdWithBothHeaders) {
   std::vector<std::string> first, second;
   for (int i = 0; i < 100; ++i) first.push_back(OzonProduct(i, "P" + std::to_string(i), std::to_string(2000 + i)));
   second.push_back(OzonProduct(500, "Last", "9999", "http://pic/1.jpg"));
-  FakeMarketplace fake(Scenario({Route(
-      "POST", kOzonPath,
-      {JsonAnswer(OzonPage(first, 101, "abc")), JsonAnswer(OzonPage(second, 101, "de\"f")),
-       JsonAnswer(OzonPage({}, 0, ""))})}));
+  FakeMarketplace fake(Scenario(
+      {Route("POST", kOzonPath,
+             {JsonAnswer(OzonPage(first, 201, "abc")), JsonAnswer(OzonPage(second, 201, "de\"f")),
+              JsonAnswer(OzonPage({}, 0, ""))})}));
   Ozon(fake)->ProcessProducts(Collect());
   EXPECT_EQ(Rows.size(), 101u);
   const auto reqs = fake.Requests();
@@ -307,6 +375,75 @@ TEST(OzonClient, PagesByLastIdWithBothHeaders) {
   EXPECT_EQ(last[8], "0");
   EXPECT_EQ(last[9], "http://pic/1.jpg");
   EXPECT_EQ(last[10], "красный");
+}
+
+std::vector<std::string> OzonProducts(int From, int Count) {
+  std::vector<std::string> p;
+  for (int i = From; i < From + Count; ++i)
+    p.push_back(OzonProduct(i, "P" + std::to_string(i), std::to_string(3000 + i)));
+  return p;
+}
+
+// A route whose answers start again after the last: a client that does not see
+// the end of the list asks for ever.
+std::string CyclingRoute(const std::string& Path, const std::vector<std::string>& Answers) {
+  std::string r = Route("POST", Path, Answers);
+  return r.insert(1, "\"cycle\":true,");
+}
+
+// Every shape of the end of the Ozon list ends it, with what was read handed
+// over (past the end the server answered no rows and an empty last_id, and the
+// client started again at the first page: 1,293 requests in a minute).
+TEST(OzonClient, EndsOfTheList) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Pages;
+    size_t Requests, Rows;
+  };
+  const Case cases[] = {
+      {"no rows and an empty last_id",
+       {JsonAnswer(OzonPage(OzonProducts(0, 100), 100, "p1")), JsonAnswer(OzonPage({}, 100, ""))},
+       2,
+       100},
+      {"no rows",
+       {JsonAnswer(OzonPage(OzonProducts(0, 100), 100, "p1")), JsonAnswer(OzonPage({}, 100, "p2"))},
+       2,
+       100},
+      {"an empty last_id",
+       {JsonAnswer(OzonPage(OzonProducts(0, 100), 300, "p1")),
+        JsonAnswer(OzonPage(OzonProducts(100, 100), 300, ""))},
+       2,
+       200},
+      {"the same last_id again",
+       {JsonAnswer(OzonPage(OzonProducts(0, 100), 300, "p1")),
+        JsonAnswer(OzonPage(OzonProducts(100, 100), 300, "p1"))},
+       2,
+       200},
+      {"the total reached",
+       {JsonAnswer(OzonPage(OzonProducts(0, 100), 150, "p1")),
+        JsonAnswer(OzonPage(OzonProducts(100, 50), 150, "p2"))},
+       2,
+       150},
+      {"a total below a page", {JsonAnswer(OzonPage(OzonProducts(0, 42), 42, "p1"))}, 1, 42},
+      // A total of exactly a page says nothing of the next: it is asked for.
+      {"a total of a page",
+       {JsonAnswer(OzonPage(OzonProducts(0, 100), 100, "p1")), JsonAnswer(OzonPage({}, 0, ""))},
+       2,
+       100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FakeMarketplace fake(Scenario({CyclingRoute(kOzonPath, c.Pages)}));
+    Rows.clear();
+    const ht::THtSQLResultProc collect = Collect();
+    // A client that goes on is stopped after a few rounds of the pages.
+    EXPECT_NO_THROW(Ozon(fake)->ProcessProducts([&](std::span<const Variant> Row) {
+      if (Rows.size() > 1000) throw ht::Exception(u"the list never ends");
+      return collect(Row);
+    }));
+    EXPECT_EQ(fake.Requests().size(), c.Requests);
+    EXPECT_EQ(Rows.size(), c.Rows);
+  }
 }
 
 TEST(OzonClient, ErrorsAsWildberries) {
@@ -346,7 +483,15 @@ TEST(MarketplaceCli, RowsAsJsonLines) {
   FakeMarketplace bad(Scenario({Route("POST", kWBPath, {"{\"status\":500,\"body\":\"down\"}"})}));
   out = RunCommand(Htcli("wb-cards " + bad.Url() + " k 2>&1"), &st);
   EXPECT_NE(st, 0);
-  EXPECT_EQ(out, "down\n");
+  EXPECT_EQ(out, "HTTP 500: down\n");
+  // Ozon's answer to a wrong key: its message and status (it printed nothing).
+  FakeMarketplace wrong(Scenario({Route("POST", kOzonPath,
+                                        {"{\"status\":403,\"json\":{\"code\":7,\"message\":"
+                                         "\"Invalid Api-Key, please contact support\"}}"})}));
+  out =
+      RunCommand("echo wrong | " + Htcli("ozon-products " + wrong.Url() + " - 55") + " 2>&1", &st);
+  EXPECT_NE(st, 0);
+  EXPECT_EQ(out, "HTTP 403: Invalid Api-Key, please contact support\n");
 }
 
 // A page longer than a batch of rows: every card, in its order, from the text

@@ -259,19 +259,55 @@ TEST_F(Download, AnAuthorisationErrorLeavesTheListAndSavingWorks) {
   EXPECT_NE(Read("config.xml").find("ozon:seller=\"77\""), std::string::npos);
 }
 
-TEST_F(Download, AnErrorWithoutTextStillFails) {
+// An error answer says what the server said and its status (a title alone, or
+// nothing at all, gave an empty error box).
+TEST_F(Download, AnErrorSaysTheServersWordsAndStatus) {
   Write("config.xml", "<config><wb/><ozon/><wb:goods><label name=\"old\" barcode=\"5\"/></wb:goods></config>");
-  Serve({Route("POST", kWBPath, {"{\"status\":403,\"json\":{\"title\":\"x\"}}"})});
+  Serve({Route("POST", kWBPath,
+               {"{\"status\":403,\"json\":{\"title\":\"x\"}}", "{\"status\":502,\"body\":\"\"}"}),
+         Route("POST", kOzonPath,
+               {"{\"status\":403,\"json\":{\"code\":7,\"message\":\"Invalid Api-Key, please "
+                "contact support\"}}"})});
   Open();
   W->WBApiKey->setText("k");
   Run(W->GetWBGoodsBtn);
-  EXPECT_EQ(Dialogs->Errors, std::vector<std::string>{""});
+  Run(W->GetWBGoodsBtn);
+  W->OzonAPIKey->setText("wrong");
+  W->OzonSellerID->setText("1");
+  Run(W->GetOzonGoodsBtn);
+  EXPECT_EQ(Dialogs->Errors,
+            (std::vector<std::string>{"HTTP 403: x", "HTTP 502: пустой ответ сервера",
+                                      "HTTP 403: Invalid Api-Key, please contact support"}));
   EXPECT_EQ(Labels().size(), 1u);
   EXPECT_TRUE(W->LastNotice.empty());
 }
 
-// A server's error page reaches the real message box as plain text, cut short:
-// its heading is not drawn and its picture not loaded.
+// The Ozon list past its end (no rows, an empty last_id) ends the download and
+// what was read is stored: the client started again at the first page until
+// the download's time limit, and nothing was stored.
+TEST_F(Download, TheOzonListEndsAndIsStored) {
+  std::vector<std::string> products;
+  for (int i = 0; i < 100; ++i)
+    products.push_back(
+        OzonProduct(i, "Товар " + std::to_string(100 + i), std::to_string(4600 + i)));
+  Serve({"{\"cycle\":true," +
+         Route("POST", kOzonPath,
+               {JsonAnswer(OzonPage(products, 100, "a1")), JsonAnswer(OzonPage({}, 100, ""))})
+             .substr(1)});
+  Open();
+  W->DownloadLimit = std::chrono::milliseconds(10000);
+  W->OzonAPIKey->setText("oz");
+  W->OzonSellerID->setText("7");
+  Run(W->GetOzonGoodsBtn);
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+  EXPECT_EQ(U8(W->LastNotice), "Товары загружены успешно");
+  EXPECT_EQ(Labels(u"ozon:goods").size(), 100u);
+  EXPECT_EQ(Fake->Requests().size(), 2u);
+  EXPECT_NE(Read("config.xml").find("Товар 199"), std::string::npos);
+}
+
+// A server's error page reaches the real message box as its text, cut short:
+// its heading is not drawn, its picture not loaded, its markup not shown.
 TEST_F(Download, AServersErrorPageShowsAsPlainText) {
   const std::string page = "<h1 style=\\\"color:red\\\">Сбой</h1><img src=\\\"file:///tmp/x.png\\\">" +
                            std::string(3000, 'x');
@@ -302,9 +338,10 @@ TEST_F(Download, AServersErrorPageShowsAsPlainText) {
   ASSERT_TRUE(seen);
   EXPECT_EQ(format, Qt::PlainText);
   EXPECT_EQ(labelFormat, Qt::PlainText);
-  EXPECT_TRUE(text.startsWith(QStringLiteral("<h1 style=\"color:red\">Сбой</h1><img"))) << text.left(80).toStdString();
-  EXPECT_EQ(text.size(), qsizetype(app::kDialogTextMax) + 1);
-  EXPECT_TRUE(text.endsWith(QChar(0x2026)));
+  // The page's text, not its markup, with the status; its long line cut.
+  EXPECT_EQ(text, QStringLiteral("HTTP 500: Сбой\r\n") +
+                      QString(qsizetype(app::kErrorLineMax) - 1, QChar(u'x')) + QChar(0x2026))
+      << text.left(80).toStdString();
   EXPECT_EQ(Labels().size(), 0u);
 }
 

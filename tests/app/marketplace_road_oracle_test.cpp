@@ -10,14 +10,24 @@
 // (seller_tab_N.png). Then the window as a seller meets it: a resize from outside
 // leaves it at 992 x 460; 20 scans of one code show "20" and 4.1 kg on screen at
 // once; "newpallet" with a filled box prints that box's label first; a config.xml
-// cut inside a label is kept aside and never overwritten.
+// cut inside a label is kept aside and never overwritten; a supply survives
+// kill -9 of the program fifty times.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QComboBox>
-#include <QLabel>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
+
+#include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -297,6 +307,254 @@ TEST_F(SellerRoad, ACutConfigIsKeptAside) {
   }
   EXPECT_EQ(bad, 1);
   EXPECT_EQ(Read("config.xml").find("Кружка"), std::string::npos);
+}
+
+// --- a supply through kill -9
+
+// The window program as a seller runs it, on the test's display: started on the
+// data folder, typed into with xdotool, killed without warning.
+struct TProgram {
+  pid_t Pid = -1;
+  std::string Window;  // the X window id
+  TProgram(const std::string& Root, const std::string& Log) {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, Log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    std::string exe = HT_QUORVINE, flag = "--data-dir", dir = Root;
+    char* argv[] = {exe.data(), flag.data(), dir.data(), nullptr};
+    if (posix_spawn(&Pid, argv[0], &fa, nullptr, argv, environ) != 0) Pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+  }
+  ~TProgram() { Kill(); }
+  // Waits for the shown window; false when none shows in time.
+  bool WaitForWindow() {
+    Window = RunCommand("timeout 60 xdotool search --sync --onlyvisible --pid " +
+                        std::to_string(Pid) + " --name 'Quorvine' 2>/dev/null | head -1");
+    while (!Window.empty() && (Window.back() == '\n' || Window.back() == ' ')) Window.pop_back();
+    if (Window.empty()) return false;
+    RunCommand("timeout 10 xdotool windowfocus --sync " + Window + " 2>/dev/null");
+    return true;
+  }
+  void Kill() {
+    if (Pid <= 0) return;
+    ::kill(Pid, SIGKILL);
+    int st = 0;
+    ::waitpid(Pid, &st, 0);
+    Pid = -1;
+  }
+};
+
+// A scanner's code typed into the focused window: its keys, then Return, by
+// xdotool in a process of its own (so that the program can be killed while it
+// types).
+pid_t TypeCode(const std::string& Code) {
+  const std::string cmd = "xdotool type --delay 4 '" + Code + "' && xdotool key Return";
+  pid_t pid = -1;
+  std::string sh = "/bin/sh", c = "-c", text = cmd;
+  char* argv[] = {sh.data(), c.data(), text.data(), nullptr};
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return -1;
+  return pid;
+}
+void WaitFor(pid_t Pid) {
+  int st = 0;
+  if (Pid > 0) ::waitpid(Pid, &st, 0);
+}
+
+// What the supply shows: box number, open box, pieces per code in the box's
+// list, pieces per closed box, the heading.
+struct TSupplySeen {
+  int Box = 0;
+  bool Opened = false;
+  std::map<std::string, int> Open;
+  std::vector<int> Closed;
+  std::string Heading;
+  bool operator==(const TSupplySeen&) const = default;
+};
+std::ostream& operator<<(std::ostream& O, const TSupplySeen& S) {
+  O << "box " << S.Box << (S.Opened ? " open [" : " closed [") << S.Heading << "] items";
+  for (const auto& [code, n] : S.Open) O << " " << code << "x" << n;
+  O << " boxes";
+  for (int n : S.Closed) O << " " << n;
+  return O;
+}
+
+// The supply after the first Steps codes of Script, as the tab's rules make it.
+TSupplySeen AfterSteps(const std::vector<std::string>& Script, size_t Steps) {
+  TSupplySeen s;
+  for (size_t i = 0; i < Steps; ++i) {
+    const std::string& c = Script[i];
+    if (c == "newbox") {
+      ++s.Box;
+      s.Opened = true;
+      s.Open.clear();
+      s.Heading = "Паллета #1 Короб #" + std::to_string(s.Box);
+    } else if (c == "closebox") {
+      int n = 0;
+      for (const auto& [code, count] : s.Open) n += count;
+      s.Closed.push_back(n);
+      s.Opened = false;
+    } else if (s.Opened) {
+      ++s.Open[c];
+    }
+  }
+  return s;
+}
+
+// kill -9 of the window program in the middle of a supply of 20 scans over 3
+// boxes, 50 times at random moments (while it starts, between scans, while a
+// code is being typed, while a box label prints): every next start shows the
+// supply as of the last scan it took, and box numbers go on from there (the
+// supply lived in memory only: a crash lost it and the next box was #1 again).
+// The program goes on from each state it was killed in; a window of the test
+// itself opened on the folder after each kill shows the same.
+TEST_F(SellerRoad, AKilledProgramTakesTheSupplyUpAgain) {
+  const std::string mug = "2000000002057", plate = "2000000003009";
+  std::string config = kScanGoods;
+  config.replace(config.find("<config>"), 8, "<config printer=\"" + Queue->Queue() + "\">");
+  Write("config.xml", config);
+  std::vector<std::string> script;
+  const std::vector<std::vector<std::string>> boxes = {{mug, mug, plate, mug, plate, mug, plate},
+                                                       {plate, plate, mug, plate, mug, plate, mug},
+                                                       {mug, mug, mug, plate, mug, mug}};
+  for (const auto& box : boxes) {
+    script.push_back("newbox");
+    script.insert(script.end(), box.begin(), box.end());
+    script.push_back("closebox");
+  }
+  ASSERT_EQ(script.size(), 26u);  // 20 scans, 3 boxes opened and closed
+  setenv("QUORVINE_NO_KEYRING", "1", 1);
+  const unsigned seed = std::random_device{}();
+  RecordProperty("seed", std::to_string(seed));
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  const auto random = [&](int From, int To) {
+    return std::uniform_int_distribution<int>(From, To)(rng);
+  };
+  // Where the tab "Проверка" is, for the first start (later ones open on it).
+  Open();
+  const QPoint tab = W->TabControl1->tabBar()->mapTo(
+      W.get(), W->TabControl1->tabBar()->tabRect(W->TabControl1->indexOf(W->TabItem2)).center());
+  Close();
+  const std::string log = Root + "../quorvine.log";
+  size_t done = 0;  // steps the program surely took
+  int kills = 0, inFlight = 0, landed = 0;
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + " after step " + std::to_string(done));
+    const std::string before = Read("supply.xml");
+    size_t sent = done;
+    {
+      TProgram program(Root, log);
+      ASSERT_GT(program.Pid, 0);
+      if (random(0, 9) == 0) {
+        // Killed while it starts.
+        QTest::qWait(random(0, 700));
+      } else {
+        ASSERT_TRUE(program.WaitForWindow()) << ReadFile(log);
+        if (round == 10 || round == 30) {
+          // The program as it came back: on the tab of the supply.
+          QTest::qWait(500);
+          const QImage shot = QGuiApplication::primaryScreen()
+                                  ->grabWindow(WId(std::stoull(program.Window)))
+                                  .toImage();
+          shot.save(QString::fromStdString("supply_after_kill_" + std::to_string(round) + ".png"));
+        }
+        if (done == 0)
+          RunCommand("xdotool mousemove --window " + program.Window + " " +
+                     std::to_string(tab.x()) + " " + std::to_string(tab.y()) + " click 1");
+        // Spread over the rounds: the steps up to this round's share, each
+        // waited for in the file, then one more typed and cut short at random.
+        const size_t share = script.size() * size_t(round + 1) / 50;
+        std::string file = before;
+        while (done + 1 < share) {
+          WaitFor(TypeCode(script[done]));
+          ASSERT_TRUE(QTest::qWaitFor([&] { return Read("supply.xml") != file; }, 20000))
+              << "step " << done << " " << script[done] << " was not kept";
+          file = Read("supply.xml");
+          sent = ++done;
+        }
+        if (done < script.size()) {
+          const pid_t typing = TypeCode(script[done]);
+          sent = done + 1;
+          ++inFlight;
+          QTest::qWait(random(0, script[done] == "closebox" ? 400 : 150));
+          program.Kill();
+          WaitFor(typing);  // its keys go nowhere: no window takes them
+        } else {
+          QTest::qWait(random(0, 300));
+        }
+      }
+      program.Kill();
+      ++kills;
+    }
+    // A start of the window on the folder shows the supply as of a step the
+    // program took: the last one waited for, or the one cut short.
+    Open();
+    EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+    TSupplySeen seen;
+    seen.Box = W->BoxIndex;
+    seen.Opened = W->BoxOpened;
+    for (int i = 0; i < W->ScanTotal->Count(); ++i)
+      seen.Open[ht::StringToUtf8(W->ScanTotal->GetNode(i)->GetAttribute(u"barcode"))] +=
+          std::stoi(ht::StringToUtf8(W->ScanTotal->GetNode(i)->GetAttribute(u"count")));
+    for (int i = 0; i < W->SupplyTotal->Count(); ++i)
+      seen.Closed.push_back(
+          std::stoi(ht::StringToUtf8(W->SupplyTotal->GetNode(i)->GetAttribute(u"count"))));
+    seen.Heading = W->Label14->text().toStdString();
+    EXPECT_EQ(W->ScanTotalPanel->Count(), W->ScanTotal->Count());
+    EXPECT_EQ(W->SupplyPanel->Count(), W->SupplyTotal->Count());
+    bool found = false;
+    for (size_t k = done; k <= sent && !found; ++k) {
+      if (AfterSteps(script, k) == seen) {
+        found = true;
+        landed += k > done;
+        done = k;
+      }
+    }
+    EXPECT_TRUE(found) << "shown: " << seen << "\nafter step " << done << ": "
+                       << AfterSteps(script, done) << "\nafter step " << sent << ": "
+                       << AfterSteps(script, sent);
+    if (!found) break;
+    if (round == 20) {
+      W->TabControl1->setCurrentWidget(W->TabItem2);
+      W->grab().save("supply_window_after_kill.png");
+    }
+    Close();
+  }
+  RecordProperty("kills", std::to_string(kills));
+  RecordProperty("cut_short", std::to_string(inFlight));
+  RecordProperty("cut_short_but_taken", std::to_string(landed));
+  EXPECT_EQ(kills, 50);
+  // The last box: the program goes on, and its numbering with it.
+  TProgram program(Root, log);
+  ASSERT_TRUE(program.WaitForWindow()) << ReadFile(log);
+  if (done == 0)
+    RunCommand("xdotool mousemove --window " + program.Window + " " + std::to_string(tab.x()) +
+               " " + std::to_string(tab.y()) + " click 1");
+  for (; done < script.size(); ++done) {
+    const std::string file = Read("supply.xml");
+    WaitFor(TypeCode(script[done]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Read("supply.xml") != file; }, 20000)) << script[done];
+  }
+  WaitFor(TypeCode("newbox"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Read("supply.xml").find("box=\"4\"") != std::string::npos; }, 20000));
+  QTest::qWait(300);
+  QGuiApplication::primaryScreen()
+      ->grabWindow(WId(std::stoull(program.Window)))
+      .toImage()
+      .save("supply_after_kills.png");
+  program.Kill();
+  Open();
+  EXPECT_EQ(W->Label14->text().toStdString(), "Паллета #1 Короб #4");
+  ASSERT_EQ(W->SupplyTotal->Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ht::StringToUtf8(W->SupplyTotal->GetNode(i)->GetAttribute(u"count")),
+              std::to_string(boxes[size_t(i)].size()));
+    EXPECT_TRUE(ht::StringToUtf8(W->SupplyTotal->GetNode(i)->GetAttribute(u"name"))
+                    .starts_with("Паллета #1 Короб #" + std::to_string(i + 1) + " "));
+  }
+  unsetenv("QUORVINE_NO_KEYRING");
 }
 
 }  // namespace

@@ -12,10 +12,11 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
+#include <QWindow>
 #include <set>
 
 #include "app/app_fixture.h"
@@ -181,6 +182,60 @@ TEST_F(PackingTabs, OptimalBoxRunsOffTheUiThread) {
   }
   EXPECT_FALSE(BoxCalc(u"total").empty());  // the recalculation ran
   EXPECT_GT(std::stoi(BoxCalc(u"goodsinpallet")), 0);
+}
+
+// A number typed outside a field's range: the field says its range and keeps
+// the value it had (the spin box took "10" of "100" in "Макс. штук", or dropped
+// the number, without a word). A number inside the range is taken.
+TEST_F(PackingTabs, TypedValuesOutOfRangeSayTheRange) {
+  Open();
+  W->show();
+  struct Case {
+    QWidget* Tab;
+    QDoubleSpinBox* Box;
+    const char* Typed;
+    double Value;
+    const char* Said;  // empty: nothing is said
+  };
+  const Case cases[] = {
+      {W->TabItem5, W->BoxMax, "100", 32, "Введите число от 1 до 64"},
+      {W->TabItem5, W->BoxMax, "65", 32, "Введите число от 1 до 64"},
+      {W->TabItem5, W->BoxMax, "0", 32, "Введите число от 1 до 64"},
+      {W->TabItem5, W->BoxMax, "64", 64, ""},
+      {W->TabItem5, W->PalletBoxes[0], "250", 126, "Введите число от 20 до 200"},
+      {W->TabItem5, W->PalletBoxes[1], "5", 180, "Введите число от 20 до 300"},
+      {W->TabItem3, W->XBoxZ, "301", 40, "Введите число от 20 до 300"},
+      {W->TabItem3, W->GoodsInSupply, "200000", 100, "Введите число от 1 до 100000"},
+      {W->TabItem3, W->GoodsInSupply, "1500", 1500, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Box->objectName().toStdString()) + " " + c.Typed);
+    W->TabControl1->setCurrentWidget(c.Tab);
+    QToolTip::hideText();
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 3000);
+    c.Box->setFocus();
+    c.Box->selectAll();
+    QTest::keyClicks(c.Box, QString::fromLatin1(c.Typed));
+    EXPECT_EQ(c.Box->text(), QString::fromLatin1(c.Typed)) << "the number stays as typed";
+    QTest::keyClick(c.Box, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(c.Box->value(), c.Value);
+    EXPECT_EQ((QToolTip::isVisible() ? QToolTip::text() : QString()).toStdString(), c.Said);
+    EXPECT_TRUE(c.Box->toolTip().startsWith(QStringLiteral("Введите число от ")))
+        << "hovering says it too";
+  }
+  // Leaving the field ends the entry as well.
+  QToolTip::hideText();
+  QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 3000);
+  W->TabControl1->setCurrentWidget(W->TabItem5);
+  W->BoxMax->setFocus();
+  W->BoxMax->selectAll();
+  QTest::keyClicks(W->BoxMax, "99");
+  W->PalletBoxes[0]->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(W->BoxMax->value(), 64);
+  EXPECT_EQ(QToolTip::text().toStdString(), "Введите число от 1 до 64");
+  QToolTip::hideText();
 }
 
 TEST_F(PackingTabs, OptimalBoxWithoutACandidateKeepsTheInputs) {

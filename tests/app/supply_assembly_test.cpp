@@ -89,3 +89,77 @@ TEST(SupplyAssembly, TwentyScansAddUpExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The supply in progress as its file holds it: read back as it was written,
+// the items whole (exact sums, marks, text with quotes and line breaks).
+TEST(SupplyFile, ReadsBackAsWritten) {
+  auto scan = THtXMLNode::Create(
+      u"<items><item barcode=\"1\" name=\"Кот &quot;Том&quot;&#10;2\" count=\"3\" grams=\"615\" "
+      u"cm3=\"3000\" weight=\"0.62\" volume=\"3\"/><item barcode=\"0\" name=\"Код не найден\" "
+      u"style=\"color:red\" count=\"1\" grams=\"0\"/></items>");
+  auto supply = THtXMLNode::Create(
+      u"<items><item name=\"Паллета #1 Короб #1 микс (2)\" count=\"4\" weight=\"0,6\" "
+      u"volume=\"0,003\" style=\"color:navy\"/></items>");
+  TSupplyState s;
+  s.PalletIndex = 2;
+  s.BoxIndex = 7;
+  s.BoxOpened = true;
+  s.NewBox = false;
+  s.CloseBox = true;
+  s.NewPallet = true;
+  s.NewSupply = true;
+  const auto file = SupplyToXML(s, *scan, *supply);
+  const auto read = THtXMLNode::Create(file->Code());
+  TSupplyState back;
+  auto scan2 = THtXMLNode::Create(u"<items><item barcode=\"old\"/></items>");
+  auto supply2 = THtXMLNode::Create(u"<items/>");
+  SupplyFromXML(*read, back, *scan2, *supply2);
+  EXPECT_EQ(back, s);
+  EXPECT_EQ(httest::U8(scan2->Code()), httest::U8(scan->Code()));
+  EXPECT_EQ(httest::U8(supply2->Code()), httest::U8(supply->Code()));
+  EXPECT_FALSE(SupplyEmpty(back, *scan2, *supply2));
+  EXPECT_TRUE(SupplyEmpty(TSupplyState{}, *THtXMLNode::Create(u"<items/>"),
+                          *THtXMLNode::Create(u"<items/>")));
+  TSupplyState once;
+  once.BoxIndex = 1;
+  EXPECT_FALSE(
+      SupplyEmpty(once, *THtXMLNode::Create(u"<items/>"), *THtXMLNode::Create(u"<items/>")));
+}
+
+// A tree that is no supply is refused whole: the state and lists stay.
+TEST(SupplyFile, RefusesWhatIsNoSupply) {
+  const char16_t* const bad[] = {
+      u"<supply box=\"1\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"0\" box=\"1\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"1\" box=\"-1\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"1\" box=\"x\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"1\" box=\"99999999999\" opened=\"1\" newbox=\"0\" closebox=\"0\" "
+      u"newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"1\" box=\"1\" opened=\"yes\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"1\" box=\"1\" opened=\"1\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\"/>",
+      u"<supply pallet=\"1\" box=\"1\" opened=\"1\" newbox=\"0\" closebox=\"0\" newpallet=\"0\" "
+      u"newsupply=\"0\">"
+      u"<box><label barcode=\"1\"/></box></supply>",
+  };
+  for (const char16_t* b : bad) {
+    SCOPED_TRACE(httest::U8(b));
+    TSupplyState s;
+    s.BoxIndex = 5;
+    auto scan = THtXMLNode::Create(u"<items><item barcode=\"kept\"/></items>");
+    auto supply = THtXMLNode::Create(u"<items/>");
+    EXPECT_THROW(SupplyFromXML(*THtXMLNode::Create(b), s, *scan, *supply), ht::Exception);
+    EXPECT_EQ(s.BoxIndex, 5);
+    EXPECT_EQ(scan->Count(), 1);
+  }
+}
+
+}  // namespace

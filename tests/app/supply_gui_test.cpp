@@ -423,3 +423,189 @@ TEST_F(SupplyWindow, ThePrintedCommandsOpenInThePreview) {
 }
 
 }  // namespace
+
+namespace {
+
+using httest::AppWindow;
+using httest::U8;
+
+// The supply in progress lives in supply.xml: written after every scan and
+// every box or pallet change, taken up by the next start (it lived in memory
+// only, and a crash lost the boxes and started the numbering again at 1).
+struct SupplyKept : SupplyWindow {
+  struct TShown {
+    int Box, Pallet;
+    bool Opened, NewBox, CloseBox, NewPallet, NewSupply, PrintSupply;
+    std::string Heading, Open, Closed;
+    bool operator==(const TShown&) const = default;
+  };
+  TShown Shown() {
+    return {W->BoxIndex,
+            W->PalletIndex,
+            W->BoxOpened,
+            W->NewBox->isEnabled(),
+            W->CloseBox->isEnabled(),
+            W->NewPallet->isEnabled(),
+            W->NewSupply->isEnabled(),
+            W->PrintSupply->isEnabled(),
+            Str(W->Label14->text()),
+            U8(W->ScanTotalPanel->Doc() ? W->ScanTotalPanel->Doc()->InnerText() : ht::String()),
+            U8(W->SupplyPanel->Doc() ? W->SupplyPanel->Doc()->InnerText() : ht::String())};
+  }
+  void Reopen() {
+    W.reset();
+    Open();
+  }
+};
+
+std::ostream& operator<<(std::ostream& O, const SupplyKept::TShown& S) {
+  return O << "box " << S.Box << " pallet " << S.Pallet << " opened " << S.Opened << " buttons "
+           << S.NewBox << S.CloseBox << S.NewPallet << S.NewSupply << S.PrintSupply << " ["
+           << S.Heading << "] open: " << S.Open << " closed: " << S.Closed;
+}
+
+// After every step a new window on the data folder shows the supply as it
+// stands, on the tab "Проверка" with the scan field ready.
+TEST_F(SupplyKept, ANewStartShowsTheSupplyAsItStood) {
+  EXPECT_FALSE(Exists("supply.xml"));
+  struct TStep {
+    const char* Code;
+    bool Changes;  // a scan without an open box changes nothing
+  };
+  const TStep steps[] = {{"newbox", true},         {"4600000000008", true},
+                         {"4600000000008", true},  {"999", true},
+                         {"4600000000015", true},  {"closebox", true},
+                         {"4600000000015", false}, {"newbox", true},
+                         {"4600000000015", true},  {"newpallet", true},
+                         {"4600000000008", true},  {"closebox", true},
+                         {"newbox", true}};
+  std::string before = Read("supply.xml");
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Code);
+    Scan(step.Code);
+    const TShown shown = Shown();
+    const std::string file = Read("supply.xml");
+    EXPECT_EQ(file != before, step.Changes) << "every change is written";
+    before = file;
+    EXPECT_EQ(
+        std::filesystem::status(Root + "supply.xml").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    Reopen();
+    EXPECT_EQ(Shown(), shown);
+    EXPECT_EQ(W->TabControl1->currentWidget(), W->TabItem2);
+    EXPECT_EQ(W->focusWidget(), W->ScanEdit);
+    EXPECT_EQ(Read("supply.xml"), file) << "a start writes nothing";
+  }
+  // The numbering went on: pallet 2, its second box.
+  EXPECT_EQ(Str(W->Label14->text()), "Паллета #2 Короб #2");
+  EXPECT_EQ(W->SupplyTotal->Count(), 3);
+  EXPECT_TRUE(Dialogs->Errors.empty()) << Dialogs->Errors[0];
+  // htcli reads the file as the window takes it up.
+  int status = -1;
+  const std::string out = httest::RunCommand(httest::Htcli("supply '" + Root + "'"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(
+      out,
+      "{\"pallet\":2,\"box\":2,\"opened\":true,\"buttons\":{\"newbox\":false,\"closebox\":false,"
+      "\"newpallet\":true,\"newsupply\":true},\"heading\":\"\\u041f\\u0430\\u043b\\u043b\\u0435"
+      "\\u0442\\u0430 #2 \\u041a\\u043e\\u0440\\u043e\\u0431 #2\",\"open\":[],\"boxes\":["
+      "{\"name\":\"\\u041f\\u0430\\u043b\\u043b\\u0435\\u0442\\u0430 #1 \\u041a\\u043e\\u0440"
+      "\\u043e\\u0431 #1 \\u043c\\u0438\\u043a\\u0441 (2)\",\"count\":\"3\",\"weight\":\"0,6\","
+      "\"volume\":\"0,003\"},{\"name\":\"\\u041f\\u0430\\u043b\\u043b\\u0435\\u0442\\u0430 #1 "
+      "\\u041a\\u043e\\u0440\\u043e\\u0431 #2\",\"count\":\"1\",\"weight\":\"0,1\",\"volume\":"
+      "\"0,001\"},{\"name\":\"\\u041f\\u0430\\u043b\\u043b\\u0435\\u0442\\u0430 #2 \\u041a"
+      "\\u043e\\u0440\\u043e\\u0431 "
+      "#1\",\"count\":\"1\",\"weight\":\"0,25\",\"volume\":\"0,001\"}]}\n");
+}
+
+// "Новая поставка" starts the counting again and keeps the lists, in the file too.
+TEST_F(SupplyKept, ANewSupplyIsKeptToo) {
+  Scan("newbox");
+  Scan("4600000000008");
+  Scan("closebox");
+  Scan("newpallet");
+  W->NewSupply->click();
+  const TShown shown = Shown();
+  EXPECT_EQ(shown.Heading, "Паллета #1 Короб #1");
+  Reopen();
+  EXPECT_EQ(Shown(), shown);
+}
+
+// "Закрыть поставку" ends the supply after a yes: the lists empty, the counters
+// as at start, supply.xml gone; a no changes nothing.
+TEST_F(SupplyKept, FinishingTheSupplyRemovesIt) {
+  EXPECT_FALSE(W->PrintSupply->isEnabled());
+  Scan("newbox");
+  EXPECT_TRUE(W->PrintSupply->isEnabled());
+  Scan("4600000000008");
+  Scan("closebox");
+  const TShown shown = Shown();
+  Dialogs->Answer = false;
+  W->PrintSupply->click();
+  ASSERT_EQ(Dialogs->Questions.size(), 1u);
+  EXPECT_EQ(Dialogs->Questions[0],
+            "Закрыть поставку? Её короба уйдут из списка, и номера коробов начнутся с первого.");
+  EXPECT_EQ(Shown(), shown);
+  EXPECT_TRUE(Exists("supply.xml"));
+  Dialogs->Answer = true;
+  W->PrintSupply->click();
+  EXPECT_FALSE(Exists("supply.xml"));
+  EXPECT_EQ(W->SupplyTotal->Count(), 0);
+  EXPECT_EQ(W->ScanTotal->Count(), 0);
+  EXPECT_EQ(Str(W->Label14->text()), "");
+  EXPECT_EQ(W->BoxIndex, 0);
+  EXPECT_FALSE(W->BoxOpened);
+  EXPECT_TRUE(W->NewBox->isEnabled());
+  EXPECT_FALSE(W->PrintSupply->isEnabled());
+  EXPECT_TRUE(W->ScanEdit->hasFocus());
+  Scan("newbox");
+  EXPECT_EQ(Str(W->Label14->text()), "Паллета #1 Короб #1");
+  // A start without a supply opens on the tab it always did.
+  W->PrintSupply->click();
+  Reopen();
+  EXPECT_NE(W->TabControl1->currentWidget(), W->TabItem2);
+  EXPECT_EQ(W->BoxIndex, 0);
+}
+
+// A supply.xml that does not parse, is cut short or is no supply is kept aside
+// as config.xml is, and the window starts without a supply and says why.
+TEST_F(SupplyKept, AnUnreadableFileIsKeptAside) {
+  Scan("newbox");
+  Scan("4600000000008");
+  const std::string whole = Read("supply.xml");
+  const std::string bad[] = {
+      whole.substr(0, whole.find("<item") + 20),
+      "not xml <<<",
+      "<supply pallet=\"1\" box=\"two\" opened=\"1\" newbox=\"0\" closebox=\"1\" newpallet=\"1\" "
+      "newsupply=\"0\"/>",
+      "<config/>",
+  };
+  for (const std::string& b : bad) {
+    SCOPED_TRACE(b);
+    W.reset();
+    Dialogs->Errors.clear();
+    for (const auto& e : std::filesystem::directory_iterator(Root))
+      if (e.path().filename().string().rfind("supply.xml.bad-", 0) == 0)
+        std::filesystem::remove(e.path());
+    Write("supply.xml", b);
+    Open();
+    QApplication::processEvents();
+    ASSERT_EQ(Dialogs->Errors.size(), 1u);
+    EXPECT_NE(Dialogs->Errors[0].find(Root + "supply.xml.bad-20260101-120000"), std::string::npos)
+        << Dialogs->Errors[0];
+    EXPECT_FALSE(Exists("supply.xml"));
+    EXPECT_EQ(Read("supply.xml.bad-20260101-120000"), b);
+    EXPECT_EQ(W->BoxIndex, 0);
+    EXPECT_EQ(W->ScanTotal->Count(), 0);
+    EXPECT_FALSE(W->PrintSupply->isEnabled());
+    // htcli says why and leaves the file where it is.
+    Write("supply.xml", b);
+    int status = -1;
+    httest::RunCommand(httest::Htcli("supply '" + Root + "' 2>/dev/null"), &status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(Read("supply.xml"), b);
+    std::filesystem::remove(Root + "supply.xml");
+  }
+}
+
+}  // namespace

@@ -40,7 +40,11 @@ TEST(SplitString, Table) {
       {u"\n\r", "1:2:SB<>L:N"},
       {u"\t\tx", "1:2:SB<>T:N 3:1::L"},
       {u"-5", "1:1::W 2:1::W"},
-      {u"a -5", "1:1::L 2:1:SB<>:N 3:1:<:W 4:1::W"},
+      // A minus sign keeps to its number; a hyphen before digits breaks after, never
+      // before it, as browsers break "CR-1180" and "2024-117".
+      {u"a -5", "1:1::L 2:1:SB<>:N 3:1::W 4:1::W"},
+      {u"CR-1180", "1:2::L 3:1:>:W 4:4::W"},
+      {u"2024-117", "1:4::W 5:1:>:W 6:3::W"},
       {u"x-y", "1:1::L 2:1:>:N 3:1::L"},
       {u"3.14", "1:4::W"},
       {u"10,000", "1:6::W"},
@@ -49,7 +53,8 @@ TEST(SplitString, Table) {
       {u"1/2", "1:3::W"},
       {u"3. 14", "1:1::W 2:1::N 3:1:SB<>:N 4:2::W"},
       {u"(abc)", "1:1::N 2:3::L 5:1::N"},
-      {u"a/b", "1:1::L 2:1:<:N 3:1::L"},
+      // No line break at a slash ("and/or", paths, addresses).
+      {u"a/b", "1:1::L 2:1::N 3:1::L"},
       {u"\u00A0\u00A0x", "1:2:S:N 3:1::L"},
       {u"\u4E00\u4E8C", "1:1:<>:L 2:1:<>:L"},
       {u"\u4E00\u3002", "1:1:<:L 2:1:>:L"},

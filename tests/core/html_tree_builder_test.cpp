@@ -187,16 +187,30 @@ TEST(HtmlTreeBuilder, DepthStaysBounded) {
   THtmlNode root;
   root.Parse(html);
   EXPECT_EQ(Depth(root), 257);
-  // A start tag that would go deeper becomes a child of the current element's
-  // grandparent, which so gets a second div.
+  // A start tag that would go deeper makes no element: the 44 divs past the limit
+  // are not kept, as separate levels or as siblings.
   const THtNode* n = &root;
   int32_t depth = 1;
   while (n->Count() == 1) {
     n = n->GetNode(0);
     ++depth;
   }
-  EXPECT_EQ(depth, 255);
-  EXPECT_EQ(n->Count(), 23);
+  EXPECT_EQ(depth, 257);
+  EXPECT_EQ(n->Count(), 0);
+  // Their end tags go with them: what follows them lands where it belongs.
+  String closed;
+  for (int i = 0; i < 300; ++i) closed += u"<div>";
+  closed += u"deep";
+  for (int i = 0; i < 300; ++i) closed += u"</div>";
+  closed += u"<p>after</p>";
+  THtmlNode page;
+  page.Parse(closed);
+  ASSERT_EQ(page.Count(), 2);
+  EXPECT_EQ(page.GetNode(1)->Tag(), u"p");
+  EXPECT_EQ(page.GetNode(0)->TextContent(), u"deep");
+  int32_t nodes = 0;
+  for (const THtNode* m = &page; m; m = m->NextNode()) ++nodes;
+  EXPECT_EQ(nodes, 1 + 257 + 2);
 
   // No recursion follows the depth of the input.
   String deep;
@@ -206,6 +220,11 @@ TEST(HtmlTreeBuilder, DepthStaysBounded) {
   // Text and void elements may still go into the deepest element.
   EXPECT_LE(Depth(big), 258);
   CheckLinks(big);
+  // The memory of markup nested without end follows the limit, not the input: no
+  // node per level past it.
+  int32_t kept = 0;
+  for (const THtNode* m = &big; m; m = m->NextNode()) ++kept;
+  EXPECT_LE(kept, 260);
   deep.clear();
   for (int i = 0; i < 3000; ++i) deep += u"<div><b>";
   deep += u"x";

@@ -50,17 +50,20 @@ TEST(CSSSection, FontBorderBackgroundTextDecoration) {
   EXPECT_EQ(Compiled(u"font: bold italic 12px/1.5 Arial, sans-serif"),
             (V{"font-weight=bold", "font-style=italic", "font-size=12px", "line-height=1.5",
                "font-family=Arial , sans-serif"}));
+  // The parts the shorthand leaves out get their initial values, a line height too.
   EXPECT_EQ(Compiled(u"font: 12px Arial"),
-            (V{"font-size=12px", "font-family=Arial", "font-style=normal", "font-weight=normal"}));
+            (V{"font-size=12px", "font-family=Arial", "font-style=normal", "font-weight=normal",
+               "line-height=normal"}));
   EXPECT_EQ(Compiled(u"font: 9pt \"DejaVu Sans\", sans-serif"),
             (V{"font-size=9pt", "font-family=DejaVu Sans , sans-serif", "font-style=normal",
-               "font-weight=normal"}));
-  EXPECT_EQ(Compiled(u"font: 9pt DejaVu Sans"), (V{"font-size=9pt", "font-family=DejaVu Sans",
-                                                   "font-style=normal", "font-weight=normal"}));
+               "font-weight=normal", "line-height=normal"}));
+  EXPECT_EQ(Compiled(u"font: 9pt DejaVu Sans"),
+            (V{"font-size=9pt", "font-family=DejaVu Sans", "font-style=normal",
+               "font-weight=normal", "line-height=normal"}));
   // Words before the size that are no style or weight stay families of their own.
   EXPECT_EQ(Compiled(u"font: small-caps 12px Arial"),
             (V{"font-family=small-caps", "font-size=12px", "font-family=Arial", "font-style=normal",
-               "font-weight=normal"}));
+               "font-weight=normal", "line-height=normal"}));
   EXPECT_EQ(Compiled(u"border:1px solid red"),
             (V{"border-width=1px", "border-top-style=solid", "border-right-style=solid",
                "border-bottom-style=solid", "border-left-style=solid", "border-color=red"}));
@@ -75,7 +78,14 @@ TEST(CSSSection, FontBorderBackgroundTextDecoration) {
                "text-decoration-color=f00"}));
   EXPECT_EQ(Compiled(u"text-decoration:underline red"), (V{"text-decoration-line=underline"}));
   EXPECT_EQ(Compiled(u"outline:2px solid red"), (V{"outline=2px solid red"}));
-  EXPECT_EQ(Compiled(u"flex:1 1 auto"), (V{"flex-grow=1", "flex-shrink=1"}));
+  // Every form of flex sets all three longhands: a number alone or two numbers
+  // leave the basis 0%, a basis alone grows by 1.
+  EXPECT_EQ(Compiled(u"flex:1 1 auto"), (V{"flex-grow=1", "flex-shrink=1", "flex-basis=auto"}));
+  EXPECT_EQ(Compiled(u"flex:2"), (V{"flex-grow=2", "flex-shrink=1", "flex-basis=0%"}));
+  EXPECT_EQ(Compiled(u"flex:100px"), (V{"flex-grow=1", "flex-shrink=1", "flex-basis=100px"}));
+  EXPECT_EQ(Compiled(u"flex:1 1 0"), (V{"flex-grow=1", "flex-shrink=1", "flex-basis=0"}));
+  EXPECT_EQ(Compiled(u"flex:none"), (V{"flex-grow=0", "flex-shrink=0", "flex-basis=auto"}));
+  EXPECT_EQ(Compiled(u"flex:red"), V{});
   EXPECT_TRUE(Compiled(u"-webkit-x:1;-moz-y:2").empty());
   // A border colour given by rgb() is read once and kept in its token.
   auto r = Rule(u"border:1px solid rgb(255,0,0)");

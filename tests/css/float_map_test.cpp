@@ -175,8 +175,9 @@ TEST(FloatMap, InheritFrom) {
   src.AddArea(60, 90, 200, nullptr);
   TBlockSide dst;
   dst.InheritFrom(src, 40, 25);
-  // The first band lies wholly above the nested block; the second has no width left.
-  EXPECT_EQ(Bands(dst), "(35,65,160)");
+  // The first band lies wholly above the nested block; the second has no width left
+  // but stays, for the blocks inside that clear it.
+  EXPECT_EQ(Bands(dst), "(0,35,0)(35,65,160)");
   EXPECT_EQ(dst.MaxTop, 0);
 }
 

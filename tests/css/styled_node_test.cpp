@@ -103,10 +103,13 @@ TEST(StyledNode, VirtualCSS) {
   n.AddVirtualCSS(u"");
   n.AddVirtualCSS2(u"left", u" ");
   EXPECT_EQ(n.VirtualSelfStyle(), u"top:1px;color:blue;");
+  // Presentational declarations rank below author rules: written into the
+  // style attribute they would outrank every rule once the page is read again.
   n.AddCSS(u"left:2px", true, 0);
-  EXPECT_EQ(n.GetAttribute(u"style"), u"top:1px;color:blue;left:2px;");
-  n.ClearCSS(u"top", true);
-  EXPECT_EQ(n.GetAttribute(u"style"), u"color:blue;left:2px;");
+  EXPECT_EQ(n.GetAttribute(u"style"), u"left:2px;");
+  EXPECT_EQ(n.VirtualSelfStyle(), u"top:1px;color:blue;");
+  n.ClearCSS(u"left", true);
+  EXPECT_EQ(n.GetAttribute(u"style"), u"");
 }
 
 TEST(StyledNode, ParseTimeRenames) {

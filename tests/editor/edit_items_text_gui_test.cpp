@@ -46,6 +46,44 @@ TEST_F(TextItems, LinkInAnEmptyParagraphShowsItsUrl) {
       << html;
 }
 
+// The dialog's values go into attributes encoded for attributes, however the
+// link is made: a quotation mark stays inside its value.
+TEST_F(TextItems, LinkValuesWithQuotationMarksStayInTheirAttributes) {
+  const char* kUrl = "http://x.test/?q=\"a\"&b=1";
+  const char* kTitle = "say \"hi\" <now>";
+  for (const char* html : {"<p>a [word]| b</p>", "<p>a wo|rd b</p>", "<p>a</p><p>|&nbsp;</p>",
+                           "<p>a<img src=\"x.png\" width=\"5\" height=\"5\">b</p>"}) {
+    SCOPED_TRACE(html);
+    Load(html);
+    if (std::string(html).find("img") != std::string::npos)
+      for (TElement* e = Body(); e; e = e->NextElement())
+        if (e->Tag() == u"img") {
+          Ed->SetCurrent(e);
+          Ed->Caret.CurrentChar = 1;
+        }
+    THtEditContextLink& link = Shown<THtEditContextLink>();
+    Dialogs->Texts = {Utf8ToString(kUrl), Utf8ToString(kTitle), u"_top"};
+    Click(link);
+    TElement* a = nullptr;
+    for (TElement* e = Body(); e; e = e->NextElement())
+      if (e->Tag() == u"a") a = e;
+    ASSERT_NE(a, nullptr) << BodyHtml();
+    EXPECT_EQ(StringToUtf8(a->GetAttribute(u"href")), kUrl) << BodyHtml();
+    EXPECT_EQ(StringToUtf8(a->GetAttribute(u"title")), kTitle) << BodyHtml();
+    EXPECT_EQ(StringToUtf8(a->GetAttribute(u"target")), "_top") << BodyHtml();
+    ASSERT_NE(a->Attributes(), nullptr);
+    EXPECT_EQ(a->Attributes()->Count(), 3) << BodyHtml();
+  }
+  // A font name from the host the same way.
+  Load("<p>[word]|</p>");
+  Ed->TextStyle.SetFontName(u"My \"Font\"");
+  TElement* span = nullptr;
+  for (TElement* e = Body(); e; e = e->NextElement())
+    if (e->Tag() == u"span") span = e;
+  ASSERT_NE(span, nullptr) << BodyHtml();
+  EXPECT_EQ(StringToUtf8(span->GetAttribute(u"style")), "font-family: 'My \"Font\"'") << BodyHtml();
+}
+
 TEST_F(TextItems, LinkEditedWithEmptyFieldsKeepsThreeEmptyAttributes) {
   Load("<p><a href=\"x\" title=\"t\">li|nk</a></p>");
   THtEditContextLink& link = Shown<THtEditContextLink>();

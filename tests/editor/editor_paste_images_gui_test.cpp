@@ -57,7 +57,8 @@ struct PasteFixture : MemoryClipboardFixture {
 
 TEST_F(PasteFixture, PicturesFromTheClipboard) {
   const std::string png = EncodedQImage("PNG");
-  const std::string pngUrl = "data:image/bitmap;base64," + U8(BytesToBase64(Bytes(png)));
+  // A picture is stored under its own type, its data on one line.
+  const std::string pngUrl = "data:image/png;base64," + U8(BytesToBase64NoWrap(Bytes(png)));
   const struct {
     const char* Name;
     std::map<std::string, std::string> Items;
@@ -78,11 +79,12 @@ TEST_F(PasteFixture, PicturesFromTheClipboard) {
       {"a bitmap goes in as PNG",
        {{"image/bmp", EncodedQImage("BMP")}},
        nullptr,
-       "data:image/bitmap;base64,iVBORw0KGgo",
+       "data:image/png;base64,iVBORw0KGgo",
        true},
       {"JPEG before PNG",
        {{"image/png", png}, {"image/jpeg", "\xFF\xD8\xFF"}},
        nullptr,
+       // Three bytes are no picture of a type known.
        "<p>ab<img src=\"data:image/bitmap;base64,/9j/\"/>cd</p>",
        false},
       {"the picture event rewrites the bytes",
@@ -165,19 +167,23 @@ TEST_F(EditorFixture, PastedStyleBlocks) {
     bool Option;
     const char* Schema;
     const char* StyleText;  // the document's first style element's text, "" for none
+    const char* Fragment;   // what the cleaning gives
   } cases[] = {
       {"a new style element before the body", "<html><body><p>ab|cd</p></body></html>", true,
-       nullptr, ".x{color:#ff0000}"},
-      {"rules only without a body element", "<p>ab|cd</p>", true, nullptr, ""},
+       nullptr, ".x{color:#ff0000}", "<span class=x>r</span>"},
+      {"rules only without a body element", "<p>ab|cd</p>", true, nullptr, "",
+       "<span class=x>r</span>"},
       {"added to the document's own", "<style>p{margin:0}</style><p>ab|cd</p>", true, nullptr,
-       "p{margin:0}.x{color:#ff0000}"},
-      {"not without the option", "<p>ab|cd</p>", false, nullptr, ""},
+       "p{margin:0}.x{color:#ff0000}", "<span class=x>r</span>"},
+      // Without the option the rules go to the pasted elements themselves.
+      {"on the pasted element without the option", "<p>ab|cd</p>", false, nullptr, "",
+       "<span class=\"x\" style=\"color: #ff0000;\">r</span>"},
       {"rules only where the schema refuses the element", "<html><body><p>ab|cd</p></body></html>",
        true,
        "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"html\">"
        "<xs:complexType><xs:choice><xs:element ref=\"body\"/></xs:choice></xs:complexType>"
        "</xs:element></xs:schema>",
-       ""},
+       "", "<span class=x>r</span>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -188,7 +194,7 @@ TEST_F(EditorFixture, PastedStyleBlocks) {
     Load(c.Page);
     String h = Utf8ToString(block);
     Ed->PrepareClipboardHTML(h);
-    EXPECT_EQ(U8(h), "<span class=x>r</span>");
+    EXPECT_EQ(U8(h), c.Fragment);
     auto* style = static_cast<TElement*>(Doc().FindNode(u"style"));
     EXPECT_EQ(style ? U8(style->GetInnerText().empty() ? String(style->Content().View())
                                                        : style->GetInnerText())
@@ -204,7 +210,7 @@ TEST_F(EditorFixture, PastedStyleBlocks) {
       if (e->GetAttribute(u"class") == u"x") x = e;
     ASSERT_NE(x, nullptr);
     ASSERT_NE(x->BaseStyle(), nullptr);
-    EXPECT_EQ(x->BaseStyle()->Color() == 0xFFFF0000u, c.Option) << x->BaseStyle()->Color();
+    EXPECT_EQ(x->BaseStyle()->Color(), 0xFFFF0000u);
   }
 }
 

@@ -123,6 +123,18 @@ TEST_F(LayoutOracle, LatinAndCyrillicShapeAsHarfBuzz) {
   for (const char* line : lines) EXPECT_EQ(Ours(kNimbusSans, line), HbShape(kNimbusSans, line));
 }
 
+// Faces that kern in GPOS and keep an old kern table too (Liberation, DejaVu):
+// each pair is kerned once, as HarfBuzz does it.
+TEST_F(LayoutOracle, FacesWithBothKerningTablesKernOnce) {
+  if (!HaveTool("hb-shape")) GTEST_SKIP() << "hb-shape is not installed (see tools/packages.txt)";
+  const char* lines[] = {"AVATAR Wave To Yellow LT", "Type, Tower, WAY, Yes. P. F, r.",
+                         "The quick brown fox jumps over the lazy dog"};
+  for (const char* font : {kLiberationSans, kDejaVuSans}) {
+    FONTTEST_REQUIRE(font);
+    for (const char* line : lines) EXPECT_EQ(Ours(font, line), HbShape(font, line)) << font;
+  }
+}
+
 TEST_F(LayoutOracle, ArabicShapesAsHarfBuzzWithoutInitialForms) {
   if (!HaveTool("hb-shape")) GTEST_SKIP() << "hb-shape is not installed (see tools/packages.txt)";
   FONTTEST_REQUIRE(kDejaVuSans);

@@ -392,6 +392,33 @@ TEST(TextLayout, ApplyFeaturesOnlyAdvancesWithoutFlags) {
   EXPECT_LT(run.Glyphs[0].XAdvance, plain.Glyphs[0].XAdvance);  // A V kerned
 }
 
+// A shaped run has the advances HarfBuzz gives it (hb-shape --font-size=2048):
+// DejaVu Sans kerns by GPOS class pairs, Liberation Sans by GPOS glyph pairs, its kern table
+// beside them not applied a second time.
+TEST(TextLayout, ShapedRunKernsAsHarfBuzz) {
+  struct Case {
+    const char* Path;
+    std::vector<int16_t> Advances;  // of "AVTo"
+  };
+  const Case cases[] = {{kDejaVuSans, {1270, 1401, 903, 1253}},
+                        {kLiberationSans, {1214, 1366, 1024, 1139}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    FONTTEST_REQUIRE(c.Path);
+    TOTFFont font;
+    font.LoadFromBytes(ReadBytes(c.Path));
+    THtLayout run;
+    ASSERT_TRUE(font.LayoutText(u"AVTo", 2048, run));
+    font.ApplyFeatures(run);
+    // (An old kern table's pair value is the second glyph's offset.)
+    std::vector<int16_t> advances;
+    for (size_t i = 0; i < run.Glyphs.size(); ++i)
+      advances.push_back(int16_t(run.Glyphs[i].XAdvance +
+                                 (i + 1 < run.Glyphs.size() ? run.Glyphs[i + 1].XOffset : 0)));
+    EXPECT_EQ(advances, c.Advances);
+  }
+}
+
 TEST(TextLayout, FontFaceCSS) {
   FONTTEST_REQUIRE(kDejaVuSans);
   TOTFFont font;

@@ -355,11 +355,11 @@ struct FloatCase {
 
 TEST_P(BlockLayoutTest, ClearedAndFloatAvoidingBlocksKeepTheirMarginBoxesOffTheFloats) {
   const FloatCase cases[] = {
-      // A cleared block's margin box starts below the floats: its margin stays
-      // (Chromium gives the border box top 50).
+      // A cleared block's border box starts at the floats' bottom: clearance takes
+      // its top margin in, as in Chromium.
       {u"<div style=\"float:left;width:100px;height:50px\"></div>"
        u"<h2 id=h style=\"clear:both;margin:10px 0\">Heading</h2>",
-       u"h", 0, 60, 300},
+       u"h", 0, 50, 300},
       // Nor does its margin collapse with the body's: the float stays at the top.
       {u"<div id=f style=\"float:left;width:100px;height:50px\"></div>"
        u"<h2 style=\"clear:both;margin:10px 0\">Heading</h2>",

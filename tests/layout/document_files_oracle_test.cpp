@@ -96,16 +96,19 @@ TEST(DocumentFilesOracle, Html5libReadsEachSaveBackToTheSavedTree) {
 TEST(DocumentFilesOracle, LocalCopyOfCollidingReferencesKeepsEverySheet) {
   const std::string dir = httest::TempDir() + "colliding/";
   std::filesystem::create_directories(dir + "x");
+  // The query and the fragment of a local reference are no part of the file's name:
+  // "a.css?v=1" and "a.css#top" are the file a.css, each link keeping a copy of it.
   const struct {
     const char* Href;
+    const char* File;
     const char* Sheet;
-  } sheets[] = {{"a.css?v=1", "p{color:red}"},
-                {"a.css?v=2", "p{color:blue}"},
-                {"x/y", "b{color:green}"},
-                {"x_y", "i{color:gray}"}};
+  } sheets[] = {{"a.css?v=1", "a.css", "p{color:red}"},
+                {"a.css#top", "a.css", "p{color:red}"},
+                {"x/y", "x/y", "b{color:green}"},
+                {"x_y", "x_y", "i{color:gray}"}};
   std::string head;
   for (const auto& s : sheets) {
-    httest::TempFile("colliding/" + std::string(s.Href), s.Sheet);
+    httest::TempFile("colliding/" + std::string(s.File), s.Sheet);
     head += "<link rel=stylesheet href=\"" + std::string(s.Href) + "\">";
   }
   const std::string page =
@@ -123,7 +126,7 @@ TEST(DocumentFilesOracle, LocalCopyOfCollidingReferencesKeepsEverySheet) {
   ASSERT_EQ(status, 0) << links;
   EXPECT_EQ(links,
             "copy.html.files/a.css\tp{color:red}\n"
-            "copy.html.files/a_2.css\tp{color:blue}\n"
+            "copy.html.files/a_2.css\tp{color:red}\n"
             "copy.html.files/x_y\tb{color:green}\n"
             "copy.html.files/x_y_2\ti{color:gray}\n");
 }

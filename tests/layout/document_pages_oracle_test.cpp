@@ -1,7 +1,9 @@
 // Printed pages against WeasyPrint: a corpus of documents with @page sizes and
 // margins, forced breaks, running headers and footers, boxes of declared height
-// across the page's end, an avoided break and an article of several pages with
-// headings, printed by WeasyPrint and paginated by `htcli paginate`, must give the
+// across the page's end, an avoided break, an article of several pages with
+// headings, label sheets whose last table row ends at the bottom margin or past
+// it, and a label with an absolutely placed stamp over its table, printed by
+// WeasyPrint and paginated by `htcli paginate`, must give the
 // same page count, page sizes and words on each page, and no overflow
 // (weasyprint_paged.py compares them), in both engine roles.
 #include <gtest/gtest.h>
@@ -26,7 +28,7 @@ TEST_P(DocumentPagesOracle, PagesAgreeWithWeasyPrint) {
           GetParam() + " 2>&1",
       &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("8 cases, 0 disagreements"), std::string::npos) << out;
+  EXPECT_NE(out.find("11 cases, 0 disagreements"), std::string::npos) << out;
   std::filesystem::remove_all(dir);
 }
 

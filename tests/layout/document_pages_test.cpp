@@ -3,6 +3,7 @@
 // sections; printing onto a recording canvas and the print-preview template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -230,7 +231,8 @@ TEST_P(DocumentPagesTest, ALabelsWideFloatPrintsOnTheFirstPage) {
   } cases[] = {{u"26mm 11mm", {"aaaaaaaac", "f"}, false},
                // (30 px high: the float's 20 px under the margin's 20 do not fit.)
                {u"20mm 8mm", {"aaaaaaaac", "f"}, true},
-               {u"58mm 40mm", {"aaaaaaaac f"}, false}};
+               // (The float prints in its layer, after the text beside it, as on screen.)
+               {u"58mm 40mm", {"f aaaaaaaac"}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(StringToUtf8(c.Size));
     auto d = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
@@ -378,13 +380,20 @@ TEST_P(DocumentPagesTest, AtomicBoxesAndFloatsOnLaterPagesAndPagingTwice) {
   std::vector<std::string> seen;
   for (size_t i = 0; i < first.size(); ++i) {
     std::istringstream words(first[i]);
+    std::vector<std::string> page;
     for (std::string w; words >> w;) {
-      seen.push_back(w);
+      page.push_back(w);
       if (w[0] == 'p') continue;
       const float top = TextTop(*d, int32_t(i), Utf8ToString(w));
       EXPECT_GE(top, 14.5f) << w;
       EXPECT_LE(top, 65.5f) << w;
     }
+    // A page prints its floats in their layer, after its lines: in the document's order by
+    // their numbers.
+    std::sort(page.begin(), page.end(), [](const std::string& A, const std::string& B) {
+      return std::stoi(A.substr(1)) < std::stoi(B.substr(1));
+    });
+    seen.insert(seen.end(), page.begin(), page.end());
   }
   ASSERT_EQ(seen.size(), 30u);
   for (int i = 0; i < 30; ++i)
@@ -499,13 +508,56 @@ TEST_P(DocumentPagesTest, FitInOnePageShrinksTheTextDownToItsFloor) {
   for (int i = 0; i < 60; ++i) many += u"<p>line</p>";
   auto d = Doc(many, u"@page {size: 100px 200px; margin: 0} p {margin: 0}");
   d->GeneratePagesForPrint(0, 0, true, 0);
-  EXPECT_NEAR(d->FontScale, 0.4877, 0.0001);
+  EXPECT_NEAR(d->FitScale, 0.4877, 0.0001);
   EXPECT_GE(d->Surface().PageCount(), 2);
   auto e = Doc(u"<p>a</p><p>b</p><p>c</p>", u"@page {size: 100px 50px; margin: 0} p {margin: 0}");
   e->GeneratePagesForPrint(0, 0, true, 0);
-  EXPECT_LT(e->FontScale, 1.0f);
-  EXPECT_GT(e->FontScale, 0.5f);
+  EXPECT_LT(e->FitScale, 1.0f);
+  EXPECT_GT(e->FitScale, 0.5f);
   EXPECT_EQ(e->Surface().PageCount(), 1);
+}
+
+// The whole document fits the page's content area: boxes and pictures wider than it, and
+// the page's margins, count; the page is drawn at the zoom, and nothing else is printed.
+TEST_P(DocumentPagesTest, FitInOnePageShrinksWideBoxesAndKeepsToTheMargins) {
+  struct Case {
+    const char16_t* Name;
+    const char16_t* Body;
+    const char16_t* Style;
+    float MaxScale;  // the zoom is below this
+  };
+  const Case cases[] = {
+      // 180 px on a content area 100 px wide.
+      {u"a wide box", u"<div style=\"width:180px;height:10px\"></div><p>x</p>",
+       u"@page {size: 140px 200px; margin: 20px} p {margin: 0}", 0.56f},
+      // A picture of 180 x 30 px: as wide.
+      {u"a wide picture",
+       u"<img width=180 height=30 src=\"data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg' "
+       u"width='180' height='30'/>\"><p>x</p>",
+       u"@page {size: 140px 200px; margin: 20px} p {margin: 0}", 0.56f},
+      // Eight lines of 20 px: as high as the page, higher than its content area.
+      {u"the margins", u"<p>1</p><p>2</p><p>3</p><p>4</p><p>5</p><p>6</p><p>7</p><p>8</p>",
+       u"@page {size: 140px 160px; margin: 20px} p {margin: 0}", 0.76f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(httest::U8(c.Name));
+    auto d = Doc(c.Body, c.Style);
+    d->GeneratePagesForPrint(0, 0, true, 0);
+    EXPECT_EQ(d->Surface().PageCount(), 1);
+    EXPECT_FALSE(d->PageOverflow);
+    EXPECT_LT(d->FitScale, c.MaxScale);
+    EXPECT_GE(d->FitScale, 0.48f);
+    EXPECT_EQ(d->FontScale, 1.0f);
+  }
+}
+
+// A line of a document without a doctype, whose body is as high as the view, prints one page.
+TEST_P(DocumentPagesTest, FitInOnePageOfAQuirksDocumentIsOnePage) {
+  auto d = Doc(u"<p>one line</p>", u"@page {size: A5 portrait fit}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  EXPECT_TRUE(d->FitInOnePage);
+  EXPECT_EQ(d->Surface().PageCount(), 1);
+  EXPECT_EQ(PageText(*d, 0), "one line");
 }
 
 TEST_P(DocumentPagesTest, OverflowFlagsWideOrTooTallContent) {
@@ -595,6 +647,27 @@ TEST_P(DocumentPagesTest, RunningHeaderAndFooterOnEveryPage) {
   EXPECT_NEAR(TextTop(*d, 0, u"p1"), 40, 0.5);
   EXPECT_EQ(d->PageMargins.Top, 40);
   EXPECT_EQ(d->PageMargins.Bottom, 20);
+}
+
+// Printed pages keep the screen's layers: a running header, a footer and a footnote are drawn
+// on their own, so the positioned boxes inside them print with them, on every page.
+TEST_P(DocumentPagesTest, PositionedBoxesInRunningElementsAndNotesPrint) {
+  auto d = Doc(String(u"<div style=\"position:running(heading);height:30px\">Head<span "
+                      u"style=\"position:absolute;left:40px;top:0\">HStamp</span></div>"
+                      u"<div style=\"position:running(footer)\">Foot<span style=\"position:"
+                      u"relative;z-index:3\">FStamp</span></div><p>text<span style=\"float:"
+                      u"footnote\">Note<b style=\"position:relative\">NStamp</b></span></p>") +
+                   kFive,
+               u"@page {size: 100px 160px; margin: 15px} p {margin: 0}");
+  d->GeneratePagesForPrint(0, 0, false, 0);
+  ASSERT_GE(d->Surface().PageCount(), 2);
+  for (int32_t p = 0; p < d->Surface().PageCount(); ++p) {
+    SCOPED_TRACE(p);
+    const std::string t = PageText(*d, p);
+    EXPECT_NE(t.find("HStamp"), std::string::npos) << t;
+    EXPECT_NE(t.find("FStamp"), std::string::npos) << t;
+  }
+  EXPECT_NE(PageText(*d, 0).find("NStamp"), std::string::npos) << PageText(*d, 0);
 }
 
 TEST_P(DocumentPagesTest, LaterOfTwoHeadingsWinsAndTallerThanMarginRaisesIt) {
@@ -802,9 +875,9 @@ TEST_P(DocumentPagesTest, FitInOnePageShrinksInStepsOfFivePercent) {
   auto d = Doc(lines, style);
   d->GeneratePagesForPrint(0, 0, true, 0);
   EXPECT_EQ(d->Surface().PageCount(), 1);
-  const double steps = std::log(double(d->FontScale)) / std::log(0.95);
+  const double steps = std::log(double(d->FitScale)) / std::log(0.95);
   EXPECT_GE(steps, 1.0);
-  EXPECT_NEAR(steps, std::round(steps), 1e-3) << d->FontScale;
+  EXPECT_NEAR(steps, std::round(steps), 1e-3) << d->FitScale;
 }
 
 // ---------------------------------------------------------------------------------

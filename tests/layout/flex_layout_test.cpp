@@ -205,7 +205,8 @@ TEST_P(FlexLayoutTest, ItemBoxes) {
        u"<div style=\"display:flex;flex-wrap:wrap;width:100px;height:100px\"><div "
        u"style=\"width:60px;height:10px\"></div><div id=b style=\"width:60px\"></div></div>",
        u"b", 0, 55, 60, 45},
-      // Columns: down the main axis, items aligned inside the column's widest.
+      // Columns: down the main axis; the one line of a column container that
+      // does not wrap is as wide as the container, items align across it.
       {"column stacks",
        u"<div style=\"display:flex;flex-direction:column\"><div style=\"height:10px\"></div>"
        u"<div id=b style=\"height:20px\"></div></div>",
@@ -214,7 +215,7 @@ TEST_P(FlexLayoutTest, ItemBoxes) {
        u"<div style=\"display:flex;flex-direction:column;align-items:center\"><div "
        u"style=\"width:100px;height:10px\"></div><div id=b style=\"width:40px;height:20px\">"
        u"</div></div>",
-       u"b", 30, 10, 40, 20},
+       u"b", 130, 10, 40, 20},
       {"column grows in a definite height",
        u"<div style=\"display:flex;flex-direction:column;height:100px\"><div "
        u"style=\"height:10px\"></div><div id=b style=\"height:20px;flex-grow:1\"></div></div>",

@@ -396,9 +396,10 @@ TEST_P(ImageElementTest, EmbeddedPictureLeavesTheAttributesAndIsWrittenBack) {
   const size_t start = at + 5 + 22;
   const size_t end = html.find(u'"', start);
   const String b64 = html.substr(start, end - start);
-  // MIME lines of 76 characters, and the same bytes.
+  // One line (line ends in an attribute are spaces to an XML reader, such as
+  // the label text kept in the program's configuration), and the same bytes.
   ASSERT_GT(b64.size(), 76u);
-  EXPECT_EQ(b64.find(u"\r\n"), 76u) << httest::U8(b64);
+  EXPECT_EQ(b64.find_first_of(u"\r\n "), String::npos) << httest::U8(b64);
   EXPECT_EQ(Base64DecodetoBytes(b64), png);
   // Writing leaves the attribute list as it was.
   EXPECT_FALSE(e->HasAttribute(u"src"));

@@ -86,10 +86,11 @@ struct PageCase {
   const char* Pages;
 };
 
-// A table row taller than the page is split once and its rest drawn on the next
-// page, where paging ends: the page loop draws each page as printing does (it
+// A table row taller than the page is cut at the page's bottom and its rest drawn on the
+// next pages it needs (300 px of content and the cell's padding and spacing: two or three
+// pages of 150 px), where paging ends: the page loop draws each page as printing does (it
 // did not, so a cell taller than the page went on to page 50).
-TEST_P(PagedFlowTest, RowTallerThanThePageEndsOnTheSecondPage) {
+TEST_P(PagedFlowTest, RowTallerThanThePageGoesOnAndPagingEnds) {
   for (const char16_t* html :
        {u"<table><tr><td id=c style=\"height:300px\">x</td></tr></table>",
         u"<table><tr><td><div id=c style=\"height:300px\">x</div></td></tr></table>",
@@ -97,7 +98,8 @@ TEST_P(PagedFlowTest, RowTallerThanThePageEndsOnTheSecondPage) {
         u"</table>"}) {
     SCOPED_TRACE(httest::U8(html));
     const std::string pages = Pages(html, 200, 150);
-    EXPECT_EQ(std::count(pages.begin(), pages.end(), '|'), 1) << pages;
+    EXPECT_GE(std::count(pages.begin(), pages.end(), '|'), 1) << pages;
+    EXPECT_LE(std::count(pages.begin(), pages.end(), '|'), 2) << pages;
   }
 }
 

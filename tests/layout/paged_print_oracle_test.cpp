@@ -3,9 +3,16 @@
 // and reports no overflow (the label print road takes that flag for "does not
 // fit"); a box of declared height across the page's end prints its remainder,
 // with the signature line placed in it, on the next page and nothing in the
-// bottom margin; the body's background fills every page.
+// bottom margin; the body's background fills every page. Labels through
+// `print-pdf` (the font engine's road) and `html-to-pdf` (the Qt canvas's
+// measures, the PDF writer): a label sheet whose table rows end at, just past
+// and well past the bottom margin prints each row once; a stamp placed with
+// position: absolute prints above the table after it, as the screen shows it;
+// a fit-in-one-page label with a picture wider than the page prints it whole on
+// one page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +48,21 @@ std::string Print(const std::string& Name, const std::string& Html, std::string&
   EXPECT_EQ(status, 0) << out;
   return out;
 }
+
+// Prints Html (named Name) through the road Command ("print-pdf" or "html-to-pdf") in both
+// roles; Pdf is set to the file's path.
+std::string PrintThrough(const std::string& Command, const std::string& Name,
+                         const std::string& Html, std::string& Pdf) {
+  const std::string file = httest::TempFile(Name + ".html", Html);
+  Pdf = httest::TempDir() + Name + "-" + Command + ".pdf";
+  int status = 0;
+  const std::string out =
+      ht::RunInBothRoles(Htcli(Command + " '" + file + "' '" + Pdf + "' 2>/dev/null"), &status);
+  EXPECT_EQ(status, 0) << out;
+  return out;
+}
+
+const char* const kRoads[] = {"print-pdf", "html-to-pdf"};
 
 // Page P (from 1) of Pdf drawn at 96 dpi, a pixel a CSS pixel.
 TPpm Page(const std::string& Pdf, int P) {
@@ -139,6 +161,122 @@ TEST(PagedPrintOracle, BodyBackgroundFillsEveryPage) {
     for (int y : {250, 495})
       EXPECT_TRUE(page.Near(150, y, 0x1e, 0x1e, 0xc8))
           << "page " << p << " y " << y << ": " << page.At(150, y);
+  }
+}
+
+TEST(PagedPrintOracle, LabelSheetPrintsEveryRowOnce) {
+  if (!Has("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  // A 100 x 60 mm label as a seller writes it (no doctype): a heading, a paragraph and a
+  // table of three rows in DejaVu Sans 9 pt, the second row two lines high; a spacer moves
+  // the table down so that its rows end above, at, a few pixels past and well past the
+  // bottom margin (each row was printed on both pages from 27 to 47 px and from 51 px on).
+  const std::string words =
+      "Опись короба 17 Поставка WB-2291, склад Коледино. Проверено кладовщиком. Футболка "
+      "хлопковая 4600000000008 12 Кружка керамическая 4600000000015 7 Рюкзак городской "
+      "4600000000022 3";
+  for (int spacer : {0, 20, 27, 30, 35, 40, 47, 51, 55, 60}) {
+    SCOPED_TRACE("spacer " + std::to_string(spacer));
+    const std::string html =
+        "<html><head><meta charset=\"utf-8\"><style>@page { size: 100mm 60mm; margin: 4mm } "
+        "body { margin: 0; font: 9pt \"DejaVu Sans\" } table { border-collapse: collapse; width: "
+        "100% } td { border: 1px solid #000; padding: 2px }</style></head><body><h3>Опись "
+        "короба 17</h3><p>Поставка WB-2291, склад Коледино. Проверено кладовщиком.</p><div "
+        "style=\"height:" +
+        std::to_string(spacer) +
+        "px\"></div><table><tr><td>Футболка хлопковая</td><td>4600000000008</td><td>12</td></tr>"
+        "<tr><td>Кружка керамическая</td><td>4600000000015</td><td>7</td></tr><tr><td>Рюкзак "
+        "городской</td><td>4600000000022</td><td>3</td></tr></table></body></html>";
+    for (const char* road : kRoads) {
+      SCOPED_TRACE(road);
+      std::string pdf;
+      PrintThrough(road, "sheet", html, pdf);
+      // Each word once (a two-line cell reads back beside its neighbours, so in any order).
+      std::vector<std::string> got = Words(RunCommand("pdftotext '" + pdf + "' - 2>/dev/null"));
+      std::vector<std::string> want = Words(words);
+      std::sort(got.begin(), got.end());
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(got, want);
+    }
+  }
+}
+
+TEST(PagedPrintOracle, AbsoluteStampPrintsAboveTheTableAfterIt) {
+  if (!Has("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  // The red stamp (120 to 220 x 30 to 90 px from the content's corner, 15 px of margin)
+  // lies over the yellow cells of the table that follows it in the document.
+  const std::string html =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>@page {size: 100mm 60mm; "
+      "margin: 4mm} body {margin: 0; font: 9pt \"DejaVu Sans\"} table {border-collapse: "
+      "collapse; width: 100%} td {border: 1px solid #000; padding: 2px; background: #ffe08a} "
+      ".stamp {position: absolute; left: 120px; top: 30px; width: 100px; height: 60px; "
+      "background: #c81e1e}</style></head><body><div class=\"stamp\"></div><p>Заказ 4471</p>"
+      "<table><tr><td>Футболка</td><td>12</td></tr><tr><td>Кружка</td><td>7</td></tr>"
+      "<tr><td>Рюкзак</td><td>3</td></tr></table></body></html>";
+  for (const char* road : kRoads) {
+    SCOPED_TRACE(road);
+    std::string pdf;
+    PrintThrough(road, "stamp", html, pdf);
+    const TPpm page = Page(pdf, 1);
+    EXPECT_TRUE(page.Near(185, 90, 0xc8, 0x1e, 0x1e))
+        << "the stamp over a cell: " << page.At(185, 90);
+    EXPECT_TRUE(page.Near(185, 100, 0xc8, 0x1e, 0x1e)) << page.At(185, 100);
+    EXPECT_TRUE(page.Near(60, 90, 0xff, 0xe0, 0x8a)) << "a cell beside it: " << page.At(60, 90);
+  }
+}
+
+TEST(PagedPrintOracle, FitInOnePagePrintsAWidePictureWholeOnOnePage) {
+  if (!Has("pdftoppm") || !Has("pdfinfo")) GTEST_SKIP() << "poppler-utils are not installed";
+  // A picture of 900 x 300 px, blue with a green band at its right end (PNG: both roles draw
+  // it), on an A5 page (529 px of content width between the default margins of 15 px).
+  const std::string png = httest::TempDir() + "wide.png";
+  int made = 0;
+  RunCommand(std::string(httest::Python()) +
+                 " -c \"import struct, sys, zlib\n"
+                 "row = b'\\0' + b'\\x1e\\x78\\xc8' * 860 + b'\\x1e\\xc8\\x1e' * 40\n"
+                 "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + "
+                 "struct.pack('>I', zlib.crc32(t + d))\n"
+                 "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', "
+                 "struct.pack('>IIBBBBB', 900, 300, 8, 2, 0, 0, 0)) + chunk(b'IDAT', "
+                 "zlib.compress(row * 300)) + chunk(b'IEND', b''))\" '" +
+                 png + "'",
+             &made);
+  ASSERT_EQ(made, 0);
+  const struct Case {
+    const char* Name;
+    const char* Doctype;
+    std::string Body;
+  } cases[] = {
+      {"one line", "", "<p>Одна строка.</p>"},
+      {"a wide picture", "<!DOCTYPE html>",
+       "<p>Картинка шире страницы.</p><img src=\"wide.png\"><p>Конец.</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string html =
+        std::string(c.Doctype) +
+        "<html><head><meta charset=\"utf-8\"><style>@page {size: A5 "
+        "portrait fit} body {font-family: \"DejaVu Sans\"}</style></head><body>" +
+        c.Body + "</body></html>";
+    for (const char* road : kRoads) {
+      SCOPED_TRACE(road);
+      std::string pdf;
+      const std::string out = PrintThrough(road, "fit", html, pdf);
+      EXPECT_EQ(httest::PdfInfoPages(RunCommand("pdfinfo '" + pdf + "' 2>&1")), 1) << out;
+      EXPECT_EQ(out.find("overflow yes"), std::string::npos) << out;
+      if (c.Body.find("<img") == std::string::npos) continue;
+      EXPECT_NE(RunCommand("pdftotext '" + pdf + "' - 2>/dev/null").find("Конец."),
+                std::string::npos);
+      // The green band inside the page, left of its right margin.
+      const TPpm page = Page(pdf, 1);
+      int green = 0, blue = 0;
+      for (int x = 0; x < page.W; ++x) {
+        green += page.Near(x, 120, 0x1e, 0xc8, 0x1e) ? 1 : 0;
+        blue += page.Near(x, 120, 0x1e, 0x78, 0xc8) ? 1 : 0;
+      }
+      EXPECT_GT(green, 10) << "the picture's right end";
+      EXPECT_GT(blue, 400) << "the picture";
+      EXPECT_LT(green + blue, page.W - 20) << "within the margins";
+    }
   }
 }
 

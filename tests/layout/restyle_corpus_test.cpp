@@ -24,16 +24,9 @@ struct TKnownBreak {
   const char* Cause;
 };
 
-// The causes:
-// - kInlineFigure: a block picture of width 100% in an inline figure (the
-//   default sheet gives figure no rule) takes the width of the previous
-//   layout, so the figure's box follows it.
-constexpr const char* kInlineFigure =
-    "a percentage picture in an inline figure takes the previous layout's width";
-
-const TKnownBreak kKnownBreaks[] = {
-    {"ordinary_pages/blog_post.html", kInlineFigure},
-};
+// The causes: none at present (a page that breaks the property again is
+// listed here with its cause).
+const std::vector<TKnownBreak> kKnownBreaks = {};
 
 TEST(RestyleCorpus, LayoutAfterAClassRoundTripKeepsEveryBox) {
   std::string dir = httest::TempDir() + "restyle_corpus_XXXXXX";

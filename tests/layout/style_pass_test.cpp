@@ -274,9 +274,11 @@ TEST_P(StylePassTest, DraggedPagedAndRootLayers) {
   Doc->RecalcStyles();
   EXPECT_EQ(ById("e")->BaseStyle()->ZIndex, 1000);
   Doc->DragElement = nullptr;
+  // Printed pages keep the screen's layers.
   Doc->Paged = true;
   Doc->RecalcStyles();
-  EXPECT_EQ(ById("e")->BaseStyle()->ZIndex, 0);
+  EXPECT_EQ(ById("e")->BaseStyle()->ZIndex, 15);
+  EXPECT_EQ(Doc->BaseStyle()->ZIndex, 0);
 }
 
 TEST_P(StylePassTest, DraggedStaticElementBecomesRelative) {

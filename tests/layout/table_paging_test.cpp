@@ -4,6 +4,7 @@
 // page end drawn again on the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -196,35 +197,43 @@ TEST_P(TablePagingTest, AvoidBreakTableThatDoesNotFitStartsANewPage) {
   EXPECT_EQ(Count(0, "a0"), 1) << All();
 }
 
-TEST_P(TablePagingTest, SplitRowIsDrawnAgainOnTheNextPage) {
-  // A row higher than what is left of the page and than a tenth of it is
-  // split: it shows on both pages; the rows after it go on on the second.
+TEST_P(TablePagingTest, RowMovesWholeOrGoesOnOverThePagesItNeeds) {
+  // A row higher than what is left of the page but no higher than a page goes to the next
+  // page whole, printed once; the rows after it follow it there.
   Print(
       u"<div style=\"height:100px\">lead</div><table><tr><td>r0</td></tr><tr><td style=\"height:"
       u"200px\">tall</td></tr><tr><td>r2</td></tr></table>");
   ASSERT_GE(Pages(), 2) << All();
-  EXPECT_EQ(Count(0, "tall"), 1) << All();
+  EXPECT_EQ(Count(0, "r0"), 1) << All();
+  EXPECT_EQ(Count(0, "tall"), 0) << All();
   EXPECT_EQ(Count(1, "tall"), 1) << All();
   EXPECT_EQ(Count(1, "r2"), 1) << All();
   EXPECT_EQ(Count(0, "r2"), 0) << All();
-  // A row higher than a whole page is split once and clipped after: paging ends.
-  Print(u"<table><tr><td style=\"height:600px\">huge</td></tr><tr><td>end</td></tr></table>");
+  // A row higher than a whole page is cut at each page's bottom and goes on over the pages
+  // it needs; its text prints once, and paging ends with the row after it.
+  Print(
+      u"<table><tr><td style=\"height:600px;background:#ff0000;vertical-align:top\">huge"
+      u"</td></tr><tr><td>end</td></tr></table>");
+  ASSERT_GE(Pages(), 3) << All();
   EXPECT_LE(Pages(), 4) << All();
+  EXPECT_EQ(CountAll("huge"), 1) << All();
+  for (int32_t p = 0; p + 1 < Pages(); ++p) EXPECT_FALSE(Records(p, "#ffff0000").empty()) << p;
   EXPECT_EQ(Count(Pages() - 1, "end"), 1) << All();
 }
 
-// A body row that crosses the page's end moves to the next page whole when it
-// is lower than a tenth of the page; a higher one is cut there and goes on.
+// A body row that crosses the page's end moves to the next page whole when a page holds it,
+// low or high; only a row higher than a page is cut there and goes on.
 TEST_P(TablePagingTest, RowAtThePageEndMovesWhenLowAndIsCutWhenHigh) {
   const struct {
     int Height;
     bool Cut;
-  } cases[] = {{16, false}, {60, true}};
+  } cases[] = {{16, false}, {60, false}, {180, false}, {300, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Height);
     // Pages of 227 px: the red row runs from 216 px over the page's end.
-    const std::u16string style = u" style=\"height:" + N(c.Height) + u"px;padding:0\"";
-    Print(u"<div style=\"height:" + N(216 - c.Height) +
+    const int first = std::min(c.Height, 100);
+    const std::u16string style = u" style=\"height:" + N(first) + u"px;padding:0\"";
+    Print(u"<div style=\"height:" + N(216 - first) +
           u"px\">lead</div><table style=\"border-spacing:0\">" + Rows(0, 1, style) +
           u"<tr><td style=\"height:" + N(c.Height) +
           u"px;padding:0;background:#ff0000\">a1</td></tr>" + Rows(2, 3, style) + u"</table>");
@@ -232,7 +241,7 @@ TEST_P(TablePagingTest, RowAtThePageEndMovesWhenLowAndIsCutWhenHigh) {
     EXPECT_EQ(Count(0, "a0"), 1) << All();
     EXPECT_EQ(Records(0, "#ffff0000").empty(), !c.Cut) << All();
     EXPECT_FALSE(Records(1, "#ffff0000").empty()) << All();
-    EXPECT_EQ(Count(1, "a1"), 1) << All();
+    EXPECT_EQ(CountAll("a1"), 1) << All();
     EXPECT_EQ(CountAll("a2"), 1) << All();
   }
 }
@@ -305,10 +314,12 @@ TEST_P(TablePagingTest, HeaderAndCaptionHigherThanThePageStillEnd) {
       heads += Count(p, "H0");
       for (int k = 0; k < 3; ++k) rows[size_t(k)] += Count(p, "x" + std::to_string(k));
     }
-    // Each body row on one page (a row split over two shows on both).
+    // Each body row on one page (a row split over pages shows its part on each: a row of
+    // 22 px over three pages of 10 px, over two at most on higher pages).
+    const int most = httest::U8(c.Size) == "200px 10px" ? 3 : 2;
     for (int k = 0; k < 3; ++k) {
       EXPECT_GE(rows[size_t(k)], 1) << k << " " << what;
-      EXPECT_LE(rows[size_t(k)], 2) << k << " " << what;
+      EXPECT_LE(rows[size_t(k)], most) << k << " " << what;
     }
     EXPECT_GE(heads, 1) << what;
     EXPECT_LE(caps, c.CaptionLines) << what;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/string.h"
+#include "core/encoding/base64.h"
 #include "docx_parts_util.h"
 #include "office/ooxml/oo_mso_shape.h"
 #include "office/ooxml/oo_shape.h"
@@ -71,6 +72,40 @@ TEST(DOCXDrawings, InlinePictureBoxAndImg) {
   // Raster pictures are left out when pictures are off.
   const std::string off = Doc(Inline(kPic100x50), "media/p.png", true, false);
   EXPECT_EQ(off.find("<img"), std::string::npos) << off;
+}
+
+// A picture the body shows in several places is written once, as the background of a
+// class in the style sheet; each img takes the class and a transparent pixel. A
+// picture shown once keeps its own data address; linked pictures stay links.
+TEST(DOCXDrawings, APictureShownInSeveralPlacesIsWrittenOnce) {
+  const std::string logo = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, 'L');
+  const std::string other = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(300, 'O');
+  const std::string body =
+      Inline(kPic100x50) +
+      Inline(Pic("", "x=\"0\" y=\"0\"", "cx=\"952500\" cy=\"476250\"", "", "rIdQ")) +
+      Inline(kPic100x50) + Inline(kPic100x50) + kSect;
+  const std::string zip = Package(
+      body, Rel("rIdP", "image", "media/logo.png") + Rel("rIdQ", "image", "media/other.png"),
+      {{"word/media/logo.png", logo}, {"word/media/other.png", other}});
+  docx_parts_test::Rendered r = Render(zip);
+  const std::string css = StringToUtf8(r.Doc->CSS());
+  const std::string logo64 = StringToUtf8(BytesToBase64NoWrap(std::string_view(logo)));
+  const std::string other64 = StringToUtf8(BytesToBase64NoWrap(std::string_view(other)));
+  EXPECT_EQ(CountOf(r.HTML, logo64), 0u);
+  EXPECT_EQ(CountOf(css, logo64), 1u) << css.substr(0, 300);
+  EXPECT_NE(css.find(".docpic1 {background-image:url(\"data:image/png;base64," + logo64 +
+                     "\");background-size:100% 100%;background-repeat:no-repeat}"),
+            std::string::npos);
+  EXPECT_EQ(CountOf(r.HTML, "class=\"docpic1\" src=\"" +
+                                StringToUtf8(TDOCXDocument::kSharedPictureSource) + "\"/>"),
+            3u)
+      << r.HTML;
+  EXPECT_EQ(CountOf(r.HTML, "loading=\"lazy\" src=\"data:image/png;base64," + other64 + "\""), 1u);
+  EXPECT_EQ(CountOf(css, "docpic2"), 0u);
+  // Linked pictures are links, each time.
+  const std::string linked = Render(zip, false).HTML;
+  EXPECT_EQ(CountOf(linked, "src=\"word/media/logo.png\"/>"), 3u) << linked;
+  EXPECT_EQ(CountOf(linked, "docpic"), 0u);
 }
 
 TEST(DOCXDrawings, WrapFloatsOffsetsAndWrapNone) {

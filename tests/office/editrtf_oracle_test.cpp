@@ -251,3 +251,64 @@ TEST(EditRTFOracle, PandocFilesMatchLibreOfficeAndTheConverter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text without whitespace, list bullets left out and Symbol characters that
+// LibreOffice keeps in private use (U+F020..U+F0FE) read through the import's table.
+std::string Squeezed(const std::string& Utf8) {
+  std::string out;
+  for (Char c : Utf8ToString(Utf8)) {
+    if (c <= u' ' || c == u'\u00A0' || c == u'\u2022' || c == u'\uFEFF') continue;
+    const uint32_t u = c >= 0xF020 && c <= 0xF0FE ? editrtf::SymbolToUnicode(c) : c;
+    out += StringToUtf8(String(1, Char(u)));
+  }
+  return out;
+}
+
+}  // namespace
+
+// The corpus of RTF files as Word and LibreOffice write them (tests/office/data/rtf:
+// LibreOffice's from web pages with colours, a link, a picture, a list and a table;
+// a file in Word's manner whose header tables, theme data, colour scheme, data store,
+// link field and shape picture break over lines anywhere): the import's text against
+// LibreOffice's text export, the links and pictures each file holds, the coloured
+// runs, and nothing of the starred groups' data in the text.
+TEST(EditRTFOracle, CorpusFromWordAndLibreOffice) {
+  const struct {
+    const char* File;
+    const char* Links;
+    int Pictures;
+    const char* Red;
+  } kCorpus[] = {
+      {"lo_colours_link_picture", "http://example.org/page.htm", 1, "red words"},
+      {"lo_list_table_link", "https://example.com/x?y=1", 0, ""},
+      {"word_fields_shape_theme", "http://example.org/word.htm", 1, "red text"},
+  };
+  const std::string dir = httest::TempDir() + "editrtf_corpus/";
+  std::filesystem::create_directories(dir + "txt/");
+  std::string files;
+  for (const auto& c : kCorpus) files += std::string(" " HT_TEST_DATA "/rtf/") + c.File + ".rtf";
+  httest::RunCommand(rtftest::Soffice(dir) + "--convert-to 'txt:Text (encoded):UTF8,LF' --outdir " +
+                     dir + "txt/" + files + " >/dev/null 2>&1");
+  for (const auto& c : kCorpus) {
+    SCOPED_TRACE(c.File);
+    const std::string rtf = httest::ReadFile(std::string(HT_TEST_DATA "/rtf/") + c.File + ".rtf");
+    const std::string html = httest::U8(editrtf::RTFtoHTML(std::string_view(rtf)));
+    const std::string body = html.substr(html.find("<div class=\"part docbody\">"));
+    const std::string txt = dir + "txt/" + c.File + ".txt";
+    ASSERT_TRUE(std::filesystem::exists(txt)) << "LibreOffice did not convert " << c.File;
+    EXPECT_EQ(Squeezed(InnerText(body)), Squeezed(rtftest::ReadText(txt)));
+    std::vector<std::string> links;
+    for (size_t at = body.find("<a href=\""); at != std::string::npos;
+         at = body.find("<a href=\"", at + 1))
+      links.push_back(body.substr(at + 9, body.find('"', at + 9) - at - 9));
+    EXPECT_EQ(Joined(links), c.Links);
+    EXPECT_EQ(rtftest::Count(body, "<img "), c.Pictures);
+    if (*c.Red)
+      EXPECT_EQ(Joined(Elements(body, "<span style=\"", "span", "color:#ff0000;")), c.Red);
+    for (const char* data :
+         {"504b0304", "3c3f786d6c", "d0cf11e0", "00d0c9ea", "HYPERLINK", "89504e47", "datafield"})
+      EXPECT_EQ(body.find(data), std::string::npos) << data;
+  }
+}

@@ -112,6 +112,55 @@ TEST(EditRTFImport, Conversion) {
   for (const auto& c : cases) EXPECT_EQ(Paras(c.Rtf), c.Want) << c.Rtf;
 }
 
+// Word and LibreOffice break their lines between any two tokens; the import reads a
+// line end before a token as nothing at all, as the converter's reader does.
+TEST(EditRTFImport, LineEndsBetweenTokens) {
+  const struct {
+    const char* Rtf;
+    const char* Want;
+  } cases[] = {
+      // Word's theme and colour-scheme data, starred and broken after the star.
+      {"a{\\*\r\n\\themedata 504b0304}b", "<p>ab</p>"},
+      {"a{\\*\r\n\\colorschememapping 3c3f786d6c}b", "<p>ab</p>"},
+      // A link whose instruction group starts on the next line.
+      {"{\\field{\\*\\fldinst\r\n{HYPERLINK \"a.htm\"}}{\\fldrslt x}}",
+       "<p><a href=\"a.htm\">x</a></p>"},
+      {"{\\field{\\*\\fldinst\r\n HYPERLINK \"b.htm\" }{\\fldrslt\r\ny}}",
+       "<p><a href=\"b.htm\">y</a></p>"},
+      // A picture in a shape whose instance starts on the next line.
+      {"{\\shp{\\*\r\n\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\r\n0011\r\n}}}}}x",
+       "<p><img src=\"data:image/bitmap;base64,ABE=\" />x</p>"},
+      // Colour-table entries on several lines keep their numbers.
+      {"{\\colortbl;\r\n\\red255\\green0\\blue0;\r\n\\red0\\green0\\blue255;\r\n}{\\cf1 r}{\\cf2 "
+       "b}",
+       "<p><span style=\"color:#ff0000;\">r</span><span style=\"color:#0000ff;\">b</span></p>"},
+      {"{\\colortbl\r\n;\\red255\\green0\\blue0;}{\\cf1 r}",
+       "<p><span style=\"color:#ff0000;\">r</span></p>"},
+      // A line end before a semicolon is no text of its own.
+      {"{\\fonttbl{\\f0\\fswiss Arial\r\n;}}\\pard x",
+       "<p class=\"MsoNormal\" style=\"font-family:Arial;\">x</p>"},
+      // Text that runs over a line end stays one run; a backslash before one is a
+      // line break.
+      {"one\r\ntwo\\par", "<p>onetwo</p>"},
+      {"a\\\r\nb", "<p>a<br/>b</p>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Paras(c.Rtf), c.Want) << c.Rtf;
+}
+
+// A starred group is dropped whole, also when it begins with text or is empty.
+TEST(EditRTFImport, StarredGroupsAreDroppedWhole) {
+  const struct {
+    const char* Rtf;
+    const char* Want;
+  } cases[] = {
+      {"a{\\* hidden}b", "<p>ab</p>"},
+      {"a{\\*{\\b x}y}b", "<p>ab</p>"},
+      {"{\\b a{\\*}b}", "<p><span style=\"font-weight:bold;\">ab</span></p>"},
+      {"a{\\*\\bkmkstart x}b", "<p>ab</p>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Paras(c.Rtf), c.Want) << c.Rtf;
+}
+
 // The fields whose instruction could carry markup: a SYMBOL field takes only a decimal
 // or "0x" number, a link target is attribute-encoded.
 TEST(EditRTFImport, FieldsCarryNoMarkup) {

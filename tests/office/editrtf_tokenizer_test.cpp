@@ -48,6 +48,13 @@ TEST(EditRTFTokenizer, Cases) {
       {"\\u1078?", 0, nullptr, "4:u=1078|2:?"},
       {"\\u-3913 x", 0, nullptr, "4:u=-3913|2:x"},
       {"", 0, nullptr, ""},
+      // Line ends before a token are passed over, after a word, "\\*" or "}" alike.
+      {"\\par\r\nx", 0, nullptr, "4:par=-1|2:x"},
+      {"{\\*\r\n\\themedata 50}", 0, nullptr, "0:{|5:*|4:themedata=-1|2:50|1:}"},
+      {"}\r\n;\n\r\\b", 0, nullptr, "1:}|7:;|4:b=-1"},
+      {"\\b\r\n", 0, nullptr, "4:b=-1"},
+      // 0xF0 of the Symbol font is the euro in the import.
+      {"\\'f0\\'66\\'6a\\'7e", 0, &symbol, "3:U+20ACU+03C6U+03D5U+223C"},
   };
   for (const auto& c : cases) EXPECT_EQ(EditorTokens(c.Rtf, c.CodePage, c.Font), c.Want) << c.Rtf;
 }
@@ -74,6 +81,25 @@ TEST(EditRTFTokenizer, UnicodeFallback) {
   }
 }
 
+// The Symbol table of the import: the 8-bit codes and their private-use copies, with
+// the differences between the two halves.
+TEST(EditRTFTokenizer, SymbolTable) {
+  const struct {
+    uint32_t Code, Want;
+  } cases[] = {
+      {0x41, 0x0391},   {0x61, 0x03B1},   {0x4A, 0x03D1},   {0x22, 0x2200},   {0x24, 0x2203},
+      {0x2D, 0x2212},   {0x40, 0x2245},   {0xA5, 0x221E},   {0xAE, 0x2192},   {0xB4, 0x00D7},
+      {0xB7, 0x2022},   {0xD6, 0x221A},   {0xE5, 0x2211},   {0xA7, 0x2663},   {0xAA, 0x2660},
+      {0xE6, 0x239B},   {0xFE, 0x23AD},   {0x66, 0x03C6},   {0x6A, 0x03D5},   {0x7E, 0x223C},
+      {0xF0, 0x20AC},   {0xF020, 0x20},   {0xF022, u'"'},   {0xF02D, u'-'},   {0xF05B, u'['},
+      {0xF041, 0x0391}, {0xF061, 0x03B1}, {0xF066, 0x03D5}, {0xF06A, 0x03C6}, {0xF07E, u'~'},
+      {0xF0A0, 0x20AC}, {0xF0E5, 0x2211}, {0xF0F0, 0xF0F0}, {0xF07F, 0xF07F}, {0x7F, 0x7F},
+      {0x100, 0x100},   {0xFF, 0xFF},     {0xF0FF, 0xF0FF}, {0x1F, 0x1F},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(editrtf::SymbolToUnicode(c.Code), c.Want) << std::hex << c.Code;
+}
+
 // The converter's rules stay as they were: \uN is its character, parameters are not
 // cut and "\_" is a hyphen.
 TEST(EditRTFTokenizer, ConverterRulesUnchanged) {
@@ -81,6 +107,11 @@ TEST(EditRTFTokenizer, ConverterRulesUnchanged) {
   TRTFTokenizer t(TBytes(rtf.begin(), rtf.end()));
   t.UnicodeSymbolTail = 1;
   EXPECT_EQ(Tokens(t), "3:U+0436|4:fs=123456789012|2:a-b");
+  // A line end after a word comes to the converter as an empty text; after "{" it is
+  // passed over.
+  const std::string lines = "\\par\r\n\\b{\r\nx";
+  TRTFTokenizer c(TBytes(lines.begin(), lines.end()));
+  EXPECT_EQ(Tokens(c), "4:par=-1|2:|4:b=-1|0:{|2:x");
 }
 
 }  // namespace

@@ -171,6 +171,46 @@ TEST(EPUBDocument, ChaptersInSpineOrder) {
   EXPECT_TRUE(Has(U8(raw->AsHTML()), Chapter("<p>Alpha</p>")));
 }
 
+// A spine that lists one chapter thousands of times makes a huge book of a small file:
+// past its output budget (a small multiple of the unpacked size) the load stops with
+// an error that names the limit, in HTML and in text mode; a book of many chapters
+// of its own converts.
+TEST(EPUBDocument, ASpineRepeatingAChapterStopsAtTheOutputLimit) {
+  std::string paragraphs;
+  for (int i = 0; i < 500; ++i) paragraphs += "<p>" + std::string(190, 'w') + "</p>";
+  const std::vector<std::string> spine(3000, "a");
+  const std::string zip = archtest::Zip({
+      {"META-INF/container.xml", Container("OEBPS/content.opf")},
+      {"OEBPS/content.opf", Package({{"a", "a.xhtml", "application/xhtml+xml"}}, spine)},
+      {"OEBPS/a.xhtml", Chapter(paragraphs)},
+  });
+  for (const bool text : {false, true}) {
+    try {
+      auto d = Load(zip, text);
+      d->AsText({});
+      ADD_FAILURE() << "no error, text mode " << text;
+    } catch (const EHtOfficeException& e) {
+      const std::string m = e.what();
+      EXPECT_TRUE(Has(m, "passes the output limit of ")) << m;
+      EXPECT_TRUE(Has(m, " characters (16 times the unpacked size of the file, ")) << m;
+    }
+  }
+  // 2,000 chapters of their own, as large as the repeated one together.
+  std::vector<archtest::Entry> members = {{"META-INF/container.xml", Container("OEBPS/c.opf")}};
+  std::vector<std::vector<std::string>> items;
+  std::vector<std::string> order;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string id = "c" + std::to_string(i);
+    items.push_back({id, id + ".xhtml", "application/xhtml+xml"});
+    order.push_back(id);
+    members.push_back({"OEBPS/" + id + ".xhtml", Chapter("<p>Chapter " + std::to_string(i) + " " +
+                                                         std::string(400, 'x') + "</p>")});
+  }
+  members.push_back({"OEBPS/c.opf", Package(items, order)});
+  const std::string html = U8(Load(archtest::Zip(members))->AsHTML());
+  EXPECT_TRUE(Has(html, "<p>Chapter 1999 x"));
+}
+
 // A book's chapters and style sheets carry nothing that runs or fetches when the book
 // is shown (they were written as they stood).
 TEST(EPUBDocument, NothingOfTheBookRunsOrFetches) {

@@ -161,3 +161,25 @@ TEST(SXCConverter, OneTablePerSheetWithRepeatsLaidOut) {
       }),
       "Workbook too large");
 }
+
+// A damaged OpenDocument spreadsheet goes, by its extension, to the reader of
+// OpenDocument spreadsheets, which says what is wrong; a file of no known format and
+// no registered extension is told as such.
+TEST(SXCConverter, ADamagedSpreadsheetIsToldByItsReader) {
+  const std::string damaged =
+      TempFile("damaged.ods", "PK\x03\x04 not a zip archive" + std::string(600, '.'));
+  const std::string err = TempFile("damaged.err", "");
+  int status = 0;
+  RunCommand(Htcli("convert '" + damaged + "' 2>'" + err + "'"), &status);
+  EXPECT_NE(status, 0);
+  const std::string message = ReadFile(err);
+  EXPECT_EQ(message.find("No converter for \"ODS\""), std::string::npos) << message;
+  EXPECT_NE(message.find(damaged + " (read as SXC): "), std::string::npos) << message;
+  const std::string unknown = TempFile("damaged.qqq", std::string(600, '\x01'));
+  RunCommand(Htcli("convert '" + unknown + "' 2>'" + err + "'"), &status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(ReadFile(err).find("No converter for \"QQQ\": the content is of no format a "
+                               "converter reads, nor is one registered for the extension"),
+            std::string::npos)
+      << ReadFile(err);
+}

@@ -250,3 +250,44 @@ TEST_F(PDFExportQtOracle, PrintPdfsDefaultRoadPrintsTheQtRoadsPages) {
     EXPECT_EQ(code, "EAN-13:4600000000008\n");
   }
 }
+
+// Text drawn in a face with kerning pairs (Liberation Sans: "AV", "WA", "To") is as wide
+// in the file as HarfBuzz shapes it, not as wide as its glyphs' advances: pdftotext's box
+// of the word against hb-shape's advances at the same size.
+TEST_F(PDFExportQtOracle, TextIsKernedAsTheShaperKernsIt) {
+  if (!Have("pdftotext") || !Have("hb-shape")) GTEST_SKIP() << "pdftotext or hb-shape missing";
+  const std::string font = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << font << " missing";
+  const std::string word = "AVAVAWAYToTAVAWAY";
+  const std::string script =
+      "scene 0 0 600 100 1\ntextf 20 20 560 60 Liberation_Sans 40 r "
+      "#000000 " +
+      word + "\n";
+  const std::string pdf = httest::TempDir() + "kerned.pdf";
+  int status = 0;
+  const std::string out =
+      httest::RunCommand(httest::Htcli("pdf-export '" + httest::TempFile("kerned.txt", script) +
+                                       "' '" + pdf + "' 2>&1"),
+                         &status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string bbox = httest::RunCommand("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+  const size_t at = bbox.find("<word xMin=\"");
+  ASSERT_NE(at, std::string::npos) << bbox;
+  const double xMin = std::atof(bbox.c_str() + at + 12);
+  const size_t mx = bbox.find("xMax=\"", at);
+  ASSERT_NE(mx, std::string::npos) << bbox;
+  const double xMax = std::atof(bbox.c_str() + mx + 6);
+  // hb-shape's advances of the word in font units (2048 an em), with and without kerning.
+  const auto units = [&](const std::string& Features) {
+    const std::string s = httest::RunCommand("hb-shape --no-glyph-names --no-clusters " + Features +
+                                             " '" + font + "' '" + word + "'");
+    double sum = 0;
+    for (size_t p = s.find('+'); p != std::string::npos; p = s.find('+', p + 1))
+      sum += std::atof(s.c_str() + p + 1);
+    return sum;
+  };
+  const double pt = 40 * 0.75 / 2048;  // 40 px in points
+  const double kerned = units("") * pt, plain = units("--features=-kern") * pt;
+  ASSERT_GT(plain - kerned, 5) << "the word has no kerning";
+  EXPECT_NEAR(xMax - xMin, kerned, 0.5) << bbox;
+}

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "pdf/pdf_document.h"
@@ -396,4 +398,78 @@ TEST(PDFTextOracle, PageTextInChromiumMatchesPdftotext) {
     total += b.size();
   }
   EXPECT_GE(double(common), 0.99 * double(total)) << common << " of " << total;
+}
+
+// CID fonts without ToUnicode and without a program whose codes are CIDs (Identity-H)
+// of Adobe's four CJK collections: text mode against pdftotext, which reads the same
+// collections' tables. Each page shows a stretch of mapped CIDs of one collection,
+// chosen from its table.
+TEST(PDFTextOracle, CIDCollectionTextMatchesPdftotext) {
+  if (!Have("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  for (const char* ordering : {"Japan1", "GB1", "CNS1", "Korea1"}) {
+    std::ifstream table(std::string("/usr/share/poppler/cidToUnicode/Adobe-") + ordering);
+    if (!table) GTEST_SKIP() << "poppler-data missing";
+    // Every 97th mapped CID from 100 on, 60 of them, in lines of 20.
+    std::vector<int> cids;
+    std::string line;
+    for (int cid = 0; std::getline(table, line) && cids.size() < 60; ++cid)
+      if (cid >= 100 && cid % 97 == 0 && line != "0000" &&
+          std::strtoul(line.c_str(), nullptr, 16) >= 0x3000)
+        cids.push_back(cid);
+    ASSERT_EQ(cids.size(), 60u) << ordering;
+    std::string content = "BT /F1 12 Tf 20 750 Td 14 TL";
+    for (size_t i = 0; i < cids.size(); ++i) {
+      if (i % 20 == 0) content += " <";
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04X", unsigned(cids[i]));
+      content += hex;
+      if (i % 20 == 19) content += "> Tj T*";
+    }
+    content += " ET";
+    const std::string name = std::string("Test") + ordering + "-Regular";
+    std::map<int, std::string> objects = {
+        {1, "<</Type /Catalog /Pages 2 0 R>>"},
+        {2, "<</Type /Pages /Kids [3 0 R] /Count 1>>"},
+        {3,
+         "<</Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+         "/Resources << /Font << /F1 5 0 R >> >>>>"},
+        {4,
+         "<</Length " + std::to_string(content.size()) + ">>\nstream\n" + content + "\nendstream"},
+        {5, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
+                " /Encoding /Identity-H /DescendantFonts [6 0 R] >>"},
+        {6, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /" + name +
+                " /CIDSystemInfo << /Registry (Adobe) /Ordering (" + ordering +
+                ") /Supplement 2 >> /FontDescriptor 7 0 R /DW 1000 >>"},
+        {7, "<< /Type /FontDescriptor /FontName /" + name +
+                " /Flags 4 /FontBBox [0 -120 1000 880] /ItalicAngle 0 /Ascent 880 /Descent -120 "
+                "/CapHeight 700 /StemV 80 >>"}};
+    std::string bytes = "%PDF-1.4\n";
+    std::map<int, size_t> offsets;
+    for (const auto& [n, body] : objects) {
+      offsets[n] = bytes.size();
+      bytes += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    const size_t xref = bytes.size();
+    bytes += "xref\n0 8\n0000000000 65535 f \n";
+    for (const auto& [n, at] : offsets) {
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+      bytes += entry;
+    }
+    bytes += "trailer\n<</Size 8 /Root 1 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    const std::string file = httest::TempFile(std::string("cid-") + ordering + ".pdf", bytes);
+    const auto squeeze = [](std::string s) {
+      s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return c <= ' '; }),
+              s.end());
+      return s;
+    };
+    TPDFDocument doc;
+    doc.LoadFromBytes(bytes);
+    doc.SetTextMode(true);
+    const std::string ours = squeeze(httest::U8(doc.AsText()));
+    const std::string theirs =
+        squeeze(httest::RunCommand("pdftotext -raw '" + file + "' - 2>/dev/null"));
+    EXPECT_EQ(ours, theirs) << ordering;
+    EXPECT_EQ(ours.find("\xEF\xBF\xBD"), std::string::npos) << ordering;
+  }
 }

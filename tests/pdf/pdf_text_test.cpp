@@ -344,12 +344,20 @@ TEST_F(TextFixture, TextMode) {
       {"BT /F1 10 Tf 12 TL 72 700 Td (Line one) ' (Line two) ' (Line three) ' ET",
        "Line one\rLine two\rLine three"},
       {"BT /F1 10 Tf 12 TL 3 Tw 72 700 Td (Line one) ' (Line two) ' ET", "Line one\rLine two"},
-      {"BT /F1 10 Tf 12 TL 72 700 Td 0 0 (Line one) \" 4 0 (Line two) \" ET",
-       "Line one\rLine two"},
+      {"BT /F1 10 Tf 12 TL 72 700 Td 0 0 (Line one) \" 4 0 (Line two) \" ET", "Line one\rLine two"},
       // Lines placed by cm each (as our export writes them) are lines of their own.
       {"q 1 0 0 -1 0 700 cm BT /F1 10 Tf 72 -8 Td (Heading) Tj ET Q q 1 0 0 -1 0 680 cm BT /F1 "
        "10 Tf 72 -8 Td (Paragraph) Tj ET Q",
        "Heading\rParagraph"},
+      // Letter-spaced text: character spacing spaces every glyph alike, and letters
+      // stepped apart one by one share one gap; only a wider gap parts words.
+      {"BT /F1 20 Tf 6 Tc 40 250 Td (SAMPLE VECTOR) Tj ET", "SAMPLE VECTOR"},
+      {"BT /F1 20 Tf 40 50 Td [(S)-400(A)-400(M)-400(P)-400(L)-400(E)-900(V)-400(E)-400(C)-400"
+       "(T)-400(O)-400(R)] TJ ET",
+       "SAMPLE VECTOR"},
+      {"BT /F1 20 Tf 40 50 Td [(S)-400(A)-400(M)-400(P)-400(L)-400(E)] TJ ET", "SAMPLE"},
+      // A few letters apart are words of their own.
+      {"BT /F1 20 Tf 40 50 Td [(x)-400(1)-400(y)-400(2)] TJ ET", "x 1 y 2"},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.Content), c.Text) << c.Content;
   // Type 3 text is left out.
@@ -471,6 +479,48 @@ TEST_F(TextFixture, Type0WithoutProgramTakesTheInstalledFontsMap) {
   EXPECT_NE(a->ToUnicodeMap, nullptr);
   EXPECT_EQ(a->ToUnicodeMap, b->ToUnicodeMap);
   EXPECT_EQ(doc->InstalledToUnicode.size(), 1u);
+}
+
+// A CID font without ToUnicode whose codes are CIDs (Identity-H) of one of Adobe's
+// collections: text mode reads the collection's table as pdftotext does, a CID the
+// table leaves out (0, or past its end) being one replacement character; a CID font
+// that nothing maps gives one replacement character a glyph, not its codes.
+TEST_F(TextFixture, CIDFontsOfAKnownCollectionAndUnmappedCodes) {
+  if (!CIDCollectionToUnicode("Japan1")) GTEST_SKIP() << "poppler-data's tables missing";
+  const auto font = [](const std::string& Name) {
+    return "<< /Type /Font /Subtype /Type0 /BaseFont /" + Name +
+           " /Encoding /Identity-H /DescendantFonts [12 0 R] >>";
+  };
+  const auto cid = [](const std::string& Name, const std::string& Registry,
+                      const std::string& Ordering) {
+    return std::map<int, std::string>{{12, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /" +
+                                               Name + " /CIDSystemInfo << /Registry (" + Registry +
+                                               ") /Ordering (" + Ordering +
+                                               ") /Supplement 6 >> /DW 1000 >>"}};
+  };
+  // "日本語テキスト" in Adobe-Japan1, then CID 0 and a CID past the table.
+  const std::string shown =
+      "BT /F1 12 Tf 72 700 Td <0CD40E8A07A003C203A903B503C4> Tj 0 -20 Td <0000FFF0> Tj ET";
+  EXPECT_EQ(Text(shown, font("KozMinPr6N-Regular"), cid("KozMinPr6N-Regular", "Adobe", "Japan1")),
+            "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9"
+            "\xE3\x83\x88\r\xEF\xBF\xBD\xEF\xBF\xBD");
+  // The other collections' tables are there too.
+  for (const char* ordering : {"GB1", "CNS1", "Korea1"})
+    EXPECT_NE(CIDCollectionToUnicode(ordering), nullptr) << ordering;
+  EXPECT_EQ(CIDCollectionToUnicode("Identity"), nullptr);
+  // A collection the tables do not know, or another registry: nothing maps the codes.
+  const std::string two = "BT /F1 12 Tf 72 700 Td <0CD40E8A> Tj ET";
+  for (const auto& [registry, ordering] :
+       {std::pair{"Adobe", "Identity"}, std::pair{"Other", "Japan1"}}) {
+    const std::string name = "Qz7NoSuchFace-W3";
+    Load(font(name), cid(name, registry, ordering));
+    TPDFFont* f =
+        doc->LoadFont(dynamic_cast<TPDFDictionary*>(ResolvePDFObject(doc->GetObject(10))));
+    ASSERT_TRUE(f);
+    if (f->SystemToUnicode) continue;  // an installed font answered for the name
+    EXPECT_EQ(Text(two, font(name), cid(name, registry, ordering)), "\xEF\xBF\xBD\xEF\xBF\xBD")
+        << registry << "-" << ordering;
+  }
 }
 
 // A code whose ToUnicode text is several letters (a ligature the page drew) puts them in

@@ -34,17 +34,25 @@ TEST(FontEngineCanvas, WidthsAreTheEmbeddedProgramsAdvances) {
   Fonts fonts;
   THtFontEngineFont& f = fonts.Get(u"Arial", 20);
   ASSERT_NE(f.Program(), nullptr);
-  // "AV" kerns in Liberation Sans; the PDF writer shows the glyphs at their advances.
+  // "AV" kerns in Liberation Sans; the PDF writer shows the glyphs kerned, as the
+  // shaper gives them: the widths are the shaped advances, less than the glyphs' own.
   THtLayout layout;
   ASSERT_TRUE(f.Program()->LayoutText(u"AV", 20, layout));
-  const double units = f.Program()->GetAdvanceWidth(layout.Glyphs[0].Glyph) +
+  const double plain = f.Program()->GetAdvanceWidth(layout.Glyphs[0].Glyph) +
                        f.Program()->GetAdvanceWidth(layout.Glyphs[1].Glyph);
-  EXPECT_FLOAT_EQ(Width(f, u"AV"), float(units * 20 / f.Program()->UnitsPerEm()));
+  f.Program()->ApplyFeatures(layout);
+  const double shaped = layout.Glyphs[0].XAdvance + layout.Glyphs[1].XAdvance;
+  EXPECT_LT(shaped, plain);
+  EXPECT_FLOAT_EQ(Width(f, u"AV"), float(shaped * 20 / f.Program()->UnitsPerEm()));
   EXPECT_FLOAT_EQ(Width(f, u"AV", 1.5f), Width(f, u"AV") + 3);
   // Sub-ranges, the cached widths and a range past the end.
-  EXPECT_FLOAT_EQ(CanvasFontEngineClass().MeasureString(u"xAVx", &f, {}, 1, 2, 2), Width(f, u"AV"));
-  EXPECT_FLOAT_EQ(CanvasFontEngineClass().MeasureString(u"xAVx", &f, {}, 1, 2, 2), Width(f, u"AV"));
+  EXPECT_FLOAT_EQ(CanvasFontEngineClass().MeasureString(u"xAV", &f, {}, 1, 2, 2), Width(f, u"AV"));
+  EXPECT_FLOAT_EQ(CanvasFontEngineClass().MeasureString(u"xAV", &f, {}, 1, 2, 2), Width(f, u"AV"));
   EXPECT_FLOAT_EQ(CanvasFontEngineClass().MeasureString(u"xAV", &f, {}, 1, 2, 99), Width(f, u"AV"));
+  // A range takes its kerning with the character after it: "A" of "AV" is as wide as the
+  // text up to the V, so words measured apart make the width of the whole.
+  EXPECT_NEAR(CanvasFontEngineClass().MeasureString(u"AV", &f, {}, 1, 1, 1) + Width(f, u"V"),
+              Width(f, u"AV"), 0.001);
   EXPECT_EQ(CanvasFontEngineClass().MeasureString(u"xAV", &f, {}, 1, 9, 1), 0);
   EXPECT_EQ(CanvasFontEngineClass().MeasureString(u"", &f, {}, 1, 1, -1), 0);
   // The vertical metrics are the writer's: whole pixels.

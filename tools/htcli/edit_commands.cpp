@@ -22,6 +22,7 @@
 #include "edit_review_ops.h"
 #include "edit_spell_ops.h"
 #include "edit_toolbar_ops.h"
+#include "editor/editor_services.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -29,7 +30,6 @@
 #include "layout/document/text_element.h"
 #include "layout/tables/table_element.h"
 #include "office/rtf/editrtf_parser.h"
-#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_layout_binding.h"
 
 namespace {
@@ -43,8 +43,10 @@ QApplication& App() {
   static QApplication* app = [] {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto* a = new QApplication(argc, argv);
-    // copy, cut and paste reach the platform's clipboard.
-    InstallQtClipboard();
+    // copy, cut and paste reach the platform's clipboard; the spelling
+    // service and the dialogs are the program's (the operations may put
+    // others in their place).
+    InstallEditorServices(u"");
     return a;
   }();
   return *app;

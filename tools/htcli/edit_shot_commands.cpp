@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
+#include <cmath>
 #include <string>
 
 #include "command.h"
@@ -20,6 +21,7 @@
 #include "core/base/str_utils.h"
 #include "core/html/html_parser.h"
 #include "edit_host_ops.h"
+#include "editor/editor_services.h"
 #include "editor/html_editor.h"
 #include "editor/math_editor.h"
 #include "layout/document/document.h"
@@ -27,7 +29,6 @@
 #include "layout/document/engine_config.h"
 #include "math/math_html_element.h"
 #include "platform/qt/qt_canvas.h"
-#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_layout_binding.h"
 
 namespace {
@@ -76,8 +77,10 @@ HTCLI_NAMED_COMMAND(
     "hold:FILE (events go on until FILE exists, at most 60 s; \"held\" is printed first), the "
     "floating toolbar and formula operations of \"htcli edit\" (selection-toolbar:X:Y[:SCALE], "
     "selection-item:ID, host-toolbar, hide-toolbars, math-open[:ID], math-type:TEXT, math-close), "
-    "docked:on|off (the docked toolbar made and shown, or taken away). After each: \"== OP\", "
-    "\"docked: \" and the docked band's screen rectangle while there is one, and \"body: \" "
+    "docked:on|off (the docked toolbar made and shown, or taken away), spelling:on|off (misspelt "
+    "words marked by the spelling service), caret (\"caret: \" the caret's screen rectangle and "
+    "\"view: \" the part of the view the text shows in, above a docked band). After each: \"== "
+    "OP\", \"docked: \" and the docked band's screen rectangle while there is one, and \"body: \" "
     "with the body's inner HTML; an operation that raises prints "
     "\"error: MESSAGE\" and the rest go on") {
   if (args.empty()) return 2;
@@ -86,7 +89,8 @@ HTCLI_NAMED_COMMAND(
   static char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
   InstallQtCanvas();
-  InstallQtClipboard();
+  // The clipboard, the spelling service and the dialogs, as the program has them.
+  InstallEditorServices(u"");
   InitMathElements();
   THtEngineConfig config{std::make_unique<THtQtBinding>()};
   InstallQtLayoutBinding(config);
@@ -163,6 +167,20 @@ HTCLI_NAMED_COMMAND(
           }
           if (THtDocument* d = ed.Doc()) d->ForceFullRepaint = true;
           ed.viewport()->update();
+        } else if (verb == u"spelling") {
+          if (arg != u"on" && arg != u"off") throw Exception(u"spelling: on or off expected");
+          ed.SetSpellChecking(arg == u"on");
+          ed.Refresh(true);
+        } else if (verb == u"caret") {
+          const float sc = ed.Doc() ? ed.Doc()->Surface().ScaleFactor() : 1.0f;
+          const QPoint g = ed.viewport()->mapToGlobal(
+              QPoint(int(std::lround(ed.Caret.X * sc)), int(std::lround(ed.Caret.Y * sc))));
+          out += "caret: " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " 1x" +
+                 std::to_string(int(std::lround(ed.Caret.Height * sc))) + "\n";
+          const QPoint v = ed.viewport()->mapToGlobal(QPoint(0, 0));
+          const int h = ed.ContextToolbar ? ed.ContextToolbarTop() : ed.viewport()->height();
+          out += "view: " + std::to_string(v.x()) + "," + std::to_string(v.y()) + " " +
+                 std::to_string(ed.viewport()->width()) + "x" + std::to_string(h) + "\n";
         } else if (verb == u"hold") {
           std::printf("%sheld\n", out.c_str());
           std::fflush(stdout);

@@ -18,6 +18,7 @@
 #include "command.h"
 #include "core/base/exception.h"
 #include "core/html/html_parser.h"
+#include "editor/editor_services.h"
 #include "editor/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -55,6 +56,8 @@ HTCLI_NAMED_COMMAND(
   static char name[] = "htcli";
   static char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
+  // The clipboard, the spelling service and the dialogs, as the program has them.
+  InstallEditorServices(u"");
   THtEngineConfig config{std::make_unique<THtQtBinding>()};
   InstallQtLayoutBinding(config);
   config.Start();

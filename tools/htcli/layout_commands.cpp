@@ -258,6 +258,51 @@ const THtCanvasClass& BoxCanvas(const TBoxOptions& O, THtEngineConfig& Config) {
   return TestCanvasClass();
 }
 
+// Per element of Doc with an id, in document order, its border box from the
+// page's top left ("id left top width height"), as doc-boxes writes it.
+std::string DocumentBoxLines(THtDocument& Doc, const TBoxOptions& O) {
+  std::string out;
+  const auto line = [&out](StringView Id, const TRectF& r) {
+    out += IdField(Id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
+           FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
+  };
+  const auto device = [&out, &O](const TElement* E) {
+    if (!O.Device) return;
+    out.pop_back();
+    out += " " + std::to_string(E->DeviceLeft()) + " " + std::to_string(E->DeviceTop()) + "\n";
+  };
+  for (THtNode* n = &Doc; n; n = n->NextNode()) {
+    auto* e = dynamic_cast<TElement*>(n);
+    // (A line break is a text element of its own, with the box of its run.)
+    if (!e || (e->IsText() && e->Tag() != u"br")) continue;
+    const String id = e->GetAttribute(u"id");
+    const TRectF r = O.Client ? e->GetBoundingClientRect() : DocumentBoxOf(e);
+    if (!id.empty()) {
+      line(id, r);
+      device(e);
+    }
+    auto* m = dynamic_cast<THtMathElement*>(e);
+    if (!m) continue;
+    // A formula's parts are not laid out as HTML: their boxes are the
+    // formula's, from the element's content box.
+    if (m->MathDocument) {
+      const float x = r.Left + m->BorderLeft + m->PaddingLeft();
+      const float y = r.Top + m->BorderTop + m->PaddingTop;
+      for (THtNode* f = m->MathDocument->NextNode(); f; f = f->NextNode()) {
+        auto* fe = dynamic_cast<TMathElement*>(f);
+        const String fid = fe ? fe->GetAttribute(u"id") : String();
+        if (fid.empty()) continue;
+        const TRectF b = fe->FormulaRect();
+        line(fid, TRectF{x + b.Left, y + b.Top, x + b.Right, y + b.Bottom});
+      }
+    }
+    THtNode* last = n;
+    while (last->LastChild()) last = last->LastChild();
+    n = last;
+  }
+  return out;
+}
+
 }  // namespace
 
 HTCLI_NAMED_COMMAND(doc_lines, "doc-lines", "FILE WIDTH",
@@ -328,46 +373,39 @@ HTCLI_NAMED_COMMAND(doc_boxes, "doc-boxes",
     doc->FDocOffsetX = float(v[3]);
     doc->FDocOffsetY = float(v[4]);
   }
-  std::string out;
-  const auto line = [&out](StringView Id, const TRectF& r) {
-    out += IdField(Id) + " " + FormatPx(r.Left) + " " + FormatPx(r.Top) + " " +
-           FormatPx(r.Right - r.Left) + " " + FormatPx(r.Bottom - r.Top) + "\n";
-  };
-  const auto device = [&out, &o](const TElement* E) {
-    if (!o.Device) return;
-    out.pop_back();
-    out += " " + std::to_string(E->DeviceLeft()) + " " + std::to_string(E->DeviceTop()) + "\n";
-  };
-  for (THtNode* n = doc.get(); n; n = n->NextNode()) {
-    auto* e = dynamic_cast<TElement*>(n);
-    // (A line break is a text element of its own, with the box of its run.)
-    if (!e || (e->IsText() && e->Tag() != u"br")) continue;
-    const String id = e->GetAttribute(u"id");
-    const TRectF r = o.Client ? e->GetBoundingClientRect() : DocumentBoxOf(e);
-    if (!id.empty()) {
-      line(id, r);
-      device(e);
-    }
-    auto* m = dynamic_cast<THtMathElement*>(e);
-    if (!m) continue;
-    // A formula's parts are not laid out as HTML: their boxes are the
-    // formula's, from the element's content box.
-    if (m->MathDocument) {
-      const float x = r.Left + m->BorderLeft + m->PaddingLeft();
-      const float y = r.Top + m->BorderTop + m->PaddingTop;
-      for (THtNode* f = m->MathDocument->NextNode(); f; f = f->NextNode()) {
-        auto* fe = dynamic_cast<TMathElement*>(f);
-        const String fid = fe ? fe->GetAttribute(u"id") : String();
-        if (fid.empty()) continue;
-        const TRectF b = fe->FormulaRect();
-        line(fid, TRectF{x + b.Left, y + b.Top, x + b.Right, y + b.Bottom});
-      }
-    }
-    THtNode* last = n;
-    while (last->LastChild()) last = last->LastChild();
-    n = last;
+  htcli::WriteStdout(DocumentBoxLines(*doc, o));
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(doc_boxes_batch, "doc-boxes-batch", "[--qt | --canvas test|qt|cairo] [--host]",
+                    "as doc-boxes for many pages in one process: reads lines \"FILE WIDTH\" "
+                    "from the standard input and, for each, writes \"=== FILE WIDTH\" and the "
+                    "boxes doc-boxes writes for it (\"=== FILE WIDTH error\" for a width it "
+                    "does not take); the answers come out as the lines are read, so a caller "
+                    "may send the next page after reading the last answer, which ends with "
+                    "\"===\"") {
+  TBoxOptions o;
+  const size_t first = ReadBoxOptions(args, o, false);
+  if (first != args.size()) return 2;
+  THtEngineConfig config{htcli::EngineBinding(15)};
+  const THtCanvasClass& canvas = BoxCanvas(o, config);
+  for (std::string line; std::getline(std::cin, line);) {
+    const size_t blank = line.find_last_of(' ');
+    if (line.empty() || blank == std::string::npos) continue;
+    const htcli::Args page{line.substr(0, blank), line.substr(blank + 1)};
+    std::string out = "=== " + line;
+    // Each page has a configuration of its own, as a doc-boxes run has.
+    THtEngineConfig pageConfig{htcli::EngineBinding(15)};
+    if (o.Qt) BoxCanvas(o, pageConfig);
+    std::cerr.setstate(std::ios::failbit);
+    const std::unique_ptr<THtDocument> doc =
+        LaidOutDocument("doc-boxes-batch", page, pageConfig, canvas, o.Host);
+    std::cerr.clear();
+    out += doc ? "\n" + DocumentBoxLines(*doc, o) : std::string(" error\n");
+    out += "===\n";
+    htcli::WriteStdout(out);
+    std::fflush(stdout);
   }
-  htcli::WriteStdout(out);
   return 0;
 }
 

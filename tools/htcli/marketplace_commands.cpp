@@ -1,10 +1,14 @@
-// Marketplace commands: the goods rows of the Wildberries and Ozon clients.
+// Marketplace commands: the goods rows of the Wildberries and Ozon clients and
+// the error text of an answer.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "app/marketplace_download.h"
 #include "app/marketplace_ozon.h"
+#include "app/marketplace_rest.h"
 #include "app/marketplace_wb.h"
 #include "command.h"
 #include "core/base/exception.h"
@@ -71,5 +75,28 @@ HTCLI_NAMED_COMMAND(ozon_products, "ozon-products", "URL KEY CLIENT",
   } catch (const ht::Exception& e) {
     return Failed(e);
   }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(marketplace_error, "marketplace-error", "STATUS FILE",
+                    "the error a marketplace answer of status STATUS with the body in FILE (- "
+                    "for stdin, UTF-8) gives the seller, as one escaped line") {
+  if (args.size() != 2) return 2;
+  char* end = nullptr;
+  const long status = std::strtol(args[0].c_str(), &end, 10);
+  if (args[0].empty() || *end || status < 100 || status > 999) return 2;
+  std::string body;
+  if (args[1] == "-") {
+    body.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    try {
+      body = htcli::ReadFileBytes(args[1]);
+    } catch (const ht::Exception& e) {
+      return Failed(e);
+    }
+  }
+  htcli::WriteStdout(
+      htcli::EscapeLine(app::MarketplaceErrorText(int32_t(status), ht::Utf8ToString(body)), false) +
+      "\n");
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "imaging/image_converter.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
+#include "pdf_page_faults.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ using namespace ht;
 }  // namespace
 
 HTCLI_NAMED_COMMAND(pdf_html, "pdf-html", "FILE [--page N]",
-                    "print the styled HTML of a PDF file, or the block of page N (from 0)") {
+                    "print the styled HTML of a PDF file, or the block of page N (from 0); a "
+                    "page past its budget keeps what it drew, is named on stderr and the exit "
+                    "status is 3") {
   if (args.empty() || (args.size() != 1 && args.size() != 3) ||
       (args.size() == 3 && args[1] != "--page")) {
     std::fprintf(stderr, "usage: htcli pdf-html FILE [--page N]\n");
@@ -26,6 +29,8 @@ HTCLI_NAMED_COMMAND(pdf_html, "pdf-html", "FILE [--page N]",
   // Decoded pictures are written as PNG or JPEG through the image converter.
   InstallImageConverter();
   TPDFDocument doc;
+  htcli::TPDFPageFaults faults;
+  faults.Watch(doc);
   doc.LoadFromBytes(htcli::ReadFileBytes(args[0]));
   if (args.size() == 3) {
     int32_t page = -1;
@@ -35,7 +40,7 @@ HTCLI_NAMED_COMMAND(pdf_html, "pdf-html", "FILE [--page N]",
       return 1;
     }
     htcli::WriteStdout(StringToUtf8(doc.GetPage(page)->AsHTML()));
-    return 0;
+    return faults.Report("pdf-html");
   }
   // The styled HTML, written as UTF-8 from the builder's pieces (no copy of the whole
   // text in UTF-16 on the way).
@@ -46,7 +51,7 @@ HTCLI_NAMED_COMMAND(pdf_html, "pdf-html", "FILE [--page N]",
   out += "</style>";
   body.AppendUtf8To(out);
   htcli::WriteStdout(out);
-  return 0;
+  return faults.Report("pdf-html");
 }
 
 HTCLI_NAMED_COMMAND(

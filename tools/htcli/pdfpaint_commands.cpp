@@ -12,6 +12,7 @@
 #include "pdf/pdf_fonts.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_page.h"
+#include "pdf_page_faults.h"
 
 namespace {
 
@@ -43,12 +44,16 @@ std::string Hex(uint32_t V) {
 }  // namespace
 
 HTCLI_NAMED_COMMAND(pdf_text, "pdf-text", "FILE",
-                    "print the plain text of a PDF file (text mode), a line a text line") {
+                    "print the plain text of a PDF file (text mode), a line a text line; a page "
+                    "past its budget keeps what it drew, is named on stderr and the exit status "
+                    "is 3") {
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: htcli pdf-text FILE\n");
     return 2;
   }
   TPDFDocument doc;
+  htcli::TPDFPageFaults faults;
+  faults.Watch(doc);
   doc.LoadFromBytes(htcli::ReadFileBytes(args[0]));
   doc.SetTextMode(true);
   String text = doc.AsText();
@@ -56,7 +61,7 @@ HTCLI_NAMED_COMMAND(pdf_text, "pdf-text", "FILE",
     if (c == u'\r') c = u'\n';
   if (!text.empty() && text.back() != u'\n') text += u'\n';
   htcli::WriteStdout(StringToUtf8(text));
-  return 0;
+  return faults.Report("pdf-text");
 }
 
 HTCLI_NAMED_COMMAND(pdf_fonts, "pdf-fonts", "FILE",

@@ -1,7 +1,8 @@
 // quorvine: the marketplace label program. Starts the components in dependency
 // order (CSS engine, Qt canvas, font engine, icon fonts, the layout configuration, the
 // document converters with the PDF writer, the print preview), prepares
-// the data folder, shows the main window and stops the components in reverse.
+// the data folder, installs the editor's services (clipboard, spelling,
+// dialogs), shows the main window and stops the components in reverse.
 //
 //   quorvine [--data-dir DIR] [--screenshot FILE.png]
 //
@@ -25,6 +26,7 @@
 #include "controls/preview_frame.h"
 #include "core/base/exception.h"
 #include "css/css_engine.h"
+#include "editor/editor_services.h"
 #include "fonts/font_service.h"
 #include "layout/document/engine_config.h"
 #include "math/math_html_element.h"
@@ -102,6 +104,9 @@ int main(int argc, char** argv) {
     // Templates read files and folders (the "file", "folder" and "directory"
     // adapters) beneath the data folder only.
     ht::THtDirectoryAdapter::SetBaseFolder(o.Root);
+    // The label editor's clipboard, spelling (the words the user adds kept in
+    // the data folder) and dialogs.
+    ht::InstallEditorServices(o.Root + u"userwords.txt");
     o.Keys = app::CreateKeyringStore(o.Root);
     {
       app::TForm4 window(std::move(o));

@@ -1,5 +1,6 @@
 // The HTML tree builder (THtmlTreeBuilder) and the editing operations that parse
 // HTML into an existing tree.
+#include <algorithm>
 #include <vector>
 
 #include "core/containers/object_list.h"
@@ -201,6 +202,12 @@ THtNodeClass THtmlTreeBuilder::ElementClass(THtmlNode* Node, StringView Tag) con
 // --- end tags
 
 THtmlTreeBuilder::TStep THtmlTreeBuilder::EndTag(THtmlNode* Node) {
+  // The end of an element dropped past the depth limit.
+  for (auto& d : FDropped)
+    if (d.second > 0 && d.first == FParser.Tag) {
+      --d.second;
+      return Next();
+    }
   if (FParser.Tag == Node->TagName()) {
     RemoveStackEntriesInside(FIncorrectStack, Node);
     TableRepair(Node, FParser);
@@ -326,7 +333,20 @@ bool THtmlTreeBuilder::RepairBeforeStartTag(THtmlNode* Node, const TTagInfo& Tag
   } else {
     r = Node->FindImpliedClose(FParser.Tag, FParser.Root);
   }
-  if (!r && FStackLevel > MaxStackLevel) r = Node->Parent();
+  if (!r && FStackLevel > MaxStackLevel && FParser.Attributes && FParser.Attributes->Count() > 0)
+    r = Node->Parent();
+  if (!r && FStackLevel > MaxStackLevel) {
+    // Too deep, and a bare tag: the element is not made; what it holds goes into
+    // Node. (One with attributes closes Node's parent and is made beside it.)
+    auto it = std::find_if(FDropped.begin(), FDropped.end(),
+                           [&](const auto& d) { return d.first == FParser.Tag; });
+    if (it == FDropped.end())
+      FDropped.emplace_back(FParser.Tag, 1);
+    else
+      ++it->second;
+    Step = Next();
+    return true;
+  }
   if (!r) return false;
   // The node closes without its AfterParse; the item is placed again further up.
   FParser.RepeatCurrent = true;

@@ -9,10 +9,13 @@
 // parser without one gets a builder for the length of that call.
 //
 // The builder recurses once per open element through the nodes' InternalParse; the
-// depth limit keeps the recursion at about 260 levels whatever the input.
+// depth limit keeps the recursion, and the tree, at about 260 levels whatever the
+// input.
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/containers/object_list.h"
 #include "core/html/html_node.h"
@@ -30,7 +33,10 @@ class THtmlTreeBuilder {
   THtmlTreeBuilder(const THtmlTreeBuilder&) = delete;
   THtmlTreeBuilder& operator=(const THtmlTreeBuilder&) = delete;
 
-  // Deeper start tags close the current element's parent.
+  // Elements deeper than this are not kept as levels: a bare start tag (no
+  // attributes) is dropped with its end tag, its content going into the deepest
+  // element, so that markup nested without end costs no node per level; one with
+  // attributes closes the current element's parent and is made beside it.
   static constexpr int32_t MaxStackLevel = 256;
 
   // Builds Node from the parser's items: unless the parser repeats its current item,
@@ -94,6 +100,9 @@ class THtmlTreeBuilder {
   int32_t FStackLevel = 0;
   // Formatting elements to reopen after a misnested end tag (not owned).
   THtObjectList<THtmlNode> FIncorrectStack;
+  // The start tags dropped past the depth limit and not yet ended, by name: their end
+  // tags are dropped too.
+  std::vector<std::pair<THtName, int64_t>> FDropped;
 };
 
 }  // namespace ht

@@ -129,6 +129,12 @@ std::atomic<bool> gUnnamedTemps{true};
 
 }  // namespace
 
+StringView LocalFileReference(StringView Url) {
+  // (A data URL carries its content, "?" and "#" included.)
+  if (Url.size() >= 5 && SameTextAscii(Url.substr(0, 5), u"data:")) return Url;
+  return Url.substr(0, std::min(Url.find_first_of(u"?#"), Url.size()));
+}
+
 std::filesystem::path FileNameToPath(StringView AFileName) {
   return std::filesystem::path(StringToUtf8(AFileName));
 }

@@ -25,6 +25,9 @@ HT_DECLARE_EXCEPTION(EWriteError, EStreamError);
 
 // The system path of a file name.
 std::filesystem::path FileNameToPath(StringView AFileName);
+// A reference to a local file without its query ("style.css?v=3") and its
+// fragment ("#top"): neither is part of the file's name.
+StringView LocalFileReference(StringView Url);
 
 // The whole file as bytes. Raises EFOpenError ("Cannot open file "NAME". REASON")
 // when it cannot be opened, EReadError when reading fails.

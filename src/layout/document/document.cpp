@@ -322,7 +322,7 @@ void THtDocument::LoadCustomFonts() {
       font.FontName = font.Name;
       // Only a regular file of a font's size (a document naming a device or a
       // huge file must not hang or exhaust the reader).
-      const String path = DocumentFolder(this) + font.URL;
+      const String path = DocumentFolder(this) + String(LocalFileReference(font.URL));
       std::error_code ec;
       const std::filesystem::path p = FileNameToPath(path);
       if (std::filesystem::is_regular_file(p, ec) &&

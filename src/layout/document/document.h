@@ -782,9 +782,11 @@ class THtDocument : public TElement {
   uint32_t DefaultTextColor = 0xFF000000u;
   uint32_t HighlightTextColor = 0xFFFFEF80u;
   float Opacity = 1.0f;
-  // Multiplies every font size (below 1 while a fit-in-one-page print shrinks
-  // the document).
+  // Multiplies every font size.
   float FontScale = 1.0f;
+  // The zoom of a fit-in-one-page print (1 otherwise): the document is laid out on a page
+  // larger by its inverse, and the page is drawn at this scale, pictures and all.
+  float FitScale = 1.0f;
   // --- the animation clock. The configuration's clock steps the document on its
   // own thread while it has animations or animated images in view.
   // Registers the document with the clock (once). Never called while the

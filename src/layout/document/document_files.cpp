@@ -155,13 +155,12 @@ bool HasHighByte(std::string_view Bytes) {
 }
 
 // The name a resource is stored under in the local copy's folder: the reference
-// without leading "/" and query, "*/?#%$\" as "_"; Position when nothing is left
+// without leading "/", query and fragment, "*/?#%$\" as "_"; Position when nothing is left
 // or the name would mean the folder itself or its parent.
 String StoredName(StringView Ref, int32_t Position) {
   size_t start = 0;
   while (start < Ref.size() && Ref[start] == u'/') ++start;
-  String name(Ref.substr(start));
-  if (const size_t q = name.find(u'?'); q != String::npos) name.resize(q);
+  String name(LocalFileReference(Ref.substr(start)));
   for (Char& c : name)
     if (c == u'*' || c == u'/' || c == u'?' || c == u'#' || c == u'%' || c == u'$' || c == u'\\')
       c = u'_';

@@ -141,7 +141,7 @@ THtImage* THtDocument::GetImage(StringView Url, TElement* Element, bool SetURLOn
   } else if (!OnGetUrl) {
     // 8. Without handlers: a local file.
     try {
-      String path(Url);
+      String path(LocalFileReference(Url));
       if (path.starts_with(u"file://")) path.erase(0, 7);
       if (path.find(u':') == String::npos) path = DocumentFolder(this) + path;
       std::error_code ec;

@@ -228,11 +228,19 @@ void TElement::ParseAttributes(THtmlParser& Parser) {
     if (!SameTextAscii(rel, u"stylesheet") &&
         !SameTextAscii(Trim(GetAttribute(u"type")), u"text/css"))
       return;
-    if (!d->MediaMatches(GetAttribute(u"media"))) return;
+    // A list of media types is tested here; a media query ("screen and
+    // (min-width: 600px)", "only screen") makes the sheet an @media block of
+    // it, tested as such blocks are.
+    const String media = Trim(GetAttribute(u"media"));
+    const String words = AsciiLower(media);
+    const bool query = words.find(u'(') != String::npos || words.starts_with(u"only ") ||
+                       words.starts_with(u"not ") || words.find(u" and ") != String::npos;
+    if (!query && !d->MediaMatches(media)) return;
     const String href = Trim(GetAttribute(u"href"));
     if (href.empty()) return;
-    const String text = d->GetURL(href, this);
+    String text = d->GetURL(href, this);
     if (Trim(text).empty()) return;
+    if (query) text = u"@media " + media + u" {\n" + text + u"\n}";
     d->Styles().URL = href.find(u':') != String::npos ? href : FolderOf(d->CurrentFile) + href;
     d->Styles().Parse(text);
   }

@@ -306,6 +306,9 @@ class TElement : public TStyledHTMLNode {
   // -1 while the box begins on the current page. The box is laid out whole, its
   // part above the page's top left out: its content goes on at the page's top.
   float PagedContentTop = -1;
+  // The block stands below floats it clears (clearance): its top margin, and
+  // a first child's that collapses with it, are taken into the clearance.
+  bool HasClearance = false;
   // In pages: how a flex container is laid out, decided the first time it is
   // laid out after every flow started again. One whose flex layout fits on a
   // page keeps it and goes to a page whole; one higher than a page is laid out
@@ -487,6 +490,7 @@ class TElement : public TStyledHTMLNode {
   // the container for a first child); Value is the top margin in whole pixels.
   // The answer is how far the element moves up.
   int32_t CollapseTopMargin(TFlow* Flow, int32_t Value);
+  int32_t CollapseThroughEmpty(TFlow* Flow, int32_t Value);
   // Collapsing of the last child's bottom margin with its container (the
   // container takes the larger margin); the answer is how much it grew, >= 0.
   int32_t CollapseBottomMargin(TFlow* Flow);

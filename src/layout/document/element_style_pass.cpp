@@ -762,7 +762,6 @@ bool TElement::CalcStyle(TCSSStyleSheet& Styles) {
     mark->SetAttribute(u"title", GetInnerText());
   }
   ApplyMarker(Styles);
-  if (paged) s->ZIndex = 0;
   if ((s->Float() != TFloat::fNone || IsOutOfFlowPosition(s->Position())) &&
       !OneOf(s->Display(),
              {D::dsInlineBlock, D::dsNone, D::dsTable, D::dsTableCell, D::dsFlex, D::dsInlineFlex}))
@@ -825,6 +824,7 @@ void TElement::UpdateStackingContext() {
   TBaseElementStyle* s = BaseStyle();
   if (!s) return;
   THtDocument* doc = Document();
+  const bool paged = doc && doc->Paged;
   if (FRare) FRare->ZIndexes.clear();
   auto* container = static_cast<TElement*>(FindContainer());
   TElementPosition pos = s->Position();
@@ -833,7 +833,8 @@ void TElement::UpdateStackingContext() {
       s->Declares(TCSSProperty::cspOpacity) || s->Declares(TCSSProperty::cspTransform) ||
       s->Declares(TCSSProperty::cspZIndex) || pos == TElementPosition::epAbsolute ||
       pos == TElementPosition::epFixed || container == this || IsReplacedElement() ||
-      (doc && doc->Body() == this) || !Parent();
+      (doc && doc->Body() == this) || !Parent() ||
+      (paged && (pos == TElementPosition::epRunning || fl == TFloat::fFootNote));
   if (stacking) {
     EnsureZIndexes().push_back(0);
     Flags.include(EF::efStackingContext);
@@ -880,7 +881,9 @@ void TElement::UpdateStackingContext() {
     z = 1;
   if (cs && container != this && !container->IsStackingContext()) z += cs->ZIndex;
   if (doc && doc->DragElement == this) z = 1000;
-  if (!Parent() || (doc && doc->Paged)) z = 0;
+  // Printed pages stack their boxes as the screen does; a page's running header, footer or
+  // footnote is drawn on its own in the page's margin, its boxes in layers of its own.
+  if (!Parent() || (paged && pos == TElementPosition::epRunning)) z = 0;
   s->ZIndex = z;
   if (z != 0)
     for (auto* c = container; c; c = c->Parent() ? static_cast<TElement*>(c->Container) : nullptr) {

@@ -333,7 +333,7 @@ TGetUrlEvent THtGlobal::OnGetUrl() const {
 
 String THtGlobal::GetURL(THtDocument* Sender, StringView Url, TElement* Element) {
   if (TGetUrlEvent handler = OnGetUrl()) return handler(Sender, Url, Element);
-  String path = URLDecode(Url);
+  String path = URLDecode(LocalFileReference(Url));
   if (path.find(u':') == String::npos && !path.starts_with(u"\\\\") && !path.starts_with(u"//"))
     path = DocumentFolder(Sender) + path;
   if (path.starts_with(u"//")) return {};

@@ -252,6 +252,7 @@ class TFlow : public THtArenaObject {
   void ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox);
   void JustifyLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, float LineSpace, int32_t StartX);
   void CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS);
+  void AddInlineStruts(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS);
   // The state of CalcLines while it breaks one line: the white space of the owner,
   // the line's first run, its size and room, and what the scan of its runs found
   // (the last run on it, break opportunities, why it ended).

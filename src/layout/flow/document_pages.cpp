@@ -27,6 +27,14 @@ int32_t Round(double X) {
   return int32_t(RoundHalfEven(std::clamp(X, -1.0e9, 1.0e9)));
 }
 
+// A fit-in-one-page print lays its page out larger by the inverse of its zoom: the margins
+// too, in whole pixels.
+void ZoomPageMargins(THtDocument& Doc) {
+  if (Doc.FitScale == 1.0f) return;
+  TRect& m = Doc.PageMargins;
+  for (int32_t* v : {&m.Top, &m.Right, &m.Bottom, &m.Left}) *v = Round(double(*v) / Doc.FitScale);
+}
+
 TPageBreakElement* FirstSection(THtDocument& Doc) {
   for (THtNode* n = Doc.NextNode(); n; n = n->NextNode())
     if (auto* s = dynamic_cast<TPageBreakElement*>(n)) return s;
@@ -143,14 +151,33 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   PageWidthPixels = Round(surface.PageWidthPixels() / scale);
   PageHeightPixels = Round(surface.PageHeightPixels() / scale);
 
+  FitScale = 1.0f;
   if (FitInOnePage) {
-    const TRect full{0, 0, toPx(PageWidthMM), toPx(PageHeightMM)};
-    const auto heightMM = [&] { return double(DocumentHeight) * 25.4 * scale / dpi; };
-    layOutWhole(full);
-    while (FontScale > 0.5f && heightMM() > PageHeightMM) {
-      FontScale *= 0.95f;
-      RecalcStyles();
-      layOutWhole(full);
+    // The whole document, pictures and all, on the page's content area: laid out on an area
+    // larger by the inverse of the zoom, which shrinks in steps of 5 % until the document
+    // fits it (down to the first step at or below a half); the page is drawn at the zoom.
+    const double cw = std::max(1, ClientWidth), ch = std::max(1, ClientHeight);
+    const auto area = [&] {
+      return TRect{0, 0, Round(cw / FitScale * ownDpi / 96), Round(ch / FitScale * ownDpi / 96)};
+    };
+    const auto fits = [&] {
+      return double(DocumentWidth) <= cw / FitScale + kPageRoundingPx &&
+             double(DocumentHeight) <= ch / FitScale + kPageRoundingPx;
+    };
+    layOutWhole(area());
+    while (FitScale > 0.5f && !fits()) {
+      FitScale *= 0.95f;
+      layOutWhole(area());
+    }
+    if (FitScale != 1.0f) {
+      PageOverflow = double(DocumentWidth) > cw / FitScale + kPageRoundingPx;
+      PageWidthPixels = Round(double(PageWidthPixels) / FitScale);
+      PageHeightPixels = Round(double(PageHeightPixels) / FitScale);
+      ZoomPageMargins(*this);
+      ClientWidth = Round(cw / FitScale);
+      ClientHeight = Round(ch / FitScale);
+      PageCheckedWidth = ClientWidth;
+      CalcSize(area());
     }
   }
 
@@ -173,6 +200,8 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
 bool THtDocument::NextPage(int32_t TopOffset) {
   THtCanvas& surface = Surface();
   const double scale = surface.ScaleFactor() > 0 ? surface.ScaleFactor() : 1;
+  // Device pixels a pixel of the page's layout takes.
+  const double zoomed = scale * FitScale;
   ForcedBreakCount = ForcedPage;
   ++Page;
   if (Page > 0) {
@@ -188,8 +217,8 @@ bool THtDocument::NextPage(int32_t TopOffset) {
     }
     surface.SetPageWidthMM(PageWidthMM);
     surface.SetPageHeightMM(PageHeightMM);
-    PageWidthPixels = Round(surface.PageWidthPixels() / scale);
-    PageHeightPixels = Round(surface.PageHeightPixels() / scale);
+    PageWidthPixels = Round(surface.PageWidthPixels() / zoomed);
+    PageHeightPixels = Round(surface.PageHeightPixels() / zoomed);
     PageWidthMM = surface.PageWidthMM();
     PageHeightMM = surface.PageHeightMM();
     ClientWidth = Round(double(PageWidthPixels) - PageMargins.Right - PageMargins.Left);
@@ -206,6 +235,7 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   const auto layOut = [&] {
     PageBreaksMet.clear();
     CalcPageMargins();
+    ZoomPageMargins(*this);
     PageMargins.Bottom = PageReserve(double(PageMargins.Bottom) + TopOffset);
     FootNotes.clear();
     BeginPageFlags(*this);
@@ -242,8 +272,8 @@ bool THtDocument::NextPage(int32_t TopOffset) {
       std::swap(page->WidthPx, page->HeightPx);
       page->Orientation = turn;
     }
-    PageWidthPixels = Round(surface.PageWidthPixels() / scale);
-    PageHeightPixels = Round(surface.PageHeightPixels() / scale);
+    PageWidthPixels = Round(surface.PageWidthPixels() / zoomed);
+    PageHeightPixels = Round(surface.PageHeightPixels() / zoomed);
     ClientWidth = Round(double(PageWidthPixels) - PageMargins.Right - PageMargins.Left);
     ClientHeight = PageHeightPixels;
     // The breaks met count again on the turned page.
@@ -270,10 +300,13 @@ bool THtDocument::NextPage(int32_t TopOffset) {
   if (Page > 0 && ClientWidth < PageCheckedWidth && SelfFlow &&
       PageContentRight(*SelfFlow) > float(std::max(ClientWidth, 0)) + 0.5f)
     PageOverflow = true;
-  const TRect viewPort{PageMargins.Left, PageMargins.Top,
-                       Round(PageWidthPixels) - PageMargins.Right,
-                       Round(PageHeightPixels) - PageMargins.Bottom};
-  const TRect clip{0, 0, Round(PageWidthPixels * scale), Round(PageHeightPixels * scale)};
+  // (The page's own pixels: a fit-in-one-page print draws its layout at its zoom.)
+  const double z = FitScale;
+  const auto px = [z](double V) { return Round(V * z); };
+  const TRect viewPort{px(PageMargins.Left), px(PageMargins.Top),
+                       px(PageWidthPixels) - px(PageMargins.Right),
+                       px(PageHeightPixels) - px(PageMargins.Bottom)};
+  const TRect clip{0, 0, Round(PageWidthPixels * zoomed), Round(PageHeightPixels * zoomed)};
   Draw(nullptr, viewPort, clip, 0, 0, 0);
   // Every flow goes on where this page ended it, drawn or not.
   int32_t printed = 0;

@@ -84,11 +84,12 @@ void ResolvePercentHeight(TElement* E) {
   if (!s) return;
   const TBoxSizing sizing = s->BoxSizing();
   const TMeasure h = s->Height();
-  if (!h.GetAuto() && h.MUnit() == TMeasureUnit::muPercent) {
+  // (A percentage, or calc() with one.)
+  if (h.TakesPercentage()) {
     if (THtDocument* d = E->Document()) d->PercentHeights = true;
     if (const TElement* base = PercentHeightBase(E);
         base && base->SizeFlags.contains(SF::sfDefiniteHeight)) {
-      float px = h.Value() * base->InnerHeight / 100;
+      float px = h.PixelsOf(base->InnerHeight);
       if (sizing == TBoxSizing::bsBorderbox)
         px -= E->InnerDeltaY() + BordersY(E);
       else if (sizing == TBoxSizing::bsPaddingbox)
@@ -150,7 +151,16 @@ void ShareAutoMargins(TElement* E, float Rest) {
     const TElement* c = FlowContainer(E);
     const TBaseElementStyle* cs = c ? c->BaseStyle() : nullptr;
     if (!cs) return;
-    if (cs->TextAlign() != THAlign::thXCenter && c->Tag() != u"center") {
+    const THAlign align = cs->TextAlign();
+    if (align == THAlign::thXRight) {
+      // A container aligned right by align=right puts the box at its right.
+      const float extra = Rest - E->MarginLeft - E->MarginRight;
+      if (extra <= 0) return;
+      E->MarginLeft += extra;
+      E->MarkMarginsUsed();
+      return;
+    }
+    if (align != THAlign::thXCenter && c->Tag() != u"center") {
       // Over-constrained in a right-to-left container: the left margin gives
       // way, so the box stands at the right (and overflows to the left).
       const float extra = Rest - E->MarginLeft - E->MarginRight;
@@ -380,6 +390,85 @@ bool TElement::CollapsesMargins() const {
                               D::dsListItem, D::dsFlex});
 }
 
+namespace {
+
+// An empty in-flow block whose own top and bottom margins touch: no border or
+// padding above or below, no height and nothing in it. Margins collapse
+// through such a block, its own with them.
+bool CollapsesThrough(const TElement* E) {
+  if (!E || !E->CollapsesMargins() || !E->BlockMarginSet(0) || !E->BlockMarginSet(2)) return false;
+  if (E->BorderTop != 0 || E->BorderBottom != 0 || E->PaddingTop != 0 || E->PaddingBottom != 0)
+    return false;
+  if (E->InnerHeight != 0) return false;
+  // (A block that clears floats stands below them: the clearfix's empty div
+  // keeps what follows there.)
+  if (const TBaseElementStyle* s = E->BaseStyle(); s && s->Clear) return false;
+  return !E->SelfFlow || E->SelfFlow->ContentBottom <= 0;
+}
+
+// The margin that stands for margins that collapse together: the largest
+// positive one less the most negative one's size.
+struct TCollapsedMargin {
+  int32_t Positive = 0, Negative = 0;
+  void Add(int32_t V) {
+    Positive = std::max(Positive, V);
+    Negative = std::min(Negative, V);
+  }
+  int32_t Value() const { return Positive + Negative; }
+};
+
+}  // namespace
+
+// The element's top margin (Value) after one or more empty blocks: their
+// margins, the bottom margin of the block before them and Value collapse into
+// one, which separates the element's border box from that block's (or, at the
+// start of the flow, from the container's top or its collapsed margin). The
+// result moves the element up, as CollapseTopMargin's does.
+int32_t TElement::CollapseThroughEmpty(TFlow* Flow, int32_t Value) {
+  const float pen = Flow->PenY;
+  TCollapsedMargin m;
+  m.Add(Value);
+  int32_t line = Flow->Line - 1;
+  const THtLineBlock* first = nullptr;  // the first empty block's run
+  for (; line >= 0; --line) {
+    const THtLineInfo& l = Flow->Lines[size_t(line)];
+    TElement* e = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
+    if (!CollapsesThrough(e)) break;
+    m.Add(RoundPx(e->MarginTop));
+    m.Add(RoundPx(e->MarginBottom));
+    first = l.FirstBox;
+  }
+  if (!first) return 0;
+  float top;  // where the element's border box goes
+  if (line >= 0) {
+    const THtLineInfo& l = Flow->Lines[size_t(line)];
+    TElement* n = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
+    if (!n) return 0;
+    if (n->BlockMarginSet(2)) m.Add(RoundPx(n->MarginBottom));
+    top = l.FirstBox->Top + n->CalcHeight() - n->MarginBottom + float(m.Value());
+  } else {
+    // The empty blocks open the flow: with a container whose top margin
+    // collapses with its content, everything goes into that margin and the
+    // element's border box starts the content; else the margins stand
+    // below the content's top.
+    TElement* c = Flow->Owner;
+    const float start = first->Top;
+    if (c != this && c->CanCollapseMargin(0) && c->PagedContentTop < 0) {
+      const int32_t v = m.Value();
+      if (v > RoundPx(c->MarginTop)) {
+        const float grow = float(v) - c->MarginTop;
+        c->MarginTop += grow;
+        c->MarkMarginsUsed();
+        c->OuterRect.Bottom += grow;
+      }
+      top = start + first->E->MarginTop;
+    } else {
+      top = start + float(m.Value());
+    }
+  }
+  return RoundPx(pen + float(Value) - top);
+}
+
 int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
   if (!Flow || !CollapsesMargins()) return 0;
   TElement* neighbour;
@@ -395,7 +484,7 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
     TElement* c = Flow->Owner;
     // (A container that began on an earlier page has its top there.)
     if (c == this || !c->CanCollapseMargin(0) || c->PagedContentTop >= 0) return 0;
-    if (c->MarginTop >= float(Value)) return Value;
+    if (c->MarginTop >= float(Value) || c->HasClearance) return Value;
     TElement* outer = FlowContainer(c);
     const int32_t moved = outer && outer->SelfFlow && InFlowBlockBox(c)
                               ? c->CollapseTopMargin(outer->SelfFlow.get(), Value)
@@ -412,9 +501,8 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
   // The previous sibling block. (The margin that collapses with it is Value: a
   // child's margin passed up through its first-child parent, whose own margin
   // may be 0, as well as the element's own.)
+  if (CollapsesThrough(neighbour)) return CollapseThroughEmpty(Flow, Value);
   if (!neighbour->BlockMarginSet(2)) return 0;
-  const float value = float(Value);
-  if (neighbour->InnerHeight == 0) return RoundPx(std::min(value, neighbour->MarginBottom + value));
   int32_t below = RoundPx(neighbour->MarginBottom);
   // (A last child's margin that left the sibling counts as the sibling's; one the
   // sibling holds, by its overflow, padding or border, does not.)

@@ -35,9 +35,16 @@ bool Collapses(TWhiteSpace W) {
   return W == TWhiteSpace::wsNormal || W == TWhiteSpace::wsNowrap || W == TWhiteSpace::wsPreLine;
 }
 
+// How lines break inside the element's words: word-break, or, where it is
+// normal, overflow-wrap (word-wrap) break-word and anywhere, which cut a word
+// that does not fit its line alone.
 TCSSWordBreak WordBreakOf(const TElement* E) {
   const TBaseElementStyle* s = RunStyle(E);
-  return s ? s->WordBreak() : TCSSWordBreak::wbNormal;
+  if (!s) return TCSSWordBreak::wbNormal;
+  const TCSSWordBreak wb = s->WordBreak();
+  if (wb == TCSSWordBreak::wbNormal && s->WordWrap() != TCSSWordWrap::wwNormal)
+    return TCSSWordBreak::wbBreakWord;
+  return wb;
 }
 
 bool SplitsWords(TCSSWordBreak W) {
@@ -57,6 +64,29 @@ bool IsLineContent(const THtLineBlock* b) {
   if (b->IsLineBreak()) return true;
   if (b->IsInlineMarker()) return Width(b) > 0;
   return !b->IsText() || !Has(b, F::trfBlank) || !Collapses(b->WhiteSpace());
+}
+
+// The offsets of the relatively positioned inline elements that run B lies
+// in, up to the flow's Owner: the text and the markers of such an element (and
+// the boxes inside it) are shown moved by them. An atomic box moves by its own
+// offsets itself when it is placed, so only the elements around it count.
+TPointF InlineRelativeOffset(const THtLineBlock* B, const TElement* Owner) {
+  TPointF d{0, 0};
+  const TElement* e = B->E;
+  if (e && !B->IsText() && !B->IsInlineMarker()) e = e->Parent();
+  for (; e && e != Owner; e = e->Parent()) {
+    if (e->IsText() || DisplayOf(e) != D::dsInline) continue;
+    const TBaseElementStyle* s = e->BaseStyle();
+    if (!s || s->Position() != TElementPosition::epRelative) continue;
+    const auto px = [](const TMeasure& M) {
+      const float v = M.PixelsOf(M.Parent ? *M.Parent : 0);
+      return std::isfinite(v) ? v : 0.0f;
+    };
+    const TMeasure l = s->Left(), r = s->Right(), t = s->Top(), b = s->Bottom();
+    d.X += !l.GetAuto() ? px(l) : (!r.GetAuto() ? -px(r) : 0);
+    d.Y += !t.GetAuto() ? px(t) : (!b.GetAuto() ? -px(b) : 0);
+  }
+  return d;
 }
 
 // Whole pixels of a float, within a range any layout can hold (absurd lengths
@@ -112,6 +142,7 @@ THAlign OwnerAlign(const TElement* Owner, bool RTL) {
   if (a == THAlign::thStart || a == THAlign::thInherit)
     a = RTL ? THAlign::thRight : THAlign::thLeft;
   if (a == THAlign::thEnd) a = RTL ? THAlign::thLeft : THAlign::thRight;
+  if (a == THAlign::thXRight) a = THAlign::thRight;
   return a;
 }
 
@@ -131,9 +162,28 @@ void LeadedBox(float Ascent, float Descent, float LineHeight, float& A, float& D
 // and a pixel.
 float BaselineShift(const THtLineBlock* B) {
   const TElement* box = B->E && B->E->IsText() ? B->E->Parent() : B->E;
+  // A box that takes its alignment from the inline box around it (a link in a
+  // sup) stands on that box's baseline: the shift is the outer box's.
+  while (box && box->Parent() && box->BaseStyle() &&
+         !box->BaseStyle()->Declares(TCSSProperty::cspVerticalAlign) &&
+         box->Parent()->BaseStyle() && DisplayOf(box->Parent()) == D::dsInline &&
+         box->Parent()->BaseStyle()->VerticalAlign() == B->VAlign)
+    box = box->Parent();
   const TElement* parent = box && box->Parent() ? box->Parent() : box;
   const float size = parent ? OwnerFontSize(parent) : 16.0f;
   return B->VAlign == TVAlign::vaSub ? size / 5 + 1 : size / 3 + 1;
+}
+
+// A text run or an inline box aligned to its line's top (Top) or bottom: the
+// inline box, with its half-leading, stands there, the text that far inside it.
+float TextLeading(const THtLineBlock* B, bool Top) {
+  if (!(B->IsText() || B->IsInlineMarker()) || !B->E) return 0;
+  const float a = B->Ascent, d = B->LogicalHeight - B->Ascent;
+  float lh = B->LogicalHeight;
+  if (!SpecifiedLineHeight(B->E, lh)) return 0;
+  float up = 0, down = 0;
+  LeadedBox(a, d, lh, up, down);
+  return Top ? up - a : down - d;
 }
 
 }  // namespace
@@ -316,7 +366,9 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
     const TBaseElementStyle* s = RunStyle(e);
     const TCSSWordBreak wb = s ? s->WordBreak() : TCSSWordBreak::wbNormal;
     const bool wraps = Wraps(ABlock->WhiteSpace());
-    a = ((wb == TCSSWordBreak::wbBreakWord || wb == TCSSWordBreak::wbBreakAll) && wraps)
+    // (overflow-wrap: break-word leaves the minimum alone; anywhere does not.)
+    const bool anywhere = s && s->WordWrap() == TCSSWordWrap::wwAnywhere;
+    a = ((wb == TCSSWordBreak::wbBreakWord || wb == TCSSWordBreak::wbBreakAll || anywhere) && wraps)
             ? 0
             : Width(ABlock);
     b = Width(ABlock);
@@ -542,9 +594,9 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
     SpecifiedLineHeight(e, lh);
     float up = 0, down = 0;
     LeadedBox(a, d, lh, up, down);
-    const float shift = align == TVAlign::vaBaseLine ? 0
-                        : align == TVAlign::vaSuper  ? BaselineShift(Block)
-                                                     : -BaselineShift(Block);
+    const float shift = (align == TVAlign::vaBaseLine ? 0
+                         : align == TVAlign::vaSuper  ? BaselineShift(Block)
+                                                      : -BaselineShift(Block));
     LS.Ascent = std::max(LS.Ascent, up + shift);
     LS.Descent = std::max(LS.Descent, down - shift);
     ALine.Height = LS.InnerHeight();
@@ -655,8 +707,41 @@ void TFlow::OwnerFontBox(float& Ascent, float& Descent) {
   Descent = p.FontDescent;
 }
 
+void TFlow::AddInlineStruts(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS) {
+  // Each inline box that starts or ends on the line counts with its own font
+  // and line height, a strut of its own on its baseline (raised or lowered by
+  // sub and super), whatever it holds: a sup whose mark is a smaller link
+  // raises the line as a plain sup does.
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    TElement* e = b->E;
+    const bool start = Has(b, F::trfInlineStart);
+    // (An element counts once: at its start, or at its end on a later line.)
+    if ((start ||
+         (Has(b, F::trfInlineEnd) && e && e->FirstRun() && e->FirstRun()->Line != b->Line)) &&
+        e && !e->IsText() && DisplayOf(e) == D::dsInline &&
+        (b->VAlign == TVAlign::vaBaseLine || b->VAlign == TVAlign::vaSub ||
+         b->VAlign == TVAlign::vaSuper)) {
+      auto* es = dynamic_cast<TElementStyle*>(e->BaseStyle());
+      if (const THtFont* f = es ? es->GetFont() : nullptr; f && f->Size() != 0) {
+        float lh = f->LineHeight, up = 0, down = 0;
+        SpecifiedLineHeight(e, lh);
+        LeadedBox(f->Ascent, f->Descent, lh, up, down);
+        const float shift = b->VAlign == TVAlign::vaBaseLine ? 0
+                            : b->VAlign == TVAlign::vaSuper  ? BaselineShift(b)
+                                                             : -BaselineShift(b);
+        LS.Ascent = std::max(LS.Ascent, up + shift);
+        LS.Descent = std::max(LS.Descent, down - shift);
+      }
+    }
+    if (b == LastBox) break;
+  }
+}
+
 void TFlow::CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS) {
-  if (NeedsStrut(FirstBox, LastBox)) AddStrut(LS);
+  if (NeedsStrut(FirstBox, LastBox)) {
+    AddStrut(LS);
+    AddInlineStruts(FirstBox, LastBox, LS);
+  }
   // Boxes aligned to the line's top, middle or bottom that are taller than
   // what stands on the baseline make the line taller on both sides.
   LS.Inner = std::max(LS.Inner, LS.Ascent + LS.Descent);
@@ -1358,17 +1443,26 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   // A box that began on an earlier page goes on at the line's top (the part
   // of it above is not on this page), as does a margin a page's top cuts off.
   const float above = PartAbovePage(e);
-  // A block that clears floats goes below them: its margin box starts there
-  // and does not collapse with the margins above.
+  // A block that clears floats goes below them: where its border box would
+  // stand above a float's bottom, clearance puts the border box there, the
+  // top margin taken into it (the margin then collapses with nothing); a
+  // block already below the floats stays where its margins put it.
   const uint8_t clear = Owner->FloatMap() ? ClearSides(e) : 0;
-  const float cleared = ClearedY(PenY, clear);
-  if (cleared > PenY) {
-    PenY = cleared;
+  const float floatsEnd = ClearedY(PenY, clear);
+  const float marginTop = above == 0 ? e->MarginTop : 0;
+  const bool clears = floatsEnd > PenY;  // floats it clears reach below the pen
+  e->HasClearance = false;
+  if (clears && floatsEnd > PenY + marginTop) {
+    PenY = floatsEnd - marginTop;
+    e->HasClearance = true;
   } else {
-    // A positive top margin collapses with the block above or the container.
-    if (e->MarginTop > 0 && above == 0)
-      PenY -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
-    PenY = ClearedY(PenY, clear);
+    // A top margin that is not negative collapses with the block above or the
+    // container (a zero one too, with the margins of empty blocks above it).
+    float y = PenY;
+    if (e->MarginTop >= 0 && above == 0)
+      y -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
+    e->HasClearance = clears && y + marginTop < floatsEnd;
+    PenY = e->HasClearance ? floatsEnd - marginTop : y;
   }
   float left = 0, right = 0;
   if (Owner->FloatMap() && AvoidsFloats(e))
@@ -1433,10 +1527,10 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
     if (b->InFlow()) {
       switch (b->VAlign) {
         case TVAlign::vaTop:
-          b->Top = Y - TM;
+          b->Top = Y - TM + TextLeading(b, true);
           break;
         case TVAlign::vaBottom:
-          b->Top = Y + std::max(-TM, H + BM - h);
+          b->Top = Y + std::max(-TM, H + BM - h) - TextLeading(b, false);
           break;
         case TVAlign::vaMiddle:
           b->Top = Y + std::max(0.0f, A - ownerFont / 3.5f - h / 2);
@@ -1471,6 +1565,10 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
         if (b->LogicalWidth < 0) b->Left += 2 * Width(b);
       } else
         b->Left += Offset;
+      if (const TPointF rel = InlineRelativeOffset(b, Owner); rel.X != 0 || rel.Y != 0) {
+        b->Left += rel.X;
+        b->Top += rel.Y;
+      }
       if (!b->IsText() && !b->IsInlineMarker() && b->E) b->E->PositionElement(b);
     } else if (!floated && !b->InFlow()) {
       if (Has(b, F::trfBlock) && !RTL &&

@@ -129,9 +129,9 @@ bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px
   const TBaseElementStyle* s = E->BaseStyle();
   const TMeasure m = Vertical ? s->Height() : s->Width();
   if (m.GetAuto()) return false;
-  if (m.MUnit() == TMeasureUnit::muPercent) {
+  if (m.TakesPercentage()) {
     if (!C->SizeFlags.contains(Vertical ? SF::sfDefiniteHeight : SF::sfDefiniteWidth)) return false;
-    Px = m.Value() * (Vertical ? C->InnerHeight : C->InnerWidth) / 100;
+    Px = m.PixelsOf(Vertical ? C->InnerHeight : C->InnerWidth);
   } else {
     Px = m.ToPixels();
   }
@@ -526,7 +526,15 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   if (!declared) {
     float minW, maxW;
     ContentWidthLimits(E, minW, maxW);
-    w = Column ? C->InnerWidth - inX - outX : ItemMaxContent(E);
+    if (Column) {
+      w = C->InnerWidth - inX - outX;
+      // An item that is not stretched across the column fits its content, no
+      // wider than the column.
+      const AI align = AlignOf(E, AlignItems);
+      if (align != AI::aiNormal && align != AI::aiStretch) w = std::min(w, ItemMaxContent(E));
+    } else {
+      w = ItemMaxContent(E);
+    }
     w = std::clamp(w, minW, maxW);
   }
   LayItemOut(E, C, w, -1);
@@ -537,9 +545,8 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   const TMeasure basis = s->FlexBasis();
   float basisPx = 0;
   if (!basis.GetAuto()) {
-    basisPx = basis.MUnit() == TMeasureUnit::muPercent
-                  ? (Column && !DefiniteHeight ? 0 : basis.Value() * MainSize / 100)
-                  : basis.ToPixels();
+    basisPx = basis.TakesPercentage() ? (Column && !DefiniteHeight ? 0 : basis.PixelsOf(MainSize))
+                                      : basis.ToPixels();
     basisPx = SaneSize(basisPx);
   }
   if (basisPx != 0)
@@ -707,6 +714,9 @@ std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
     line.Height = std::max(line.Height, e->CalcHeight());
     placed.push_back(e);
   }
+  // The single line of a column container that does not wrap is as wide as
+  // the container: its items align across all of it.
+  if (Column && !Wraps) L.Cross = std::max(L.Cross, C->InnerWidth);
   L.End = p;
   return placed;
 }

@@ -119,7 +119,13 @@ std::vector<THtLineBlock*> TakeHeldRuns(const TFlow& Flow) {
   THtDocument* d = Flow.Owner->Document();
   if (!d) return runs;
   for (THtDocument::THeldRun& h : d->PageHeldRuns) {
-    if (h.Flow != &Flow || h.Page >= 0) continue;
+    if (h.Flow != &Flow) continue;
+    // (Taken by an earlier layer's pass of this page.)
+    if (h.Page == d->Page) {
+      runs.push_back(h.Run);
+      continue;
+    }
+    if (h.Page >= 0) continue;
     // Still below this page while the owner goes on: held on.
     if (!Flow.Owner->Flags.contains(EF::efCompletelyDrawn) &&
         DocumentBorderBox(h.Run->E).Top >= d->PageBottom())

@@ -93,7 +93,8 @@ std::vector<std::vector<String>> LayoutPages(
 bool HoldForLaterPage(const TFlow& Flow, THtLineBlock* Run);
 
 // The runs Flow held on earlier pages whose boxes begin on the current page:
-// the owner prints them there (EndPrintedPage visits them with the page's runs).
+// the owner prints them there (EndPrintedPage visits them with the page's runs). Asked
+// again while the same page is drawn, the same runs.
 std::vector<THtLineBlock*> TakeHeldRuns(const TFlow& Flow);
 
 // In pages: the span of the page, in drawing coordinates, that the box of E

@@ -447,6 +447,19 @@ void TTextElement::MeasureSpaces() {
   const bool zeroFont = !Font || Font->Size() == 0;
   const float advance =
       Font ? Font->SpaceWidth + TextStyle.LetterSpacing + TextStyle.WordSpacing : 0;
+  // The font's kerning between the white space C that ends a run and the
+  // character after it (at 0-based Next in the text), which the space's
+  // advance takes as the words' advances take theirs.
+  const THtDocument* d = Document();
+  const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
+  const THtTextStyle style = TextStyle.Full();
+  const StringView text = Text();
+  const auto kerning = [&](Char C, int32_t Next) -> float {
+    if (!cc || zeroFont || Next < 0 || size_t(Next) >= text.size()) return 0;
+    const Char pair[2] = {C, text[size_t(Next)]};
+    return cc->MeasureString(StringView(pair, 2), Font, style, FontScale(), 1, 1) -
+           cc->MeasureString(StringView(pair, 1), Font, style, FontScale(), 1, 1);
+  };
   for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
     THtTextRun* r = TextRuns.GetRun(i);
     if (!r->Flags.contains(F::trfSpace)) continue;
@@ -456,16 +469,18 @@ void TTextElement::MeasureSpaces() {
     } else if (r->Flags.contains(F::trfTab) && tabStops) {
       r->LogicalWidth = float(r->Count) * 24;
     } else if (!r->Flags.contains(F::trfBlank) || w == WS::wsPre || w == WS::wsPreWrap) {
-      r->LogicalWidth = advance * float(r->Count);
+      const int32_t next = r->Start - 1 + r->Count;
+      r->LogicalWidth = advance * float(r->Count) + kerning(text[size_t(next - 1)], next);
     } else {
-      r->LogicalWidth = advance;
-      // The blank runs that follow collapse into this one.
+      // The blank runs that follow collapse into this one, a space.
+      THtTextRun* last = r;
       while (i + 1 <= LastRunIndex && blank(i + 1) &&
              !(tabStops && TextRuns.GetRun(i + 1)->Flags.contains(F::trfTab))) {
-        THtTextRun* n = TextRuns.GetRun(++i);
-        n->LogicalWidth = 0;
-        n->Flags.include(F::trfHidden);
+        last = TextRuns.GetRun(++i);
+        last->LogicalWidth = 0;
+        last->Flags.include(F::trfHidden);
       }
+      r->LogicalWidth = advance + kerning(u' ', last->Start - 1 + last->Count);
     }
   }
 }

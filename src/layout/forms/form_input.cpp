@@ -200,10 +200,10 @@ void TInputElement::CreateInputControl() {
     if (password) w.SetPasswordChar(u'*');
     if (const TBaseElementStyle* s = BaseStyle()) {
       const THAlign a = s->TextAlign();
-      w.SetAlignment(a == THAlign::thCenter || a == THAlign::thXCenter
-                         ? THtControlAlignment::caCenter
-                     : a == THAlign::thRight ? THtControlAlignment::caRight
-                                             : THtControlAlignment::caLeft);
+      w.SetAlignment(
+          a == THAlign::thCenter || a == THAlign::thXCenter ? THtControlAlignment::caCenter
+          : a == THAlign::thRight || a == THAlign::thXRight ? THtControlAlignment::caRight
+                                                            : THtControlAlignment::caLeft);
       w.SetFontColor(s->TextColor());
     }
     w.SetPlaceholder(GetAttribute(u"placeholder"));

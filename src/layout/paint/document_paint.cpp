@@ -360,6 +360,8 @@ void THtDocument::PaintScene() {
   if (BeforeBeginScene) BeforeBeginScene(this, sc);
   surface.BeginScene(sc);
   try {
+    // A fit-in-one-page print draws its page's larger layout at its zoom.
+    if (Paged && FitScale != 1.0f) surface.ScaleTransform(FitScale, FitScale);
     if (!Transparent && !Paged && !Flags.contains(TElementFlag::efHasBackground) &&
         !BodyClearsView())
       surface.Clear(DefaultBackgroundColor);

@@ -25,6 +25,15 @@ using EF = TElementFlag;
 using F = THtTextRunFlag;
 using P = TElementPosition;
 
+// The pointer is over the table that holds Cell: then every cell of it shows
+// where it lies, not only the one under the pointer.
+bool TableHovered(const TElement* Cell) {
+  for (const TElement* e = Cell->Parent(); e; e = e->Parent())
+    if (DisplayOf(e) == D::dsTable || DisplayOf(e) == D::dsInlineTable)
+      return e->CurrentPC().contains(TCSSPseudoClass::pcHover);
+  return false;
+}
+
 bool IsPositioned(const TBaseElementStyle* S) {
   return S && S->Position() != P::epStatic;
 }
@@ -62,6 +71,55 @@ bool ViewSpan(THtCanvas& Surface, float& Top, float& Bottom) {
   Top = std::min(a, b) - room;
   Bottom = std::max(a, b) + room;
   return true;
+}
+
+// One layer's pass over the runs a page prints of C's flow, From up to End (DI.ZIndex the
+// layer): the layer's runs are drawn, and the flow's FirstNonPrintedBlock moves on.
+void DrawPagedLayer(TElement* C, THtLineBlock* From, THtLineBlock* End, const THtDrawInfo& DI,
+                    THtTextRunFlags& Mask, bool Merges) {
+  TFlow* flow = C->SelfFlow.get();
+  THtLineBlock* const to = flow->LastBlocktoPrint;
+  const int32_t z = DI.ZIndex;
+  // Where the next page starts: after the runs whose elements this page finished, up to the
+  // first element that goes on (the same in every layer's pass).
+  bool unfinished = false;
+  for (THtLineBlock* b = From; b && b != End; b = b->NextBlock()) {
+    TElement* owner = b->E;
+    if (!owner) continue;
+    const TBaseElementStyle* os = owner->BaseStyle();
+    if (!b->IsHidden() && (b->IsText() || !os || os->Position() != P::epRunning)) {
+      if (HoldForLaterPage(*flow, b)) {
+        // Printed on a later page.
+      } else if (b->IsText()) {
+        if (TextLayer(C, b) == z) {
+          if (Merges) {
+            THtLineBlock* last = C->DrawTextRun(b, DI, Mask);
+            if (last && last != b) {
+              // The merged runs are drawn; bookkeeping covers them as one.
+              for (THtLineBlock* m = b; m && m != last && m != to; m = m->NextBlock())
+                if (!unfinished && m->E && m->E->Flags.contains(EF::efCompletelyDrawn))
+                  flow->FirstNonPrintedBlock = m->NextBlock();
+              b = last;
+            }
+          } else {
+            owner->DrawRun(flow, b, DI);
+          }
+        }
+      } else {
+        owner->DrawRun(flow, b, DI);
+      }
+    }
+    if (!unfinished) {
+      if (!b->Flags.contains(F::trfInlineEnd) && owner->Flags.contains(EF::efCompletelyDrawn)) {
+        flow->FirstNonPrintedBlock = b->NextBlock();
+      } else if (!owner->Flags.contains(EF::efCompletelyDrawn) && owner->SelfFlow && os &&
+                 os->Position() != P::epAbsolute && os->Position() != P::epRunning &&
+                 os->Opacity() > 0) {
+        unfinished = true;
+      }
+    }
+  }
+  if (!unfinished) flow->FirstNonPrintedBlock = to;
 }
 
 }  // namespace
@@ -363,8 +421,7 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
   if (paintBox && opaque) {
     if (Flags.contains(EF::efDesignerSelected)) {
       DrawDesignerSelection(DI);
-    } else if (d->DesignerGrid && IsTableCellElement() &&
-               CurrentPC().contains(TCSSPseudoClass::pcHover)) {
+    } else if (d->DesignerGrid && IsTableCellElement() && TableHovered(this)) {
       bool open = false;
       for (int side = 0; side < 4; ++side)
         open = open || s->BorderSideStyle(side) == TLineStyle::lsNone;
@@ -412,8 +469,9 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
   const bool paged = d->Paged;
   if (!Flags.contains(EF::efHasOutOfFlowElements) && s->Display() != D::dsTableRow &&
       s->Display() != D::dsTableRowGroup) {
+    // (Where the runs are drawn: a cell's content sits VDelta down its box.)
     const TRectF cr = OffsetRectF(flow->ContentRect, DI.CX + inner.Left - float(OverflowOffsetX()),
-                                  DI.CY + inner.Top - float(OverflowOffsetY()));
+                                  DI.CY + inner.Top + VDelta - float(OverflowOffsetY()));
     if (cr.Right > cr.Left && cr.Bottom > cr.Top && !RectInView(cr)) {
       if (paged) flow->FirstNonPrintedBlock = flow->LastBlocktoPrint;
       return;
@@ -445,43 +503,23 @@ void TElement::DrawInnerElements(TFlow* /*Flow*/, const THtDrawInfo& DI) {
     // A block child that goes on on the next page shows its share here too.
     THtLineBlock* const end = to && flow->LastBlockContinues ? to->NextBlock() : to;
     // Positioned boxes that earlier pages held for this one.
-    for (THtLineBlock* b : TakeHeldRuns(*flow)) b->E->DrawRun(flow, b, di);
-    if (from == end) return;
-    const bool link = CurrentPC().contains(TCSSPseudoClass::pcLink);
-    if (link) DrawLinkAreas(DI);
-    bool unfinished = false;
-    for (THtLineBlock* b = from; b && b != end; b = b->NextBlock()) {
-      TElement* owner = b->E;
-      if (!owner) continue;
-      const TBaseElementStyle* os = owner->BaseStyle();
-      if (!b->IsHidden() && (b->IsText() || !os || os->Position() != P::epRunning)) {
-        if (HoldForLaterPage(*flow, b)) {
-          // Printed on a later page.
-        } else if (b->IsText() && merges) {
-          THtLineBlock* last = DrawTextRun(b, di, mask);
-          if (last && last != b) {
-            // The merged runs are drawn; bookkeeping covers them as one.
-            for (THtLineBlock* m = b; m && m != last && m != to; m = m->NextBlock())
-              if (!unfinished && m->E && m->E->Flags.contains(EF::efCompletelyDrawn))
-                flow->FirstNonPrintedBlock = m->NextBlock();
-            b = last;
-          }
-        } else {
-          owner->DrawRun(flow, b, di);
-        }
-      }
-      if (!unfinished) {
-        if (!b->Flags.contains(F::trfInlineEnd) && owner->Flags.contains(EF::efCompletelyDrawn)) {
-          flow->FirstNonPrintedBlock = b->NextBlock();
-        } else if (!owner->Flags.contains(EF::efCompletelyDrawn) && owner->SelfFlow && os &&
-                   os->Position() != P::epAbsolute && os->Position() != P::epRunning &&
-                   os->Opacity() > 0) {
-          unfinished = true;
-        }
-      }
+    const std::vector<THtLineBlock*> held = TakeHeldRuns(*flow);
+    // The page stacks its boxes as the screen does: a stacking context draws a pass for
+    // each of its layers, in ascending order (the page's range of runs each time).
+    std::vector<int32_t> layers;
+    if (IsStackingContext() && !ZIndexes().empty())
+      layers = ZIndexes();
+    else
+      layers.push_back(DI.ZIndex);
+    const bool link = CurrentPC().contains(TCSSPseudoClass::pcLink) && DI.ZIndex == s->ZIndex;
+    for (size_t k = 0; k < layers.size(); ++k) {
+      di.ZIndex = layers[k];
+      for (THtLineBlock* b : held) b->E->DrawRun(flow, b, di);
+      if (from == end) continue;
+      if (link && k == 0) DrawLinkAreas(DI);
+      DrawPagedLayer(this, from, end, di, mask, merges);
     }
-    if (!unfinished) flow->FirstNonPrintedBlock = to;
-    if (link) d->Surface().EndLink();
+    if (link && from != end) d->Surface().EndLink();
     return;
   }
 

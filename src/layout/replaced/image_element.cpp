@@ -110,7 +110,9 @@ void TImageElement::EmbedPicture() {
       break;
   }
   InlinePrefix = String(u"data:image/") + word + u";base64,";
-  SetUrl(InlinePrefix + BytesToBase64(*data));
+  // One line: line breaks inside an attribute value are whitespace a reader
+  // must skip, and they turn into spaces in XML attributes (a label's text).
+  SetUrl(InlinePrefix + BytesToBase64NoWrap(*data));
 }
 
 void TImageElement::ParseAttribute(StringView Param, StringView Value) {
@@ -286,9 +288,8 @@ void TImageElement::CalcBoxes(TFlow* Flow) {
 bool TImageElement::ResolveContainerPercentages() {
   const TBaseElementStyle* s = BaseStyle();
   if (!s || !Parent()) return false;
-  const auto percent = [](const TMeasure& M) {
-    return !M.GetAuto() && M.MUnit() == TMeasureUnit::muPercent;
-  };
+  // (A percentage, or calc() with one.)
+  const auto percent = [](const TMeasure& M) { return !M.GetAuto() && M.Relative(); };
   if (!percent(s->Width()) && !percent(s->MaxWidth())) return false;
   CalcContentSize();
   ContentWidth = std::max(ContentWidth, MinWidth());
@@ -589,7 +590,7 @@ class TEmbeddedSource {
     if (E.InlinePrefix.empty() || !E.HI) return;
     const TBytes bytes = E.HI->GetBytes();
     if (bytes.empty()) return;
-    E.SetAttr(u"src", E.InlinePrefix + BytesToBase64(bytes));
+    E.SetAttr(u"src", E.InlinePrefix + BytesToBase64NoWrap(bytes));
     FSet = true;
   }
   ~TEmbeddedSource() {

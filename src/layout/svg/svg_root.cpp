@@ -224,7 +224,7 @@ void TSVGElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   THtDocument* d = Document();
   const TBaseElementStyle* s = BaseStyle();
   if (!d || !s) return;
-  if (!d->Paged && s->ZIndex != DI.ZIndex) return;
+  if (s->ZIndex != DI.ZIndex) return;
   if (!d->Paged && !Nested && !IntersectsView(DI.CX, DI.CY)) return;
   if (!Nested) UseInstancesLeft = kUseInstanceBudget;
   PrepareChildren(Flow);

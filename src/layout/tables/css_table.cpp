@@ -253,9 +253,9 @@ bool LayoutCSSTable(TElement* T) {
   float given = -1;  // the table's content width when its style gives one
   if (tableBox) {
     const TMeasure w = s->Width();
-    if (!w.GetAuto() && (!w.Relative() || w.MUnit() == TMeasureUnit::muPercent)) {
+    if (!w.GetAuto()) {
       const float base = container ? ColumnInnerWidth(container) : T->InnerWidth;
-      float px = w.MUnit() == TMeasureUnit::muPercent ? w.Value() * base / 100 : w.ToPixels();
+      float px = w.PixelsOf(base);
       if (s->BoxSizing() == TBoxSizing::bsBorderbox)
         px -= T->InnerDeltaX() + T->BorderLeft + T->BorderRight;
       given = std::clamp(std::max(0.0f, px), T->MinWidth(), std::max(T->MinWidth(), T->MaxWidth()));

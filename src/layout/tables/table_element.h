@@ -129,6 +129,10 @@ class TTableElement : public TElement {
   // elements) when part of it leaves; the next style pass prepares again.
   bool IsTableElement() const override { return true; }
   void ForgetStructure() override;
+  // Hover: with the document's designer grid shown the whole table is painted
+  // again (every cell draws its grid frame while the table is hovered).
+  void MouseEnter() override;
+  void MouseLeave() override;
   // Numbers rows and gives every cell its first column; ColCount follows.
   void AssignCells();
   void SetInnerHTML(String Value) override;
@@ -261,6 +265,9 @@ class TTableElement : public TElement {
   void FillGroupBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
   void FillRowBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
   void DrawPagedTable(const THtDrawInfo& ChildDI, const THtDrawInfo& DI);
+  // The caption and the rows of the page in one layer (ChildDI.ZIndex); LayerMatches: the
+  // table's own layer, whose pass paints the row and cell backgrounds.
+  void DrawPagedRows(const THtDrawInfo& ChildDI, bool LayerMatches);
   void DrawSpanningCellFromAbove(int32_t Col, const THtDrawInfo& ChildDI);
   void DrawRowGroupBorders(const THtDrawInfo& ChildDI, int32_t First, int32_t Last);
   // Places the rows of the current page; false when the table starts on the
@@ -268,9 +275,11 @@ class TTableElement : public TElement {
   bool CalcPagedRows(float CaptionHeight);
   // The last row laid out (header-then-body numbering): spanning cells end there.
   int32_t FLastLaidRow = -1;
-  // A body row split at the end of a page is drawn once more; one that is
-  // still too high then is clipped rather than split again.
+  // A body row higher than a page, split at the end of one, goes on on the next: the part of
+  // it the pages before showed (FContinuedShown) lies above the next page's top, and this
+  // page shows FSplitShown of it.
   int32_t FContinuedRow = -1;
+  float FContinuedShown = 0, FSplitShown = 0;
   // An earlier page showed the table (and its caption); the header placed on
   // this page is higher than a page and is not repeated after it.
   bool FStartedOnEarlierPage = false, FHeaderFillsPage = false;
@@ -320,6 +329,9 @@ class TTableRow : public TElement {
   bool HeightIsRelative = false;
   int32_t RowIndex = 0;  // index of the row in the table, header rows first
   float MaxTopBorder = 0, MaxBottomBorder = 0;
+  // The row's height when the table was last laid out in one piece (-1 before): in pages, a row
+  // whose lines the page's bottom cuts goes to the next page whole when it is no higher than that.
+  float WholeHeight = -1;
   TTableElement* Table = nullptr;
 
  private:

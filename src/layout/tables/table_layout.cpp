@@ -247,8 +247,9 @@ void TTableElement::CalcTableColumns() {
   SizeFlags.exclude(SF::sfDefiniteWidth);
   if (s) {
     const TMeasure w = s->Width();
-    if (!w.GetAuto() && (!w.Relative() || w.MUnit() == TMeasureUnit::muPercent)) {
-      float px = w.MUnit() == TMeasureUnit::muPercent ? w.Value() * containerW / 100 : w.ToPixels();
+    if (!w.GetAuto()) {
+      // Percentages (also inside calc()) of the container's width.
+      float px = w.PixelsOf(containerW);
       if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaX() + BorderLeft + BorderRight;
       x = std::max(0.0f, px);
       SizeFlags.include(SF::sfDefiniteWidth);
@@ -297,6 +298,7 @@ void TTableElement::BeforeCalcLayout() {
   PageLastHeaderRow = -1;
   PrevPageLastRow = PrevPageLastHeaderRow = -1;
   FContinuedRow = -1;
+  FContinuedShown = FSplitShown = 0;
   FStartedOnEarlierPage = FHeaderFillsPage = false;
   HeaderRepeat = HeaderFit = PageRowsComplete = PageHeaderComplete = true;
 }
@@ -321,10 +323,21 @@ void TTableElement::PageDone() {
   if (FHeaderFillsPage) HeaderRepeat = false;
   if (PageLastRow >= PageFirstRow && PageLastRow >= 0) {
     const int32_t next = PageRowsComplete ? PageLastRow + 1 : PageLastRow;
+    // A row that goes on again: what this page showed of it is above the next one's top.
+    const float before =
+        FContinuedRow == PageLastRow && PageFirstRow == PageLastRow ? FContinuedShown : 0;
     FContinuedRow = PageRowsComplete ? -1 : PageLastRow;
+    FContinuedShown = PageRowsComplete ? 0 : before + FSplitShown;
     PrevPageLastRow = next - 1;
   }
 }
+
+namespace {
+
+// The pages a row higher than a page goes on over, at most.
+constexpr int32_t kMaxRowPages = 1000;
+
+}  // namespace
 
 bool TTableElement::CalcPagedRows(float CaptionHeight) {
   THtDocument* d = Document();
@@ -382,27 +395,47 @@ bool TTableElement::CalcPagedRows(float CaptionHeight) {
   int32_t i = std::max(0, PageFirstRow);
   const int32_t s = i;
   bool split = false;
+  FSplitShown = 0;
+  // A row's bottom may pass the page's by the rounding of the page's size and margins.
+  const float room = pageBottom + kPageRoundingPx;
   while (HeaderFit && !headerOnly && i < bodies) {
     TTableRow* r = Body[size_t(i)];
     if (!Displayed(r)) {
       ++i;
       continue;
     }
-    const float h = layOut(r, b);
-    if (o + b + h + bb > pageBottom) {
-      const int32_t common = heads + i;
-      const bool pageHolds = pageHeld || i > s || b > headerBottom;
-      if (CanKeepRowTogether(common) && pageHolds) break;
-      // Too high to keep together, or the first row of an empty page: the
-      // row is split at the page bottom and drawn again on the next page
-      // (once: a continued row still too high is clipped).
-      if (i == s && !pageHolds && i == FContinuedRow) {
-        ++i;
-        break;
-      }
-      if (i > s && CanKeepRowTogether(common)) break;
+    // Of a row that goes on from the page before, what is left of it: the row is laid out
+    // whole again, with its part shown there above this page's top.
+    const float shown = i == s && i == FContinuedRow ? FContinuedShown : 0;
+    if (shown > 0) r->BeforeCalcLayout();
+    const float h = layOut(r, b) - shown;
+    // The page's bottom cut the lines of a cell (the row goes on on the next page if it stays).
+    const bool cut = !r->Flags.contains(EF::efCompletelyDrawn);
+    const bool pageHolds = pageHeld || i > s || b > headerBottom;
+    // Rows higher than a page: split at the page's bottom, the rest on the next page (a row
+    // of absurd height goes on over a bounded number of pages, then is cut off).
+    const auto splitHere = [&] {
+      FSplitShown = std::max(0.0f, pageBottom - o - b);
+      if (shown > float(kMaxRowPages) * std::max(1.0f, pageBottom)) FSplitShown = 0;
+      split = FSplitShown > 0;
+      ++i;
+    };
+    if (cut) {
+      // A row no higher than a page goes to the next page whole; one higher than a page,
+      // or the first of a page that holds nothing, is split at the page's bottom.
+      const bool fitsAPage = r->WholeHeight >= 0 && headerBottom + r->WholeHeight + bb <= room;
+      if (pageHolds && (fitsAPage || CanKeepRowTogether(heads + i))) break;
       ++i;
       split = true;
+      break;
+    }
+    // Every line of the row fits: the row ends on this page, or goes to the next page whole
+    // when this one holds something and an empty page holds the row; a row higher than a
+    // page is split at this page's bottom.
+    if (o + b + h + bb > room) {
+      // (Nothing of it fits what is left of a page that holds something: it starts the next.)
+      if (pageHolds && (headerBottom + h + bb <= room || pageBottom - o - b < 1)) break;
+      splitHere();
       break;
     }
     ++i;
@@ -528,10 +561,18 @@ bool TTableElement::CalcLayout() {
     TTableRow* r = Row(i);
     if (!laid(i) || !Displayed(r)) continue;
     const float h = r->CalcHeight();
-    r->OuterRect = {r->OuterRect.Left, y, r->OuterRect.Right, y + h};
+    // A row going on from the page before lies with its part shown there above this page's
+    // top; a row split here shows down to the page's bottom (drawing cuts both off).
+    const float up =
+        paged && i == heads + PageFirstRow && PageFirstRow == FContinuedRow ? FContinuedShown : 0;
+    float here = h - up;
+    if (paged && i == last && !PageRowsComplete && FSplitShown > 0)
+      here = std::min(here, FSplitShown);
+    r->OuterRect = {r->OuterRect.Left, y - up, r->OuterRect.Right, y - up + h};
     r->CalcRects();
     r->UpdateHeight(h);
-    y += h + float(VCellSpacing);
+    if (!paged) r->WholeHeight = r->CalcHeight();
+    y += here + float(VCellSpacing);
   }
   InnerHeight = y;
   ContentWidth = InnerWidth;

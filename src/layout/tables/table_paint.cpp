@@ -249,8 +249,11 @@ void TTableElement::DrawSpanningCellFromAbove(int32_t Col, const THtDrawInfo& Ch
 
 void TTableElement::DrawPagedTable(const THtDrawInfo& ChildDI, const THtDrawInfo& DI) {
   const TBaseElementStyle* s = BaseStyle();
-  const int32_t heads = int32_t(Header.size()), bodies = int32_t(Body.size());
+  const int32_t bodies = int32_t(Body.size());
   if (!s || (!HeaderFit && bodies > 0)) return;
+  // A stacking context prints in its own layer's pass only, its layers inside it.
+  const bool stacking = IsStackingContext() && !ZIndexes().empty();
+  if (stacking && DI.ZIndex != s->ZIndex) return;
   const bool bodyRows = bodies > 0 && PageLastRow >= std::max(0, PageFirstRow);
   const bool headRows = PageLastHeaderRow >= PageFirstHeaderRow && PageLastHeaderRow >= 0;
   const bool firstPage = !FStartedOnEarlierPage;
@@ -265,24 +268,58 @@ void TTableElement::DrawPagedTable(const THtDrawInfo& ChildDI, const THtDrawInfo
     if (Flags.contains(EF::efHasBorder)) DrawFrame(DI);
   }
   if (Count() == 0) return;
-  if (firstPage && Caption && Shown(Caption)) Caption->Draw(SelfFlow.get(), ChildDI);
+  // The rows stack their boxes as on screen: a table that is a stacking context draws a
+  // pass for each of its layers, the backgrounds of rows and cells in the lowest.
+  if (stacking) {
+    const std::vector<int32_t>& layers = ZIndexes();
+    for (size_t k = 0; k < layers.size(); ++k) {
+      THtDrawInfo c = ChildDI;
+      c.ZIndex = layers[k];
+      DrawPagedRows(c, k == 0);
+    }
+  } else {
+    DrawPagedRows(ChildDI, DI.ZIndex == s->ZIndex);
+  }
+}
+
+void TTableElement::DrawPagedRows(const THtDrawInfo& ChildDI, bool LayerMatches) {
+  const int32_t heads = int32_t(Header.size()), bodies = int32_t(Body.size());
+  const bool bodyRows = bodies > 0 && PageLastRow >= std::max(0, PageFirstRow);
+  const bool headRows = PageLastHeaderRow >= PageFirstHeaderRow && PageLastHeaderRow >= 0;
+  if (!FStartedOnEarlierPage && Caption && Shown(Caption)) Caption->Draw(SelfFlow.get(), ChildDI);
   if (headRows) {
-    if (DI.ZIndex == s->ZIndex) FillRowBackgrounds(PageFirstHeaderRow, PageLastHeaderRow, ChildDI);
+    if (LayerMatches) FillRowBackgrounds(PageFirstHeaderRow, PageLastHeaderRow, ChildDI);
     for (int32_t h = PageFirstHeaderRow; h <= PageLastHeaderRow && h < heads; ++h)
       if (Shown(Header[size_t(h)])) Header[size_t(h)]->Draw(nullptr, ChildDI);
   }
   if (!bodyRows) return;
-  // Columns the page's first row leaves to cells spanning from above.
-  TTableRow* f = Body[size_t(PageFirstRow)];
-  int32_t col = 0;
-  for (int32_t k = 0; k < f->Count(); ++k) {
-    auto* c = dynamic_cast<TTableCell*>(f->Element(k));
-    if (!c || !Shown(c)) continue;
-    for (; col < c->Col; ++col) DrawSpanningCellFromAbove(col, ChildDI);
-    col = std::max(col, c->Col + c->ColSpan);
+  // A row higher than a page shows on each page the part that lies on it.
+  TSurfaceStateGuard cut;
+  float top = -1e6f, bottom = 1e6f;
+  const bool continued = PageFirstRow == FContinuedRow && FContinuedShown > 0;
+  if (continued) top = Body[size_t(PageFirstRow)]->OuterRect.Top + FContinuedShown;
+  if (!PageRowsComplete && FSplitShown > 0) {
+    const float up = continued && PageLastRow == PageFirstRow ? FContinuedShown : 0;
+    bottom = Body[size_t(PageLastRow)]->OuterRect.Top + up + FSplitShown;
   }
-  for (; col < FColCount; ++col) DrawSpanningCellFromAbove(col, ChildDI);
-  FillRowBackgrounds(heads + PageFirstRow, heads + PageLastRow, ChildDI);
+  if (top > -1e6f || bottom < 1e6f) {
+    THtCanvas& surface = Document()->Surface();
+    cut.Save(surface);
+    surface.IntersectClip(TRectF{-1e6f, ChildDI.CY + top, 1e6f, ChildDI.CY + bottom});
+  }
+  if (LayerMatches) {
+    // Columns the page's first row leaves to cells spanning from above.
+    TTableRow* f = Body[size_t(PageFirstRow)];
+    int32_t col = 0;
+    for (int32_t k = 0; k < f->Count(); ++k) {
+      auto* c = dynamic_cast<TTableCell*>(f->Element(k));
+      if (!c || !Shown(c)) continue;
+      for (; col < c->Col; ++col) DrawSpanningCellFromAbove(col, ChildDI);
+      col = std::max(col, c->Col + c->ColSpan);
+    }
+    for (; col < FColCount; ++col) DrawSpanningCellFromAbove(col, ChildDI);
+    FillRowBackgrounds(heads + PageFirstRow, heads + PageLastRow, ChildDI);
+  }
   for (int32_t i = PageFirstRow; i <= PageLastRow; ++i)
     if (Shown(Body[size_t(i)])) Body[size_t(i)]->Draw(nullptr, ChildDI);
   DrawRowGroupBorders(ChildDI, heads + PageFirstRow, heads + PageLastRow);

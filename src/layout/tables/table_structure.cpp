@@ -118,6 +118,16 @@ void TTableElement::ResetStructure() {
   ColDesc.clear();
 }
 
+void TTableElement::MouseEnter() {
+  TElement::MouseEnter();
+  if (THtDocument* d = Document(); d && d->DesignerGrid) d->Repaint();
+}
+
+void TTableElement::MouseLeave() {
+  TElement::MouseLeave();
+  if (THtDocument* d = Document(); d && d->DesignerGrid) d->Repaint();
+}
+
 void TTableElement::ForgetStructure() {
   if (FOwnEdit) return;
   ResetStructure();

@@ -1,5 +1,6 @@
 #include "office/base/office_document.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -145,6 +146,24 @@ void THtOfficeDocument::SetSource(std::istream* Stream, bool CallerOwns) {
   sourceSize_ = int64_t(Stream->tellg());
   Stream->seekg(pos);
   if (sourceSize_ < 0) sourceSize_ = 0;
+  unpackedSize_ = sourceSize_;
+}
+
+void THtOfficeDocument::AddUnpackedSize(int64_t Bytes) {
+  if (Bytes > 0) unpackedSize_ = std::min(unpackedSize_ + Bytes, MaxOutput);
+}
+
+int64_t THtOfficeDocument::OutputLimit() const {
+  return std::min(MaxOutput, unpackedSize_ * OutputFactor + OutputAllowance);
+}
+
+void THtOfficeDocument::CheckOutputLimit() const {
+  const int64_t limit = OutputLimit();
+  if (int64_t(builder_->TotalLength()) <= limit) return;
+  throw EHtOfficeException(
+      u"The converted document passes the output limit of " + IntToStr(limit) + u" characters (" +
+      IntToStr(OutputFactor) + u" times the unpacked size of the file, " + IntToStr(unpackedSize_) +
+      u" bytes, plus " + IntToStr(OutputAllowance) + u"; at most " + IntToStr(MaxOutput) + u")");
 }
 
 void THtOfficeDocument::LoadfromFile(StringView AFileName) {
@@ -161,12 +180,14 @@ void THtOfficeDocument::LoadfromFile(StringView AFileName) {
   ownedSource_ = std::move(file);
   SetSource(ownedSource_.get(), false);
   Parse();
+  CheckOutputLimit();
 }
 
 void THtOfficeDocument::LoadfromBytes(const TBytes& Bytes) {
   ownedSource_ = std::make_unique<std::istringstream>(std::string(Bytes.begin(), Bytes.end()));
   SetSource(ownedSource_.get(), false);
   Parse();
+  CheckOutputLimit();
 }
 
 void THtOfficeDocument::LoadfromStream(std::istream& Stream) {
@@ -174,6 +195,7 @@ void THtOfficeDocument::LoadfromStream(std::istream& Stream) {
   ownedSource_.reset();
   SetSource(&Stream, true);
   Parse();
+  CheckOutputLimit();
 }
 
 TBytes THtOfficeDocument::GetImageData(StringView URL) {

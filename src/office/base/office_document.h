@@ -172,6 +172,23 @@ class THtOfficeDocument : public TOfficeObject, public IHtPagedDocument {
 
   TFastString& Builder() { return *builder_; }
 
+  // The output budget. A small file can stand for a huge document (a chapter the
+  // spine lists thousands of times, one picture shown in every paragraph): a
+  // reader's HTML may grow to OutputFactor times the source's unpacked size plus
+  // OutputAllowance characters, and never past MaxOutput. Past it the load raises
+  // EHtOfficeException naming the limit; readers check as they write
+  // (CheckOutputLimit), the load once more when Parse is done.
+  static constexpr int64_t OutputFactor = 16;
+  static constexpr int64_t OutputAllowance = int64_t(16) << 20;
+  static constexpr int64_t MaxOutput = int64_t(256) << 20;
+  // The source's size, plus what package readers add for the members they hold
+  // (AddUnpackedSize, the sizes the package's directory gives them).
+  int64_t UnpackedSize() const { return unpackedSize_; }
+  void AddUnpackedSize(int64_t Bytes);
+  int64_t OutputLimit() const;
+  // Raises EHtOfficeException once Builder holds more than OutputLimit.
+  void CheckOutputLimit() const;
+
  protected:
   // The source and its size, as loading found them.
   std::istream* Source() const { return source_; }
@@ -189,6 +206,7 @@ class THtOfficeDocument : public TOfficeObject, public IHtPagedDocument {
   bool CallerOwnsSource = false;
   bool textOnly_ = false;
   int64_t sourceSize_ = 0;
+  int64_t unpackedSize_ = 0;
 };
 
 // The base of the readers of compound-file formats.

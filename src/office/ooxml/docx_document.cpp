@@ -3,6 +3,7 @@
 #include "office/ooxml/docx_document.h"
 
 #include "core/base/str_utils.h"
+#include "core/encoding/base64.h"
 #include "core/html/html_encode.h"
 #include "core/values/number_text.h"
 
@@ -424,7 +425,40 @@ void TDOCXDocument::Parse() {
   ParsedSections = 0;
   CurrentField = nullptr;
   main_ = LoadPart(mainPath, &TDOCXRootNode::StaticClass(), this);
+  CountPictureUses();
   RenderBody();
+}
+
+void TDOCXDocument::CountPictureUses() {
+  pictureUses_.clear();
+  sharedPictures_.clear();
+  sharedPictureRules_.clear();
+  if (!main_) return;
+  const auto count = [&](StringView Tag, StringView Attribute) {
+    ForEachDescendant(main_.get(), Tag, [&](THtNode* n) {
+      const String target = RelationTarget(n->GetAttribute(Attribute));
+      if (!target.empty()) ++pictureUses_[target];
+    });
+  };
+  count(u"a:blip", u"r:embed");
+  count(u"v:imagedata", u"r:id");
+}
+
+String TDOCXDocument::SharedPictureClass(StringView Target, StringView MediaType) {
+  if (!LoadImages || !EmbedImages) return {};
+  const String target(Target);
+  if (auto it = sharedPictures_.find(target); it != sharedPictures_.end()) return it->second;
+  const auto uses = pictureUses_.find(target);
+  if (uses == pictureUses_.end() || uses->second < 2 || !HasPart(target)) return {};
+  const std::string data = PartBytes(target);
+  if (data.empty()) return {};
+  const String name = u"docpic" + IntToStr(int64_t(sharedPictures_.size()) + 1);
+  sharedPictureRules_.push_back(u"." + name + u" {background-image:url(\"data:" +
+                                String(MediaType) + u";base64," +
+                                BytesToBase64NoWrap(std::string_view(data)) +
+                                u"\");background-size:100% 100%;background-repeat:no-repeat}");
+  sharedPictures_.emplace(target, name);
+  return name;
 }
 
 void TDOCXDocument::RenderBody() {
@@ -476,6 +510,7 @@ String TDOCXDocument::CSS() {
         css.Add(u".lfm").Add(HTMLEncode(n->NumIdText())).Add(u"_").Add(L).Add(u" > li::marker {").Add(s).Add(u"}\r\n");
     }
   }
+  for (const String& rule : sharedPictureRules_) css.Add(rule).Add(u"\r\n");
   css.Add(u".shape {box-sizing:border-box}\r\n");
   css.Add(u".pagenum:before {content:counter(page)}\r\n");
   css.Add(u"@media print {.docheader, .docfooter {display: none} .bottomanchor {position:fixed!important;bottom:0px;}}\r\n");

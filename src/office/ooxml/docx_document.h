@@ -489,6 +489,15 @@ class TDOCXDocument : public TOODocument {
   void RenderObject(THtXMLNode* Node, TFastString& AOut);
   // The date DATE fields write; the clock when 0.
   TDateTime FixedNow = 0;
+  // A raster picture the body shows in more than one place, when pictures are
+  // embedded: the class whose style-sheet rule carries its data address once (its
+  // bytes read the first time), so that each img writes the class and a transparent
+  // pixel instead of the whole picture. Empty for a picture shown once, or when
+  // pictures are linked or left out. MediaType is the picture's, for its data address.
+  String SharedPictureClass(StringView Target, StringView MediaType);
+  // The src of an img whose picture is its class's background: one transparent pixel.
+  static constexpr const char16_t* kSharedPictureSource =
+      u"data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
 
   // The main part's tree, nullptr before Parse.
   THtXMLNode* MainPart() const { return main_.get(); }
@@ -514,6 +523,8 @@ class TDOCXDocument : public TOODocument {
 
  private:
   void BuildStyleClasses();
+  // Counts the body's uses of each picture part (a:blip and v:imagedata).
+  void CountPictureUses();
   void ParseStyleChain(THtXMLNode* Style, TCSSStyleSet& Set, int32_t Depth,
                        std::vector<THtXMLNode*>& Seen);
 
@@ -530,6 +541,11 @@ class TDOCXDocument : public TOODocument {
   std::vector<TDOCXNumbering*> numberingOrder_;
   String docParaCSS_;
   int32_t tableCounter_ = 0;
+  // How often the body names each picture part; the classes of those shown more
+  // than once, and their rules, in order of first use.
+  std::unordered_map<String, int32_t> pictureUses_;
+  std::unordered_map<String, String> sharedPictures_;
+  std::vector<String> sharedPictureRules_;
   // The numbering part the writer made (empty without lists).
   String numberingXML_;
 };

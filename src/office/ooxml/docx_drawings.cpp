@@ -554,14 +554,22 @@ void TDOCXPicNode::AsHTML(TFastString& AOut) {
   else if (rot != 0)
     AOut.Add(u"transform: rotate(").Add(rot).Add(u"deg);transform-origin: 50% 50%;");
   if (!stroke.IsEmpty()) AOut.Add(u"border: ").Add(HTMLEncodeAttr(stroke.AsCSS())).Add(u";");
-  AOut.Add(u"\" loading=\"lazy\" src=\"");
-  if (doc->EmbedImages) {
+  if (const String shared = doc->SharedPictureClass(target, PictureMediaType(target));
+      !shared.empty()) {
+    AOut.Add(u"\" class=\"")
+        .Add(shared)
+        .Add(u"\" src=\"")
+        .Add(TDOCXDocument::kSharedPictureSource)
+        .Add(u"\"/>");
+  } else if (doc->EmbedImages) {
+    AOut.Add(u"\" loading=\"lazy\" src=\"");
     std::string data;
     String t;
     doc->RelationData(id, data, t);
     AOut.Add(u"data:").Add(PictureMediaType(target)).Add(u";base64,").Add(BytesToBase64NoWrap(std::string_view(data)))
         .Add(u"\"/>");
   } else {
+    AOut.Add(u"\" loading=\"lazy\" src=\"");
     AOut.Add(HTMLEncodeAttr(doc->ImagePrefix)).Add(HTMLEncodeAttr(target)).Add(u"\"/>");
   }
   if (crop) AOut.Add(u"</div>");

@@ -167,10 +167,13 @@ TDOCXDocument* TDOCXNode::Document() const {
 
 void TDOCXNode::ChildrenHTML(TFastString& AOut, int32_t From) {
   const int32_t n = Count();
+  // The body is looked at after each of its blocks for the output budget.
+  TDOCXDocument* budget = Tag() == u"w:body" ? Document() : nullptr;
   for (int32_t i = From; i < n; ++i)
     if (auto* c = dynamic_cast<TDOCXNode*>(THtNode::GetNode(i))) {
       c->RenderIndex = i;
       c->AsHTML(AOut);
+      if (budget) budget->CheckOutputLimit();
     }
 }
 

@@ -454,7 +454,13 @@ String TDOCXWordShapeNode::ImageFillHTML(const THtXMLNode* Node, int32_t W, int3
     if (const THtXMLNode* a = Node->NodebyName(u"a:alphaModFix"); a && a->HasAttribute(u"amt"))
       out.Add(u"opacity:").Add(FloatToStrDigits(std::clamp(double(IntAttr(a, u"amt")) / 100000.0, 0.0, 1.0), 2))
           .Add(u";");
-    if (doc->EmbedImages)
+    if (const String shared = doc->SharedPictureClass(target, PictureMediaType(target));
+        !shared.empty())
+      out.Add(u"\" class=\"")
+          .Add(shared)
+          .Add(u"\" src=\"")
+          .Add(TDOCXDocument::kSharedPictureSource);
+    else if (doc->EmbedImages)
       out.Add(u"\" src=\"data:").Add(PictureMediaType(target)).Add(u";base64,")
           .Add(BytesToBase64NoWrap(std::string_view(data)));
     else

@@ -296,7 +296,14 @@ void TDOCXVImageNode::AsHTML(TFastString& AOut) {
   }
   if (!doc->LoadImages) return;
   AOut.Add(u"<img style=\"width:100%;height:100%;\"");
-  if (doc->EmbedImages)
+  if (const String shared = doc->SharedPictureClass(target, PictureMediaType(target));
+      !shared.empty())
+    AOut.Add(u" class=\"")
+        .Add(shared)
+        .Add(u"\" src=\"")
+        .Add(TDOCXDocument::kSharedPictureSource)
+        .Add(u"\">");
+  else if (doc->EmbedImages)
     AOut.Add(u" src=\"data:").Add(PictureMediaType(target)).Add(u";base64,")
         .Add(BytesToBase64NoWrap(std::string_view(data))).Add(u"\">");
   else

@@ -319,6 +319,7 @@ void TEPUBDocument::Parse() {
       // The chapter's whole markup, made inert as the bodies are.
       MakeInertHTML(root, ImagePrefix);
       out.Add(root.InnerHTML());
+      CheckOutputLimit();
       continue;
     }
     auto* body = static_cast<THtmlNode*>(root.FindNode(u"body"));
@@ -346,6 +347,7 @@ void TEPUBDocument::Parse() {
     MakeInertHTML(*body, ImagePrefix);
     out.Add(body->GetInnerHTML());
     out.Add(u"<p>&nbsp;</p>");
+    CheckOutputLimit();
   }
   out.Add(u"</div>");
 }
@@ -359,6 +361,7 @@ String TEPUBDocument::AsText(const THtTextCallback& OnText) {
     if (!item) continue;
     ++chapters;
     ExtractText(FBaseFolder + item->GetAttribute(u"href"));
+    CheckOutputLimit();
     if (OnText && !OnText(this, b.AsString())) return {};
   }
   return b.AsString();

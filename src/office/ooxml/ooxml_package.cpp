@@ -3,6 +3,7 @@
 #include "core/base/str_utils.h"
 #include "core/io/zip.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -104,7 +105,12 @@ void TOODocument::OpenPackage() {
     throw EHtOfficeFileEncrypted(u"The file is encrypted");
   zip_ = std::make_unique<THtZipReader>(s);
   packageFiles_.clear();
-  for (int32_t i = 0; i < zip_->Count(); ++i) packageFiles_.push_back(zip_->Name(i));
+  int64_t unpacked = 0;
+  for (int32_t i = 0; i < zip_->Count(); ++i) {
+    packageFiles_.push_back(zip_->Name(i));
+    unpacked += std::clamp<int64_t>(zip_->Size(i), 0, MaxPartSize());
+  }
+  AddUnpackedSize(unpacked);
 }
 
 void TOODocument::Parse() {

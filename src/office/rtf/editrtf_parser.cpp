@@ -238,7 +238,11 @@ void TRTFParser::GroupStart() {
   PushState(FTok.Text);
   const String& name = FState->GroupName;
   if (!Is(TRTFTokenKind::Word)) {
-    if (IsTextToken()) AddText(FTok.Text);
+    // A starred group is dropped whole, whatever it begins with.
+    if (ignorable)
+      SkipGroup();
+    else if (IsTextToken())
+      AddText(FTok.Text);
     return;
   }
   if (name == u"rtf" || name == u"field" || name == u"fldrslt") return;

@@ -9,13 +9,14 @@
 // Reading interprets every token at once: text goes into the pending run, a change
 // of character formatting flushes the run as a styled span into the paragraph's
 // pieces, the end of a paragraph joins them. Writing puts the paragraphs out in
-// order, a border div around the paragraphs of one bordered "pard" block.
-// Lists, tables and pictures are not rendered: their destinations are skipped and
-// the paragraphs of a table are written as ordinary paragraphs.
+// order, a border div around the paragraphs of one bordered "pard" block, lists as
+// nested ul elements (editrtf_lists.cpp), table rows as tables on the column grid
+// of their cell definitions (editrtf_tables.cpp), pictures and shapes as img
+// elements and the page background in the style block (editrtf_pictures.cpp).
 //
 // Never raises for malformed RTF: a "}" without a group is ignored, missing "}"s end
-// the text where it ends, unknown words do nothing and unknown starred destinations
-// are dropped. A code page the platform lacks leaves the current page as it was
+// the text where it ends, unknown words do nothing and starred groups the import
+// does not read are dropped whole. A code page the platform lacks leaves the current page as it was
 // ("ansicpg", "lang") or decodes as 1252 (a font's character set).
 //
 // Limits: groups nested deeper than 10,000 are skipped; once the output passes 64

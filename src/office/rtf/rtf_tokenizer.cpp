@@ -209,7 +209,9 @@ void TRTFTokenizer::AppendBytes(const char* P, size_t N, int32_t CP) {
       return;
     }
     case TDecoder::Symbol:
-      for (size_t i = 0; i < N; ++i) AppendCodePoint(Text, SymbolToUnicode(u[i]));
+      for (size_t i = 0; i < N; ++i)
+        AppendCodePoint(Text, FRules == TRTFTokenRules::Editor ? editrtf::SymbolToUnicode(u[i])
+                                                               : SymbolToUnicode(u[i]));
       return;
     case TDecoder::Converter:
       try {
@@ -239,7 +241,14 @@ void TRTFTokenizer::AppendPlain(size_t From, size_t To) {
 
 bool TRTFTokenizer::NextToken() {
   bool suppressed = false;
+  const uint8_t* d = FData.data();
   while (Position < End) {
+    // The editor's import passes over the line ends a writer puts anywhere between
+    // tokens; the converter passes over those after "{" only.
+    if (FRules == TRTFTokenRules::Editor) {
+      while (Position < End && (d[Position] == 13 || d[Position] == 10)) ++Position;
+      if (Position == End) break;
+    }
     ReadToken();
     // Material between \htmlrtf and \htmlrtf0 belongs to the HTML form only.
     if (Kind == TRTFTokenKind::Word && Text == u"htmlrtf") suppressed = Param != 0;
@@ -401,5 +410,33 @@ void TRTFTokenizer::ReadHexRun() {
   }
   AppendBytes(FHex.data(), FHex.size(), NoCodePage() ? AnsiCodePage() : CurrentCodePage());
 }
+
+namespace editrtf {
+
+uint32_t SymbolToUnicode(uint32_t Code) {
+  // The euro stands at 0xF0 of the 8-bit half too (the shared table has it at 0xA0).
+  if (Code == 0xF0) return 0x20AC;
+  if (Code >= 0x20 && Code <= 0xFE) return ht::SymbolToUnicode(Code);
+  if (Code < 0xF020 || Code > 0xF0FE) return Code;
+  // The private-use half as Windows gives it to the Symbol font: the ASCII rows are
+  // ASCII, the two phi forms trade places, the tilde stays a tilde and the euro
+  // stands at U+F0A0.
+  switch (Code) {
+    case 0xF066:
+      return 0x03D5;
+    case 0xF06A:
+      return 0x03C6;
+    case 0xF07E:
+      return u'~';
+    case 0xF0A0:
+      return 0x20AC;
+    default:
+      break;
+  }
+  if (Code < 0xF040) return Code - 0xF000;
+  return ht::SymbolToUnicode(Code);
+}
+
+}  // namespace editrtf
 
 }  // namespace ht

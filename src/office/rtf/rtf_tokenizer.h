@@ -17,11 +17,14 @@
 // that is not a hexadecimal pair ends the escape without a character.
 //
 // The editor's RTF import reads with the same tokenizer under its own rules
-// (TRTFTokenRules::Editor), which differ in four places: \uN comes back as the word
+// (TRTFTokenRules::Editor), which differ in six places: \uN comes back as the word
 // "u" and the caller skips its fallback with SkipUnicodeFallback; the digits of a
 // parameter stop once the value reaches 214748364 (the rest is the next token, so the
 // value fits 32 bits); plain bytes are decoded in CodePage only (the font's code page
-// is for \'hh escapes); "\_" gives "_".
+// is for \'hh escapes); "\_" gives "_"; CR and LF are passed over before every token
+// (the converter passes over them after "{" only, and a line end that ends a text
+// run before a control word comes to it as an empty text); code page 2 decodes
+// through editrtf::SymbolToUnicode.
 #pragma once
 
 #include <array>
@@ -103,5 +106,16 @@ class TRTFTokenizer {
   std::string FHex;
   std::vector<const TDecoder*> FDecoders;  // shared, process-wide
 };
+
+namespace editrtf {
+
+// The character a Symbol-font code shows, as the editor's import reads it: the shared
+// table of the office readers, with the euro at 0xF0 as well as 0xA0 and, in the
+// private-use copy U+F020..U+F0FE, ASCII for U+F020..U+F03F, U+F066 and U+F06A the
+// other phi form than 0x66 and 0x6A, U+F07E "~" (0x7E is U+223C) and the euro at
+// U+F0A0. Codes without a row come back unchanged.
+uint32_t SymbolToUnicode(uint32_t Code);
+
+}  // namespace editrtf
 
 }  // namespace ht

@@ -644,17 +644,22 @@ float THtCanvasCairoClass::MeasureString(StringView s, THtFont* Font, const THtT
   auto* f = dynamic_cast<THtFontCairo*>(Font);
   if (!f || !ResolveRange(s, AFirstChar, ALength)) return 0;
   const float spacing = float(ALength) * TextStyle.LetterSpacing;
+  const auto width = [f](StringView Text) {
+    float w = 0;
+    if (!ShapedWidth(*f, Text, w)) {
+      const TCairoPtr<PangoLayout> layout = CairoTextLayout(*f, Text, 0);
+      PangoRectangle logical;
+      pango_layout_get_extents(layout.get(), nullptr, &logical);
+      w = float(pango_units_to_double(logical.width));
+    }
+    return w;
+  };
+  const float kerning = f->KerningAfter(s, AFirstChar, ALength, width);
   float w = 0;
-  if (f->GetWidth(s, AFirstChar, ALength, w)) return w + spacing;
-  const StringView text = s.substr(size_t(AFirstChar - 1), size_t(ALength));
-  if (!ShapedWidth(*f, text, w)) {
-    const TCairoPtr<PangoLayout> layout = CairoTextLayout(*f, text, 0);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    w = float(pango_units_to_double(logical.width));
-  }
+  if (f->GetWidth(s, AFirstChar, ALength, w)) return w + kerning + spacing;
+  w = width(s.substr(size_t(AFirstChar - 1), size_t(ALength)));
   f->AddWidth(s, AFirstChar, ALength, w);
-  return w + spacing;
+  return w + kerning + spacing;
 }
 
 namespace {

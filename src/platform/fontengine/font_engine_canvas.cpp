@@ -103,8 +103,11 @@ bool ResolveRange(StringView s, int32_t AFirstChar, int32_t& ALength) {
 double ShownWidth(TOTFFont& Program, StringView Text, float Size, THtLayout& Layout) {
   Program.LayoutText(Text, Size, Layout);
   Program.ApplyFeatures(Layout);
+  // The shaped advances, kerning included, as the writer places the glyphs (an old
+  // kern table's pair value is the second glyph's offset).
   int64_t units = 0;
-  for (const THtLayoutGlyph& g : Layout.Glyphs) units += Program.GetAdvanceWidth(g.Glyph);
+  for (size_t i = 0; i < Layout.Glyphs.size(); ++i)
+    units += Layout.Glyphs[i].XAdvance + (i > 0 ? Layout.Glyphs[i].XOffset : 0);
   return double(units) * Size / Program.UnitsPerEm();
 }
 
@@ -229,11 +232,13 @@ float THtCanvasFontEngineClass::MeasureString(StringView s, THtFont* Font,
   auto* f = dynamic_cast<THtFontEngineFont*>(Font);
   if (!f || !ResolveRange(s, AFirstChar, ALength)) return 0;
   const float spacing = float(ALength) * TextStyle.LetterSpacing;
+  const auto width = [f](StringView Text) { return TextWidth(*f, Text); };
+  const float kerning = f->KerningAfter(s, AFirstChar, ALength, width);
   float w = 0;
-  if (f->GetWidth(s, AFirstChar, ALength, w)) return w + spacing;
-  w = TextWidth(*f, s.substr(size_t(AFirstChar - 1), size_t(ALength)));
+  if (f->GetWidth(s, AFirstChar, ALength, w)) return w + kerning + spacing;
+  w = width(s.substr(size_t(AFirstChar - 1), size_t(ALength)));
   f->AddWidth(s, AFirstChar, ALength, w);
-  return w + spacing;
+  return w + kerning + spacing;
 }
 
 const THtCanvasFontEngineClass& CanvasFontEngineClass() {

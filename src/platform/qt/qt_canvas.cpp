@@ -173,15 +173,13 @@ float THtCanvasFMXClass::MeasureString(StringView s, THtFont* Font, const THtTex
   auto* f = dynamic_cast<THtFontFMX*>(Font);
   if (!f || !ResolveRange(s, AFirstChar, ALength)) return 0;
   const float spacing = float(ALength) * TextStyle.LetterSpacing;
+  const auto width = [f](StringView Text) { return f->MeasureWidth(Text); };
+  const float kerning = f->KerningAfter(s, AFirstChar, ALength, width);
   float w = 0;
-  if (f->GetWidth(s, AFirstChar, ALength, w)) return w + spacing;
-  String sub(s.substr(size_t(AFirstChar - 1), size_t(ALength)));
-  for (Char& c : sub)
-    if (c == u'\n' || c == u'\r' || c == 0xA0) c = u' ';
-  w = float(QFontMetricsF(f->Font, MeasureDevice()).horizontalAdvance(ToQString(sub)) *
-            f->SizeScale);
+  if (f->GetWidth(s, AFirstChar, ALength, w)) return w + kerning + spacing;
+  w = width(s.substr(size_t(AFirstChar - 1), size_t(ALength)));
   f->AddWidth(s, AFirstChar, ALength, w);
-  return w + spacing;
+  return w + kerning + spacing;
 }
 
 bool THtCanvasFMXClass::PointInPath(float X, float Y, THtPath* Path) const {

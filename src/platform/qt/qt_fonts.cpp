@@ -150,6 +150,17 @@ void THtFontFMX::ApplyStyle() {
   f.setKerning(true);
   f.setHintingPreference(QFont::PreferNoHinting);
   Font = f;
+  FMeasureFont = f;
+  FMeasureFont.setPointSizeF(whole * kMeasureMagnification * 72.0 / 96.0);
+  FPairKerning.clear();
+}
+
+float THtFontFMX::MeasureWidth(StringView Text) const {
+  String text(Text);
+  for (Char& c : text)
+    if (c == u'\n' || c == u'\r' || c == 0xA0) c = u' ';
+  return float(QFontMetricsF(FMeasureFont, MeasureDevice()).horizontalAdvance(ToQString(text)) *
+               SizeScale / kMeasureMagnification);
 }
 
 namespace {
@@ -193,11 +204,9 @@ void THtFontFMX::CalcMetrics() {
     UnderlineHeight = std::max(1, int(m.lineWidth() * k));
     Strike = float(m.strikeOutPos() * k);
   }
-  MinCharWidth = float(m.horizontalAdvance(QStringLiteral("i")) * k);
-  SpaceWidth = float(
-      (m.horizontalAdvance(QStringLiteral("H  H")) - m.horizontalAdvance(QStringLiteral("HH"))) /
-      2 * k);
-  FixedCharWidth = float(m.horizontalAdvance(QStringLiteral("W")) * k);
+  MinCharWidth = MeasureWidth(u"i");
+  SpaceWidth = (MeasureWidth(u"H  H") - MeasureWidth(u"HH")) / 2;
+  FixedCharWidth = MeasureWidth(u"W");
   Fixed = QFontInfo(Font).fixedPitch();
 }
 

@@ -80,6 +80,13 @@ class THtFontFMX : public THtFont {
   // size) scales what it measures and draws to FHeight.
   QFont Font;
   float SizeScale = 1;
+  // Text widths as a shaper gives them at the font's exact size: measured with
+  // the font made kMeasureMagnification times larger (Qt's advances are whole
+  // 64ths of a pixel of the size it measures at, which the small size loses
+  // a pixel in a line to), with the face's kerning. Chromium lays out text
+  // with these widths.
+  static constexpr int kMeasureMagnification = 16;
+  float MeasureWidth(StringView Text) const;
   TFontResolution Resolution;
   // Distance from the baseline down to the underline, and its thickness.
   float Underline = 0;
@@ -90,6 +97,7 @@ class THtFontFMX : public THtFont {
  private:
   void ApplyStyle();
   void CalcMetrics();
+  QFont FMeasureFont;  // Font at kMeasureMagnification times its size
   // Per character the face lacks: how far its fallback's line reaches above
   // and below this font's (0 and 0 when it does not, or there is none).
   mutable std::unordered_map<char32_t, std::pair<float, float>> FFallbackReach;

@@ -1,0 +1,108 @@
+"""Sorts reduced pages (check.py run --reduce-all FILE) into their likely
+causes by what the few lines left hold, and counts them, most frequent first.
+
+  causes.py FILE [--show CAUSE]
+
+The rules are tried in order; the first that matches names the cause. Each
+cause says who owns it: "part" for a difference the engine's documented
+behaviour decides (kept), "h164a"/"h164b" for the faults being fixed beside
+this work, "open" for the rest.
+"""
+import re
+import sys
+
+# (cause, owner, test on (body html, target id, target element's html, ours, chromium))
+RULES = [
+    ('hr borders: 1px solid top and 0.5px bottom, not 1px inset all round', 'part',
+     lambda b, t, e, o, c: '<hr' in b),
+    ('heading margins: h2 .75em and h3 .83em, not .83em and 1em', 'part',
+     lambda b, t, e, o, c: re.search(r'<h[23]', b) and not re.search(r'<h[23][^>]*margin', b)),
+    ('an empty inline element: its box is 0 high on the baseline, or it makes no line', 'open',
+     lambda b, t, e, o, c: re.search(r'<(span|b|i|em|strong|a|small|u|mark) id="%s"[^>]*></' % re.escape(t), b)),
+    ('blockquote: 40px left padding and right margin, not 40px side margins', 'part',
+     lambda b, t, e, o, c: '<blockquote' in b),
+    ('table-layout: fixed with an automatic width fills its container', 'part',
+     lambda b, t, e, o, c: 'table-layout:fixed' in b and not re.search(r'table-layout:fixed[^"]*width|width[^"]*table-layout:fixed', b)),
+    ('font ascent and descent of a fractional pixel (Chromium rounds each)', 'open',
+     lambda b, t, e, o, c: o and c and (re.search(r'font-size:(14px|18px|0\.8em|1\.5em|120%|75%|90%|1\.2em|smaller|larger)', b))
+     and abs(o[2] - c[2]) <= 3),
+    ('an empty list item takes no line height', 'open',
+     lambda b, t, e, o, c: re.search(r'<li[^>]*></li>', b) and o and c and o[3] < c[3]),
+    ('text directly in a flex container makes no flex item', 'part',
+     lambda b, t, e, o, c: re.search(r'display:(inline-)?flex[^>]*>[^<\s]', b) or
+     re.search(r'display:(inline-)?flex.*</(div|section|span)>[^<\s]', b)),
+    ('a flex item of declared width keeps it in a container of fixed width', 'part',
+     lambda b, t, e, o, c: 'flex' in b and o and c and o[2] > c[2] + 3 and 'width' in e),
+    ('inline box height leaves out the vertical borders', 'part',
+     lambda b, t, e, o, c: o and c and re.search(r'border', e) and not re.search(
+         r'display:(inline-)?(block|flex|table)', e) and re.match(r'<(span|b|i|em|strong|a|small|u|mark)\b', e)
+     and abs((c[3] - o[3])) > 3),
+    ('line break after , ! % ? - and before /, as the text runs are cut', 'part',
+     lambda b, t, e, o, c: re.search(r'\w[,/!%?]\w|https?:|\w-\w', b) and o and c and o[3] > c[3] + 3),
+    ('white space before a line break counted in the inline box', 'part',
+     lambda b, t, e, o, c: re.search(r' <br>|  ?</(a|b|i|em|strong|span|small|u|mark)>', b) and o and c
+     and 3 < o[2] - c[2] <= 8),
+    ('margins collapsing through empty blocks', 'h164b',
+     lambda b, t, e, o, c: re.search(r'<(div|section|p|aside|header|footer|main|article)[^>]*(margin[^>]*)?></\1>', b)),
+    ('clearance and floats', 'h164b', lambda b, t, e, o, c: 'clear:' in b),
+    ('sup/sub and the line box strut', 'h164b',
+     lambda b, t, e, o, c: re.search(r'vertical-align:(super|sub)|<small', b)),
+    ('inline-block baselines', 'h164a', lambda b, t, e, o, c: 'inline-block' in b),
+    ('flex order, baseline, align-items', 'h164a',
+     lambda b, t, e, o, c: re.search(r'order:|align-(items|self):baseline', b)),
+    ('row group order and boxes (tfoot, thead)', 'h164a',
+     lambda b, t, e, o, c: re.search(r'<t(foot|head|body)', b)),
+    ('collapsed table borders', 'h164a', lambda b, t, e, o, c: 'border-collapse:collapse' in b),
+    ('picture attributes against the style sheet', 'h164a',
+     lambda b, t, e, o, c: re.search(r'<img[^>]*(width|height)="', b) and 'style=' in b),
+    ('automatic table width distribution', 'h164a',
+     lambda b, t, e, o, c: '<table' in b or 'display:table' in b),
+    ('flex layout', 'open', lambda b, t, e, o, c: 'flex' in b),
+    ('floats', 'open', lambda b, t, e, o, c: 'float:' in b),
+    ('positioning', 'open', lambda b, t, e, o, c: 'position:' in b),
+    ('lists and generated content', 'open', lambda b, t, e, o, c: re.search(r'<(ol|ul|li)|content:', b)),
+    ('white-space and alignment', 'open', lambda b, t, e, o, c: re.search(r'white-space|text-align', b)),
+    ('other', 'open', lambda b, t, e, o, c: True),
+]
+
+NOTE = re.compile(r'<!-- (\S+): ours \((\w+)\) ([^,]*), chromium ([^>]*) -->')
+
+
+def cases(path):
+    text = open(path, encoding='utf-8').read()
+    for chunk in text.split('=== ')[1:]:
+        head, _, body = chunk.partition('\n')
+        m = NOTE.search(body)
+        if not m:
+            continue
+        nums = lambda s: [float(v) for v in s.split()] if s.strip() != '-' else None  # noqa: E731
+        target = m.group(1)
+        el = re.search(r'<[a-z0-9]+ id="%s"[^>]*>' % re.escape(target), body)
+        yield head, body[m.end():], target, el.group(0) if el else '', nums(m.group(3)), nums(m.group(4))
+
+
+def classify(path):
+    out = {}
+    for head, body, target, el, ours, theirs in cases(path):
+        for name, owner, test in RULES:
+            if test(head + '\n' + body, target, el, ours, theirs):
+                out.setdefault((name, owner), []).append((head, body))
+                break
+    return out
+
+
+def main():
+    path = sys.argv[1]
+    show = sys.argv[3] if len(sys.argv) > 3 and sys.argv[2] == '--show' else None
+    out = classify(path)
+    total = sum(len(v) for v in out.values())
+    for (name, owner), v in sorted(out.items(), key=lambda kv: -len(kv[1])):
+        print('%5d %5.1f%%  %-6s %s' % (len(v), 100.0 * len(v) / total, owner, name))
+        if show and show in name:
+            for head, body in v:
+                print('    === ' + head + '\n' + body)
+    print('%5d reduced pages' % total)
+
+
+if __name__ == '__main__':
+    main()
