@@ -266,10 +266,14 @@ BENCHMARK(BM_EnterDeleteJoin)
 // QTextEdit as a user has it: shown, its viewport the size of ours, the
 // document laid out to its end, the caret at the end of the middle block.
 struct QtEdit {
+  // The application before the widget: a run that times only QTextEdit has
+  // no editor of ours to start it.
+  struct App {
+    App() { htbench::StartQtWidgetsApp(); }
+  } Started;
   QTextEdit Edit;
   QAbstractTextDocumentLayout* Layout = nullptr;
   explicit QtEdit(int64_t Paragraphs) {
-    htbench::StartQtWidgetsApp();
     const int frame = 2 * Edit.frameWidth();
     Edit.resize(kViewWidth + frame, kViewHeight + frame);
     Edit.show();

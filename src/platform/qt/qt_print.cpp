@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,6 +19,8 @@
 
 #include "canvas/meta_list.h"
 #include "core/base/math.h"
+#include "core/io/files.h"
+#include "core/io/zip.h"
 #include "platform/qt/qt_strings.h"
 
 namespace ht {
@@ -105,6 +108,118 @@ QImage PagePicture(QImage Drawn, bool& Grey) {
   return mono;
 }
 
+// Page pictures written straight into a PDF file: each page an image filling
+// its picture's place, stored as PagePicture leaves it (one bit, one grey byte
+// or three colour bytes a dot) and deflated at zlib's fastest level. Qt's PDF
+// engine would convert every dot once more and deflate at the default level,
+// which costs a label more than drawing it.
+class TPicturePdf {
+ public:
+  // Picture drawn at Dpi from the top left corner of a page of PagePoints.
+  void AddPage(const QImage& Picture, bool Grey, const QSizeF& PagePoints, int Dpi) {
+    const int w = Picture.width(), h = Picture.height();
+    const bool mono = Picture.format() == QImage::Format_Mono;
+    const int rowBytes = mono ? (w + 7) / 8 : Grey ? w : 3 * w;
+    FRaw.resize(size_t(rowBytes) * size_t(h));
+    uint8_t* out = FRaw.data();
+    for (int y = 0; y < h; ++y, out += rowBytes) {
+      if (mono) {
+        std::copy_n(Picture.constScanLine(y), rowBytes, out);
+        continue;
+      }
+      const QRgb* in = reinterpret_cast<const QRgb*>(Picture.constScanLine(y));
+      if (Grey) {
+        for (int x = 0; x < w; ++x) out[x] = uint8_t(in[x]);
+      } else {
+        for (int x = 0; x < w; ++x) {
+          out[3 * x] = uint8_t(qRed(in[x]));
+          out[3 * x + 1] = uint8_t(qGreen(in[x]));
+          out[3 * x + 2] = uint8_t(qBlue(in[x]));
+        }
+      }
+    }
+    THtZIP::ZCompress(FRaw, FPacked, true);
+    const int image = Begin();
+    Add("<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " +
+        std::to_string(h) + " /ColorSpace " + (mono || Grey ? "/DeviceGray" : "/DeviceRGB") +
+        " /BitsPerComponent " + (mono ? "1" : "8") + " /Filter /FlateDecode /Length " +
+        std::to_string(FPacked.size()) + " >>\nstream\n");
+    FSize += FPacked.size();
+    FParts.emplace_back(std::move(FPacked));
+    FPacked = {};
+    Add("\nendstream\nendobj\n");
+    const double pw = PagePoints.width(), ph = PagePoints.height();
+    const double iw = w * 72.0 / Dpi, ih = h * 72.0 / Dpi;
+    const std::string draw =
+        "q " + Number(iw) + " 0 0 " + Number(ih) + " 0 " + Number(ph - ih) + " cm /P Do Q";
+    const int content = Begin();
+    Add("<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw +
+        "\nendstream\nendobj\n");
+    FPages.push_back(Begin());
+    Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(pw) + " " + Number(ph) +
+        "] /Resources << /XObject << /P " + std::to_string(image) + " 0 R >> >> /Contents " +
+        std::to_string(content) + " 0 R >>\nendobj\n");
+  }
+
+  // Writes the file (atomically: a file that fails keeps what it held).
+  void Save(const QString& FileName, StringView Title) {
+    FOffsets[0] = FSize;
+    Add("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    FOffsets[1] = FSize;
+    std::string kids;
+    for (int p : FPages) kids += std::to_string(p) + " 0 R ";
+    Add("2 0 obj\n<< /Type /Pages /Count " + std::to_string(FPages.size()) + " /Kids [" + kids +
+        "] >>\nendobj\n");
+    // The title in UTF-16 with its byte order mark, as hexadecimal.
+    std::string title = "FEFF";
+    static const char* const kHex = "0123456789ABCDEF";
+    for (Char c : Title)
+      for (int shift = 12; shift >= 0; shift -= 4) title += kHex[(c >> shift) & 15];
+    FOffsets[2] = FSize;
+    Add("3 0 obj\n<< /Title <" + title + "> /Producer (Quorvine) >>\nendobj\n");
+    const size_t xref = FSize;
+    std::string table =
+        "xref\n0 " + std::to_string(FOffsets.size() + 1) + "\n0000000000 65535 f \n";
+    char entry[24];
+    for (size_t o : FOffsets) {
+      std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", o);
+      table += entry;
+    }
+    Add(table + "trailer\n<< /Size " + std::to_string(FOffsets.size() + 1) +
+        " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+    std::vector<std::string_view> parts;
+    parts.reserve(FParts.size());
+    for (const TBytes& b : FParts)
+      parts.emplace_back(reinterpret_cast<const char*>(b.data()), b.size());
+    SaveBytesAtomically(FromQString(FileName), parts);
+  }
+
+ private:
+  // The catalog, the page tree and the information come last, as objects 1 to 3.
+  std::vector<size_t> FOffsets{0, 0, 0};
+  std::vector<int> FPages;
+  std::vector<TBytes> FParts{TBytes{'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'}};
+  size_t FSize = 9;
+  TBytes FRaw, FPacked;
+
+  void Add(const std::string& Text) {
+    FParts.emplace_back(Text.begin(), Text.end());
+    FSize += Text.size();
+  }
+  // A new object at the end; its number.
+  int Begin() {
+    FOffsets.push_back(FSize);
+    const int n = int(FOffsets.size());
+    Add(std::to_string(n) + " 0 obj\n");
+    return n;
+  }
+  static std::string Number(double V) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f", V);
+    return b;
+  }
+};
+
 // ---------------------------------------------------------------------------
 // The printer
 
@@ -186,6 +301,16 @@ void TPrinterFMX::SetOrientation(QPageLayout::Orientation AValue) {
   FPrinter->setPageOrientation(AValue);
 }
 
+QString TPrinterFMX::DocumentFile() const {
+  QString name = FOutputFile;
+  if (Documents > 1) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString n = QStringLiteral("-%1").arg(Documents);
+    name = dot > name.lastIndexOf(u'/') ? name.left(dot) + n + name.mid(dot) : name + n;
+  }
+  return name;
+}
+
 void TPrinterFMX::BeginDoc(bool TurnsPages) {
   if (FPainter) return;
   ++Documents;
@@ -193,13 +318,7 @@ void TPrinterFMX::BeginDoc(bool TurnsPages) {
   // Copies played into the job are not asked of the printer again.
   FPrinter->setCopyCount(CopiesToPlay() > 1 ? 1 : FCopies);
   if (!FOutputFile.isEmpty()) {
-    QString name = FOutputFile;
-    if (Documents > 1) {
-      const qsizetype dot = name.lastIndexOf(u'.');
-      const QString n = QStringLiteral("-%1").arg(Documents);
-      name = dot > name.lastIndexOf(u'/') ? name.left(dot) + n + name.mid(dot) : name + n;
-    }
-    FPrinter->setOutputFileName(name);
+    FPrinter->setOutputFileName(DocumentFile());
   } else if (TurnsPages && FPrinter->outputFormat() == QPrinter::NativeFormat) {
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/quorvine_job_XXXXXX.pdf"));
     file.setAutoRemove(false);
@@ -345,8 +464,15 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
   for (int32_t i = FirstPage; i < LastPage && !turns; ++i)
     turns = PrintOrientation(P, *GetPage(i)) != jobOrientation;
   P.SetOrientation(jobOrientation);
-  P.BeginDoc(turns);
-  if (!P.Printing()) return false;
+  // Page pictures for a PDF file are written without Qt's PDF engine.
+  std::optional<TPicturePdf> pictures;
+  if (FPrintAsBitmap && P.WritesFile()) {
+    pictures.emplace();
+    ++P.Documents;
+  } else {
+    P.BeginDoc(turns);
+    if (!P.Printing()) return false;
+  }
   const float scale = float(P.DPI()) / 96.0f;
   const int32_t copies = FirstPage <= LastPage ? P.CopiesToPlay() : 1;
   const int32_t pages = LastPage - FirstPage + 1;
@@ -358,7 +484,7 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
       const QPageLayout::Orientation o = PrintOrientation(P, *page);
       // Qt's PDF engine takes a new layout for the page it starts next.
       if (P.Orientation() != o) P.SetOrientation(o);
-      if (printed) P.NewPage();
+      if (printed && !pictures) P.NewPage();
       const TRect pageRect{0, 0, P.PageWidth(), P.PageHeight()};
       if (FPrintAsBitmap) {
         THtBitmapFMX bmp(pageRect.Right, pageRect.Bottom, false);
@@ -375,6 +501,12 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
         c.reset();
         bool grey = false;
         const QImage picture = PagePicture(std::move(bmp.Bitmap), grey);
+        if (pictures) {
+          pictures->AddPage(picture, grey,
+                            P.Device().pageLayout().fullRect(QPageLayout::Point).size(), P.DPI());
+          printed = true;
+          continue;
+        }
         QPrintEngine* engine = P.Device().printEngine();
         const QVariant mode = engine->property(QPrintEngine::PPK_ColorMode);
         if (grey) engine->setProperty(QPrintEngine::PPK_ColorMode, int(QPrinter::GrayScale));
@@ -398,12 +530,15 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
     }
   } catch (...) {
     P.SetOrientation(jobOrientation);
-    P.EndDoc();
+    if (!pictures) P.EndDoc();
     throw;
   }
   // The printer is left the way round the job began.
   P.SetOrientation(jobOrientation);
-  P.EndDoc();
+  if (pictures)
+    pictures->Save(P.DocumentFile(), P.Title);
+  else
+    P.EndDoc();
   return true;
 }
 
