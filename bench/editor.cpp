@@ -8,9 +8,9 @@
 // 10,000 of them into a 100-paragraph document (the median of the repetitions
 // is the figure), and the curve over 10 to 10,000 paragraphs. Beside it
 // QTextEdit typing the same keys into the same HTML (insertText at the same
-// place, then the edited block's layout asked for, so that each keystroke is
-// laid out). For typing our editor measures with the Qt canvas, as QTextEdit does with
-// the installed fonts (the caret and undo benchmarks use the test canvas).
+// place, then the edited block's layout asked for). For typing our editor
+// measures with the Qt canvas, as QTextEdit does with the installed fonts (the
+// caret and undo benchmarks use the test canvas).
 //
 // Keys: the same typing sent as key events (a QKeyEvent through the key
 // handler), and Backspace, Delete and Enter per key over the same curve:
@@ -22,6 +22,12 @@
 // of the second half joins them again (Enter, Left and Delete at the end of
 // the first half for Delete), so that every round starts from the same
 // document; the figure is the pair (the triple).
+//
+// Both editors are shown (off screen) with a viewport of 800 x 600 pixels and
+// their documents laid out to the end before the timing, as a user has them:
+// a QTextEdit never shown has no page size and lays out nothing, so its keys
+// would cost only the change of its text model. Neither side paints (the
+// repaints the keys ask for wait for an event loop that does not run).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -45,6 +51,8 @@ namespace {
 
 using namespace ht;
 
+constexpr int kViewWidth = 800, kViewHeight = 600;
+
 struct Editor {
   std::unique_ptr<THtEngineConfig> Config;
   std::unique_ptr<THtmlEditor> Ed;
@@ -64,8 +72,11 @@ struct Editor {
     Ed = std::make_unique<THtmlEditor>(nullptr, Config.get());
     Ed->CanvasClass =
         RealFonts ? static_cast<const THtCanvasClass*>(&CanvasFMXClass()) : &TestCanvasClass();
-    Ed->resize(800, 600);
+    const int frame = 2 * Ed->frameWidth();
+    Ed->resize(kViewWidth + frame, kViewHeight + frame);
+    Ed->show();
     Ed->SetHTML(Html(Paragraphs));
+    QApplication::processEvents();
     // The caret on the last character of the document.
     TElement* last = nullptr;
     for (TElement* e = Ed->Doc()->NextLineElement(); e; e = e->NextLineElement()) last = e;
@@ -252,21 +263,41 @@ BENCHMARK(BM_EnterDeleteJoin)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 
+// QTextEdit as a user has it: shown, its viewport the size of ours, the
+// document laid out to its end, the caret at the end of the middle block.
+struct QtEdit {
+  // The application before the widget: a run that times only QTextEdit has
+  // no editor of ours to start it.
+  struct App {
+    App() { htbench::StartQtWidgetsApp(); }
+  } Started;
+  QTextEdit Edit;
+  QAbstractTextDocumentLayout* Layout = nullptr;
+  explicit QtEdit(int64_t Paragraphs) {
+    const int frame = 2 * Edit.frameWidth();
+    Edit.resize(kViewWidth + frame, kViewHeight + frame);
+    Edit.show();
+    Edit.setHtml(QString::fromStdU16String(Editor::Html(Paragraphs)));
+    QApplication::processEvents();
+    Layout = Edit.document()->documentLayout();
+    benchmark::DoNotOptimize(Layout->blockBoundingRect(Edit.document()->lastBlock()));
+    QTextCursor c(Edit.document()->findBlockByNumber(int(Paragraphs / 2)));
+    c.movePosition(QTextCursor::EndOfBlock);
+    Edit.setTextCursor(c);
+  }
+  // The caret's block laid out (QTextEdit lays out in its key handler; asking
+  // for the block's frame makes sure of it).
+  void Settle() { benchmark::DoNotOptimize(Layout->blockBoundingRect(Edit.textCursor().block())); }
+};
+
 void BM_QTextEditKeystroke(benchmark::State& State) {
-  htbench::StartQtWidgetsApp();
-  QTextEdit edit;
-  edit.resize(800, 600);
-  edit.setHtml(QString::fromStdU16String(Editor::Html(State.range(0))));
-  QTextCursor c(edit.document()->findBlockByNumber(int(State.range(0) / 2)));
-  c.movePosition(QTextCursor::EndOfBlock);
-  edit.setTextCursor(c);
-  QAbstractTextDocumentLayout* layout = edit.document()->documentLayout();
+  QtEdit q(State.range(0));
   int64_t i = 0;
   for (auto _ : State) {
-    QTextCursor t = edit.textCursor();
+    QTextCursor t = q.Edit.textCursor();
     t.insertText(QString(QChar(Key(i++))));
-    edit.setTextCursor(t);
-    benchmark::DoNotOptimize(layout->blockBoundingRect(t.block()));
+    q.Edit.setTextCursor(t);
+    q.Settle();
   }
   State.SetComplexityN(State.range(0));
 }
@@ -285,29 +316,46 @@ BENCHMARK(BM_QTextEditKeystroke)
 
 // QTextEdit's side of Backspace, Delete and Enter: the same document, the
 // caret at the same place behind (Delete: before) 200 typed letters, the key
-// sent through its key handler, then the edited block's layout asked for.
+// sent through its key handler, then the caret's block laid out.
 void QTextEditKey(benchmark::State& State, int KeyCode, bool Typed, bool Before) {
-  htbench::StartQtWidgetsApp();
-  QTextEdit edit;
-  edit.resize(800, 600);
-  edit.setHtml(QString::fromStdU16String(Editor::Html(State.range(0))));
-  QTextCursor c(edit.document()->findBlockByNumber(int(State.range(0) / 2)));
-  c.movePosition(QTextCursor::EndOfBlock);
+  QtEdit q(State.range(0));
   if (Typed) {
+    QTextCursor c = q.Edit.textCursor();
     QString letters;
     for (int i = 0; i < 200; ++i) letters += QChar(Key(i));
     c.insertText(letters);
     if (Before) c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, 200);
+    q.Edit.setTextCursor(c);
+    q.Settle();
   }
-  edit.setTextCursor(c);
-  QAbstractTextDocumentLayout* layout = edit.document()->documentLayout();
   for (auto _ : State) {
     QKeyEvent e(QEvent::KeyPress, KeyCode, Qt::NoModifier, KeyCode == Qt::Key_Return ? "\r" : "");
-    QApplication::sendEvent(&edit, &e);
-    benchmark::DoNotOptimize(layout->blockBoundingRect(edit.textCursor().block()));
+    QApplication::sendEvent(&q.Edit, &e);
+    q.Settle();
   }
   State.SetComplexityN(State.range(0));
 }
+
+// QTextEdit's side of BM_TypeKeyEvent: the same letters and spaces through its
+// key handler.
+void BM_QTextEditTypeKeyEvent(benchmark::State& State) {
+  QtEdit q(State.range(0));
+  int64_t i = 0;
+  for (auto _ : State) {
+    const char16_t k = Key(i++);
+    QKeyEvent e(QEvent::KeyPress, k == u' ' ? Qt::Key_Space : Qt::Key_A + (k - u'a'),
+                Qt::NoModifier, QString(QChar(k)));
+    QApplication::sendEvent(&q.Edit, &e);
+    q.Settle();
+  }
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_QTextEditTypeKeyEvent)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Iterations(200)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_QTextEditBackspaceKey(benchmark::State& State) {
   QTextEditKey(State, Qt::Key_Backspace, true, false);
@@ -332,19 +380,14 @@ BENCHMARK(BM_QTextEditDeleteKey)
     ->Unit(benchmark::kMicrosecond);
 // QTextEdit's side of the joins: the same keys at the same place.
 void QTextEditJoin(benchmark::State& State, bool WithDelete) {
-  htbench::StartQtWidgetsApp();
-  QTextEdit edit;
-  edit.resize(800, 600);
-  edit.setHtml(QString::fromStdU16String(Editor::Html(State.range(0))));
-  QTextCursor c(edit.document()->findBlockByNumber(int(State.range(0) / 2)));
-  c.movePosition(QTextCursor::EndOfBlock);
+  QtEdit q(State.range(0));
+  QTextCursor c = q.Edit.textCursor();
   c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, 6);
-  edit.setTextCursor(c);
-  QAbstractTextDocumentLayout* layout = edit.document()->documentLayout();
+  q.Edit.setTextCursor(c);
   const auto key = [&](int Code, const char* Text) {
     QKeyEvent e(QEvent::KeyPress, Code, Qt::NoModifier, Text);
-    QApplication::sendEvent(&edit, &e);
-    benchmark::DoNotOptimize(layout->blockBoundingRect(edit.textCursor().block()));
+    QApplication::sendEvent(&q.Edit, &e);
+    q.Settle();
   };
   for (auto _ : State) {
     key(Qt::Key_Return, "\r");

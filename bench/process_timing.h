@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace htbench {
 
@@ -95,6 +96,45 @@ inline void CompareProcesses(benchmark::State& state, const std::string& Ours,
   }
   const double theirs = MeanRunSeconds(Theirs, PeerRuns);
   if (runs > 0 && theirs > 0) state.counters[Counter] = ours / double(runs) / theirs;
+}
+
+// Times our command and the peer's in turn, one of each an iteration (after one warm-up run
+// of each), so that a drift of the machine's speed reaches both; the iteration's manual time
+// is ours (wall). Counter is the median over the rounds of our CPU time (user and system of
+// the processes) over the peer's, Counter + "_wall" the same of the wall times; Failure is
+// the error when ours fails (none is set when the peer fails).
+inline void CompareProcessesInTurn(benchmark::State& state, const std::string& Ours,
+                                   const std::string& Theirs, const std::string& Counter,
+                                   const char* Failure) {
+  if (RunFolder().empty() || RunSeconds(Ours) < 0) {
+    state.SkipWithError(Failure);
+    return;
+  }
+  const bool peer = RunSeconds(Theirs) >= 0;
+  std::vector<double> cpu, wall;
+  for (auto _ : state) {
+    const TRunTimes a = RunTimes(Ours);
+    if (a.Wall < 0) {
+      state.SkipWithError(Failure);
+      break;
+    }
+    state.SetIterationTime(a.Wall);
+    if (!peer) continue;
+    const TRunTimes b = RunTimes(Theirs);
+    if (b.Wall > 0 && b.Cpu > 0) {
+      cpu.push_back(a.Cpu / b.Cpu);
+      wall.push_back(a.Wall / b.Wall);
+    }
+  }
+  const auto median = [](std::vector<double>& V) {
+    std::sort(V.begin(), V.end());
+    const size_t n = V.size();
+    return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
+  };
+  if (!cpu.empty()) {
+    state.counters[Counter] = median(cpu);
+    state.counters[Counter + "_wall"] = median(wall);
+  }
 }
 
 // Times a peer's command as the benchmark's iterations (manual time), less the seconds of

@@ -50,8 +50,9 @@ inline void CheckFlow(const TFlow& F) {
 
 inline void CheckTree(const TElement* E) {
   if (E->SelfFlow) CheckFlow(*E->SelfFlow);
-  if (IsFlexItem(E) && !(std::isfinite(E->OuterRect.Left) && std::isfinite(E->OuterRect.Top) &&
-                         std::isfinite(E->OuterRect.Right) && std::isfinite(E->OuterRect.Bottom)))
+  const TRectF& r = E->OuterRect;
+  if (IsLaidOutFlexItem(E) && !(std::isfinite(r.Left) && std::isfinite(r.Top) &&
+                                std::isfinite(r.Right) && std::isfinite(r.Bottom)))
     std::abort();
   for (int32_t i = 0; i < E->LineBlocks.Count(); ++i)
     if (E->LineBlocks.GetBlock(i)->Count < 0) std::abort();

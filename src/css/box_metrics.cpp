@@ -382,7 +382,7 @@ bool TStyledHTMLNode::CanCollapseMargin(int32_t Side) const {
   using O = TElementOverflow;
   if (FStyle->OverflowX() != O::eoVisible || FStyle->OverflowY() != O::eoVisible) return false;
   // So does a flex item.
-  if (IsFlexItem()) return false;
+  if (IsStyledFlexItem()) return false;
   if (Side == 0) {
     if (FStyle->BorderTopStyle() != TLineStyle::lsNone) return false;
     return !FStyle->MarginTop().GetAuto() && PaddingTop == 0;
@@ -394,7 +394,7 @@ bool TStyledHTMLNode::CanCollapseMargin(int32_t Side) const {
   return true;
 }
 
-bool TStyledHTMLNode::IsFlexItem() const {
+bool TStyledHTMLNode::IsStyledFlexItem() const {
   if (IsText() || !FStyle || OutofFlow()) return false;
   const TStyledHTMLNode* p = Parent();
   const TBaseElementStyle* ps = p ? p->BaseStyle() : nullptr;

@@ -42,9 +42,14 @@ h1, h2, h3, h4, h5, h6, b, strong {font-weight: bold}
 i, cite, em, var, address {font-style: italic}
 pre, tt, code, kbd, samp {font-family: monospace}
 pre {white-space: pre}
-textarea, input, select {display: inline; margin: 0 2 0 2; box-sizing: border-box}
+textarea, input, select {display: inline; margin: 0; box-sizing: border-box}
 textarea, input {box-sizing: content-box}
+input:not([type=submit]):not([type=reset]):not([type=button]):not([type=color]):not([type=checkbox]):not([type=radio]) {padding: 1px 2px; border: 2px inset #767676; background-color: white}
+textarea {padding: 2px; border: 1px solid #767676; background-color: white}
 input[type=submit], input[type=reset], input[type=button], input[type=color], input[type=checkbox], input[type=radio] {box-sizing: border-box}
+input[type=checkbox] {margin: 3px 3px 3px 4px}
+input[type=radio] {margin: 3px 3px 0 5px}
+input[border='0'], textarea[border='0'] {border: none}
 input[type=submit] {padding: 3px 3px;}
 input[type=hidden] {display: none}
 input[type=radio] {appearance: radio}
@@ -83,7 +88,7 @@ img[align=left] {float: left}
 img[align=right] {float: right}
 nobr {white-space: nowrap}
 mark {background: yellow; color: black}
-button {display: inline-block; background: linear-gradient(to bottom, btnhighlight, btnface); color: btntext; border-radius: 2px; padding: 3px 6px 3px 6px; margin: 0px 5px; border: solid btnshadow 1px;}
+button {display: inline-block; box-sizing: border-box; background: linear-gradient(to bottom, btnhighlight, btnface); color: btntext; border-radius: 2px; padding: 3px 6px 3px 6px; margin: 0; border: solid btnshadow 1px;}
 button:hover {opacity: 0.7; background: linear-gradient(to bottom, btnhighlight, btnhighlight 10%, highlight 60%, btnhighlight 100%);}
 button:active {background: highlight}
 button[disabled] {background: #eee; color: gray;pointer-events: none}

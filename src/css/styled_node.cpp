@@ -715,7 +715,7 @@ bool TStyledHTMLNode::IsBlockContainer() const {
   }
   return Positioned(FStyle.get(), false) || FStyle->Float() != TFloat::fNone ||
          FStyle->OverflowX() != TElementOverflow::eoVisible ||
-         FStyle->OverflowY() != TElementOverflow::eoVisible || IsFlexItem();
+         FStyle->OverflowY() != TElementOverflow::eoVisible || IsStyledFlexItem();
 }
 
 bool TStyledHTMLNode::IsAbsoluteContainer() const {

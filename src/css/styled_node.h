@@ -289,8 +289,10 @@ class TStyledHTMLNode : public THtmlNode {
   // Side 0 top, 2 bottom (CanCollapseMargin); 0 top, 1 right, 2 bottom, 3 left
   // (BlockMarginSet).
   bool CanCollapseMargin(int32_t Side) const;
-  // An in-flow child of a flex container (a formatting context of its own).
-  bool IsFlexItem() const;
+  // An in-flow child whose parent's style is a flex container, by the styles
+  // alone (a formatting context of its own). The layout's IsLaidOutFlexItem
+  // asks whether its container lays it out in flex lines now.
+  bool IsStyledFlexItem() const;
   bool BlockMarginSet(int32_t Side) const;
   // Which sizes the element's own style fixes and which its container's size
   // makes definite.

@@ -11,10 +11,12 @@
 #include <QTimer>
 #include <memory>
 
+#include "canvas/test_canvas.h"
 #include "controls/panel/panel.h"
 #include "controls/preview/preview_frame.h"
 #include "controls/toolbars/edit_context.h"
 #include "controls/windows/float_window.h"
+#include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "panel_test_app.h"
 #include "xvfb_child.h"
@@ -242,6 +244,56 @@ TEST_F(FloatWindowOnX, HtmlAndClientToScreen) {
   const QRect g = W->Form()->geometry();
   EXPECT_EQ(g.left(), 600 - g.width());
   EXPECT_EQ(g.top(), 600 - g.height() + 10);
+}
+
+// The popup's document is given the main document's picture handlers and its
+// TagObject, so a handler finds the host's data from the popup's document too;
+// a new text keeps them.
+TEST_F(FloatWindowOnX, ThePopupTakesTheMainDocumentsTagObject) {
+  THtDocument main(&TestCanvasClass(), false, &C->Config);
+  int hostData = 0;
+  main.TagObject = &hostData;
+  std::vector<void*> asked;
+  main.OnGetImage = [&](THtDocument* Sender, StringView, TElement*) {
+    asked.push_back(Sender->TagObject);
+    return TBytes();
+  };
+  W->BackgroundImageLoading = false;
+  W->Show(150, 160, 300, 0, u"<img src=\"a.png\" width=10 height=10>x", &main,
+          THtFloatWindowAnimation::fwaNone);
+  Exposed();
+  ASSERT_TRUE(W->Panel() && W->Panel()->Doc());
+  EXPECT_EQ(W->Panel()->Doc()->TagObject, &hostData);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), &hostData);
+  W->SetHTML(u"<i>two</i>");
+  EXPECT_EQ(W->Panel()->Doc()->TagObject, &hostData);
+}
+
+// The popup is measured at the width asked for (the content wraps there), and
+// once placed the document's size changes are the popup's no longer: a later
+// change of the content leaves the form where and as large as it was.
+TEST_F(FloatWindowOnX, MeasuredAtTheAskedWidthAndLeftAloneAfterwards) {
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word ";
+  const String html = Utf8ToString("<p id=p>" + words + "</p>");
+  W->Show(100, 100, 600, 0, html, nullptr, THtFloatWindowAnimation::fwaNone);
+  Exposed();
+  const int wide = W->Form()->geometry().height();
+  W->Show(100, 100, 200, 0, html, nullptr, THtFloatWindowAnimation::fwaNone);
+  Exposed();
+  const QRect placed = W->Form()->geometry();
+  EXPECT_GT(placed.height(), wide + 20) << wide << " " << placed.height();
+  EXPECT_LE(placed.width(), 200 + 2 + 20);
+  THtDocument* d = W->Panel()->Doc();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->OnSizeChanged);
+  TElement* p = d->GetElementbyId(u"p");
+  ASSERT_NE(p, nullptr);
+  p->SetInnerHTML(Utf8ToString(words + words + words));
+  d->CalcSize(200, 1);
+  QTest::qWait(30);
+  EXPECT_EQ(W->Form()->geometry(), placed);
 }
 
 TEST_F(FloatWindowOnX, ThePreviewToolbarSitsCentredAtTheBottomAndFollows) {

@@ -304,5 +304,18 @@ TEST_F(SpellingFixture, EscapeHidesTheSpellingToolbar) {
   EXPECT_FALSE(Ed->SpellToolbar->Showing());
 }
 
+// The editor's reports are its document's: the table of contents and the
+// search result for all the words; without a document both are empty.
+TEST_F(EditorFixture, TableOfContentsAndSearchResultOfTheDocument) {
+  EXPECT_EQ(StringToUtf8(Ed->CreateTableofContents()), "");
+  EXPECT_EQ(StringToUtf8(Ed->CreateSearchResult(u"two")), "");
+  Load("<h1>One</h1><p>alpha two</p><h2>Two &amp; more</h2><p>beta two</p>");
+  EXPECT_EQ(StringToUtf8(Ed->CreateTableofContents()), StringToUtf8(Doc().CreateTableofContents()));
+  EXPECT_NE(StringToUtf8(Ed->CreateTableofContents()).find("<h2 content="), std::string::npos);
+  EXPECT_EQ(StringToUtf8(Ed->CreateSearchResult(u"beta two")),
+            StringToUtf8(Doc().CreateSearchResult(u"beta two", true)));
+  EXPECT_NE(StringToUtf8(Ed->CreateSearchResult(u"beta two")).find("<span>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace httest

@@ -4,6 +4,7 @@
 // a selection, clicks, and the toolbar made on the first paint with a parent;
 // the equation toolbar's buttons and drop-downs; the HTML editor's equation
 // button and the formula editor over a "math" element.
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include "clipboard_fixture.h"
@@ -86,6 +87,33 @@ TEST_F(MathEditorTest, TypingThenCtrlZRestoresTheTextAndTheCaret) {
   // A word is one undo step a character.
   Type("ab");
   EXPECT_EQ(Math->UndoCount(), 2u);
+}
+
+// The platform input method composes into the formula: the control takes
+// input-method events, composed text shows at the caret until it is committed,
+// and the committed characters (Russian, a composed accent, one outside the
+// basic plane) are typed, one undo step each.
+TEST_F(MathEditorTest, TheInputMethodComposesIntoTheFormula) {
+  Set("<math><mi>a</mi></math>");
+  Math->CaretLineEnd();
+  EXPECT_TRUE(Math->testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_TRUE(Math->inputMethodQuery(Qt::ImEnabled).toBool());
+  const QRectF caret = Math->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+  EXPECT_GT(caret.height(), 0);
+  const auto send = [this](const QString& Preedit, const QString& Commit) {
+    QInputMethodEvent e(Preedit, {});
+    e.setCommitString(Commit);
+    QCoreApplication::sendEvent(Math, &e);
+  };
+  send(QStringLiteral("\u0436"), QString());
+  EXPECT_EQ(Text(), "<math><mi>a</mi></math>");
+  EXPECT_EQ(StringToUtf8(Math->PreeditText()), "\u0436");
+  send(QString(), QStringLiteral("\u0436\u0443\u00E9\U0001D465"));
+  EXPECT_EQ(StringToUtf8(Math->PreeditText()), "");
+  EXPECT_EQ(Text(), "<math><mi>a\u0436\u0443\u00E9&#x01D465;</mi></math>");
+  EXPECT_EQ(Math->UndoCount(), 4u);
+  // The caret moved on: the input method's window follows it.
+  EXPECT_GT(Math->inputMethodQuery(Qt::ImCursorRectangle).toRectF().left(), caret.left());
 }
 
 TEST_F(MathEditorTest, UndoOnAnEmptyStackAndRedoAfterANewEdit) {

@@ -132,6 +132,8 @@ TEST_P(CellSelectionTest, HandlesAtScaleFactorFour) {
   Doc->Surface().SetScaleFactor(4);
   Sel().LeftPoint = TPointF{100, 100};
   Sel().RightPoint = TPointF{200, 150};
+  // As a paint that drew both handles leaves them.
+  Sel().LeftShown = Sel().RightShown = true;
   struct Case {
     int32_t x, y;
     bool hit, left;

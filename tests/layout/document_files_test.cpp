@@ -126,16 +126,27 @@ TEST_P(DocumentFilesTest, FirstAndLastBytesOfEachSaver) {
   }
 }
 
-// Text content already names the euro sign and writes characters outside the
-// basic plane as one reference; attribute values reach the saver as they are.
+// Every character beyond ASCII is numbered, in text as in attribute values:
+// the euro sign is "&#8364;" (not its name), a character outside the basic
+// plane one reference to its code point (a reference to each of its halves
+// would read back as two replacement characters); the markup characters and
+// the no-break space keep their names.
 TEST_P(DocumentFilesTest, AsciiWithCharacterReferences) {
-  auto d = Doc(u"<p title=\"a\u00E9\u20AC\U0001F600\">\u00E9</p>");
+  auto d =
+      Doc(u"<p title=\"a\u00E9\u20AC\U0001F600\">\u00E9 \u0414\u20AC\U0001F600 \u2192 &lt;&amp;"
+          u"\u00A0</p>");
+  const std::string text = "&#233; &#1044;&#8364;&#128512; &#8594; &lt;&amp;&nbsp;";
   const std::string path = Dir + "ncr.html";
   d->SaveToFileANSIEncoded(Utf8ToString(path));
-  EXPECT_EQ(ReadFile(path), "<html><p title=\"a&#233;&#8364;&#55357;&#56832;\">&#233;</p></html>");
+  EXPECT_EQ(ReadFile(path),
+            "<html><p title=\"a&#233;&#8364;&#128512;\">" + text + "</p></html>");
   std::ostringstream os;
   d->SaveToStreamANSIEncoded(os);
-  EXPECT_EQ(os.str(), "<p title=\"a&#233;&#8364;&#55357;&#56832;\">&#233;</p>");
+  EXPECT_EQ(os.str(), "<p title=\"a&#233;&#8364;&#128512;\">" + text + "</p>");
+  // The other savers still name what has a name.
+  const std::string utf8 = Dir + "named.html";
+  d->SaveToFileUTF8(Utf8ToString(utf8));
+  EXPECT_NE(ReadFile(utf8).find("&euro;"), std::string::npos);
 }
 
 TEST_P(DocumentFilesTest, CodePageSaveDeclaresItsCharsetAndRestoresTheEncoding) {

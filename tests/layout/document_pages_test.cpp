@@ -127,6 +127,32 @@ TEST_P(DocumentPagesTest, PageBoundsFromSizeTexts) {
   }
 }
 
+// The first read of the orientation of a document not yet paged takes the page
+// rule's size text: its orientation, and the page it gives.
+TEST_P(DocumentPagesTest, TheFirstOrientationReadTakesThePageRule) {
+  struct Case {
+    const char16_t* Rule;
+    O Orientation;
+    float WidthMM, HeightMM;
+  } cases[] = {
+      {u"size: A4 landscape", O::coLandscape, 297, 210},
+      {u"size: A5", O::coPortrait, 148, 210},
+      {u"size: landscape", O::coLandscape, 297, 210},
+      {u"margin: 1cm", O::coPortrait, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(httest::U8(c.Rule));
+    auto d = Doc(u"<p>x</p>", String(u"@page {") + c.Rule + u"}");
+    d->CalcSize(400, 300);
+    EXPECT_EQ(d->Orientation(), c.Orientation);
+    EXPECT_NEAR(d->PageWidthMM, c.WidthMM, 0.01);
+    EXPECT_NEAR(d->PageHeightMM, c.HeightMM, 0.01);
+    EXPECT_FALSE(d->Paged);
+    // Later reads answer the same.
+    EXPECT_EQ(d->Orientation(), c.Orientation);
+  }
+}
+
 // Reading the page bounds again keeps the size: the landscape page is turned
 // from the paper each time, not from the last turned page.
 TEST_P(DocumentPagesTest, SecondPageBoundsKeepTheLandscapeSize) {

@@ -262,6 +262,108 @@ TEST_P(DocumentPaintTest, NoSelectionNoOutline) {
 }
 
 // ---------------------------------------------------------------------------
+// Touch selection handles and the resize hint
+
+// A paragraph of 16 px text ("hello world") 100 px from the page's corner,
+// its text selected from the 2nd character to the 9th.
+std::unique_ptr<THtDocument> SelectedText(DocumentPaintTest& T) {
+  auto d = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &T.Config);
+  d->Parse(
+      u"<body style='margin:0'><p style='margin:100px 0 0 100px;font-size:16px'>hello world</p>"
+      u"</body>");
+  d->CalcSize(300, 200);
+  TElement* text = d->Body()->Element(0)->Element(0);
+  d->Selection.SetStartElement(text);
+  d->Selection.StartPos = 2;
+  d->Selection.SetEndElement(text);
+  d->Selection.EndPos = 9;
+  return d;
+}
+
+// What one paint through the host's entry records (the records of the earlier
+// paints left out).
+std::string PaintOnce(DocumentPaintTest& T, THtDocument& D) {
+  const bool recorded = static_cast<THtMetaCanvas&>(D.Surface()).Meta() != nullptr;
+  const size_t before = recorded ? DocumentPaintTest::Records(D).size() : 0;
+  D.Draw(&T.NativeCanvas, TRect{0, 0, 300, 200});
+  return DocumentPaintTest::Records(D).substr(before);
+}
+
+// With touch on, a paint draws a handle under each end of the selection (a
+// square frame and a line up to the caret, in the handle's colour) and keeps
+// their places; a press takes a handle where one is drawn, and nowhere before
+// the handles are drawn (a press at the page's corner, where the places of no
+// handle lie, is an ordinary press).
+TEST_P(DocumentPaintTest, TouchHandlesAreDrawnWhereAPressTakesThem) {
+  auto d = SelectedText(*this);
+  d->TouchEnabled = true;
+  bool left = false;
+  EXPECT_FALSE(d->Selection.AtPoint(0, 0, left));
+  d->OnMouseDown(1, 1, true, ssLeft | ssTouch);
+  EXPECT_EQ(d->TouchMarkerTracking, THtTouchMarkerTracking::tmNone);
+  d->OnMouseDown(1, 1, false, ssLeft | ssTouch);
+  TElement* text = d->Body()->Element(0)->Element(0);
+  d->Selection.SetStartElement(text);
+  d->Selection.StartPos = 2;
+  d->Selection.SetEndElement(text);
+  d->Selection.EndPos = 9;
+  const std::string rec = PaintOnce(*this, *d);
+  // Before the 2nd character (x 100 + 8) and before the 9th (100 + 5 x 8 + 4 +
+  // 2 x 8 = 160), each handle 8 px below the 16 px caret.
+  EXPECT_EQ(d->Selection.LeftPoint, (TPointF{108, 124})) << rec;
+  EXPECT_EQ(d->Selection.RightPoint, (TPointF{160, 124})) << rec;
+  EXPECT_EQ(Count(rec, "#a09090fe"), 4) << rec;  // two frames, two lines
+  EXPECT_FALSE(d->Selection.AtPoint(1, 1, left));
+  EXPECT_TRUE(d->Selection.AtPoint(109, 120, left));
+  EXPECT_TRUE(left);
+  // Pressing the right handle grabs it.
+  d->OnMouseDown(160, 126, true, ssLeft | ssTouch);
+  EXPECT_EQ(d->TouchMarkerTracking, THtTouchMarkerTracking::tmRight);
+  d->OnMouseDown(160, 126, false, ssLeft | ssTouch);
+  EXPECT_EQ(d->TouchMarkerTracking, THtTouchMarkerTracking::tmNone);
+  // Without touch no handle is drawn, and none is taken.
+  d->TouchEnabled = false;
+  EXPECT_EQ(Count(PaintOnce(*this, *d), "#a09090fe"), 0);
+  EXPECT_FALSE(d->Selection.AtPoint(160, 124, left));
+}
+
+// While the handle of the end being dragged is held, its magnifier shows the
+// line again above it: a white rounded frame with its own grey border.
+TEST_P(DocumentPaintTest, TheDraggedHandleShowsTheMagnifier) {
+  auto d = SelectedText(*this);
+  d->TouchEnabled = true;
+  EXPECT_EQ(PaintOnce(*this, *d).find("#ffaaaaaa"), std::string::npos);
+  d->TouchMarkerTracking = THtTouchMarkerTracking::tmRight;
+  const std::string rec = PaintOnce(*this, *d);
+  EXPECT_EQ(Count(rec, "#ffaaaaaa"), 1) << rec;
+}
+
+// An element being resized gets its hint after the content: a rounded box and
+// its size, or the host's own hint through OnShowResizeHint.
+TEST_P(DocumentPaintTest, TheResizeHintShowsWhileAnElementIsResized) {
+  auto d = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &Config);
+  d->Parse(
+      u"<body style='margin:0'><div id=r style='resize:both;overflow:auto;width:100px;"
+      u"height:40px'>x</div></body>");
+  d->CalcSize(300, 200);
+  TElement* r = d->Body()->Element(0);
+  EXPECT_EQ(PaintOnce(*this, *d).find("\"100 px\""), std::string::npos);
+  d->SizingElement = r;
+  r->Flags.include(TElementFlag::efHSizeTracking);
+  const std::string rec = PaintOnce(*this, *d);
+  EXPECT_NE(rec.find("\"100 px\""), std::string::npos) << rec;
+  EXPECT_NE(rec.find("#e0eeeeee"), std::string::npos) << rec;
+  std::vector<TElement*> shown;
+  d->OnShowResizeHint = [&](TElement* E) { shown.push_back(E); };
+  EXPECT_EQ(PaintOnce(*this, *d).find("\"100 px\""), std::string::npos);
+  EXPECT_EQ(shown, std::vector<TElement*>{r});
+  // Once the resize ends, no hint.
+  r->Flags.exclude(TElementFlag::efHSizeTracking);
+  PaintOnce(*this, *d);
+  EXPECT_EQ(shown.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
 // Colours of the framework
 
 TEST_P(DocumentPaintTest, StyledColoursFollowTheSystemOrTheActiveStyle) {

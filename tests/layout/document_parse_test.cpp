@@ -75,5 +75,45 @@ TEST_P(DocumentParseTest, FontsFromDataGetAPrivateNameWithAFontService) {
   EXPECT_EQ(name.find_first_not_of("0123456789ABCDEF", 1), std::string::npos) << name;
 }
 
+// The presentational attributes' CSS goes into the style attribute (after what
+// it held, and ";"), the attributes go, and the element looks as before. An
+// element without them keeps its attributes; those the engine itself reads
+// where they give no CSS (a table's align, a list box's size) stay.
+TEST_P(DocumentParseTest, AttributesToStyle) {
+  auto d = NewDoc();
+  d->Parse(
+      u"<table id=t align=center width=300><tr><td id=c bgcolor=\"#ff0000\" "
+      u"style=\"color: blue\" valign=top>x</td></tr></table>"
+      u"<p id=p title=t lang=ru>y</p><font id=f size=5 face=Arial color=green>z</font>"
+      u"<select id=s size=3 width=80><option>o</select>");
+  d->CalcSize(800, 600);
+  TElement* cell = d->GetElementbyId(u"c");
+  ASSERT_NE(cell, nullptr);
+  const uint32_t before = cell->BaseStyle()->BackgroundColor();
+  d->ConvertAttributesToStyle();
+  EXPECT_EQ(U8(cell->GetAttribute(u"style")),
+            "color: blue;background-color:#ff0000;vertical-align:top;");
+  EXPECT_FALSE(cell->HasAttribute(u"bgcolor"));
+  EXPECT_FALSE(cell->HasAttribute(u"valign"));
+  TElement* p = d->GetElementbyId(u"p");
+  EXPECT_EQ(U8(p->GetOuterHTML()), "<p id=\"p\" lang=\"ru\" title=\"t\">y</p>");
+  TElement* f = d->GetElementbyId(u"f");
+  EXPECT_FALSE(f->HasAttribute(u"size") || f->HasAttribute(u"face") || f->HasAttribute(u"color"));
+  EXPECT_NE(U8(f->GetAttribute(u"style")).find("font-size:24px;"), std::string::npos)
+      << U8(f->GetAttribute(u"style"));
+  TElement* t = d->GetElementbyId(u"t");
+  EXPECT_EQ(U8(t->GetAttribute(u"style")), "width:300;");
+  EXPECT_EQ(U8(t->GetAttribute(u"align")), "center");
+  EXPECT_FALSE(t->HasAttribute(u"width"));
+  TElement* s = d->GetElementbyId(u"s");
+  EXPECT_EQ(U8(s->GetAttribute(u"size")), "3");
+  EXPECT_FALSE(s->HasAttribute(u"width"));
+  // Styled again from the attributes that are left: the same look.
+  d->RecalcStyles();
+  d->CalcSize(800, 600);
+  EXPECT_EQ(cell->BaseStyle()->BackgroundColor(), before);
+  EXPECT_EQ(cell->BaseStyle()->BackgroundColor(), 0xFFFF0000u);
+}
+
 }  // namespace
 }  // namespace ht

@@ -822,6 +822,20 @@ TEST(PaintCli, DocPaintPrintsWhatTheTreePaints) {
   EXPECT_NE(status, 0);
 }
 
+// Formulas paint as formulas (the program registers "math" at start): a
+// fraction draws its two parts apart and its bar, not the plain text "ab".
+TEST(PaintCli, DocPaintDrawsFormulas) {
+  const std::string page = httest::TempFile(
+      "doc_paint_math.html", "<p><math><mfrac><mi>a</mi><mi>b</mi></mfrac></math></p>");
+  int status = 0;
+  const std::string out =
+      httest::RunCommand(httest::Htcli("doc-paint '" + page + "' 400"), &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_FALSE(Has(out, "Text \"ab\"")) << out;
+  EXPECT_TRUE(Has(out, "Text \"a\"")) << out;
+  EXPECT_TRUE(Has(out, "Text \"b\"")) << out;
+}
+
 // --select paints the blended selection: in the wx role in the highlight's
 // colours, in the main role in its fixed blue; everything else is the same.
 TEST(PaintCli, DocPaintSelectShowsTheBlendedSelectionInTheRolesColours) {

@@ -458,7 +458,7 @@ TEST_P(FlexLayoutTest, PagedFlexHigherThanAPageIsLaidOutAsAFlow) {
   EXPECT_FLOAT_EQ(Box(u"b").Left, 20);
   Layout(html, 300, true);
   EXPECT_FALSE(FlexLaidOut(ById(u"f")));
-  EXPECT_FALSE(IsFlexItem(ById(u"a")));
+  EXPECT_FALSE(IsLaidOutFlexItem(ById(u"a")));
   // The first item is a block line that the page cuts: it goes on on the next
   // page, the second item after it.
   TFlow& f = *ById(u"f")->SelfFlow;

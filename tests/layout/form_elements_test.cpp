@@ -185,18 +185,39 @@ TEST_P(FormTest, Inputs) {
          EXPECT_EQ(U8(t.Input(u"c")->Caption()), "");
        }},
       {"size is a width in em", u"<input id=i size=\"10\">",
-       [](FormTest& t) { EXPECT_FLOAT_EQ(t.ById(u"i")->BorderRect().Width(), 200); }},
+       [](FormTest& t) {
+         // The content box; the default frame (paddings of 2 and borders of 2
+         // on either side) comes round it.
+         EXPECT_FLOAT_EQ(t.ById(u"i")->InnerWidth, 200);
+         EXPECT_FLOAT_EQ(t.ById(u"i")->BorderRect().Width(), 208);
+       }},
       {"check box 14 x 14", u"<input id=i type=checkbox>",
        [](FormTest& t) {
          EXPECT_FLOAT_EQ(t.ById(u"i")->InnerWidth, 14);
          EXPECT_FLOAT_EQ(t.ById(u"i")->InnerHeight, 14);
+       }},
+      // The attributes are read in their sorted order, each read taking the type
+      // again: "checked" makes a check box only when no attribute follows it
+      // ("id" and "type" sort after it).
+      {"checked makes a check box only as the last attribute",
+       u"<input checked><input id=b checked><input type=text checked>",
+       [](FormTest& t) {
+         std::vector<TInputElement*> in;
+         for (TElement* e = t.Doc.get(); e; e = e->NextElement())
+           if (auto* i = dynamic_cast<TInputElement*>(e)) in.push_back(i);
+         ASSERT_EQ(in.size(), 3u);
+         EXPECT_EQ(in[0]->InputType, TInputType::itCheck);
+         EXPECT_TRUE(in[0]->Checked());
+         EXPECT_EQ(in[1]->InputType, TInputType::itText);
+         EXPECT_EQ(in[2]->InputType, TInputType::itText);
        }},
       {"text input without widget", u"<input id=i>",
        [](FormTest& t) {
          EXPECT_EQ(t.Input(u"i")->InputType, TInputType::itText);
          EXPECT_EQ(t.Input(u"i")->Control(), nullptr);
          EXPECT_FLOAT_EQ(t.ById(u"i")->InnerWidth, 150);
-         EXPECT_FLOAT_EQ(t.ById(u"i")->InnerHeight, 24);
+         // One line of its font (20 px) high.
+         EXPECT_FLOAT_EQ(t.ById(u"i")->InnerHeight, 20);
        }},
       {"required: empty invalid, filled valid", u"<input id=i required><input id=j>",
        [](FormTest& t) {
@@ -327,22 +348,23 @@ TEST_P(FormTest, ChecksAndRadiosAreDrawnByTheCanvas) {
       u"<input id=c type=checkbox checked><input id=r type=radio checked>"
       u"<input id=e type=checkbox disabled>");
   Paint();
-  // Drawn one pixel below the border box: the check box's at (2, 1.4), the
-  // radio's at (20, 0), the disabled box's at (38, 1.4).
+  // Drawn one pixel below the border box, inside the default margins (a check
+  // box's 3 above, 4 left, 3 right; a radio's 3 above, 5 left, 3 right): the check
+  // box's at (4, 4.4), the radio's at (26, 3), the disabled box's at (47, 4.4).
   const TRectF c = ById(u"c")->BorderRect(), r = ById(u"r")->BorderRect();
-  EXPECT_FLOAT_EQ(c.Left, 2);
-  EXPECT_NEAR(c.Top, 1.4f, 1e-4);
-  EXPECT_FLOAT_EQ(r.Left, 20);
-  EXPECT_FLOAT_EQ(r.Top, 0);
+  EXPECT_FLOAT_EQ(c.Left, 4);
+  EXPECT_NEAR(c.Top, 4.4f, 1e-4);
+  EXPECT_FLOAT_EQ(r.Left, 26);
+  EXPECT_FLOAT_EQ(r.Top, 3);
   const std::string rec = Records();
   for (const char* want :
-       {"Rect 3,3.4 12x12 stroke #ff000000 1\nLine 6,8.4 8,11.4 pen #ff000000 2\n"
-        "Line 8,11.4 13,5.4 pen #ff000000 2\n",
-        "DrawEllipse 20,1 11x11 pen #ff000000 1\nFillEllipse 23,4 5x5 brush #ff000000\n",
-        "Rect 39,3.4 12x12 stroke #ffaaaaaa 1\n"})
+       {"Rect 5,6.4 12x12 stroke #ff000000 1\nLine 8,11.4 10,14.4 pen #ff000000 2\n"
+        "Line 10,14.4 15,8.4 pen #ff000000 2\n",
+        "DrawEllipse 26,4 11x11 pen #ff000000 1\nFillEllipse 29,7 5x5 brush #ff000000\n",
+        "Rect 48,6.4 12x12 stroke #ffaaaaaa 1\n"})
     EXPECT_NE(rec.find(want), std::string::npos) << want << "\n" << rec;
   // Unchecked: the frame only.
-  EXPECT_EQ(rec.find("Line 41,"), std::string::npos) << rec;
+  EXPECT_EQ(rec.find("Line 51,"), std::string::npos) << rec;
 }
 
 TEST_P(FormTest, ButtonsDrawTheirFaceAndCentredCaption) {
@@ -373,12 +395,14 @@ TEST_P(FormTest, PrintedTextInput) {
   EXPECT_TRUE(ById(u"a")->BaseStyle()->BorderPresent());
   EXPECT_FALSE(ById(u"b")->BaseStyle()->BorderPresent());
   const std::string rec = PageRecords();
-  // The border box of a from y 1 (24 high inside its borders of 1, which count
-  // as an inline-block's do), of b from y 0; each value 3/16 of the font size
-  // (3.75) and one pixel below it.
-  for (const char* want : {"Anchor (2,1,154,27) \"a\"\nRect 2,1 152x26 stroke #ff808080 1 inset\n"
-                           "Text \"Val\" (2,5.75,",
-                           "Anchor (158,0,308,24) \"b\"\nText \"Two\" (158,4.75,"})
+  // The border box of a from y 0 (a line of 20 inside paddings of 1 and 2 and
+  // the default inset borders of 2, which count as an inline-block's do), of b
+  // (no border, the paddings kept) from y 2; each value 3/16 of the font size
+  // (3.75) and one pixel below the top.
+  for (const char* want : {"Anchor (0,0,158,26) \"a\"\nRect 0,0 158x26 fill #ffffffff\n"
+                           "Rect 0,0 158x26 stroke #ff767676 2 inset\nText \"Val\" (0,4.75,",
+                           "Anchor (158,2,312,24) \"b\"\nRect 158,2 154x22 fill #ffffffff\n"
+                           "Text \"Two\" (158,6.75,"})
     EXPECT_NE(rec.find(want), std::string::npos) << want << "\n" << rec;
 }
 

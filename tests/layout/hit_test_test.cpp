@@ -871,5 +871,31 @@ TEST(HitCli, DocMouseAndDocHit) {
   EXPECT_EQ(hit, "target div#r\narea htInside\ncursor hcHSplit\nsizing div#r\n");
 }
 
+// The hit commands lay out and paint pages with background colours in both
+// roles, as the program does.
+TEST(HitCli, DocHitAndDocHitsOnAPageWithBackgrounds) {
+  const std::string page =
+      httest::TempFile("hit_cli_bg.html",
+                       "<html><body style=\"margin:0;background:#eee\"><p id=a style=\"margin:0;"
+                       "background:yellow;height:20px\">Hello</p><div id=b style=\"height:30px;"
+                       "background-color:#cfc\"></div></body></html>");
+  const std::string points = httest::TempFile("hit_cli_bg.txt", "10 10\n10 35\n");
+  for (const char* role : {"", " --engine wx"}) {
+    SCOPED_TRACE(role);
+    int status = 0;
+    const std::string hit = httest::RunCommand(
+        httest::Htcli(std::string("doc-hit") + role + " '" + page + "' 400 10 35") + " 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << hit;
+    EXPECT_TRUE(Has(hit, "target div#b\n")) << hit;
+    const std::string hits = httest::RunCommand(
+        httest::Htcli(std::string("doc-hits") + role + " '" + page + "' 400 '" + points + "'") +
+            " 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << hits;
+    EXPECT_EQ(hits, "10 10 a\n10 35 b\n");
+  }
+}
+
 }  // namespace
 }  // namespace ht

@@ -295,7 +295,13 @@ TEST_P(HostedFormsTest, InputWidgets) {
          EXPECT_EQ(c->MaxLength, 7);
          EXPECT_EQ(c->Alignment, THtControlAlignment::caCenter);
          EXPECT_EQ(c->Color(), 0xFFABCDEFu);
-         EXPECT_TRUE(c->Border());
+         // The default inset frame is the element's: the widget draws none.
+         EXPECT_FALSE(c->Border());
+       }},
+      {u"<input id=i style='border:none'>",
+       [](HostedFormsTest& T) {
+         // Without a frame of the element's the widget keeps its own.
+         EXPECT_TRUE(T.InputControl(u"i")->Border());
        }},
       {u"<input id=i style='border:2px solid red;font-size:16px'>",
        [](HostedFormsTest& T) {
@@ -388,6 +394,39 @@ TEST_P(HostedFormsTest, SelectWidgets) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(U8(list->Kind), "listbox");
   EXPECT_TRUE(list->OwnerDraw());
+}
+
+// A list box scrolled to its bottom selects its last item; a combo box stays.
+TEST_P(HostedFormsTest, ScrolltoBottomSelectsTheListsLastItem) {
+  Load(
+      u"<select id=l size=2><option>a<option selected>b<option>c</select>"
+      u"<select id=s><option>x<option selected>y<option>z</select>");
+  THtRecordingControl* list = SelectControl(u"l");
+  THtRecordingControl* combo = SelectControl(u"s");
+  ASSERT_TRUE(list && combo);
+  EXPECT_EQ(list->ItemIndex(), 1);
+  As<TSelectElement>(u"l")->ScrolltoBottom();
+  EXPECT_EQ(list->ItemIndex(), 2);
+  As<TSelectElement>(u"s")->ScrolltoBottom();
+  EXPECT_EQ(combo->ItemIndex(), 1);
+}
+
+// An added option without a key: the list's value is its text, the option's
+// value attribute the empty key (so none is written: an option without one
+// stands for its text).
+TEST_P(HostedFormsTest, AddStringWithoutAKey) {
+  Load(u"<select id=s><option value=a>A</select>");
+  TSelectElement* s = As<TSelectElement>(u"s");
+  s->AddString(u"Text", u"");
+  s->AddString(u"Other", u"k");
+  ASSERT_EQ(s->OptionValues.size(), 3u);
+  EXPECT_EQ(U8(s->OptionValues[1]), "Text");
+  EXPECT_EQ(U8(s->OptionValues[2]), "k");
+  EXPECT_EQ(U8(s->GetInnerHTML()),
+            "<option value=\"a\">A</option><option>Text</option>"
+            "<option value=\"k\">Other</option>");
+  SelectControl(u"s")->Pick(1);
+  EXPECT_EQ(U8(s->Value()), "Text");
 }
 
 TEST_P(HostedFormsTest, MultipleSelectionKeepsTheChoice) {

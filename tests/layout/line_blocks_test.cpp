@@ -5,8 +5,9 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "layout/document/line_blocks.h"
-#include "test_util.h"
 #include "layout/engine_roles.h"
+#include "layout/flow/flow.h"
+#include "test_util.h"
 
 namespace ht {
 namespace {
@@ -151,6 +152,77 @@ TEST_P(LineBlocksTest, KindsAndGeometry) {
   // Across the line (x) from Top, along it (y) from Left.
   EXPECT_EQ(b->R(), (TRectF{20, 10, 25, 40}));
   t->Flags.exclude(TElementFlag::efVertical);
+}
+
+// A laid-out paragraph of two soft-wrapped lines, a forced break and a third
+// line: the runs' laid-out text, the text of a whole line, the start of the
+// line and of the paragraph, and the run nearest to a document x.
+TEST_P(LineBlocksTest, LineQueriesOfALaidOutParagraph) {
+  // 16 px letters 8 wide, spaces 4: "aaaa bbbb " is 72, with "cccc" 104 > 100.
+  Doc->Parse(
+      u"<body style='margin:8px'><p style='width:100px;margin:0;text-transform:uppercase'>"
+      u"aaaa bbbb cccc dddd<br>eeee</p></body>");
+  Doc->CalcSize(800, 600);
+  TElement* p = Doc->Body()->Element(0);
+  auto* t = p->Element(0);
+  auto block = [&](TElement* E, StringView Word) -> THtLineBlock* {
+    for (int32_t i = 0; i < E->LineBlocks.Count(); ++i)
+      if (E->LineBlocks.GetBlock(i)->DisplayText() == Word) return E->LineBlocks.GetBlock(i);
+    return nullptr;
+  };
+  THtLineBlock* a = block(t, u"AAAA");
+  THtLineBlock* b = block(t, u"BBBB");
+  THtLineBlock* d = block(t, u"DDDD");
+  ASSERT_TRUE(a && b && d);
+  // The laid-out (transformed) text; Text reads the same run.
+  EXPECT_EQ(U8(d->DisplayText()), "DDDD");
+  ASSERT_EQ(d->Line, 1);
+  EXPECT_EQ(d->LineStart()->DisplayText(), u"CCCC");
+  EXPECT_EQ(U8(d->FullLineText()), "CCCC DDDD");
+  // Back over the soft wrap to the paragraph's first run.
+  EXPECT_EQ(d->WrappedLineStart(), a);
+  THtLineBlock* br = p->Element(1)->FirstRun();
+  ASSERT_TRUE(br && br->IsLineBreak());
+  EXPECT_EQ(U8(br->DisplayText()), "");
+  THtLineBlock* e = block(p->Element(2), u"EEEE");
+  ASSERT_NE(e, nullptr);
+  // Not back past the line break.
+  EXPECT_EQ(e->WrappedLineStart(), e);
+  EXPECT_EQ(U8(e->FullLineText()), "EEEE");
+  // Document x: the paragraph's content starts at 8. Left of the first run, on a
+  // run (bbbb spans 36 to 68 in the paragraph), beyond every run of the element.
+  EXPECT_EQ(d->Nearestto(0), a);
+  EXPECT_EQ(d->Nearestto(8 + 40), b);
+  EXPECT_EQ(a->Nearestto(8 + 500), d);
+}
+
+// The widths a flow measures for a replaced owner of a given width are capped
+// at that width: the maximum always, the minimum unless the width depends on
+// the container (an owner of another kind, or of no width, keeps them).
+TEST_P(LineBlocksTest, AReplacedOwnersWidthCapsItsContentWidths) {
+  Doc->Parse(
+      u"<p>aaaaaaaaaaaaaaaaaaaa</p><input id=a style='width:50px'><input id=b style='width:10%'>"
+      u"<input id=c style='width:auto'><span id=d style='width:50px'>x</span>");
+  Doc->CalcSize(800, 600);
+  TElement* text = Doc->Body()->Element(0)->Element(0);
+  struct Case {
+    const char16_t* Id;
+    float Max, Min;
+  } cases[] = {{u"a", 50, 50}, {u"b", 80, 200}, {u"c", 200, 200}, {u"d", 200, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.Id));
+    TElement* owner = Doc->GetElementbyId(c.Id);
+    ASSERT_NE(owner, nullptr);
+    TFlow flow(owner);
+    flow.Reset();
+    THtLineBlock* b = TextBlock(text);
+    b->LogicalWidth = 200;
+    flow.AddBlock(b);
+    flow.UpdateMinMax();
+    EXPECT_EQ(flow.MaxContentWidth, c.Max);
+    EXPECT_EQ(flow.MinWidth, c.Min);
+    b->RemoveFromFlow();
+  }
 }
 
 TEST_P(LineBlocksTest, LineLookup) {

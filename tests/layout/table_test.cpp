@@ -314,6 +314,20 @@ TEST_P(TableTest, BorderSpacingTwoValues) {
   EXPECT_EQ(Table()->VCellSpacing, 0);
 }
 
+// The spacing is whole pixels, halves rounded to even (2.5 gives 2, 3.5 gives 4).
+TEST_P(TableTest, BorderSpacingHalvesRoundToEven) {
+  struct Case {
+    const char16_t* Spacing;
+    int32_t H, V;
+  } cases[] = {{u"2.5px", 2, 2}, {u"3.5px 0.5px", 4, 0}, {u"1.5px 2.5px", 2, 2}, {u"2.6px", 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(httest::U8(c.Spacing));
+    Layout(String(u"<table style=\"border-spacing:") + c.Spacing + u"\"><tr><td>a</table>");
+    EXPECT_EQ(Table()->HCellSpacing, c.H);
+    EXPECT_EQ(Table()->VCellSpacing, c.V);
+  }
+}
+
 // Auto side margins are part of the table's box: margin: 0 auto centres a
 // 100 px table in 400 px (its border box was -200 px wide).
 TEST_P(TableTest, AutoMarginsCentreTheTable) {
@@ -906,9 +920,18 @@ TEST_P(TableTest, MoveColumnCarriesSortColumn) {
   Layout(u"<table><thead><tr><th>A<th>B<th>C</th></tr></thead><tr><td>1<td>2<td>3</table>");
   TTableElement* t = Table();
   t->Sort(1);
+  std::vector<std::string> moved;
+  Doc->AfterTableColumnMoved = [&](TElement* Table, int32_t OldIndex, int32_t NewIndex) {
+    moved.push_back(std::string(Table == t ? "t " : "? ") + std::to_string(OldIndex) + " " +
+                    std::to_string(NewIndex));
+  };
   t->MoveColumn(1, 0);
   EXPECT_EQ(t->SortColumn, 0);
   EXPECT_EQ(t->AsCSV(), u"\"B\"\t\"A\"\t\"C\"\r\n\"2\"\t\"1\"\t\"3\"");
+  // The document hears of the move; a move in place is none.
+  EXPECT_EQ(moved, std::vector<std::string>{"t 1 0"});
+  t->MoveColumn(2, 2);
+  EXPECT_EQ(moved.size(), 1u);
 }
 
 // A row group moved out of its table, then freed with its new parent: the table

@@ -398,7 +398,7 @@ TEST_P(TextPaintTest, EllipsisCutsTheTextAtTheInnerWidthAndTheView) {
 TEST_P(TextPaintTest, TouchMarkerIsAHandleBelowTheCaretAndALineUpToIt) {
   Load(u"abcd efgh");
   TTextElement* t = TextOf(u"abcd efgh");
-  t->DrawSelectionMarker(TRectF{20, 0, 30, 20}, true);
+  t->DrawSelectionMarker(TRectF{20, 0, 30, 20}, true, false);
   // A square of twice the handle size (its colour's alpha masked with $50,
   // which leaves nothing of $A0: only the frame shows), the line above it.
   EXPECT_EQ(Records(""), (std::vector<std::string>{"Rect 12,20 16x16 fill #009090fe",
@@ -408,7 +408,7 @@ TEST_P(TextPaintTest, TouchMarkerIsAHandleBelowTheCaretAndALineUpToIt) {
   EXPECT_EQ(Doc->Selection.LeftPoint, (TPointF{20, 28}));
   // The end marker in the iOS style: two discs; its place is the right point.
   Doc->SelectHandleStyle = THtSelectHandleStyle::shiOS;
-  t->DrawSelectionMarker(TRectF{40, 0, 50, 20}, false);
+  t->DrawSelectionMarker(TRectF{40, 0, 50, 20}, false, false);
   EXPECT_EQ(Records("FillEllipse").size(), 2u) << Meta().Dump();
   EXPECT_EQ(Doc->Selection.RightPoint, (TPointF{40, 28}));
 }
@@ -422,7 +422,7 @@ TEST_P(TextPaintTest, TheDraggedMarkerShowsTheCaretsLineMagnifiedInABubble) {
   div->SelfFlow->PenX = 0;
   div->SelfFlow->PenY = 100;
   const int32_t depth = Doc->Surface().StateStackIndex();
-  t->DrawSelectionMarker(TRectF{10, 100, 20, 120}, true);
+  t->DrawSelectionMarker(TRectF{10, 100, 20, 120}, true, true);
   EXPECT_EQ(Doc->Surface().StateStackIndex(), depth);
   const std::string dump = Meta().Dump();
   // The bubble (widened by 3) above the marker: shadow, white fill, grey frame;
@@ -474,7 +474,7 @@ TEST_P(TextPaintTest, AMagnifierWhoseTextRaisesLeavesTheCanvasStateAsItWas) {
   THtCanvas& s = Doc->Surface();
   const int32_t depth = s.StateStackIndex();
   const THtMatrixData before = *s.CurrentMatrix();
-  EXPECT_THROW(t->DrawSelectionMarker(TRectF{10, 100, 20, 120}, true), std::runtime_error);
+  EXPECT_THROW(t->DrawSelectionMarker(TRectF{10, 100, 20, 120}, true, true), std::runtime_error);
   EXPECT_EQ(s.StateStackIndex(), depth);
   EXPECT_EQ(s.CurrentMatrix()->dx(), before.dx());
   EXPECT_EQ(s.CurrentMatrix()->XScale(), before.XScale());

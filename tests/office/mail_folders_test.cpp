@@ -191,4 +191,59 @@ TEST(MailFolders, ParsePathOpensAMessageFile) {
   EXPECT_THROW(THtBaseMailMessage::Class().ParsePath(u"/no/such.eml", nullptr), Exception);
 }
 
+// A mailbox file is a folder of its messages: each is read from its place in
+// the mailbox (the mailbox stream and the position filled), its body file is a
+// window on the mailbox that renders the message, and its parts are entries as
+// in a message file. A "From " line inside a paragraph starts no message.
+TEST(MailFolders, MailboxMessagesAreReadFromTheirPlace) {
+  const std::string second =
+      "From: Carl <carl@z>\nTo: dora@w\nSubject: Second\nContent-Type: text/plain\n\n"
+      "line one\nFrom here on, no new message\n";
+  const std::string first =
+      "From: ann@x\nTo: bob@y\nSubject: First\nContent-Type: text/plain"
+      "\n\nhello\n";
+  const std::string box = "From ann@x Mon Jan  1 00:00:00 2024\n" + first +
+                          "\nFrom carl@z Tue Jan  2 00:00:00 2024\n" + second +
+                          "\nFrom eve@v Wed Jan  3 00:00:00 2024\n" + kMessage;
+  const std::string path = httest::TempDir() + "inbox.mbox";
+  std::ofstream(path, std::ios::binary) << box;
+  auto folder = THtMailboxFolder::Class().ParsePath(Utf8ToString(path), nullptr);
+  ASSERT_NE(folder, nullptr);
+  EXPECT_TRUE(folder->IsFolder());
+  std::vector<std::string> names;
+  for (auto item = folder->FindFirst(); item; item = folder->FindNext())
+    names.push_back(U8(item->Name()) + " " + std::to_string(item->FileSize()));
+  EXPECT_EQ(names, (std::vector<std::string>{"1.eml " + std::to_string(first.size()),
+                                             "2.eml " + std::to_string(second.size()),
+                                             "3.eml " + std::to_string(kMessage.size())}));
+  auto two = folder->Find(u"2.eml");
+  ASSERT_NE(two, nullptr);
+  auto* msg = static_cast<THtBaseMailMessage*>(two->AsObject());
+  EXPECT_EQ(msg->SourceStream(), nullptr);
+  ASSERT_NE(msg->FFolderStream, nullptr);
+  EXPECT_EQ(msg->FPosition, int64_t(box.find("From: Carl")));
+  EXPECT_EQ(U8(msg->Msg().Subject()), "Second");
+  auto body = two->Find(u"body.mbm");
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(U8(body->Location()), "dora@w");
+  std::istream* in = body->AsStream();
+  ASSERT_NE(in, nullptr);
+  const std::string bytes = ReadAll(in);
+  EXPECT_EQ(bytes, second);
+  // Rendered from the folder's message.
+  auto again = two->Find(u"body.mbm");
+  in = again->AsStream();
+  THtMBoxMailMessage doc;
+  if (!THtDocumentConverter::ImageConverter())
+    THtDocumentConverter::RegisterImageConverter(std::make_shared<IHtImageConverter>());
+  doc.LoadfromStream(*in);
+  EXPECT_NE(doc.AsHTML().find(u"msg_subject\">Second"), String::npos);
+  auto three = folder->Find(u"3.eml");
+  ASSERT_NE(three, nullptr);
+  EXPECT_NE(three->Find(u"data.bin"), nullptr);
+  EXPECT_EQ(folder->Find(u"4.eml"), nullptr);
+  EXPECT_EQ(folder->Find(u"0.eml"), nullptr);
+  EXPECT_EQ(folder->Find(u"x"), nullptr);
+}
+
 }  // namespace

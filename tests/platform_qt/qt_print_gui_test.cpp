@@ -80,36 +80,55 @@ TEST(QtPrint, LabelPagePrintsAsOnePdfPageOfItsSize) {
 
 // A change of orientation turns the paper from that page on, in the same
 // document: one file, no blank page, each page its own way round.
+// As drawing and as page pictures (which this file's own writer stores): each page at
+// its own size, its picture filling it the way round it is.
 TEST(QtPrint, ChangesOfOrientationStayInOneDocument) {
-  Recording r(
-      105, 148,
-      {TCSSOrientation::coPortrait, TCSSOrientation::coLandscape, TCSSOrientation::coLandscape,
-       TCSSOrientation::coPortrait});
-  const fs::path dir = OutDir("orientation");
-  Printer().SetOutputFile((dir / "job.pdf").u16string());
-  Printer().SetPageSizeMM(105, 148);
-  ASSERT_TRUE(r.canvas.Print(nullptr, u"Labels"));
-  EXPECT_EQ(Printer().Documents, 1);
-  const std::string info =
-      httest::RunCommand("pdfinfo -f 1 -l 4 '" + (dir / "job.pdf").string() + "' 2>&1");
-  EXPECT_EQ(Field(info, "Pages"), "4") << info;
-  EXPECT_EQ(Field(info, "Title"), "Labels") << info;
-  const bool landscape[] = {false, true, true, false};
-  for (int k = 0; k < 4; ++k) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        info, m, std::regex("Page +" + std::to_string(k + 1) + " size:\\s*([0-9.]+) x ([0-9.]+)")))
-        << info;
-    // pdfinfo gives each page's size in whole points.
-    const double w = std::stod(m[1]), h = std::stod(m[2]);
-    EXPECT_NEAR(landscape[k] ? h : w, 105 * 72 / 25.4, 1) << k << "\n" << info;
-    EXPECT_NEAR(landscape[k] ? w : h, 148 * 72 / 25.4, 1) << k << "\n" << info;
+  for (const bool bitmap : {false, true}) {
+    SCOPED_TRACE(bitmap ? "pictures" : "drawing");
+    Recording r(105, 148,
+                {TCSSOrientation::coPortrait, TCSSOrientation::coLandscape,
+                 TCSSOrientation::coLandscape, TCSSOrientation::coPortrait});
+    const fs::path dir = OutDir(bitmap ? "orientation-pictures" : "orientation");
+    Printer().SetOutputFile((dir / "job.pdf").u16string());
+    Printer().SetPageSizeMM(105, 148);
+    r.canvas.FPrintAsBitmap = bitmap;
+    ASSERT_TRUE(r.canvas.Print(nullptr, u"Labels"));
+    EXPECT_EQ(Printer().Documents, 1);
+    const std::string info =
+        httest::RunCommand("pdfinfo -f 1 -l 4 '" + (dir / "job.pdf").string() + "' 2>&1");
+    EXPECT_EQ(Field(info, "Pages"), "4") << info;
+    EXPECT_EQ(Field(info, "Title"), "Labels") << info;
+    const std::string images =
+        httest::RunCommand("pdfimages -list '" + (dir / "job.pdf").string() + "' 2>&1");
+    const bool landscape[] = {false, true, true, false};
+    for (int k = 0; k < 4; ++k) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(
+          info, m,
+          std::regex("Page +" + std::to_string(k + 1) + " size:\\s*([0-9.]+) x ([0-9.]+)")))
+          << info;
+      // pdfinfo gives each page's size in whole points.
+      const double w = std::stod(m[1]), h = std::stod(m[2]);
+      EXPECT_NEAR(landscape[k] ? h : w, 105 * 72 / 25.4, 1) << k << "\n" << info;
+      EXPECT_NEAR(landscape[k] ? w : h, 148 * 72 / 25.4, 1) << k << "\n" << info;
+      if (!bitmap) continue;
+      // The page's picture: 300 dpi, as wide as the page is.
+      ASSERT_TRUE(std::regex_search(images, m,
+                                    std::regex("\\n\\s*" + std::to_string(k + 1) +
+                                               "\\s+[0-9]+\\s+image\\s+([0-9]+)\\s+([0-9]+)")))
+          << images;
+      const int pw = std::stoi(m[1]), ph = std::stoi(m[2]);
+      EXPECT_NEAR(landscape[k] ? ph : pw, 105 * 300 / 25.4, 1) << k << "\n" << images;
+      EXPECT_NEAR(landscape[k] ? pw : ph, 148 * 300 / 25.4, 1) << k << "\n" << images;
+    }
+    if (!bitmap) {
+      const std::string text = Text(dir / "job.pdf");
+      EXPECT_LT(text.find("Page 1"), text.find("Page 2"));
+      EXPECT_LT(text.find("Page 2"), text.find("Page 3"));
+      EXPECT_LT(text.find("Page 3"), text.find("Page 4"));
+    }
+    EXPECT_FALSE(fs::exists(dir / "job-2.pdf"));
   }
-  const std::string text = Text(dir / "job.pdf");
-  EXPECT_LT(text.find("Page 1"), text.find("Page 2"));
-  EXPECT_LT(text.find("Page 2"), text.find("Page 3"));
-  EXPECT_LT(text.find("Page 3"), text.find("Page 4"));
-  EXPECT_FALSE(fs::exists(dir / "job-2.pdf"));
 }
 
 TEST(QtPrint, DialogRangeIsCutToThePages) {

@@ -201,9 +201,9 @@ TEST_F(WxBindingGui, WidgetBoundsEqualTheHeadlessRecords) {
   other.Parse(kFormPage);
   const wxSize c = Host->GetClientSize();
   other.CalcSize(c.x, c.y);
-  // The inputs and the drop-down; the list and the memo below them take the
-  // widget's own item and line heights, which the headless binding has not.
-  for (const char16_t* id : {u"i1", u"i2", u"i3", u"i4", u"s1"}) {
+  // The inputs; the drop-down, the list and the memo below them take the
+  // widget's own size, item and line heights, which the headless binding has not.
+  for (const char16_t* id : {u"i1", u"i2", u"i3", u"i4"}) {
     SCOPED_TRACE(StringToUtf8(id));
     wxWindow* w = Widget<wxWindow>(id);
     ASSERT_NE(w, nullptr);
@@ -217,6 +217,24 @@ TEST_F(WxBindingGui, WidgetBoundsEqualTheHeadlessRecords) {
     EXPECT_NEAR(r.width, b.Width(), 1);
   }
   other.Control = nullptr;
+}
+
+// A drop-down of short choices is as large as GTK needs to show its choice
+// (its arrow and frame take more than the engine's 24 pixels), and the box it
+// sits in is as large as the widget.
+TEST_F(WxBindingGui, ADropDownIsAsLargeAsItsContentNeeds) {
+  Load(kFormPage);
+  auto* choice = Widget<wxChoice>(u"s1");
+  ASSERT_NE(choice, nullptr);
+  const wxSize best = choice->GetBestSize();
+  const wxRect r = choice->GetRect();
+  EXPECT_GE(r.width, best.x);
+  EXPECT_GE(r.height, best.y);
+  EXPECT_GT(r.width, 13 + 24 + 2) << "wider than the choice's text and the engine's room";
+  TElement* s1 = Doc->GetElementbyId(u"s1");
+  ASSERT_NE(s1, nullptr);
+  EXPECT_NEAR(s1->InnerWidth, r.width, 1);
+  EXPECT_NEAR(s1->InnerHeight, r.height + 2, 1);
 }
 
 TEST_F(WxBindingGui, TypingGivesChangeEventsAndTabBlurs) {

@@ -40,6 +40,16 @@ inline ht::THtEngineConfig& EngineConfig() {
   return EngineRoleWx() ? ht::WxEngineConfig() : ht::MainEngineConfig();
 }
 
+// Sets the process and Config up as the program's start-up does before a
+// document is laid out or painted: the formula tag "math" registered, a canvas
+// class for the recording canvas to measure with (the test canvas, unless the
+// command runs on another one already), Config started.
+inline void StartEngine(ht::THtEngineConfig& Config) {
+  ht::InitMathElements();
+  if (!ht::DefaultCanvasClass) ht::UseTestCanvasClass();
+  Config.Start();
+}
+
 // A document of the configuration on Canvas (the test canvas by default),
 // parsed from the file's bytes the way a document loads them, with the file as
 // its own (pictures and style sheets named relative to the page are read beside
@@ -53,9 +63,7 @@ inline std::unique_ptr<ht::THtDocument> LoadDocument(
   uint32_t codepage = 0;
   ht::String text = ht::DecodeHtmlBytes(bytes, encoding, codepage);
   if (Reports) text = ht::ReportElementsToHtml(text);
-  // Formulas lay out as the program lays them out ("math" registered at start).
-  ht::InitMathElements();
-  Config.Start();
+  StartEngine(Config);
   auto doc = std::make_unique<ht::THtDocument>(&Canvas, false, &Config);
   std::error_code ec;
   const std::filesystem::path file = std::filesystem::absolute(Path, ec);

@@ -199,6 +199,7 @@ void THtPanelCore::CreateDocument() {
   d.OnSizeChanged = [this](THtDocument*) { DocumentSizeChanged(); };
   d.OnClick = [this](TElement* E) { AddClickedElement(E); };
   d.CurrentFile = CurrentFile();
+  d.TagObject = TagObject;
   if (FStyles.Count() > 0) d.ParseStyles(FStyles.Text());
   if (FScript.Count() > 0)
     if (THtScriptAdapter* a = d.EnsureScriptAdapter()) a->AddScript(FScript.Text(), u"passcript");
@@ -211,6 +212,9 @@ void THtPanelCore::CreateDocument() {
   };
   d.OnElementResizeEnd = [this](TElement* E) {
     if (OnElementResizeEnd) OnElementResizeEnd(E);
+  };
+  d.AfterTableColumnMoved = [this](TElement* Table, int32_t OldIndex, int32_t NewIndex) {
+    if (AfterTableColumnMoved) AfterTableColumnMoved(Table, OldIndex, NewIndex);
   };
   d.LazyImageLoading = LazyImageLoading;
   d.BackgroundImageLoading = BackgroundImageLoading;

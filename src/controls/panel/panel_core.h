@@ -131,6 +131,9 @@ class THtPanelCore : public THtDocumentPanel {
   bool fDisableKeyboard = false;
   bool FTouchEnabled = false;
   bool fEditorMode = false;
+  // A free reference of the host's (not owned): every document the panel
+  // builds carries it as its TagObject, so its handlers find the host's data.
+  void* TagObject = nullptr;
 
   // --- events
   // (OnUrlClick, OnElementClickEx, OnGetImageObject, OnMouseWheel and the
@@ -138,6 +141,8 @@ class THtPanelCore : public THtDocumentPanel {
   TElementNotifyEvent OnURLEnter, OnURLExit, OnElementEnter, OnElementExit, OnElementClick;
   std::function<void(TElement* Sender, float X, float Y)> OnElementDragEnd;
   TElementNotifyEvent OnElementResizeEnd;
+  // A table of the document had a column moved (its old and new index).
+  std::function<void(TElement* Table, int32_t OldIndex, int32_t NewIndex)> AfterTableColumnMoved;
   decltype(THtDocument::OnCreateControl) OnCreateControl;
   decltype(THtDocument::AfterControlCreated) AfterControlCreated;
 

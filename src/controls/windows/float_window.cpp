@@ -157,6 +157,7 @@ void THtFloatWindow::Show(int32_t X, int32_t Y, int32_t Width, int32_t Height, S
   if (MainDoc) {
     panel->OnGetImage = MainDoc->OnGetImage;
     panel->OnGetImageObject = MainDoc->OnGetImageObject;
+    panel->TagObject = MainDoc->TagObject;
   }
   panel->SetWebLoading(WebLoading);
   panel->BackgroundImageLoading = BackgroundImageLoading;
@@ -182,6 +183,13 @@ void THtFloatWindow::Show(int32_t X, int32_t Y, int32_t Width, int32_t Height, S
 void THtFloatWindow::Place(bool PointerCheck) {
   if (!F || !P || !P->Doc()) return;
   THtDocument* d = P->Doc();
+  // The measuring tells the panel the size it finds (the panel's handler the
+  // document got when it was made); once placed, the document's size changes
+  // reach nobody, so that later ones leave the popup as it is.
+  struct TSwitchOff {
+    THtDocument* D;
+    ~TSwitchOff() { D->OnSizeChanged = nullptr; }
+  } switchOff{d};
   d->CalcSize(UserWidth, 1);
   const TElement* body = d->Body();
   const double deltas = body ? double(body->OuterDeltaX()) + double(body->InnerDeltaX()) : 0.0;

@@ -121,7 +121,8 @@ class THtFloatWindow : public QObject {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
-  // Sizes and places the form (PointerCheck: keep the pointer inside).
+  // Sizes and places the form (PointerCheck: keep the pointer inside); the
+  // document's size-change notification is switched off afterwards.
   void Place(bool PointerCheck);
   bool PointerNear(int32_t Distance) const;
   QPoint Pointer() const;

@@ -160,6 +160,11 @@ class TFastString : public detail::TChunkedText<Char> {
   // Free text the builder never reads; writers of a content-type declaration take
   // the character-set name from it.
   String Charset;
+  // Set for output that refers to characters by number (an ASCII copy with
+  // character references): the HTML text escapers then write every character
+  // as itself except the markup ones, the no-break space and control
+  // characters, and leave the numbering to the writer.
+  bool KeepCharacters = false;
 
   // Appends the text to Out as UTF-8, chunk by chunk, without assembling it: the bytes
   // of StringToUtf8(AsString()) (a surrogate pair split between chunks stays one).

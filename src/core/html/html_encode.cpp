@@ -65,14 +65,16 @@ inline bool KeptRange(Char c) {
 }
 
 // True when the character at s[i] (i < n, s[i] >= 256) is not written as itself.
-inline bool NeedsWideEscape(const Char* s, size_t i, size_t n, EscapeMode m) {
+// Keep: every character that has one is written as itself (no named or
+// hexadecimal references).
+inline bool NeedsWideEscape(const Char* s, size_t i, size_t n, EscapeMode m, bool Keep = false) {
   const Char c = s[i];
   if (IsHighSurrogate(c)) {
-    if (i + 1 < n && IsLowSurrogate(s[i + 1])) return m == EscapeMode::Text;
+    if (i + 1 < n && IsLowSurrogate(s[i + 1])) return m == EscapeMode::Text && !Keep;
     return true;
   }
   if (IsLowSurrogate(c)) return true;  // a low surrogate not preceded by a high one
-  if (m != EscapeMode::Text || KeptRange(c)) return false;
+  if (Keep || m != EscapeMode::Text || KeptRange(c)) return false;
   return !HtmlEntityName(c).empty();
 }
 
@@ -92,7 +94,7 @@ struct BuilderSink {
 
 // Writes s escaped into the sink. Runs of characters kept as they are go in one piece.
 template <typename Sink>
-void Escape(Sink& sink, StringView sv, EscapeMode m) {
+void Escape(Sink& sink, StringView sv, EscapeMode m, bool Keep = false) {
   const auto& table = Table().For(m);
   const Char* s = sv.data();
   const size_t n = sv.size();
@@ -113,7 +115,7 @@ void Escape(Sink& sink, StringView sv, EscapeMode m) {
       run = ++i;
       continue;
     }
-    if (!NeedsWideEscape(s, i, n, m)) {
+    if (!NeedsWideEscape(s, i, n, m, Keep)) {
       // A kept surrogate pair stays together.
       i += (IsHighSurrogate(c) && i + 1 < n) ? 2 : 1;
       continue;
@@ -182,7 +184,7 @@ String EncodeString(StringView s, int32_t NewLength, EscapeMode m) {
 void EncodeInto(TFastString& FS, StringView s, EscapeMode m) {
   if (s.empty()) return;
   BuilderSink sink{FS};
-  Escape(sink, s, m);
+  Escape(sink, s, m, FS.KeepCharacters);
 }
 
 }  // namespace

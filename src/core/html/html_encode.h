@@ -34,7 +34,8 @@ String HTMLEncodeAttr(StringView s, int32_t NewLength = -1);
 // Escapes an attribute value of an XML start tag (U+00A0 numerically).
 String HTMLEncodeXml(StringView s, int32_t NewLength = -1);
 
-// The same escapers writing straight into a builder.
+// The same escapers writing straight into a builder; a builder with
+// KeepCharacters gets every wide character as itself (no "&name;" or "&#x...;").
 void FastHTMLEncode(TFastString& FS, StringView s);
 void FastHTMLEncodeAttr(TFastString& FS, StringView s);
 void FastHTMLEncodeXml(TFastString& FS, StringView s);

@@ -1,5 +1,7 @@
 #include "core/nodes/node_list.h"
 
+#include <array>
+#include <cstdint>
 #include <unordered_set>
 #include <utility>
 
@@ -216,8 +218,34 @@ void THtNodeList::Clear() noexcept {
 }
 
 int32_t THtNodeList::IndexOf(const THtNode* Node) const noexcept {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i] == Node) return int32_t(i);
+  const size_t n = FItems.size();
+  // A short list is searched.
+  if (n < 32) {
+    for (size_t i = 0; i < n; ++i)
+      if (FItems[i] == Node) return int32_t(i);
+    return -1;
+  }
+  // In a long one, callers ask again for the node found last, or for one
+  // beside it (edits at one place of a long child list): the place found last
+  // in this list on this thread is tried first. (A few lists are remembered,
+  // by their addresses only: a hint checked against the items.)
+  struct TFound {
+    const THtNodeList* List;
+    size_t At;
+  };
+  thread_local std::array<TFound, 8> found{};
+  TFound& f = found[(reinterpret_cast<uintptr_t>(this) >> 6) % found.size()];
+  if (f.List == this)
+    for (const size_t i : {f.At, f.At + 1, f.At - 1})
+      if (i < n && FItems[i] == Node) {
+        f.At = i;
+        return int32_t(i);
+      }
+  for (size_t i = 0; i < n; ++i)
+    if (FItems[i] == Node) {
+      f = {this, i};
+      return int32_t(i);
+    }
   return -1;
 }
 

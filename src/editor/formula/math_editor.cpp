@@ -3,7 +3,10 @@
 #include "editor/formula/math_editor.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,7 +34,8 @@ THtMathEditor::THtMathEditor(QWidget* Parent, THtEngineConfig* Config)
     : QAbstractScrollArea(Parent), FConfig(Config), FBlinkTimer(new QTimer(this)) {
   InitMathElements();
   setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_InputMethodEnabled, false);
+  // Text composed by the platform input method reaches the formula.
+  setAttribute(Qt::WA_InputMethodEnabled, true);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -158,7 +162,12 @@ void THtMathEditor::UpdateCaretRect() {
   FSession->Doc().Caret.X = x;
   FSession->Doc().Caret.Y = y;
   FSession->Doc().Caret.Height = h;
-  FCaretRect = QRect(x, y, 1, std::max(1, h));
+  const QRect caret(x, y, 1, std::max(1, h));
+  if (caret == FCaretRect) return;
+  FCaretRect = caret;
+  // The input method's window follows the caret.
+  if (QInputMethod* im = QGuiApplication::inputMethod(); im && hasFocus())
+    im->update(Qt::ImCursorRectangle);
 }
 
 // ---------------------------------------------------------------------------------
@@ -351,6 +360,44 @@ void THtMathEditor::focusOutEvent(QFocusEvent* Event) {
   QAbstractScrollArea::focusOutEvent(Event);
 }
 
+void THtMathEditor::inputMethodEvent(QInputMethodEvent* Event) {
+  const QString commit = Event->commitString();
+  // A character at a time (a pair of surrogates is one), as typing gives them.
+  for (qsizetype i = 0; i < commit.size(); ++i) {
+    String c(1, Char(commit[i].unicode()));
+    if (commit[i].isHighSurrogate() && i + 1 < commit.size() && commit[i + 1].isLowSurrogate())
+      c += Char(commit[++i].unicode());
+    KeyPress(c);
+  }
+  String preedit;
+  for (QChar c : Event->preeditString()) preedit += Char(c.unicode());
+  if (preedit != FPreedit) {
+    FPreedit = std::move(preedit);
+    viewport()->update();
+  }
+  Event->accept();
+}
+
+QVariant THtMathEditor::inputMethodQuery(Qt::InputMethodQuery Query) const {
+  switch (Query) {
+    case Qt::ImEnabled:
+      return CanEdit && FSession != nullptr;
+    case Qt::ImCursorRectangle:
+      // In the control's coordinates (the caret is the viewport's).
+      return QRectF(FCaretRect.translated(viewport()->pos()));
+    case Qt::ImSurroundingText:
+    case Qt::ImCurrentSelection:
+      return QString();
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+      return 0;
+    case Qt::ImHints:
+      return int(Qt::ImhNoPredictiveText);
+    default:
+      return QAbstractScrollArea::inputMethodQuery(Query);
+  }
+}
+
 void THtMathEditor::resizeEvent(QResizeEvent* Event) {
   QAbstractScrollArea::resizeEvent(Event);
   DockToolBar();
@@ -395,6 +442,20 @@ void THtMathEditor::paintEvent(QPaintEvent*) {
     }
   }
   UpdateCaretRect();
+  if (!FPreedit.empty() && !FCaretRect.isEmpty()) {
+    // What the input method composes, underlined at the caret.
+    QString text;
+    for (Char c : FPreedit) text += QChar(c);
+    QFont f = p.font();
+    f.setPixelSize(std::max(8, FCaretRect.height() * 3 / 4));
+    f.setUnderline(true);
+    p.setFont(f);
+    const QRect box(FCaretRect.left() + 1, FCaretRect.top(),
+                    QFontMetrics(f).horizontalAdvance(text), FCaretRect.height());
+    p.fillRect(box, QColor::fromRgba(0xFFFFFFFF));
+    p.setPen(QColor::fromRgba(0xFF303035));
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+  }
   if (hasFocus() && FCaretBlinkOn && !FCaretRect.isEmpty())
     p.fillRect(FCaretRect, QColor::fromRgba(0xFF000000));
 }

@@ -2,7 +2,8 @@
 // TMathEditSession: the document in editor mode, the caret, the undo and redo
 // stacks of MathML snapshots with the caret index of each), paints it centred
 // above the equation toolbar docked at its bottom edge, paints its own caret,
-// takes keys through the editors' key table and clicks on the formula, and
+// takes keys through the editors' key table, the platform input method's text
+// and clicks on the formula, and
 // pastes "MathML" from the clipboard in place of the whole formula. The
 // control has no selection: copy and cut leave clipboard and formula alone.
 // GUI thread only.
@@ -15,6 +16,7 @@
 
 #include "core/base/string.h"
 
+class QInputMethodEvent;
 class QTimer;
 
 namespace ht {
@@ -60,6 +62,12 @@ class THtMathEditor : public QAbstractScrollArea {
   void CaretDown();
   // The caret in control pixels (empty without a caret).
   QRect CaretRect() const { return FCaretRect; }
+  // The text an input method is composing, shown underlined at the caret until
+  // it is committed (typed into the formula) or dropped.
+  String PreeditText() const { return FPreedit; }
+  // What the input method asks: enabled while the formula can be edited, the
+  // caret's rectangle (its window goes there), no surrounding text.
+  QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
 
   // --- editing: each change is one undo step
   void TypeChar(StringView C);
@@ -94,6 +102,9 @@ class THtMathEditor : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* Event) override;
   void focusInEvent(QFocusEvent* Event) override;
   void focusOutEvent(QFocusEvent* Event) override;
+  // The platform input method: committed text is typed character by character
+  // (each an undo step, as keys are), composed text is shown at the caret.
+  void inputMethodEvent(QInputMethodEvent* Event) override;
 
  private:
   void CreateToolBar();
@@ -108,6 +119,7 @@ class THtMathEditor : public QAbstractScrollArea {
   std::unique_ptr<TMathEditSession> FSession;
   std::unique_ptr<THtEditContextPanel> FToolBar;
   QRect FCaretRect;
+  String FPreedit;
   QTimer* FBlinkTimer;
   bool FCaretBlinkOn = true;
 };

@@ -166,15 +166,16 @@ bool THtEditorTextStyle::Same(TElement* E) const {
 namespace {
 
 bool Tagged(const THtNode* N) {
-  return !N->Tag().empty();
+  return !N->TagName().IsEmpty();
 }
+
+// (The walks below go along the sibling links: a snapshot of one paragraph of
+// a long document walks its parent's children a few times.)
 
 // E's place among the tagged children of its parent.
 int32_t TaggedPlace(const TElement* E) {
-  const TElement* p = E->Parent();
   int32_t i = 0;
-  for (int32_t c = 0, n = p->Count(); c < n; ++c) {
-    const TElement* x = p->Element(c);
+  for (const THtNode* x : E->Parent()->Children()) {
     if (x == E) return i;
     if (Tagged(x)) ++i;
   }
@@ -183,14 +184,17 @@ int32_t TaggedPlace(const TElement* E) {
 
 int32_t TaggedCount(const TElement* P) {
   int32_t i = 0;
-  for (int32_t c = 0, n = P->Count(); c < n; ++c) i += Tagged(P->Element(c)) ? 1 : 0;
+  for (const THtNode* x : P->Children()) i += Tagged(x) ? 1 : 0;
   return i;
 }
 
 // The child index of P's K-th tagged child, or -1.
 int32_t ChildOfTagged(const TElement* P, int32_t K) {
-  for (int32_t c = 0, n = P->Count(); c < n; ++c)
-    if (Tagged(P->Element(c)) && K-- == 0) return c;
+  int32_t c = 0;
+  for (const THtNode* x : P->Children()) {
+    if (Tagged(x) && K-- == 0) return c;
+    ++c;
+  }
   return -1;
 }
 

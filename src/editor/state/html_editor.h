@@ -640,6 +640,10 @@ class THtmlEditor : public THtPanel {
   std::unique_ptr<THtEditContextPanel> SpellToolbar;
   // Suggestions are shown once the running smooth scroll ends.
   bool FShowSpellCheckerAfterScroll = false;
+  // The document's table of contents and its search result for the words of s
+  // (all of them), as the document makes them; empty without a document.
+  String CreateTableofContents();
+  String CreateSearchResult(StringView s);
   // A showing spelling toolbar moves with the text and hides once scrolled
   // above the editor.
   void Scroll(float DX, float DY, bool AUpdateScrollBars = true) override;

@@ -110,6 +110,16 @@ void THtmlEditor::Scroll(float DX, float DY, bool AUpdateScrollBars) {
   if (OffsetY > oldY && f->y() < mapToGlobal(QPoint(0, 0)).y()) SpellToolbar->Hide();
 }
 
+String THtmlEditor::CreateTableofContents() {
+  THtDocument* d = Doc();
+  return d ? d->CreateTableofContents() : String();
+}
+
+String THtmlEditor::CreateSearchResult(StringView s) {
+  THtDocument* d = Doc();
+  return d ? d->CreateSearchResult(s, true) : String();
+}
+
 void THtmlEditor::StopSmoothScroll() {
   THtPanel::StopSmoothScroll();
   if (!FShowSpellCheckerAfterScroll) return;

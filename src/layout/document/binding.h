@@ -105,6 +105,9 @@ class IHtHostedControl {
   virtual void SetScale(float Value) = 0;
   virtual void SetVisible(bool Value) = 0;
   virtual bool Visible() const = 0;
+  // The size the widget asks for to show its content (its own best size: X
+  // the width, Y the height, device pixels); 0 by 0 when it names none.
+  virtual TPointF NaturalSize() const { return TPointF{0, 0}; }
 
   // --- state
   virtual void SetEnabled(bool Value) = 0;
@@ -235,6 +238,9 @@ class THtWeakHostedControl : public IHtHostedControl {
   }
   TRectF Bounds() const override {
     return Get([](auto& c) { return c.Bounds(); }, TRectF{});
+  }
+  TPointF NaturalSize() const override {
+    return Get([](auto& c) { return c.NaturalSize(); }, TPointF{0, 0});
   }
   void SetScale(float Value) override {
     Do([&](auto& c) { c.SetScale(Value); });

@@ -58,6 +58,7 @@ void TDocSelection::Clear() {
   FStartElement = FEndElement = nullptr;
   StartPos = EndPos = 0;
   CellMode = SingleTable = false;
+  LeftShown = RightShown = false;
 }
 
 bool TDocSelection::Inverted() const {

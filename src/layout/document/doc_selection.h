@@ -69,8 +69,9 @@ class TDocSelection {
   // The whole body is selected.
   bool AllSelected() const;
 
-  // The point is on a selection handle (within Round(30 / sqrt(scale factor))
-  // pixels of LeftPoint or RightPoint); Left tells which.
+  // The point is on a selection handle that the last paint showed (within
+  // Round(30 / sqrt(scale factor)) pixels of LeftPoint or RightPoint); Left
+  // tells which.
   bool AtPoint(int32_t x, int32_t y, bool& Left) const;
 
   // The ends as positions in the document's running text (AbsoluteLinePosition
@@ -120,8 +121,10 @@ class TDocSelection {
   bool CellMode = false;
   bool SingleTable = false;
   // Where the touch handles of the start and the end were last drawn (for
-  // dragging them).
+  // dragging them), and whether the last paint showed them (a paint starts
+  // without them; clearing the selection takes them away).
   TPointF LeftPoint, RightPoint;
+  bool LeftShown = false, RightShown = false;
 
  private:
   void DeriveCellMode();

@@ -103,16 +103,17 @@ bool TDocSelection::AtPoint(int32_t x, int32_t y, bool& Left) const {
   const int32_t lx = int32_t(std::lround(LeftPoint.X)), ly = int32_t(std::lround(LeftPoint.Y));
   const int32_t rx = int32_t(std::lround(RightPoint.X)), ry = int32_t(std::lround(RightPoint.Y));
   auto within = [](int32_t v, int32_t c, int32_t d) { return v >= c - d && v <= c + d; };
-  if (x >= lx && x <= rx && LeftPoint.Y == RightPoint.Y) {
+  // Only a handle that shows can be taken.
+  if (LeftShown && RightShown && x >= lx && x <= rx && LeftPoint.Y == RightPoint.Y) {
     if (!within(y, ly, t)) return false;
     Left = RightPoint.X - float(x) > float(x) - LeftPoint.X;
     return true;
   }
-  if (within(x, rx, t) && within(y, ry, t)) {
+  if (RightShown && within(x, rx, t) && within(y, ry, t)) {
     Left = false;
     return true;
   }
-  if (within(x, lx, t) && within(y, ly, t)) {
+  if (LeftShown && within(x, lx, t) && within(y, ly, t)) {
     Left = true;
     return true;
   }

@@ -334,6 +334,45 @@ void THtDocument::LoadCustomFonts() {
   }
 }
 
+namespace {
+
+// Attributes the engine reads itself where they give no CSS: they stay, or the
+// conversion would lose them (a centred table, a list box's rows, a section's
+// page size, a column's share).
+bool ReadsAttributeItself(const TElement& E, StringView Name) {
+  const String& tag = E.Tag();
+  if (Name == u"align") return tag == u"table";
+  if (Name == u"size") return tag == u"select" || tag == u"doc-section";
+  if (Name == u"width") return tag == u"col" || tag == u"colgroup";
+  return false;
+}
+
+}  // namespace
+
+void THtDocument::ConvertAttributesToStyle() {
+  // The presentational attributes, whose CSS the style attribute now carries.
+  static constexpr const char16_t* kPresentational[] = {
+      u"bgcolor", u"leftmargin",  u"rightmargin",  u"bottommargin", u"topmargin", u"align",
+      u"color",   u"size",        u"background",   u"dir",          u"face",      u"family",
+      u"height",  u"marginwidth", u"marginheight", u"nowrap",       u"text",      u"valign",
+      u"width",   u"wrap",        u"hspace",       u"vspace"};
+  std::vector<TElement*> elements;
+  XPath(u"//*", [&elements](THtNode* N, bool&) {
+    if (auto* e = dynamic_cast<TElement*>(N)) elements.push_back(e);
+  });
+  for (TElement* e : elements) {
+    THtAttributes* attrs = e->Attributes();
+    if (!attrs || attrs->Count() == 0) continue;
+    // A copy: writing the style attribute may touch the element's own styles.
+    const String css = e->VirtualSelfStyle();
+    if (css.empty()) continue;
+    const THtText* style = attrs->FindValue(u"style");
+    e->SetAttribute(u"style", style ? style->ToString() + u";" + css : css);
+    for (const char16_t* name : kPresentational)
+      if (!ReadsAttributeItself(*e, name)) attrs->ClearAttr(name);
+  }
+}
+
 TElement* THtDocument::ChildByTag(StringView Tag) const {
   const THtNodeList* l = ChildNodeList();
   if (!l) return nullptr;

@@ -80,6 +80,10 @@ class THtDocument : public TElement {
   bool CalcStyle();
   using TElement::CalcStyle;
   void RecalcStyles();
+  // Every element whose presentational attributes (bgcolor, width, align, face,
+  // ...) gave it CSS gets that CSS in its style attribute (after the style it
+  // had and ";"), and loses those attributes.
+  void ConvertAttributesToStyle();
   // Head element, created (first child of "html", else of the document) when
   // there is none.
   TElement* Head();
@@ -414,6 +418,8 @@ class THtDocument : public TElement {
   void* CursorHost = nullptr;
   bool TouchEnabled = false;
   std::function<void(TElement* Sender)> OnElementResizeEnd;
+  // A table's column moved from OldIndex to NewIndex (TTableElement::MoveColumn).
+  std::function<void(TElement* Table, int32_t OldIndex, int32_t NewIndex)> AfterTableColumnMoved;
   // Entry points running (an entry point called from another, or from a handler).
   int32_t MouseStepDepth = 0;
   // Elements a caller holds across code that may free them (script handlers):
@@ -457,6 +463,11 @@ class THtDocument : public TElement {
   // instead of drawing.
   String ResizeHintText() const;
   void DrawResizeHint();
+  // With TouchEnabled and a selection: the handle of the selection's start
+  // (left) and of its end (right) at their caret points, each with the
+  // magnifier while it is being dragged (TouchMarkerTracking); their places go
+  // to the selection (LeftPoint, RightPoint), where a press finds them.
+  void DrawTouchMarkers();
   std::function<void(TElement* Sender)> OnShowResizeHint;
 
   // --- lookups and form values (document_lookup.cpp); walks in document order
@@ -825,6 +836,9 @@ class THtDocument : public TElement {
   TElement* ChildByTag(StringView Tag) const;
 
   void DrawBlendedSelection();
+  // After the tree of a paint: the resize hint of an element being resized (on
+  // screen) and the touch selection markers, in the tree's coordinates.
+  void DrawOverlays(THtCanvas& ASurface);
   // Draws the element tree on the surface (state saved and restored around it).
   void DrawTree(THtCanvas& ASurface);
   // The body's own opaque background clears the view, so the default one need not.

@@ -70,9 +70,12 @@ String CharsetOf(const THtDocument& Doc) {
 // document without "html" is written inside "<html>" and "</html>", after its
 // processing instructions (a document type declaration after "<html>" would put
 // browsers in quirks mode).
-String WriteDocument(THtDocument& Doc, int32_t Spaces, bool Wrap = false) {
+// Numbered: for a copy that numbers every character beyond ASCII, text keeps its
+// characters (no named references).
+String WriteDocument(THtDocument& Doc, int32_t Spaces, bool Wrap = false, bool Numbered = false) {
   TFastString FS(65535);
   FS.Charset = CharsetOf(Doc);
+  FS.KeepCharacters = Numbered;
   for (const String& pi : Doc.ProcessingInstructins()) FS.Add(pi).Add2Char(u'\r', u'\n');
   Wrap = Wrap && NeedsHtmlWrapper(Doc);
   if (Wrap) FS.Add(u"<html>");
@@ -100,9 +103,9 @@ String WriteDocument(THtDocument& Doc, int32_t Spaces, bool Wrap = false) {
 
 // The text a saver writes: the document serialised in Encoding (restyled first
 // when Changed), wrapped when Wrap and needed.
-String SavedText(THtDocument& Doc, bool Wrap) {
+String SavedText(THtDocument& Doc, bool Wrap, bool Numbered = false) {
   if (Doc.Changed) Doc.RecalcStyles();
-  return WriteDocument(Doc, -1, Wrap);
+  return WriteDocument(Doc, -1, Wrap, Numbered);
 }
 
 std::string Utf16LEBytes(StringView Text) {
@@ -115,18 +118,27 @@ std::string Utf16LEBytes(StringView Text) {
   return out;
 }
 
-// Code units 1 to 127 as bytes, every other one as "&#N;".
+// Code units 1 to 127 as bytes, every other character as "&#N;": a pair of
+// surrogates as the one character it makes (a reference to each half would read
+// back as two replacement characters), an unpaired one as the replacement
+// character.
 std::string NcrBytes(StringView Text) {
   std::string out;
   out.reserve(Text.size());
-  for (Char c : Text) {
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const Char c = Text[i];
     if (c >= 1 && c <= 127) {
       out.push_back(char(c));
-    } else {
-      out += "&#";
-      out += std::to_string(unsigned(uint16_t(c)));
-      out.push_back(';');
+      continue;
     }
+    uint32_t cp = uint16_t(c);
+    if (IsHighSurrogate(c) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1]))
+      cp = ((cp - 0xD800u) << 10) + (uint32_t(Text[++i]) - 0xDC00u) + 0x10000u;
+    else if (IsSurrogate(c))
+      cp = 0xFFFD;
+    out += "&#";
+    out += std::to_string(cp);
+    out.push_back(';');
   }
   return out;
 }
@@ -323,14 +335,14 @@ void THtDocument::SaveToFileANSIEncoded(StringView FileName) {
   TEncodingRestore restore(*this);
   Encoding = THtmlEncoding::heANSI;
   if (Codepage == 0) Codepage = uint32_t(AnsiCodePage());
-  SaveBytesAtomically(FileName, NcrBytes(SavedText(*this, true)));
+  SaveBytesAtomically(FileName, NcrBytes(SavedText(*this, true, true)));
 }
 
 void THtDocument::SaveToStreamANSIEncoded(std::ostream& AStream) {
   TEncodingRestore restore(*this);
   Encoding = THtmlEncoding::heANSI;
   if (Codepage == 0) Codepage = uint32_t(AnsiCodePage());
-  const std::string bytes = NcrBytes(SavedText(*this, false));
+  const std::string bytes = NcrBytes(SavedText(*this, false, true));
   if (!AStream.write(bytes.data(), std::streamsize(bytes.size())))
     throw EWriteError(u"Stream write error");
 }

@@ -382,8 +382,16 @@ namespace {
 
 // A child that takes structural pseudo-classes: a styled element with a tag
 // (its style object made), or null.
+// Text runs and comments take no place among the children, nor does the page
+// rule's element, styled among the document's children for a moment (paging
+// asks for it on every page).
+bool TakesNoPlace(const THtName& Tag) {
+  const String& t = Tag.Text();
+  return t.empty() || t == u"!" || t == u"@page";
+}
+
 TStyledHTMLNode* StructuralChild(THtNode* N) {
-  if (N->Tag().empty() || N->Tag() == u"!") return nullptr;
+  if (TakesNoPlace(N->TagName())) return nullptr;
   auto* e = dynamic_cast<TStyledHTMLNode*>(N);
   if (!e) return nullptr;
   if (!e->BaseStyle()) e->CreateStyle();
@@ -464,8 +472,7 @@ bool TElement::UpdateOwnPseudoClasses() {
 }
 
 void TElement::ChildrenChanged(const THtName* Tag) noexcept {
-  // Text runs and comments take no place among the children.
-  if (Tag && (Tag->Text().empty() || Tag->Text() == u"!")) return;
+  if (Tag && TakesNoPlace(*Tag)) return;
   FChildPseudoStale = true;
   // The style pass comes this way.
   FDirtyBelow = true;

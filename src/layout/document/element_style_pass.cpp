@@ -278,7 +278,17 @@ void TElement::NoteDirtyChild(const TElement* Child) noexcept {
   for (uint8_t i = 0; i < FDirtyChildCount; ++i)
     if (FRare->DirtyChildren[i].E == Child) return;
   const THtNodeList* l = FDirtyChildCount < kAllChildrenDirty - 1 ? ChildNodeList() : nullptr;
-  const int32_t at = l ? l->IndexOf(Child) : -1;
+  // The child's place: edits mark the same children, or their neighbours, from
+  // one pass to the next, so the places recorded last (kept in the record
+  // after the pass) are tried before the list is searched.
+  int32_t at = -1;
+  if (l && FRare) {
+    const int32_t n = l->Count();
+    for (const TDirtyChild& d : FRare->DirtyChildren)
+      for (const int32_t i : {d.Index, d.Index + 1, d.Index - 1})
+        if (at < 0 && i >= 0 && i < n && l->GetNode(i) == Child) at = i;
+  }
+  if (l && at < 0) at = l->IndexOf(Child);
   TRareFields* rare = at >= 0 ? TryEnsureRare() : nullptr;
   if (!rare) {
     FDirtyChildCount = kAllChildrenDirty;

@@ -109,9 +109,11 @@ bool FlexLaidOut(const TElement* E);
 // again as an ordinary flow. Returns what CalcLayout returns.
 bool FlexPagingUndecided(const TElement* E);
 bool LayOutPagedFlex(TElement* E);
-// An item of such a container: a displayed child that is not text and not
-// positioned absolute or fixed.
-bool IsFlexItem(const TElement* E);
+// An item of such a container as it is laid out now (in flex lines, not as
+// the ordinary flow a paged container may fall back to): a displayed child
+// with a run that is not text and not positioned absolute or fixed. (The
+// style's answer alone is TStyledHTMLNode::IsStyledFlexItem.)
+bool IsLaidOutFlexItem(const TElement* E);
 // The baseline of E's first line box from the top of its border box: a block
 // child's first line box counts, a flex container gives its first item's; false
 // without a line box.

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "core/nodes/node_arena.h"
@@ -141,6 +142,24 @@ String THtLineBlock::WrittenText() const {
   return String(c.substr(from, to - from));
 }
 
+String THtLineBlock::DisplayText() const {
+  if (IsLineBreak() || !E || !E->IsText() || E->IsLineBreak() || Start <= 0 || Count <= 0)
+    return {};
+  const StringView t = static_cast<const TTextElement*>(E)->Text();
+  if (size_t(Start) > t.size()) return {};
+  return String(t.substr(size_t(Start) - 1, size_t(Count)));
+}
+
+String THtLineBlock::FullLineText() const {
+  const THtLineBlock* last = LineEnd();
+  String s;
+  for (const THtLineBlock* b = LineStart(); b; b = b->Next()) {
+    s += b->Text();
+    if (b == last) break;
+  }
+  return s;
+}
+
 void THtLineBlock::UpdateFlags() {
   Flags.clear();
   if (!E || E->IsText()) return;
@@ -214,6 +233,33 @@ THtLineBlock* THtLineBlock::LineStart() const {
        p = b->PreviousVisible())
     b = p;
   return const_cast<THtLineBlock*>(b);
+}
+
+THtLineBlock* THtLineBlock::WrappedLineStart() const {
+  const THtLineBlock* b = this;
+  for (THtLineBlock* p = b->PreviousVisible(); p && !p->IsLineBreak() && b->SameBlock(p);
+       p = b->PreviousVisible())
+    b = p;
+  return const_cast<THtLineBlock*>(b);
+}
+
+THtLineBlock* THtLineBlock::Nearestto(float X) const {
+  if (!E) return const_cast<THtLineBlock*>(this);
+  const float x = X - E->GetRealLeft();
+  THtLineBlock* b = const_cast<THtLineBlock*>(this);
+  while (b->PreviousBlock()) b = b->PreviousBlock();
+  while (b && b->E != E) b = b->NextBlock();
+  if (!b) return const_cast<THtLineBlock*>(this);
+  const TBaseElementStyle* s = RunStyle(E);
+  const bool rtl = s && s->CalculatedDirection == TCSSDirection::cdRTL;
+  if (rtl ? x > b->Left : b->Left > x) return b;
+  THtLineBlock* last = b;
+  for (; b; b = b->NextBlock()) {
+    if (b->E != E) continue;
+    if (std::trunc(b->Left) <= x && std::ceil(b->Left + b->LogicalWidth) >= x) return b;
+    last = b;
+  }
+  return last;
 }
 
 THtLineBlock* THtLineBlock::LineEnd() const {

@@ -91,6 +91,11 @@ class THtLineBlock : public THtTextRun {
   // What those characters are as written: the content (or the text a template
   // expression shows) they were laid out from, before text-transform.
   String WrittenText() const;
+  // The characters a text block shows: its range of the text element's
+  // laid-out text (empty for a line break and for a block of another element).
+  String DisplayText() const;
+  // The Text of every block of the line, from LineStart to LineEnd.
+  String FullLineText() const;
   // Flags from the element: block-like and out-of-flow elements; none for text
   // (the line builder sets those).
   void UpdateFlags();
@@ -115,9 +120,17 @@ class THtLineBlock : public THtTextRun {
   THtLineBlock* PreviousVisible() const;
   // The earliest visible block on this block's line (not past a line break).
   THtLineBlock* LineStart() const;
+  // The earliest visible block of the paragraph: as LineStart, but across soft
+  // wraps (back to the last line break within the same container).
+  THtLineBlock* WrappedLineStart() const;
   // The last visible block on this block's line (the line break when the line
   // ends with a box and a break).
   THtLineBlock* LineEnd() const;
+  // The block of this block's element nearest to the document x: the first one
+  // when X lies before it (left of it left-to-right, right of it right-to-left),
+  // else the first whose span (left truncated to right rounded up) holds X, else
+  // the element's last block.
+  THtLineBlock* Nearestto(float X) const;
   // Both elements have the same container.
   bool SameBlock(const THtLineBlock* ABlock) const;
   // Both blocks lie on one line of one flow (counting the lines of nested

@@ -172,10 +172,10 @@ class TTextElement : public TElement {
   // when the run holds no selected character.
   bool SelectionEdges(THtLineBlock* LB, float RunWidth, float& X1, float& X2) const;
   // The touch marker of the selection's start (IsStart) or end at the caret
-  // rectangle R (caret x and y, 10 wide, the font size high): the magnifier
-  // while a marker is dragged, the handle below R and a line up to the caret;
-  // the handle's place goes to the selection (LeftPoint, RightPoint).
-  void DrawSelectionMarker(const TRectF& R, bool IsStart);
+  // rectangle R (caret x and y, 10 wide, the font size high): with Magnifier
+  // the magnifier, then the handle below R and a line up to the caret; the
+  // handle's place goes to the selection (LeftPoint, RightPoint).
+  void DrawSelectionMarker(const TRectF& R, bool IsStart, bool Magnifier);
   // The bubble above R showing the caret's line again at 1.5 times its size.
   void DrawMagnifier(const TRectF& R, bool IsStart);
   // The selected characters From .. To of the element's text of Length

@@ -67,8 +67,8 @@ bool GrowsWithContent(const TElement* E) {
   if (!s || s->Declares(TCSSProperty::cspMinHeight) || s->Declares(TCSSProperty::cspMaxHeight))
     return false;
   if (!E->Parent()) return true;
-  return OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem}) && PlainStyle(E) && !ht::IsFlexItem(E) &&
-         E->ColumnCount() <= 1;
+  return OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem}) && PlainStyle(E) &&
+         !IsLaidOutFlexItem(E) && E->ColumnCount() <= 1;
 }
 
 // The line of Flow that holds the block run Run, or -1.
@@ -305,7 +305,7 @@ bool THtDocument::RelayoutBlock(TElement* Block) {
       RestyledByPlace || Flags.contains(EF::efHasOutOfFlowElements) || !Block->SelfFlow)
     return false;
   if (!OneOf(DisplayOf(Block), {D::dsBlock, D::dsListItem}) || !PlainStyle(Block) ||
-      ht::IsFlexItem(Block) || HasFloats(Block) ||
+      IsLaidOutFlexItem(Block) || HasFloats(Block) ||
       Block->Flags.contains(EF::efHasOutOfFlowElements))
     return false;
   // Every container up to the root moves its lines and grows.
@@ -338,30 +338,90 @@ namespace {
 // A block a local layout may place in its container's flow.
 bool PlainBlock(const TElement* E) {
   return E && !E->IsText() && OneOf(DisplayOf(E), {D::dsBlock, D::dsListItem}) && PlainStyle(E) &&
-         !ht::IsFlexItem(E) && !HasFloats(E) && !E->Flags.contains(EF::efHasOutOfFlowElements);
+         !IsLaidOutFlexItem(E) && !HasFloats(E) && !E->Flags.contains(EF::efHasOutOfFlowElements);
+}
+
+// What a block line adds to its flow's content rectangle, as the line pass
+// gathers it (its left and top edges rounded down, its right one up).
+TRectF BlockLineRect(const THtLineInfo& L) {
+  const TRectF b = L.FirstBox->R();
+  return TRectF{std::trunc(b.Left), std::trunc(b.Top), std::ceil(b.Right), b.Bottom};
+}
+
+void AddRect(TRectF& R, const TRectF& B) {
+  R.Left = std::min(R.Left, B.Left);
+  R.Top = std::min(R.Top, B.Top);
+  R.Right = std::max(R.Right, B.Right);
+  R.Bottom = std::max(R.Bottom, B.Bottom);
 }
 
 // The content rectangle of Flow again from its runs, as the line pass gathers it.
 void GatherContentRect(TFlow& Flow) {
   TRectF r{std::min(400000.0f, float(Flow.TextIndent)), 400000, -400000, -400000};
-  const auto add = [&](const THtLineBlock* B) {
-    const TRectF b = B->R();
-    r.Left = std::min(r.Left, std::trunc(b.Left));
-    r.Top = std::min(r.Top, std::trunc(b.Top));
-    r.Right = std::max(r.Right, std::ceil(b.Right));
-    r.Bottom = std::max(r.Bottom, b.Bottom);
-  };
   for (size_t j = 0; j < Flow.Lines.size(); ++j) {
     const THtLineInfo& l = Flow.Lines[j];
     if (l.IsBlock) {
-      if (l.FirstBox) add(l.FirstBox);
+      if (l.FirstBox) AddRect(r, BlockLineRect(l));
       continue;
     }
     for (const THtLineBlock* b = l.FirstBox; b && b->Line == int32_t(j); b = b->NextBlock()) {
-      if (b->InFlow() && !b->IsHidden()) add(b);
+      if (b->InFlow() && !b->IsHidden()) {
+        const TRectF x = b->R();
+        AddRect(r, TRectF{std::trunc(x.Left), std::trunc(x.Top), std::ceil(x.Right), x.Bottom});
+      }
       if (b == Flow.LastBlock) break;
     }
   }
+  Flow.ContentRect = r;
+}
+
+// The edges of a flow's content rectangle that lines kept through an edit
+// attain: the first line (kept in place) and the last one (moved down by the
+// edit), both block lines, and the text indent the rectangle starts from. The
+// rectangle after the edit is then the old one, its bottom moved with the
+// last line, grown by the new lines (see SettleContentRect): no walk of the
+// lines in between.
+struct TKeptEdges {
+  TRectF Rect;  // the rectangle before the edit (placing lines grows the flow's)
+  bool Left = false, Top = false, Right = false, Bottom = false;
+};
+
+TKeptEdges KeptEdges(const TFlow& Flow) {
+  TKeptEdges k;
+  const TRectF& r = Flow.ContentRect;
+  k.Rect = r;
+  k.Left = r.Left == std::min(400000.0f, float(Flow.TextIndent));
+  const THtLineInfo& first = Flow.Lines[0];
+  const THtLineInfo& last = Flow.Lines.back();
+  if (first.IsBlock && first.FirstBox) {
+    const TRectF f = BlockLineRect(first);
+    k.Left = k.Left || f.Left == r.Left;
+    k.Top = f.Top == r.Top;
+    k.Right = f.Right == r.Right;
+  }
+  if (last.IsBlock && last.FirstBox) {
+    const TRectF l = BlockLineRect(last);
+    k.Left = k.Left || l.Left == r.Left;
+    k.Right = k.Right || l.Right == r.Right;
+    k.Bottom = l.Bottom == r.Bottom;
+  }
+  return k;
+}
+
+// Flow's content rectangle after the lines From to To (block lines) were laid
+// out anew and the lines after them moved down by Dy (up when negative), where
+// Kept is what the lines kept attained before; the lines gathered again where
+// the kept ones may not give it.
+void SettleContentRect(TFlow& Flow, const TKeptEdges& Kept, int32_t From, int32_t To, float Dy) {
+  TRectF r = Kept.Rect;
+  // (Moving up, a later line may rise above the first or no longer reach the
+  // bottom; moving down it keeps neither from the kept lines.)
+  if (!(Kept.Left && Kept.Top && Kept.Right && Kept.Bottom && Dy >= 0)) {
+    GatherContentRect(Flow);
+    return;
+  }
+  r.Bottom += Dy;
+  for (int32_t j = From; j <= To; ++j) AddRect(r, BlockLineRect(Flow.Lines[size_t(j)]));
   Flow.ContentRect = r;
 }
 
@@ -406,6 +466,7 @@ bool RelayoutBetween(THtDocument& Doc, TElement* Above, TElement* Below) {
     widest = widest || l.Width + l.LeftOffset + l.RightOffset >= flow.ContentWidth;
   }
   const float oldBottom = flow.ContentBottom;
+  const TKeptEdges kept = KeptEdges(flow);
   const float belowWas = flow.Lines[size_t(ib)].Y + flow.Lines[size_t(ib)].Height;
   if (oldBottom < belowWas - 0.01f) return false;
   std::lock_guard<std::recursive_mutex> g(Doc.LayoutLock);
@@ -467,7 +528,7 @@ bool RelayoutBetween(THtDocument& Doc, TElement* Above, TElement* Below) {
       kept = kept || l.Width + l.LeftOffset + l.RightOffset >= flow.ContentWidth;
     if (!kept) return false;
   }
-  GatherContentRect(flow);
+  SettleContentRect(flow, kept, ia + 1, nb, dy);
   return SettleAfter(Doc, blocks.empty() ? Below : blocks.front(), Below, Below, dy, true);
 }
 

@@ -35,7 +35,7 @@ float BordersY(const TElement* E) {
 }  // namespace
 
 bool InFlowBlockBox(const TElement* E) {
-  if (!E || E->IsText() || !E->Parent() || ht::IsFlexItem(E)) return false;
+  if (!E || E->IsText() || !E->Parent() || IsLaidOutFlexItem(E)) return false;
   const TBaseElementStyle* s = E->BaseStyle();
   if (!s || !OneOf(s->Display(), {D::dsBlock, D::dsListItem, D::dsFlex})) return false;
   const TElementPosition p = s->Position();
@@ -252,7 +252,7 @@ void ResolveShrinkWidth(TElement* E) {
   const TBaseElementStyle* s = E->BaseStyle();
   // (Flex items and the cells of a table of displayed parts are sized by
   // their container, positioned boxes by their containing block.)
-  if (!s || E->IsText() || E->IsReplacedElement() || !E->Parent() || ht::IsFlexItem(E) ||
+  if (!s || E->IsText() || E->IsReplacedElement() || !E->Parent() || IsLaidOutFlexItem(E) ||
       E->Flags.contains(TElementFlag::efTableCell))
     return;
   const TElementPosition p = s->Position();

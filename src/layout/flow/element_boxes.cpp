@@ -41,7 +41,7 @@ bool AvoidsFloats(const TElement* E) {
   using O = TElementOverflow;
   if (s->OverflowX() != O::eoVisible || s->OverflowY() != O::eoVisible) return true;
   // A flex item is a formatting context of its own: it holds its floats.
-  if (ht::IsFlexItem(E)) return true;
+  if (IsLaidOutFlexItem(E)) return true;
   // A block-level picture (an image, a frame, an inline SVG) stands beside the
   // floats, as a table does, never under them.
   if (E->IsImageElement() || E->IsSVGRootElement()) return true;

@@ -410,6 +410,17 @@ void TFlow::UpdateMinMax() {
     const TMeasure w = s->Width();
     if (!w.GetAuto() && !w.Relative()) MaxContentWidth = std::min(MaxContentWidth, w.ToPixels());
   }
+  // A replaced box of a given width measures as that width, whatever it holds
+  // (its minimum too, unless the width depends on the container; a percentage
+  // without its base yet caps nothing).
+  if (s && Owner->IsReplacedElement()) {
+    const TMeasure w = s->Width();
+    const float px = w.GetAuto() ? 0 : w.ToPixels();
+    if (!w.GetAuto() && (!w.Relative() || px > 0)) {
+      MaxContentWidth = std::min(MaxContentWidth, px);
+      if (!w.Relative()) MinWidth = std::min(MinWidth, px);
+    }
+  }
 }
 
 void TFlow::BeforeCalcLayout() {

@@ -104,7 +104,7 @@ bool TakesPart(const TElement* E) {
 
 }  // namespace
 
-bool IsFlexItem(const TElement* E) {
+bool IsLaidOutFlexItem(const TElement* E) {
   // The container first: its style is at hand, the item's runs seldom are.
   return E && FlexLaidOut(FlowContainer(E)) && TakesPart(E);
 }
@@ -454,7 +454,7 @@ void TFlexPass::BeginPass() {
 
   if (!Column) {
     MainSize = C->InnerWidth;
-    if (ht::IsFlexItem(C)) MainSize = std::max(MainSize, C->MinContentWidth());
+    if (IsLaidOutFlexItem(C)) MainSize = std::max(MainSize, C->MinContentWidth());
   } else {
     MainSize = DefiniteHeight ? C->InnerHeight : C->MaxHeight();
   }

@@ -134,7 +134,12 @@ std::unique_ptr<TElement> THtDocument::PageRuleElement() {
 TCSSOrientation THtDocument::Orientation() {
   if (!FOrientationRead) {
     FOrientationRead = true;
-    PageRuleElement();
+    // The page rule's size text gives the paper and the orientation.
+    std::unique_ptr<TElement> page = PageRuleElement();
+    const TBaseElementStyle* ps = page->BaseStyle();
+    const String size = ps && ps->Declares(TCSSProperty::cspSize) ? Trim(ps->PageSize()) : String();
+    page.reset();
+    if (!size.empty()) ApplyPageSize(size);
   }
   return FOrientation;
 }
@@ -155,6 +160,9 @@ void THtDocument::GetPageBounds(TCSSOrientation CustomOrientation, StringView Cu
     RecalcStyles();
   }
   std::unique_ptr<TElement> page = PageRuleElement();
+  // The orientation is resolved here: a later read keeps what this call and the
+  // caller's size and orientation decided.
+  FOrientationRead = true;
   TBaseElementStyle* ps = page->BaseStyle();
   const bool hasSize = ps && ps->Declares(TCSSProperty::cspSize);
   const THtCanvas& surface = Surface();
@@ -222,8 +230,10 @@ void THtDocument::ApplyPageSize(StringView ASize) {
   const bool landscape = FOrientation == TCSSOrientation::coLandscape;
   PageWidthMM = landscape ? h : w;
   PageHeightMM = landscape ? w : h;
-  // The section's page size is the document's from here on.
+  // The section's page size is the document's from here on (a first read of
+  // the orientation keeps it).
   FBreakTurnedPage = false;
+  FOrientationRead = true;
 }
 
 // ---------------------------------------------------------------------------------

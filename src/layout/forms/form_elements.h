@@ -136,7 +136,8 @@ class TSelectElement : public TBaseInputElement {
   // last option marked "selected" is the selected one.
   void AfterParse() override;
   void SetInnerHTML(String Value) override;
-  // Appends an option with text AName and value AKey (AName when empty).
+  // Appends an option with text AName and the attribute value AKey; the list's
+  // value of the option is AKey, or AName when AKey is empty.
   void AddString(StringView AName, StringView AKey);
   // Paged, the print border as for text inputs; then the options are measured.
   bool CalcStyle(TCSSStyleSheet& Styles) override;
@@ -166,7 +167,8 @@ class TSelectElement : public TBaseInputElement {
   // The widget's selection changed: "change" runs at once, the style is
   // recalculated and the selected options get "selected", the others lose it.
   void SelectChanged();
-  void ScrolltoBottom() {}
+  // A list box selects its last item (a combo box: nothing).
+  void ScrolltoBottom();
 
   IHtHostedControl* Control() const noexcept { return FControl.get(); }
   // The owner-drawn list's item Index: the height of its text laid out as

@@ -1,5 +1,6 @@
 // The "input" element: text inputs with their hosted edits, check boxes, radio
 // buttons and buttons drawn by the canvas.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -467,13 +468,21 @@ bool TInputElement::HasIntrinsicSize(float& W, float& H, bool& HasRatio) {
     return true;
   }
   THtDocument* d = Document();
+  auto* s = dynamic_cast<TElementStyle*>(BaseStyle());
+  THtFont* font = s ? s->GetFont() : nullptr;
+  // A button drawn by the canvas (no border or background of the page's) keeps
+  // the room of a browser's button around its caption, 8 px on either side and
+  // 3 px above and below, of which its paddings are part; the page's frame
+  // leaves the caption alone in the content box.
+  const bool face = InputType == TInputType::itButton && s &&
+                    !Flags.contains(TElementFlag::efHasBorder) &&
+                    !Flags.contains(TElementFlag::efHasBackground);
   if (InputType == TInputType::itButton) {
-    auto* s = dynamic_cast<TElementStyle*>(BaseStyle());
-    THtFont* font = s ? s->GetFont() : nullptr;
     const float w = font && d && !FCaption.empty()
                         ? d->CanvasClass()->MeasureString(FCaption, font, THtTextStyle{}, 1, 1, -1)
                         : 0;
-    W = float(RoundPx(double(w) + 16));
+    const float room = face ? std::max(0.0f, 16 - s->PaddingLeftPx() - s->PaddingRightPx()) : 0;
+    W = float(RoundPx(double(w) + room));
   } else {
     W = 150;
   }
@@ -481,7 +490,10 @@ bool TInputElement::HasIntrinsicSize(float& W, float& H, bool& HasRatio) {
     // (The box's borders count beside its content, as an inline-block's.)
     H = float(RoundPx(WidgetHeightInDocument(this, *FControl)));
   } else {
-    H = FormFontSize(this) + 4;
+    // Printed and without a host: one line of its font, as browsers give a
+    // field and a button their content height.
+    H = font && font->LineHeight > 0 ? font->LineHeight : FormFontSize(this) + 4;
+    if (face) H += std::max(0.0f, 6 - s->PaddingTopPx() - s->PaddingBottomPx());
   }
   return true;
 }
@@ -518,7 +530,7 @@ void TInputElement::PlaceBaseline() {
       run->Ascent =
           MarginTop + BorderTop + PaddingTop + (widget - font->LineHeight) / 2 + font->Ascent;
     } else {
-      run->Ascent = MarginTop + font->Ascent + 4 - BorderTop + PaddingTop;
+      run->Ascent = MarginTop + BorderTop + PaddingTop + font->Ascent;
     }
   } else if (InputType == TInputType::itCheck) {
     run->Ascent = MarginTop + 0.9f * box;

@@ -147,18 +147,23 @@ void TSelectElement::SetInnerHTML(String Value) {
 }
 
 void TSelectElement::AddString(StringView AName, StringView AKey) {
-  const String key(AKey.empty() ? AName : AKey);
   OptionTexts.emplace_back(AName);
-  OptionValues.push_back(key);
+  // The list's value falls back to the text; the option says what it was given.
+  OptionValues.emplace_back(AKey.empty() ? AName : AKey);
   // A text added by the program is markup of its own.
   ItemHtml.emplace_back(AName);
   if (FControl) FControl->SetItems(OptionTexts);
   THtDocument* d = Document();
   if (!d) return;
   std::unique_ptr<TElement> option = d->CreateElement(u"option");
-  option->SetAttr(u"value", key);
+  option->SetAttr(u"value", AKey);
   option->SetInnerText(AName);
   AppendChild(option.release());
+}
+
+void TSelectElement::ScrolltoBottom() {
+  if (IsComboBox || !FControl || OptionTexts.empty()) return;
+  FControl->SetItemIndex(int32_t(OptionTexts.size()) - 1);
 }
 
 bool TSelectElement::CalcStyle(TCSSStyleSheet& Styles) {
@@ -188,6 +193,9 @@ float TSelectElement::LimitedWidth() const {
   const TBaseElementStyle* s = BaseStyle();
   const float scale = ScaleOf(this);
   float w = d ? float(d->Surface().Scale(float(NaturalWidth + 24))) : float(NaturalWidth + 24);
+  // A drop-down is at least as wide as its widget needs to show its choice
+  // (the framework's arrow and frame may take more than the 24 pixels).
+  if (FControl && IsComboBox) w = std::max(w, FControl->NaturalSize().X);
   if (s) {
     const TMeasure mw = s->MaxWidth();
     const TElement* parent = Parent();
@@ -262,6 +270,15 @@ void TSelectElement::CreateControl() {
     c->SetBounds(b);
     FControl = std::move(c);
     FillControlItems();
+    if (IsComboBox) {
+      // With its items the drop-down knows the size it needs: it is not made
+      // smaller (a height of the style's stays).
+      b = FControl->Bounds();
+      b.Right = b.Left + LimitedWidth();
+      if (!s || s->Height().GetAuto())
+        b.Bottom = std::max(b.Bottom, b.Top + FControl->NaturalSize().Y);
+      FControl->SetBounds(b);
+    }
     if (d->AfterControlCreated) d->AfterControlCreated(this, FControl.get());
   } else {
     SyncWidgetPoints(this, *FControl);

@@ -14,6 +14,7 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/image_loader.h"
 #include "layout/document/layout_util.h"
+#include "layout/document/text_element.h"
 #include "layout/flow/flow.h"
 #include "layout/paint/paint_util.h"
 
@@ -313,6 +314,8 @@ void THtDocument::PaintScene() {
   if (w <= 0 || h <= 0) return;
   NeedRepaint = false;
   FSelectionRects.clear();
+  // The touch handles show where this paint draws them.
+  Selection.LeftShown = Selection.RightShown = false;
 
   void* target = sc.Canvas;
   const bool buffered = DoubleBuffered && !Paged;
@@ -372,6 +375,7 @@ void THtDocument::PaintScene() {
     }
     DrawTree(surface);
     if (BlendedSelection) DrawBlendedSelection();
+    DrawOverlays(surface);
     surface.BeforeEndScene();
     if (BeforeEndScene) BeforeEndScene(this, surface.Scene);
   } catch (...) {
@@ -455,6 +459,41 @@ void THtDocument::DrawTree(THtCanvas& ASurface) {
   if (FDocOffsetX != 0 || FDocOffsetY != 0) ASurface.TranslateTransform(FDocOffsetX, FDocOffsetY);
   THtDrawInfo di;
   TElement::Draw(SelfFlow.get(), di);
+}
+
+void THtDocument::DrawOverlays(THtCanvas& ASurface) {
+  const bool sizing = !Paged && SizingElement &&
+                      (SizingElement->Flags.contains(TElementFlag::efHSizeTracking) ||
+                       SizingElement->Flags.contains(TElementFlag::efVSizeTracking));
+  const bool markers = TouchEnabled && !Selection.Empty();
+  if (!sizing && !markers) return;
+  // In the tree's coordinates (shifted by the scroll offset, as DrawTree draws).
+  ASurface.SaveState();
+  struct TRestore {
+    THtCanvas& S;
+    ~TRestore() { S.RestoreState(); }
+  } restore{ASurface};
+  if (FDocOffsetX != 0 || FDocOffsetY != 0) ASurface.TranslateTransform(FDocOffsetX, FDocOffsetY);
+  if (sizing) DrawResizeHint();
+  DrawTouchMarkers();
+}
+
+void THtDocument::DrawTouchMarkers() {
+  if (!TouchEnabled || Selection.Empty()) return;
+  // The caret rectangle before the position: 10 wide, the font size high.
+  const auto marker = [](TElement* E, int32_t Pos, bool IsLeft, bool Magnifier) {
+    auto* t = dynamic_cast<TTextElement*>(E);
+    if (!t || t->LineBlocks.Count() == 0) return;
+    const TPointF p = t->CharPoint(Pos, false);
+    if (p.X < 0 && p.Y < 0) return;
+    const TBaseElementStyle* s = RunStyle(t);
+    const float h = s ? s->IntFontSize : 0;
+    t->DrawSelectionMarker(TRectF{p.X, p.Y, p.X + 10, p.Y + h}, IsLeft, Magnifier);
+  };
+  marker(Selection.RealStartElement(), Selection.RealStartPos(), true,
+         TouchMarkerTracking == THtTouchMarkerTracking::tmLeft);
+  marker(Selection.RealEndElement(), Selection.RealEndPos(), false,
+         TouchMarkerTracking == THtTouchMarkerTracking::tmRight);
 }
 
 std::unique_ptr<THtBitmap> THtDocument::AsBitmap(const TRect& RSource, const TRect& RDest,

@@ -209,10 +209,10 @@ void TTextElement::DrawSpelling(THtLineBlock* LB, const TRectF& R) {
 // ---------------------------------------------------------------------------------
 // Touch selection markers
 
-void TTextElement::DrawSelectionMarker(const TRectF& R, bool IsStart) {
+void TTextElement::DrawSelectionMarker(const TRectF& R, bool IsStart, bool Magnifier) {
   THtDocument* d = Document();
   if (!d) return;
-  if (d->TouchMarkerTracking != THtTouchMarkerTracking::tmNone) DrawMagnifier(R, IsStart);
+  if (Magnifier) DrawMagnifier(R, IsStart);
   THtCanvas& s = d->Surface();
   constexpr uint32_t kColor = 0xA09090FEu;
   const float scale = s.ScaleFactor() > 0 ? s.ScaleFactor() : 1.0f;
@@ -222,6 +222,7 @@ void TTextElement::DrawSelectionMarker(const TRectF& R, bool IsStart) {
   DrawSizeHandle(x, y, size, kColor, d->SelectHandleStyle == THtSelectHandleStyle::shiOS ? 1 : 0);
   s.DrawLine(s.GetPen(kColor, 2), R.Left, R.Top, R.Left, y);
   (IsStart ? d->Selection.LeftPoint : d->Selection.RightPoint) = TPointF{x, y};
+  (IsStart ? d->Selection.LeftShown : d->Selection.RightShown) = true;
 }
 
 void TTextElement::DrawMagnifier(const TRectF& R, bool IsStart) {

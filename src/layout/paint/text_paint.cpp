@@ -22,13 +22,6 @@ using P = TCSSProperty;
 
 namespace {
 
-// The characters of run B of text element T (its laid-out text).
-StringView RunText(const TTextElement* T, const THtLineBlock* B) {
-  const StringView t(T->Text());
-  const size_t from = std::min(t.size(), size_t(std::max(B->Start, 1) - 1));
-  return t.substr(from, size_t(std::max(B->Count, 0)));
-}
-
 bool HasShadow(const TBaseElementStyle* St) {
   return !St->NoTextShadow();
 }
@@ -103,7 +96,7 @@ THtLineBlock* TElement::DrawTextRun(THtLineBlock* S, const THtDrawInfo& DI,
   THtLineBlock* last = S;
   THtLineBlock* lastText = S;
   THtLineBlock* lastVisible = S;
-  String text(RunText(T, S));
+  String text = S->DisplayText();
   const TElement* cur = T;
   for (THtLineBlock* n = S->NextBlock(); n; n = n->NextBlock()) {
     const bool isText = n->IsText();
@@ -135,7 +128,7 @@ THtLineBlock* TElement::DrawTextRun(THtLineBlock* S, const THtDrawInfo& DI,
                              o->Font->Family() != T->Font->Family()))
         break;
       if (!n->IsHidden() && n->LogicalWidth > 0) {
-        text += RunText(o, n);
+        text += n->DisplayText();
         lastVisible = n;
       }
       lastText = n;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/base/math.h"
 #include "core/base/str_utils.h"
 #include "css/element_style.h"
 #include "layout/document/document.h"
@@ -267,8 +268,8 @@ bool LayoutCSSTable(TElement* T) {
   if ((d == D::dsTable || d == D::dsInlineTable) &&
       s->BorderCollapse() != TBorderCollapse::bcCollapse &&
       s->Declares(TCSSProperty::cspBorderSpacing)) {
-    hs = std::round(s->BorderSpacingX().ToPixels());
-    vs = std::round(s->BorderSpacingY().ToPixels());
+    hs = float(RoundHalfEven(s->BorderSpacingX().ToPixels()));
+    vs = float(RoundHalfEven(s->BorderSpacingY().ToPixels()));
   }
 
   std::vector<TRowParts> rows = RowsOf(T);

@@ -345,6 +345,8 @@ void TTableElement::MoveColumn(int32_t Index, int32_t NewIndex) {
   if (sortCell) SortColumn = sortCell->Col;
   if (Columns && Columns->Count() == FColCount) Columns->MeasureColumns();
   AfterEdit();
+  // Last: the handler may change the tree.
+  if (d && d->AfterTableColumnMoved) d->AfterTableColumnMoved(this, Index, NewIndex);
 }
 
 // ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/base/math.h"
 #include "css/element_style.h"
 #include "layout/document/document.h"
 #include "layout/document/layout_util.h"
@@ -194,9 +195,10 @@ void TTableElement::CalcMinMaxWidth() {
   } else {
     HCellSpacing = VCellSpacing = 2;
     if (s->Declares(TCSSProperty::cspBorderSpacing)) {
-      HCellSpacing = int32_t(std::lround(s->BorderSpacingX().ToPixels()));
+      // Halves round to even, as the engine rounds everywhere.
+      HCellSpacing = int32_t(RoundHalfEven(s->BorderSpacingX().ToPixels()));
       const TMeasure y = s->BorderSpacingY();
-      VCellSpacing = y.GetAuto() ? HCellSpacing : int32_t(std::lround(y.ToPixels()));
+      VCellSpacing = y.GetAuto() ? HCellSpacing : int32_t(RoundHalfEven(y.ToPixels()));
     }
   }
   if (!Columns || Columns->Count() != FColCount)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -122,6 +123,16 @@ IHtVirtualFolderPtr OpenMessageFile(StringView AFilePath) {
 
 }  // namespace
 
+void THtBaseMailMessage::LoadfromFolderStream(std::istream& AFolderStream, int64_t APosition) {
+  FFolderStream = &AFolderStream;
+  FPosition = APosition;
+  AFolderStream.clear();
+  AFolderStream.seekg(APosition);
+  TStreamClone window(AFolderStream, APosition, FileSize());
+  FMsg = std::make_unique<THtMIMEMessage>();
+  FMsg->LoadfromStream(window, FileSize());
+}
+
 const THtVirtualFolderClass& THtBaseMailMessage::Class() {
   static const THtVirtualFolderClass c{
       "THtBaseMailMessage",
@@ -195,6 +206,89 @@ IHtVirtualFolderPtr THtBaseMailMessage::Find(StringView AFileName) {
     return MakeAttachment(int32_t(i));
   }
   return nullptr;
+}
+
+// --- mailboxes ---------------------------------------------------------------------------
+
+THtMailboxFolder::THtMailboxFolder(IHtVirtualFolderPtr AOwner, StringView APath, StringView AName,
+                                   TDateTime AModified, int64_t ASize,
+                                   std::unique_ptr<std::istream> ASourceStream)
+    : THtBaseVirtualFolder(std::move(AOwner), APath, AName, AModified, ASize,
+                           std::move(ASourceStream)) {}
+
+const THtVirtualFolderClass& THtMailboxFolder::Class() {
+  static const THtVirtualFolderClass c{
+      "THtMailboxFolder",
+      [](StringView FilePath, THtFolderClassFactory*) {
+        return OpenMessageFile<THtMailboxFolder>(FilePath);
+      },
+      [](IHtVirtualFolderPtr AOwner, StringView APath, StringView AName, TDateTime AModified,
+         int64_t ASize, std::unique_ptr<std::istream> ASourceStream) {
+        return std::make_shared<THtMailboxFolder>(std::move(AOwner), APath, AName, AModified, ASize,
+                                                  std::move(ASourceStream));
+      }};
+  return c;
+}
+
+const std::vector<THtMailboxFolder::TMessagePlace>& THtMailboxFolder::Messages() {
+  if (FScanned || !FSourceStream) return FMessages;
+  FScanned = true;
+  std::istream& in = *FSourceStream;
+  in.clear();
+  in.seekg(0);
+  // Line by line: a "From " line at the start or after an empty line begins a
+  // message; the empty line before it ends the one before.
+  int64_t at = 0, blankStart = -1;
+  bool previousBlank = true;
+  std::string line;
+  const auto close = [&](int64_t End) {
+    if (!FMessages.empty())
+      FMessages.back().Size = std::max<int64_t>(0, End - FMessages.back().Position);
+  };
+  while (std::getline(in, line)) {
+    const int64_t start = at;
+    at += int64_t(line.size()) + (in.eof() ? 0 : 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (previousBlank && line.compare(0, 5, "From ") == 0) {
+      close(blankStart >= 0 ? blankStart : start);
+      FMessages.push_back(TMessagePlace{at, 0});
+      previousBlank = false;
+      blankStart = -1;
+      continue;
+    }
+    previousBlank = line.empty();
+    blankStart = previousBlank ? start : -1;
+  }
+  close(at);
+  in.clear();
+  return FMessages;
+}
+
+IHtVirtualFolderPtr THtMailboxFolder::MakeMessage(size_t AIndex) {
+  const std::vector<TMessagePlace>& m = Messages();
+  if (AIndex >= m.size() || !FSourceStream) return nullptr;
+  const String name = IntToStr(int32_t(AIndex) + 1) + u".eml";
+  auto msg = std::make_shared<THtBaseMailMessage>(shared_from_this(), FullName() + u"/" + name,
+                                                  name, Modified(), m[AIndex].Size, nullptr);
+  msg->LoadfromFolderStream(*FSourceStream, m[AIndex].Position);
+  return msg;
+}
+
+IHtVirtualFolderPtr THtMailboxFolder::FindFirst() {
+  FNext = 0;
+  return FindNext();
+}
+
+IHtVirtualFolderPtr THtMailboxFolder::FindNext() {
+  if (FNext >= Messages().size()) return nullptr;
+  return MakeMessage(FNext++);
+}
+
+IHtVirtualFolderPtr THtMailboxFolder::Find(StringView AFileName) {
+  if (!AFileName.ends_with(u".eml")) return nullptr;
+  int32_t n = 0;
+  if (!TryStrToInt(AFileName.substr(0, AFileName.size() - 4), n) || n < 1) return nullptr;
+  return MakeMessage(size_t(n) - 1);
 }
 
 // --- bodies and attachments -------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <vector>
 
 #include "office/archives/chm_document.h"
 #include "office/mail/mail_page.h"
@@ -41,6 +42,10 @@ class THtBaseMailMessage : public THtBaseVirtualFolder, public TStreamCloneOwner
 
   THtMIMEMessage& Msg() { return *FMsg; }
   std::istream* SourceStream() const { return FSourceStream.get(); }
+  // A message without a source of its own, read from its place in a mailbox
+  // stream (kept by the mailbox, not owned): FFolderStream and FPosition are
+  // set, and the message is loaded from the FileSize bytes from there.
+  void LoadfromFolderStream(std::istream& AFolderStream, int64_t APosition);
 
   std::unique_ptr<THtMIMEMessage> FMsg;
   // The enumeration cursor; -1 before the body has been returned.
@@ -91,6 +96,40 @@ class THtBaseMessageAttachment : public THtBaseMessageBody {
   THtBaseMessageAttachment(std::shared_ptr<THtBaseMailMessage> AOwner, int32_t APartIndex);
   std::istream* AsStream() override;
   String AsText() override { return {}; }
+};
+
+// A mailbox file in the Unix form (mbox): the messages one after another, each
+// after a line starting "From " (at the start of the file or after an empty
+// line). It is a folder of its messages, "1.eml", "2.eml", ... in file order:
+// message folders without a source of their own, read from their place in the
+// mailbox (FFolderStream, FPosition), whose body files are windows on it. The
+// mailbox owns the stream; its messages keep it alive.
+class THtMailboxFolder : public THtBaseVirtualFolder {
+ public:
+  THtMailboxFolder(IHtVirtualFolderPtr AOwner, StringView APath, StringView AName,
+                   TDateTime AModified, int64_t ASize, std::unique_ptr<std::istream> ASourceStream);
+  // Its ParsePath opens a mailbox file; its Create makes a mailbox folder.
+  static const THtVirtualFolderClass& Class();
+
+  bool IsFolder() const override { return true; }
+  IHtVirtualFolderPtr FindFirst() override;
+  IHtVirtualFolderPtr FindNext() override;
+  // "N.eml": the N-th message (from 1); null for another name.
+  IHtVirtualFolderPtr Find(StringView AFileName) override;
+
+  // Where each message begins in the mailbox (after its "From " line) and how
+  // many bytes it has (up to the empty line before the next "From " line).
+  struct TMessagePlace {
+    int64_t Position = 0;
+    int64_t Size = 0;
+  };
+  const std::vector<TMessagePlace>& Messages();
+
+ private:
+  IHtVirtualFolderPtr MakeMessage(size_t AIndex);
+  std::vector<TMessagePlace> FMessages;
+  bool FScanned = false;
+  size_t FNext = 0;
 };
 
 // The fixed header of a message of The Bat's message base.

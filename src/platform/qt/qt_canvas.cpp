@@ -4,7 +4,9 @@
 #include <QFontMetricsF>
 #include <QPainterPathStroker>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "canvas/box_blur.h"
 #include "canvas/meta_list.h"
@@ -46,6 +48,69 @@ bool ResolveRange(StringView s, int32_t AFirstChar, int32_t& ALength) {
   if (size_t(AFirstChar - 1) + size_t(ALength) > s.size())
     ALength = int32_t(s.size()) - AFirstChar + 1;
   return ALength > 0;
+}
+
+// Qt's rasteriser takes a path in bands, each band over the whole outline, so a
+// path of many separate shapes (the bars of a barcode) costs about their count
+// squared. Its shapes are filled two at a time instead where no dot is
+// touched by two groups: the group's dots are those within its box on the
+// device (the rasteriser marks none outside the outline's extent), so the
+// same dots come out, and a brush given for the whole path paints each group
+// as it painted the path. False (nothing drawn) where the groups' boxes meet.
+bool FillInGroups(QPainter& P, const QPainterPath& Path, const QBrush& Brush) {
+  constexpr int kShapesPerGroup = 2;
+  const int n = Path.elementCount();
+  // (A few shapes: the path as it is.)
+  constexpr int kFewShapes = 16;
+  int shapes = 0;
+  for (int i = 0; i < n; ++i) shapes += Path.elementAt(i).isMoveTo() ? 1 : 0;
+  if (shapes < kFewShapes) return false;
+  std::vector<QPainterPath> groups;
+  std::vector<QRect> boxes;
+  const QTransform& t = P.combinedTransform();
+  int inGroup = 0;
+  for (int i = 0; i < n; ++i) {
+    const QPainterPath::Element e = Path.elementAt(i);
+    if (e.isMoveTo()) {
+      if (inGroup++ % kShapesPerGroup == 0) {
+        groups.emplace_back();
+        groups.back().setFillRule(Path.fillRule());
+      }
+      groups.back().moveTo(e.x, e.y);
+    } else if (groups.empty()) {
+      return false;
+    } else if (e.isLineTo()) {
+      groups.back().lineTo(e.x, e.y);
+    } else if (e.isCurveTo() && i + 2 < n) {
+      const QPainterPath::Element c = Path.elementAt(i + 1), d = Path.elementAt(i + 2);
+      groups.back().cubicTo(e.x, e.y, c.x, c.y, d.x, d.y);
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  for (const QPainterPath& g : groups) {
+    const QRectF r = t.mapRect(g.controlPointRect());
+    // (Within reach of whole numbers; beyond, the path as it is.)
+    constexpr qreal kFar = 1e8;
+    if (!(std::abs(r.left()) < kFar && std::abs(r.right()) < kFar && std::abs(r.top()) < kFar &&
+          std::abs(r.bottom()) < kFar))
+      return false;
+    // The dots from the first the box reaches to the last, each way.
+    boxes.emplace_back(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
+                       QPoint(int(std::ceil(r.right())) - 1, int(std::ceil(r.bottom())) - 1));
+  }
+  // Any two boxes meeting, found left to right.
+  std::vector<size_t> order(boxes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t A, size_t B) { return boxes[A].left() < boxes[B].left(); });
+  for (size_t i = 0; i < order.size(); ++i)
+    for (size_t j = i + 1; j < order.size() && boxes[order[j]].left() <= boxes[order[i]].right();
+         ++j)
+      if (boxes[order[i]].intersects(boxes[order[j]])) return false;
+  for (const QPainterPath& g : groups) P.fillPath(g, Brush);
+  return true;
 }
 
 }  // namespace
@@ -344,7 +409,8 @@ void THtCanvasFMX::DrawPath(THtPen* Pen, THtPath* Path) {
 void THtCanvasFMX::FillPath(THtBrush* Brush, THtPath* Path) {
   if (!FPainter || !Brush || !Path) return;
   const QPainterPath p = QtFillPath(*Path);
-  FPainter->fillPath(p, QtBrush(Brush, p.boundingRect()));
+  const QBrush brush = QtBrush(Brush, p.boundingRect());
+  if (!FillInGroups(*FPainter, p, brush)) FPainter->fillPath(p, brush);
 }
 
 void THtCanvasFMX::DrawLine(THtPen* Pen, float x1, float y1, float x2, float y2) {

@@ -6,6 +6,7 @@
 #include <QRawFont>
 #include <QStringList>
 #include <cmath>
+#include <optional>
 
 #include "core/base/string.h"
 #include "core/system/font_manager.h"
@@ -219,9 +220,10 @@ void THtFontFMX::TextLineMetrics(StringView s, int32_t AFirstChar, int32_t ALeng
   // (the upper half rounded down, as a line box leads it).
   const float gap = std::max(0.0f, LineHeight - Ascent - Descent);
   const float up = Ascent + std::floor(gap / 2 + 0.001f), down = LineHeight - up;
-  // (The face itself: QFontMetricsF answers for Qt's fallbacks too.)
-  const QRawFont face = QRawFont::fromFont(Font);
-  if (!face.isValid()) return;
+  // (The face itself: QFontMetricsF answers for Qt's fallbacks too.) Made for
+  // the first character not met before only: looking it up is most of the
+  // cost of a short text.
+  std::optional<QRawFont> face;
   float above = 0, below = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
@@ -231,8 +233,10 @@ void THtFontFMX::TextLineMetrics(StringView s, int32_t AFirstChar, int32_t ALeng
     if (c <= 0x20 || c == 0xA0 || (c >= 0x200B && c <= 0x200F)) continue;
     auto it = FFallbackReach.find(c);
     if (it == FFallbackReach.end()) {
+      if (!face) face = QRawFont::fromFont(Font);
+      if (!face->isValid()) return;
       std::pair<float, float> reach{0, 0};
-      if (!face.supportsCharacter(uint(c))) {
+      if (!face->supportsCharacter(uint(c))) {
         const String family = THtFontManager::FallbackFamily(Resolution.Family, FStyle, c);
         QFont f = Font;
         f.setFamily(ToQString(family));

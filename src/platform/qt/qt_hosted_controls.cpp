@@ -381,6 +381,13 @@ void TQtHostedControl::SetScale(float Value) {
   if (points > 0) SetFontPoints(points);
 }
 
+TPointF TQtHostedControl::NaturalSize() const {
+  if (!FWidget) return TPointF{0, 0};
+  const QSize hint = FWidget->sizeHint();
+  if (!hint.isValid()) return TPointF{0, 0};
+  return TPointF{float(hint.width()), float(hint.height())};
+}
+
 void TQtHostedControl::SetVisible(bool Value) {
   if (FWidget) FWidget->setVisible(Value);
 }

@@ -83,6 +83,8 @@ class TQtHostedControl : public IHtHostedControl {
   TRectF Bounds() const override;
   void SetScale(float Value) override;
   void SetVisible(bool Value) override;
+  // The widget's size hint.
+  TPointF NaturalSize() const override;
   bool Visible() const override;
   void SetEnabled(bool Value) override;
   bool Enabled() const override;

@@ -11,10 +11,16 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "canvas/meta_list.h"
 #include "core/base/math.h"
+#include "core/io/files.h"
+#include "core/io/zip.h"
 #include "platform/qt/qt_strings.h"
 
 namespace ht {
@@ -40,22 +46,50 @@ QImage PagePicture(QImage Drawn, bool& Grey) {
                     ? std::move(Drawn)
                     : Drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int w = flat.width(), h = flat.height();
-  bool grey = true, blackWhite = true;
+  // Premultiplied over white: each channel plus the white the alpha lets
+  // through (at most 255: no channel of a premultiplied dot exceeds its alpha),
+  // the alpha then 255. Every dot of every page passes here, four a step.
+  uint32_t notGrey = 0, notBlackWhite = 0;
+  const auto flatten = [&](uint32_t& Dot) {
+    const uint32_t p = Dot;
+    const uint32_t clear = 255 - (p >> 24);
+    uint32_t q = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      q |= std::min<uint32_t>(255, ((p >> shift) & 0xFF) + clear) << shift;
+    Dot = q;
+    notGrey |= (q ^ (q >> 8)) & 0xFFFF;
+    // (0 and 255 both give 0.)
+    notBlackWhite |= (((q >> 16) & 0xFF) + 1) & 0xFE;
+  };
   for (int y = 0; y < h; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(flat.scanLine(y));
-    bool rowGrey = true, rowBlackWhite = true;
-    for (int x = 0; x < w; ++x) {
-      // Premultiplied over white: each channel plus the white the alpha lets through.
-      const QRgb p = row[x];
-      const int clear = 255 - qAlpha(p);
-      const int r = qRed(p) + clear, g = qGreen(p) + clear, b = qBlue(p) + clear;
-      row[x] = qRgb(r, g, b);
-      rowGrey &= (r == g) & (g == b);
-      rowBlackWhite &= (r == 0) | (r == 255);
+    auto* row = reinterpret_cast<uint32_t*>(flat.scanLine(y));
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_set1_epi32(0xFF), low = _mm_set1_epi32(0xFFFF);
+    const __m128i one = _mm_set1_epi32(1), even = _mm_set1_epi32(0xFE);
+    __m128i grey = _mm_setzero_si128(), blackWhite = _mm_setzero_si128();
+    for (; x + 4 <= w; x += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(row + x);
+      const __m128i p = _mm_loadu_si128(at);
+      const __m128i clear = _mm_sub_epi32(bytes, _mm_srli_epi32(p, 24));
+      const __m128i clear4 = _mm_or_si128(_mm_or_si128(clear, _mm_slli_epi32(clear, 8)),
+                                          _mm_or_si128(_mm_slli_epi32(clear, 16),
+                                                       _mm_slli_epi32(clear, 24)));
+      const __m128i q = _mm_adds_epu8(p, clear4);
+      _mm_storeu_si128(at, q);
+      grey = _mm_or_si128(grey, _mm_and_si128(_mm_xor_si128(q, _mm_srli_epi32(q, 8)), low));
+      const __m128i r = _mm_and_si128(_mm_srli_epi32(q, 16), bytes);
+      blackWhite = _mm_or_si128(blackWhite, _mm_and_si128(_mm_add_epi32(r, one), even));
     }
-    grey = grey && rowGrey;
-    blackWhite = blackWhite && rowBlackWhite;
+    alignas(16) uint32_t g[4], b[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(g), grey);
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), blackWhite);
+    notGrey |= g[0] | g[1] | g[2] | g[3];
+    notBlackWhite |= b[0] | b[1] | b[2] | b[3];
+#endif
+    for (; x < w; ++x) flatten(row[x]);
   }
+  const bool grey = notGrey == 0, blackWhite = notBlackWhite == 0;
   // Every dot is opaque now: the same words read as RGB32.
   flat.reinterpretAsFormat(QImage::Format_RGB32);
   Grey = grey;
@@ -73,6 +107,118 @@ QImage PagePicture(QImage Drawn, bool& Grey) {
   Grey = false;
   return mono;
 }
+
+// Page pictures written straight into a PDF file: each page an image filling
+// its picture's place, stored as PagePicture leaves it (one bit, one grey byte
+// or three colour bytes a dot) and deflated at zlib's fastest level. Qt's PDF
+// engine would convert every dot once more and deflate at the default level,
+// which costs a label more than drawing it.
+class TPicturePdf {
+ public:
+  // Picture drawn at Dpi from the top left corner of a page of PagePoints.
+  void AddPage(const QImage& Picture, bool Grey, const QSizeF& PagePoints, int Dpi) {
+    const int w = Picture.width(), h = Picture.height();
+    const bool mono = Picture.format() == QImage::Format_Mono;
+    const int rowBytes = mono ? (w + 7) / 8 : Grey ? w : 3 * w;
+    FRaw.resize(size_t(rowBytes) * size_t(h));
+    uint8_t* out = FRaw.data();
+    for (int y = 0; y < h; ++y, out += rowBytes) {
+      if (mono) {
+        std::copy_n(Picture.constScanLine(y), rowBytes, out);
+        continue;
+      }
+      const QRgb* in = reinterpret_cast<const QRgb*>(Picture.constScanLine(y));
+      if (Grey) {
+        for (int x = 0; x < w; ++x) out[x] = uint8_t(in[x]);
+      } else {
+        for (int x = 0; x < w; ++x) {
+          out[3 * x] = uint8_t(qRed(in[x]));
+          out[3 * x + 1] = uint8_t(qGreen(in[x]));
+          out[3 * x + 2] = uint8_t(qBlue(in[x]));
+        }
+      }
+    }
+    THtZIP::ZCompress(FRaw, FPacked, true);
+    const int image = Begin();
+    Add("<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " +
+        std::to_string(h) + " /ColorSpace " + (mono || Grey ? "/DeviceGray" : "/DeviceRGB") +
+        " /BitsPerComponent " + (mono ? "1" : "8") + " /Filter /FlateDecode /Length " +
+        std::to_string(FPacked.size()) + " >>\nstream\n");
+    FSize += FPacked.size();
+    FParts.emplace_back(std::move(FPacked));
+    FPacked = {};
+    Add("\nendstream\nendobj\n");
+    const double pw = PagePoints.width(), ph = PagePoints.height();
+    const double iw = w * 72.0 / Dpi, ih = h * 72.0 / Dpi;
+    const std::string draw =
+        "q " + Number(iw) + " 0 0 " + Number(ih) + " 0 " + Number(ph - ih) + " cm /P Do Q";
+    const int content = Begin();
+    Add("<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw +
+        "\nendstream\nendobj\n");
+    FPages.push_back(Begin());
+    Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(pw) + " " + Number(ph) +
+        "] /Resources << /XObject << /P " + std::to_string(image) + " 0 R >> >> /Contents " +
+        std::to_string(content) + " 0 R >>\nendobj\n");
+  }
+
+  // Writes the file (atomically: a file that fails keeps what it held).
+  void Save(const QString& FileName, StringView Title) {
+    FOffsets[0] = FSize;
+    Add("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    FOffsets[1] = FSize;
+    std::string kids;
+    for (int p : FPages) kids += std::to_string(p) + " 0 R ";
+    Add("2 0 obj\n<< /Type /Pages /Count " + std::to_string(FPages.size()) + " /Kids [" + kids +
+        "] >>\nendobj\n");
+    // The title in UTF-16 with its byte order mark, as hexadecimal.
+    std::string title = "FEFF";
+    static const char* const kHex = "0123456789ABCDEF";
+    for (Char c : Title)
+      for (int shift = 12; shift >= 0; shift -= 4) title += kHex[(c >> shift) & 15];
+    FOffsets[2] = FSize;
+    Add("3 0 obj\n<< /Title <" + title + "> /Producer (Quorvine) >>\nendobj\n");
+    const size_t xref = FSize;
+    std::string table =
+        "xref\n0 " + std::to_string(FOffsets.size() + 1) + "\n0000000000 65535 f \n";
+    char entry[24];
+    for (size_t o : FOffsets) {
+      std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", o);
+      table += entry;
+    }
+    Add(table + "trailer\n<< /Size " + std::to_string(FOffsets.size() + 1) +
+        " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+    std::vector<std::string_view> parts;
+    parts.reserve(FParts.size());
+    for (const TBytes& b : FParts)
+      parts.emplace_back(reinterpret_cast<const char*>(b.data()), b.size());
+    SaveBytesAtomically(FromQString(FileName), parts);
+  }
+
+ private:
+  // The catalog, the page tree and the information come last, as objects 1 to 3.
+  std::vector<size_t> FOffsets{0, 0, 0};
+  std::vector<int> FPages;
+  std::vector<TBytes> FParts{TBytes{'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'}};
+  size_t FSize = 9;
+  TBytes FRaw, FPacked;
+
+  void Add(const std::string& Text) {
+    FParts.emplace_back(Text.begin(), Text.end());
+    FSize += Text.size();
+  }
+  // A new object at the end; its number.
+  int Begin() {
+    FOffsets.push_back(FSize);
+    const int n = int(FOffsets.size());
+    Add(std::to_string(n) + " 0 obj\n");
+    return n;
+  }
+  static std::string Number(double V) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f", V);
+    return b;
+  }
+};
 
 // ---------------------------------------------------------------------------
 // The printer
@@ -155,6 +301,16 @@ void TPrinterFMX::SetOrientation(QPageLayout::Orientation AValue) {
   FPrinter->setPageOrientation(AValue);
 }
 
+QString TPrinterFMX::DocumentFile() const {
+  QString name = FOutputFile;
+  if (Documents > 1) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString n = QStringLiteral("-%1").arg(Documents);
+    name = dot > name.lastIndexOf(u'/') ? name.left(dot) + n + name.mid(dot) : name + n;
+  }
+  return name;
+}
+
 void TPrinterFMX::BeginDoc(bool TurnsPages) {
   if (FPainter) return;
   ++Documents;
@@ -162,13 +318,7 @@ void TPrinterFMX::BeginDoc(bool TurnsPages) {
   // Copies played into the job are not asked of the printer again.
   FPrinter->setCopyCount(CopiesToPlay() > 1 ? 1 : FCopies);
   if (!FOutputFile.isEmpty()) {
-    QString name = FOutputFile;
-    if (Documents > 1) {
-      const qsizetype dot = name.lastIndexOf(u'.');
-      const QString n = QStringLiteral("-%1").arg(Documents);
-      name = dot > name.lastIndexOf(u'/') ? name.left(dot) + n + name.mid(dot) : name + n;
-    }
-    FPrinter->setOutputFileName(name);
+    FPrinter->setOutputFileName(DocumentFile());
   } else if (TurnsPages && FPrinter->outputFormat() == QPrinter::NativeFormat) {
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/quorvine_job_XXXXXX.pdf"));
     file.setAutoRemove(false);
@@ -314,8 +464,15 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
   for (int32_t i = FirstPage; i < LastPage && !turns; ++i)
     turns = PrintOrientation(P, *GetPage(i)) != jobOrientation;
   P.SetOrientation(jobOrientation);
-  P.BeginDoc(turns);
-  if (!P.Printing()) return false;
+  // Page pictures for a PDF file are written without Qt's PDF engine.
+  std::optional<TPicturePdf> pictures;
+  if (FPrintAsBitmap && P.WritesFile()) {
+    pictures.emplace();
+    ++P.Documents;
+  } else {
+    P.BeginDoc(turns);
+    if (!P.Printing()) return false;
+  }
   const float scale = float(P.DPI()) / 96.0f;
   const int32_t copies = FirstPage <= LastPage ? P.CopiesToPlay() : 1;
   const int32_t pages = LastPage - FirstPage + 1;
@@ -327,7 +484,7 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
       const QPageLayout::Orientation o = PrintOrientation(P, *page);
       // Qt's PDF engine takes a new layout for the page it starts next.
       if (P.Orientation() != o) P.SetOrientation(o);
-      if (printed) P.NewPage();
+      if (printed && !pictures) P.NewPage();
       const TRect pageRect{0, 0, P.PageWidth(), P.PageHeight()};
       if (FPrintAsBitmap) {
         THtBitmapFMX bmp(pageRect.Right, pageRect.Bottom, false);
@@ -344,6 +501,12 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
         c.reset();
         bool grey = false;
         const QImage picture = PagePicture(std::move(bmp.Bitmap), grey);
+        if (pictures) {
+          pictures->AddPage(picture, grey,
+                            P.Device().pageLayout().fullRect(QPageLayout::Point).size(), P.DPI());
+          printed = true;
+          continue;
+        }
         QPrintEngine* engine = P.Device().printEngine();
         const QVariant mode = engine->property(QPrintEngine::PPK_ColorMode);
         if (grey) engine->setProperty(QPrintEngine::PPK_ColorMode, int(QPrinter::GrayScale));
@@ -367,12 +530,15 @@ bool THtMetaCanvasFMX::Print(void* PrintDialog, StringView Title) {
     }
   } catch (...) {
     P.SetOrientation(jobOrientation);
-    P.EndDoc();
+    if (!pictures) P.EndDoc();
     throw;
   }
   // The printer is left the way round the job began.
   P.SetOrientation(jobOrientation);
-  P.EndDoc();
+  if (pictures)
+    pictures->Save(P.DocumentFile(), P.Title);
+  else
+    P.EndDoc();
   return true;
 }
 

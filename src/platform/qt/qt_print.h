@@ -2,10 +2,11 @@
 //
 // Documents paginate for print into THtMetaCanvasFMX; its Print plays the pages
 // to the process's printer (Printer()), page by page, as vector drawing through
-// THtCanvasFMXPrint or as one bitmap per page. Each change of page orientation
-// starts a new print document (a new job). When the printer writes a PDF file,
-// the second and later documents of one Print go to "<name>-2.pdf", "-3", ...
-// since one PDF file holds one document.
+// THtCanvasFMXPrint or as one bitmap per page (page pictures for a PDF file are
+// written here, not by Qt's PDF engine). A page of the other orientation turns
+// the paper from there on, in the same document. When the printer writes a PDF
+// file, the second and later documents of one Print go to "<name>-2.pdf", "-3",
+// ... since one PDF file holds one document.
 //
 // The caller chooses the printer, its page size and copies before printing.
 #pragma once
@@ -71,6 +72,11 @@ class TPrinterFMX {
   int32_t PageHeight() const;
   int32_t DPI() const { return FPrinter->resolution(); }
   QPainter* Canvas() const { return FPainter.get(); }
+  // Printing into a PDF file (SetOutputFile) rather than a queue.
+  bool WritesFile() const { return !FOutputFile.isEmpty(); }
+  // The file of the document begun last: the output file, "<name>-N.pdf" for the
+  // N-th document from the second on.
+  QString DocumentFile() const;
   // Documents begun since the last ResetDocuments (Print resets it).
   int32_t Documents = 0;
   void ResetDocuments() { Documents = 0; }

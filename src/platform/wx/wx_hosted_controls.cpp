@@ -381,6 +381,12 @@ class TWxHostedControl : public IHtHostedControl {
   void SetVisible(bool Value) override {
     if (wxWindow* w = Widget(); w && w->IsShown() != Value) w->Show(Value);
   }
+  TPointF NaturalSize() const override {
+    wxWindow* w = Widget();
+    if (!w) return TPointF{0, 0};
+    const wxSize s = w->GetBestSize();
+    return TPointF{float(std::max(0, s.x)), float(std::max(0, s.y))};
+  }
   bool Visible() const override { return Widget() && Widget()->IsShown(); }
 
   // --- state

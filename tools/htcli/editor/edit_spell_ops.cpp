@@ -116,6 +116,15 @@ bool SpellOp(THtmlEditor& Ed, const String& Op, std::string& Out) {
     }
     throw Exception(u"suggest: no suggestion " + IntToStr(n));
   }
+  // The editor's reports of its document.
+  if (op == u"toc") {
+    Out += "toc: " + EscapeLine(Ed.CreateTableofContents(), false) + "\n";
+    return true;
+  }
+  if (op == u"search") {
+    Out += "search: " + EscapeLine(Ed.CreateSearchResult(arg), false) + "\n";
+    return true;
+  }
   return false;
 }
 

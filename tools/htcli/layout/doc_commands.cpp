@@ -219,9 +219,9 @@ HTCLI_NAMED_COMMAND(doc_paint, "doc-paint",
   uint32_t codepage = 0;
   const String text = DecodeHtmlBytes(bytes, encoding, codepage);
 
-  UseTestCanvasClass();  // the recording canvas measures with the test canvas
   THtEngineConfig config{htcli::EngineBinding()};
-  config.Start();
+  // The recording canvas measures with the test canvas; formulas are registered.
+  htcli::StartEngine(config);
   config.Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
   THtDocument doc(&MetaCanvasClass(), false, &config);
   doc.Parse(text, encoding, codepage);

@@ -18,20 +18,25 @@ using namespace ht;
 }  // namespace
 
 HTCLI_NAMED_COMMAND(doc_save, "doc-save",
-                    "FILE OUT [--encoding utf8|utf16|ansi|ncr] [--local] [--embed]",
+                    "FILE OUT [--encoding utf8|utf16|ansi|ncr] [--local] [--embed] "
+                    "[--attributes-to-style]",
                     "load FILE into a layout document (byte-order mark honoured) and save it "
                     "to OUT: UTF-8 with its mark (default), UTF-16LE with its mark, the ANSI "
                     "code page, or ASCII with character references; --embed first turns its "
                     "pictures into data URLs, --local also copies its style sheets and "
-                    "pictures (files beside FILE) into OUT.files") {
+                    "pictures (files beside FILE) into OUT.files; --attributes-to-style first "
+                    "moves the CSS of presentational attributes (bgcolor, width, align, ...) "
+                    "into style attributes") {
   if (args.size() < 2) return 2;
   std::string encoding = "utf8";
-  bool local = false, embed = false;
+  bool local = false, embed = false, toStyle = false;
   for (size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--local")
       local = true;
     else if (args[i] == "--embed")
       embed = true;
+    else if (args[i] == "--attributes-to-style")
+      toStyle = true;
     else if (args[i] == "--encoding" && i + 1 < args.size())
       encoding = args[++i];
     else
@@ -58,6 +63,7 @@ HTCLI_NAMED_COMMAND(doc_save, "doc-save",
         folder.empty() ? String(Url) : folder + u"/" + String(Url), &config);
   };
   doc.LoadfromFile(Utf8ToString(args[0]));
+  if (toStyle) doc.ConvertAttributesToStyle();
   if (embed) doc.EmbedAllImages();
   const String out = Utf8ToString(args[1]);
   if (local)

@@ -64,12 +64,12 @@ int HostedDump(const std::string& Path, int32_t Width) {
   int host = 0;  // the host window
   std::unique_ptr<THtDocument> doc;
   try {
-    UseTestCanvasClass();
     const std::string bytes = htcli::ReadFileBytes(Path);
     THtmlEncoding encoding = THtmlEncoding::heDefault;
     uint32_t codepage = 0;
     String text = DecodeHtmlBytes(bytes, encoding, codepage);
-    config.Start();
+    // The recording canvas measures with the test canvas.
+    htcli::StartEngine(config);
     doc = std::make_unique<THtDocument>(&MetaCanvasClass(), false, &config);
     doc->Control = &host;
     doc->Parse(std::move(text), encoding, codepage);

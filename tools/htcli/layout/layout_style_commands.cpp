@@ -24,7 +24,7 @@ int WithStyledPage(const std::string& Path, F Visit) {
   uint32_t codepage = 0;
   const String text = DecodeHtmlBytes(bytes, encoding, codepage);
   THtEngineConfig config{htcli::EngineBinding()};
-  config.Start();
+  htcli::StartEngine(config);
   THtDocument doc(&TestCanvasClass(), false, &config);
   doc.Parse(text, encoding, codepage);
   Visit(doc);

@@ -28,7 +28,7 @@ std::unique_ptr<THtDocument> TableDocument(const std::string& Path, THtEngineCon
   THtmlEncoding encoding = THtmlEncoding::heDefault;
   uint32_t codepage = 0;
   String text = DecodeHtmlBytes(bytes, encoding, codepage);
-  Config.Start();
+  htcli::StartEngine(Config);
   auto doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   doc->Parse(std::move(text), encoding, codepage);
   doc->CalcSize(Width, 600);

@@ -22,7 +22,7 @@ std::unique_ptr<THtDocument> Load(const std::string& Path, THtEngineConfig& Conf
   THtmlEncoding encoding = THtmlEncoding::heDefault;
   uint32_t codepage = 0;
   String text = DecodeHtmlBytes(bytes, encoding, codepage);
-  Config.Start();
+  htcli::StartEngine(Config);
   Config.Global().SetOnGetUrl([](THtDocument*, StringView, TElement*) { return String(); });
   auto doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
   doc->Parse(std::move(text), encoding, codepage);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "command.h"
@@ -100,17 +101,61 @@ HTCLI_NAMED_COMMAND(mail_info, "mail-info", "FILE [--extract DIR]",
   return 0;
 }
 
-HTCLI_NAMED_COMMAND(vfolder_list, "vfolder-list", "FILE [--bat]",
-                    "open mail message FILE as a virtual folder (The Bat's kind with --bat) and "
-                    "list its tree depth first: path, file or folder, size; tab-separated") {
-  if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "--bat")) return 2;
+namespace {
+
+// The folder class of "--bat" (The Bat's message), "--mbox" (a mailbox file) or
+// none (a mail message); null for another option.
+const ht::THtVirtualFolderClass* FolderClass(const std::string& Option) {
+  if (Option.empty()) return &ht::THtBaseMailMessage::Class();
+  if (Option == "--bat") return &ht::THtBatMessage::Class();
+  if (Option == "--mbox") return &ht::THtMailboxFolder::Class();
+  return nullptr;
+}
+
+}  // namespace
+
+HTCLI_NAMED_COMMAND(vfolder_list, "vfolder-list", "FILE [--bat|--mbox]",
+                    "open mail message FILE as a virtual folder (The Bat's kind with --bat; "
+                    "with --mbox FILE is a mailbox of messages) and list its tree depth first: "
+                    "path, file or folder, size; tab-separated") {
+  if (args.empty() || args.size() > 2) return 2;
+  const ht::THtVirtualFolderClass* cls = FolderClass(args.size() == 2 ? args[1] : std::string());
+  if (!cls) return 2;
   try {
-    const ht::THtVirtualFolderClass& cls =
-        args.size() == 2 ? ht::THtBatMessage::Class() : ht::THtBaseMailMessage::Class();
-    ht::IHtVirtualFolderPtr folder = cls.ParsePath(ht::Utf8ToString(args[0]), nullptr);
+    ht::IHtVirtualFolderPtr folder = cls->ParsePath(ht::Utf8ToString(args[0]), nullptr);
     std::string out;
     ListFolder(folder, 0, out);
     htcli::WriteStdout(out);
+  } catch (const ht::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+HTCLI_NAMED_COMMAND(vfolder_cat, "vfolder-cat", "FILE PATH [--bat|--mbox]",
+                    "open FILE as vfolder-list does and write the bytes of the item PATH "
+                    "(names below FILE joined by \"/\", such as 2.eml/body.mbm) to stdout; "
+                    "exit 1 when there is no such item or it has no content") {
+  if (args.size() < 2 || args.size() > 3) return 2;
+  const ht::THtVirtualFolderClass* cls = FolderClass(args.size() == 3 ? args[2] : std::string());
+  if (!cls) return 2;
+  try {
+    ht::IHtVirtualFolderPtr item = cls->ParsePath(ht::Utf8ToString(args[0]), nullptr);
+    const ht::String path = ht::Utf8ToString(args[1]);
+    for (size_t at = 0; item && at <= path.size();) {
+      size_t end = path.find(u'/', at);
+      if (end == ht::String::npos) end = path.size();
+      if (end > at) item = item->Find(ht::StringView(path).substr(at, end - at));
+      at = end + 1;
+    }
+    std::istream* in = item ? item->AsStream() : nullptr;
+    if (!in) {
+      std::fprintf(stderr, "vfolder-cat: no content at %s\n", args[1].c_str());
+      return 1;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(*in)), std::istreambuf_iterator<char>());
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   } catch (const ht::Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
