@@ -174,7 +174,7 @@ bool Tagged(const THtNode* N) {
 // few times, and the list's entries can be read ahead of each other where the
 // links can only be followed one by one.)
 
-// The children of P in order (empty without children).
+// The children of P in order (null without children).
 const THtNodeArray* ChildArray(const TElement* P) {
   const THtNodeList* l = P->ChildNodeList();
   return l ? &l->Items() : nullptr;
