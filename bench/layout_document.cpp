@@ -153,6 +153,38 @@ void BM_CalcSizeLongReport(benchmark::State& State) {
 }
 BENCHMARK(BM_CalcSizeLongReport)->Unit(benchmark::kMillisecond);
 
+// What a user pays: the first layout of a freshly parsed and styled document
+// (the parse and the style pass are not timed; the peer's createFromUTF8, which
+// parses and styles, is not timed either).
+void RunFirstCalcSize(benchmark::State& State, const String& Page) {
+  float height = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config());
+    doc->Parse(Page);
+    doc->CalcStyle();
+    State.ResumeTiming();
+    doc->CalcSize(kViewWidth, 600);
+    State.PauseTiming();
+    height = doc->DocumentHeight;
+    doc.reset();
+    State.ResumeTiming();
+  }
+  State.counters["height"] = double(height);
+}
+
+void BM_FirstCalcSizeGoodsPage(benchmark::State& State) {
+  static const String page = GoodsPage(1 << 20);
+  RunFirstCalcSize(State, page);
+}
+BENCHMARK(BM_FirstCalcSizeGoodsPage)->Unit(benchmark::kMillisecond);
+
+void BM_FirstCalcSizeLongReport(benchmark::State& State) {
+  static const String page = LongReport(10000);
+  RunFirstCalcSize(State, page);
+}
+BENCHMARK(BM_FirstCalcSizeLongReport)->Unit(benchmark::kMillisecond);
+
 void BM_CalcSizeGoodsPageWx(benchmark::State& State) {
   static const String page = GoodsPage(1 << 20);
   RunCalcSize(State, page, htbench::WxRoleConfig());
@@ -203,6 +235,39 @@ void RunPeerRender(benchmark::State& State, const String& Page) {
   for (auto _ : State) benchmark::DoNotOptimize(doc->render(kViewWidth));
   State.counters["height"] = double(doc->height());
 }
+
+// The peer's first render() of a document it has just built.
+void RunPeerFirstRender(benchmark::State& State, const String& Page) {
+  const std::string html = StringToUtf8(Page);
+  htbench::TLitehtmlNullContainer container;
+  litehtml::context ctx;
+  ctx.load_master_stylesheet(htbench::kLitehtmlMasterCss);
+  int height = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    litehtml::document::ptr doc =
+        litehtml::document::createFromUTF8(html.c_str(), &container, &ctx);
+    State.ResumeTiming();
+    benchmark::DoNotOptimize(doc->render(kViewWidth));
+    State.PauseTiming();
+    height = doc->height();
+    doc.reset();
+    State.ResumeTiming();
+  }
+  State.counters["height"] = double(height);
+}
+
+void BM_PeerLitehtmlFirstRenderGoodsPage(benchmark::State& State) {
+  static const String page = GoodsPage(1 << 20);
+  RunPeerFirstRender(State, page);
+}
+BENCHMARK(BM_PeerLitehtmlFirstRenderGoodsPage)->Unit(benchmark::kMillisecond);
+
+void BM_PeerLitehtmlFirstRenderLongReport(benchmark::State& State) {
+  static const String page = LongReport(10000);
+  RunPeerFirstRender(State, page);
+}
+BENCHMARK(BM_PeerLitehtmlFirstRenderLongReport)->Unit(benchmark::kMillisecond);
 
 void BM_PeerLitehtmlRenderGoodsPage(benchmark::State& State) {
   static const String page = GoodsPage(1 << 20);

@@ -161,7 +161,9 @@ uint32_t TBaseElementStyle::BackgroundColor() const {
 
 bool TBaseElementStyle::BackgroundPresent() const {
   if (!GeneralProps.contains(TCSSGeneralProperty::cgBackground)) return false;
-  if (BackgroundColor() != 0x1FFFFFFFu) return true;
+  // A colour of alpha 0 (the shorthand's "transparent") paints nothing, as no
+  // colour does.
+  if (const uint32_t c = BackgroundColor(); c != 0x1FFFFFFFu && (c >> 24) != 0) return true;
   // No colour (transparent): a picture or a gradient still paints.
   if (!HasBackgroundObject()) return false;
   const TElementBackground& bg = const_cast<TBaseElementStyle*>(this)->Background();

@@ -267,5 +267,28 @@ TEST(PanelPaint, KineticScrollingStandsStillWhileAnElementIsDragged) {
   EXPECT_EQ(p->verticalScrollBar()->value(), 400);
 }
 
+// A page whose body is transparent shows the panel's background colour (the
+// label preview's page): the panel alone paints its viewport, so whatever the
+// window showed there before (another tab's widgets) must not stay under the
+// page. The shorthand's "transparent" is no background, as the longhand's is.
+TEST(PanelPaint, ATransparentBodyShowsThePanelsBackground) {
+  httest::TPanelConfig c;
+  auto p = httest::ShownPanel(c.Config, 300, 200);
+  p->SetBackgroundColor(0xFFC0C0C0);
+  for (const char16_t* sheet : {u"body{background:transparent;border:1px dotted silver}",
+                                u"body{background-color:transparent}", u"body{background:none}",
+                                u"body{background:rgba(0,0,0,0)}"})
+    for (const char16_t* html : {u"", u"<p>label</p>"}) {
+      SCOPED_TRACE(StringToUtf8(String(sheet) + u" " + html));
+      p->SetStyles(sheet);
+      p->SetHTML(html);
+      QApplication::processEvents();
+      QImage im(p->viewport()->size(), QImage::Format_ARGB32);
+      im.fill(QColor(255, 0, 0));
+      p->viewport()->render(&im, QPoint(), QRegion(), QWidget::DrawChildren);
+      EXPECT_EQ(QColor(im.pixel(150, 150)), QColor(0xC0, 0xC0, 0xC0));
+    }
+}
+
 }  // namespace
 }  // namespace ht

@@ -90,6 +90,8 @@ TEST_F(EditorFixture, EnterUndoesAndRedoesThroughTheBlocksItChanged) {
       {"the only empty item takes the list", "<p>x</p><ul><li>|&nbsp;</li></ul><p>y</p>",
        "<p>x</p><p>|&nbsp;</p><p>y</p>"},
       {"inside a b", "<p>x</p><p><b>a|b</b></p>", "<p>x</p><p><b>a</b></p><p><b>|b</b></p>"},
+      {"among text runs of a div", "<div>t<p>x</p>u<p>a|b</p>v<p>y</p>w</div>",
+       "<div>t<p>x</p>u<p>a</p><p>|b</p>v<p>y</p>w</div>"},
   };
   for (const EnterCase& c : cases) {
     SCOPED_TRACE(c.Name);

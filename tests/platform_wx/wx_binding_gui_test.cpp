@@ -203,18 +203,28 @@ TEST_F(WxBindingGui, WidgetBoundsEqualTheHeadlessRecords) {
   other.CalcSize(c.x, c.y);
   // The inputs; the drop-down, the list and the memo below them take the
   // widget's own size, item and line heights, which the headless binding has not.
+  // Each widget fills its field's content box: the default sheet's frame of a
+  // field (its border and paddings) is drawn by the page around it. A field of
+  // automatic height is as high as its widget, and a GTK entry without its own
+  // frame is lower than the headless binding's, so below the first field
+  // (whose height is declared) the rows stand where the page's own boxes put
+  // them.
   for (const char16_t* id : {u"i1", u"i2", u"i3", u"i4"}) {
     SCOPED_TRACE(StringToUtf8(id));
     wxWindow* w = Widget<wxWindow>(id);
     ASSERT_NE(w, nullptr);
     TElement* e = other.GetElementbyId(id);
+    TElement* own = Doc->GetElementbyId(id);
     ASSERT_NE(e, nullptr);
-    const TRectF b = e->BorderRect();
+    ASSERT_NE(own, nullptr);
+    const TRectF b = e->InnerRect();
+    const TRectF ob = own->InnerRect();
     const float left = b.Left + e->GetRealLeft(), top = b.Top + e->GetRealTop();
     const wxRect r = w->GetRect();
     EXPECT_NEAR(r.x, left, 1);
-    EXPECT_NEAR(r.y, top, 1);
     EXPECT_NEAR(r.width, b.Width(), 1);
+    EXPECT_NEAR(r.y, ob.Top + own->GetRealTop(), 1);
+    if (id == std::u16string_view(u"i1")) EXPECT_NEAR(r.y, top, 1);
   }
   other.Control = nullptr;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/base/str_utils.h"
+#include "core/nodes/node_list.h"
 #include "css/element_style.h"
 #include "editor/state/html_editor.h"
 #include "layout/document/document.h"
@@ -169,41 +170,61 @@ bool Tagged(const THtNode* N) {
   return !N->TagName().IsEmpty();
 }
 
-// (The walks below go along the sibling links: a snapshot of one paragraph of
-// a long document walks its parent's children a few times.)
+// (The counts below read the parent's child list, not the sibling links: a
+// snapshot of one paragraph of a long document counts its parent's children a
+// few times, and the list's entries can be read ahead of each other where the
+// links can only be followed one by one.)
 
-// E's place among the tagged children of its parent.
-int32_t TaggedPlace(const TElement* E) {
-  int32_t i = 0;
-  for (const THtNode* x : E->Parent()->Children()) {
-    if (x == E) return i;
-    if (Tagged(x)) ++i;
+// The children of P in order (null without children).
+const THtNodeArray* ChildArray(const TElement* P) {
+  const THtNodeList* l = P->ChildNodeList();
+  return l ? &l->Items() : nullptr;
+}
+
+// E's place among the tagged children of its parent, and in Count (when
+// asked) how many they are: one pass over the list for both.
+int32_t TaggedPlace(const TElement* E, int32_t* Count = nullptr) {
+  const THtNodeList* l = E->Parent()->ChildNodeList();
+  if (Count) *Count = 0;
+  if (!l) return -1;
+  const THtNodeArray& items = l->Items();
+  const int32_t n = int32_t(items.size()), at = l->IndexOf(E);
+  int32_t before = 0, c = 0;
+  for (; c < (at < 0 ? n : at); ++c) before += Tagged(items[size_t(c)]) ? 1 : 0;
+  if (Count) {
+    int32_t all = before;
+    for (; c < n; ++c) all += Tagged(items[size_t(c)]) ? 1 : 0;
+    *Count = all;
   }
-  return -1;
+  return at < 0 ? -1 : before;
 }
 
 int32_t TaggedCount(const TElement* P) {
+  const THtNodeArray* items = ChildArray(P);
   int32_t i = 0;
-  for (const THtNode* x : P->Children()) i += Tagged(x) ? 1 : 0;
+  if (items)
+    for (const THtNode* x : *items) i += Tagged(x) ? 1 : 0;
   return i;
 }
 
 // The child index of P's K-th tagged child, or -1.
 int32_t ChildOfTagged(const TElement* P, int32_t K) {
-  int32_t c = 0;
-  for (const THtNode* x : P->Children()) {
-    if (Tagged(x) && K-- == 0) return c;
-    ++c;
-  }
+  const THtNodeArray* items = ChildArray(P);
+  if (!items || K < 0) return -1;
+  const int32_t n = int32_t(items->size());
+  for (int32_t c = 0; c < n; ++c)
+    if (Tagged((*items)[size_t(c)]) && K-- == 0) return c;
   return -1;
 }
 
-// The places of E and its ancestors below Body (false when E is not below it).
-bool PathFrom(const TElement* Body, const TElement* E, std::vector<int32_t>& Path) {
+// The places of E and its ancestors below Body (false when E is not below it),
+// and in ParentCount (when asked) the number of tagged children of E's parent.
+bool PathFrom(const TElement* Body, const TElement* E, std::vector<int32_t>& Path,
+              int32_t* ParentCount = nullptr) {
   Path.clear();
   for (const TElement* x = E; x != Body; x = x->Parent()) {
     if (!x || !x->Parent() || !Tagged(x)) return false;
-    Path.push_back(TaggedPlace(x));
+    Path.push_back(TaggedPlace(x, x == E ? ParentCount : nullptr));
   }
   std::reverse(Path.begin(), Path.end());
   return true;
@@ -270,11 +291,14 @@ THtEditorState::THtEditorState(THtmlEditor& Editor, TElement* Element, int32_t A
   TElement* body = d ? d->Body() : nullptr;
   if (Element && body && Element == body->Parent()) Element = body;
   TagIndex = -1;
-  if (Element && body && Element != d && PathFrom(body, Element, Path)) {
+  const bool part = APartCount > 0 && Element != body;
+  int32_t parentCount = 0;
+  if (Element && body && Element != d &&
+      PathFrom(body, Element, Path, part ? &parentCount : nullptr)) {
     TagIndex = int32_t(Path.size());
-    if (APartCount > 0 && Element != body) {
+    if (part) {
       PartCount = APartCount;
-      ParentTagCount = TaggedCount(Element->Parent());
+      ParentTagCount = parentCount;
     }
   }
   CurrentTagIndex = cur && !cur->IsLineElement() ? cur->AbsoluteTagIndex() : 0;
