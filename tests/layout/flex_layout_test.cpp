@@ -121,8 +121,8 @@ TEST_P(FlexLayoutTest, ItemBoxes) {
        u"<div style=\"display:flex\"><div style=\"width:0;height:10px;flex-grow:1\"></div>"
        u"<div id=b style=\"width:0;height:10px;flex-grow:2\"></div></div>",
        u"b", 100, 0, 200, 10},
-      // Shrinking (in a container of auto width, 100 px wide): by the plain
-      // shrink factors, not below the minimum width.
+      // Shrinking (in a container of auto width, 100 px wide): by the shrink
+      // factors weighted by the items' bases, not below the minimum width.
       {"one nowrap item shrinks into the container",
        u"<div style=\"width:100px\"><div style=\"display:flex\"><div id=a style=\"width:150px;"
        u"height:10px\"></div></div></div>",
@@ -131,11 +131,11 @@ TEST_P(FlexLayoutTest, ItemBoxes) {
        u"<div style=\"width:100px\"><div style=\"display:flex\"><div id=a style=\"width:150px;"
        u"min-width:120px;height:10px\"></div></div></div>",
        u"a", 0, 0, 120, 10},
-      {"shrink is shared by plain factors",
+      {"shrink is weighted by the bases",
        u"<div style=\"width:100px\"><div style=\"display:flex\"><div style=\"width:100px;"
        u"height:10px\"></div><div id=b style=\"width:40px;height:10px;flex-shrink:3\"></div>"
        u"</div></div>",
-       u"b", 90, 0, 10, 10},
+       u"b", 81.818f, 0, 18.182f, 10},
       {"a clamped item leaves the rest to the others",
        u"<div style=\"width:100px\"><div style=\"display:flex\"><div id=a style=\"width:100px;"
        u"height:10px\"></div><div style=\"width:40px;min-width:30px;height:10px;flex-shrink:3\">"
@@ -146,17 +146,17 @@ TEST_P(FlexLayoutTest, ItemBoxes) {
        u"height:10px\">aaaaaaaa</div><div id=b style=\"width:100px;height:10px\"></div></div>"
        u"</div>",
        u"b", 20, 0, 80, 10},
-      // A declared width in a container of fixed width does not flex.
-      {"declared width in a fixed container keeps its width",
+      // A declared width in a container of fixed width is its basis: it flexes.
+      {"declared width in a fixed container grows",
        u"<div style=\"display:flex;width:100px\"><div id=a style=\"width:20px;height:10px;"
        u"flex-grow:1\"></div></div>",
-       u"a", 0, 0, 20, 10},
-      // A flex-basis is the box within the item's borders (its paddings in
-      // it); with box-sizing border-box it is the border box.
-      {"a basis takes the paddings in and adds the borders",
+       u"a", 0, 0, 100, 10},
+      // A flex-basis is the content box, as a width is; with box-sizing
+      // border-box it is the border box.
+      {"a basis adds the paddings and the borders",
        u"<div style=\"display:flex;width:300px\"><div id=a style=\"flex:0 0 100px;"
        u"padding:0 10px;border:2px solid;height:10px\"></div></div>",
-       u"a", 0, 0, 104, 14},
+       u"a", 0, 0, 124, 14},
       {"a border-box basis is the border box",
        u"<div style=\"display:flex;width:300px\"><div id=a style=\"flex:0 0 100px;"
        u"padding:0 10px;border:2px solid;margin-left:5px;box-sizing:border-box;"

@@ -114,6 +114,9 @@ bool LayOutPagedFlex(TElement* E);
 // with a run that is not text and not positioned absolute or fixed. (The
 // style's answer alone is TStyledHTMLNode::IsStyledFlexItem.)
 bool IsLaidOutFlexItem(const TElement* E);
+// An item of such a container laid out in flex lines whose main axis is
+// horizontal (asked also while the boxes are built, before the item has its run).
+bool IsLaidOutFlexRowItem(const TElement* E);
 // The baseline of E's first line box from the top of its border box: a block
 // child's first line box counts, a flex container gives its first item's; false
 // without a line box.

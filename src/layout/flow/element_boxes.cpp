@@ -454,7 +454,9 @@ void TElement::UpdateMinMaxWidths(float AMinWidth, float AMaxWidth) {
     if (s && s->Width().Relative()) return;
     if (SelfFlow) {
       SelfFlow->MaxContentWidth = std::max(SelfFlow->MaxContentWidth, SelfFlow->MinWidth);
-      SelfFlow->MinWidth = std::max(SelfFlow->MinWidth, InnerWidth);
+      // An item of a flex row keeps its content's minimum: it may shrink from
+      // its width down to that (its container counts the declared width).
+      if (!IsLaidOutFlexRowItem(this)) SelfFlow->MinWidth = std::max(SelfFlow->MinWidth, InnerWidth);
       SelfFlow->MaxContentWidth = std::max(SelfFlow->MaxContentWidth, InnerWidth);
     } else if (s) {
       ContentWidth = std::round(s->Width().ToPixels());

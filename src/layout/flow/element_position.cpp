@@ -376,6 +376,21 @@ int32_t TElement::GetUserHeight() const {
   return doc && doc->SizingElement == this ? doc->SizingUserHeight : 0;
 }
 
+namespace {
+
+// Collapsed white space before a forced line break (its width negative): it
+// takes no room on its line.
+bool HungBeforeBreak(const THtLineBlock* B) {
+  if (!(B->LogicalWidth < 0) || !B->Flags.contains(THtTextRunFlag::trfSpace)) return false;
+  const THtLineBlock* n = B->NextBlock();
+  while (n && (n->Flags.contains(THtTextRunFlag::trfInlineEnd) || n->IsHidden() ||
+               (n->LogicalWidth < 0 && n->Flags.contains(THtTextRunFlag::trfSpace))))
+    n = n->NextBlock();
+  return n && n->IsLineBreak();
+}
+
+}  // namespace
+
 TRectF TElement::Rects(int32_t Line) const {
   if (DisplayOf(this) != D::dsInline || !Parent() || LineBlocks.Count() < 2) return BorderRect();
   const THtLineBlock* first = FirstRun();
@@ -393,13 +408,17 @@ TRectF TElement::Rects(int32_t Line) const {
     r.Bottom = r.Top + InnerHeight;
   }
   // Across: the runs of the element on line k (a white space ending a line
-  // that is not the element's last does not count).
+  // that is not the element's last does not count, nor one before a forced
+  // break).
+  const auto reach = [](const THtLineBlock* B) {
+    return B->X() + (HungBeforeBreak(B) ? 0.0f : std::fabs(B->XSize()));
+  };
   float lo = 2147483648.0f, hi = 0;
   const THtLineBlock* last = nullptr;
   for (const THtLineBlock* b = first; b; b = b->NextBlock()) {
     if (b->Line == k && !b->Flags.contains(THtTextRunFlag::trfOutofFlow) && !b->IsHidden()) {
       lo = std::min(lo, b->X());
-      hi = std::max(hi, b->X() + std::fabs(b->XSize()));
+      hi = std::max(hi, reach(b));
       last = b;
     }
     if (b == close) break;
@@ -408,7 +427,7 @@ TRectF TElement::Rects(int32_t Line) const {
     hi = 0;
     for (const THtLineBlock* b = first; b && b != last; b = b->NextBlock())
       if (b->Line == k && !b->Flags.contains(THtTextRunFlag::trfOutofFlow) && !b->IsHidden())
-        hi = std::max(hi, b->X() + std::fabs(b->XSize()));
+        hi = std::max(hi, reach(b));
   }
   if (last) {
     r.Left = lo;

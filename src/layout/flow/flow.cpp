@@ -1335,6 +1335,7 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
 
   THtLineBlock* blockRun = nullptr;
   const bool hasContent = PlaceRunsAlong(FirstBox, lastVisible, rtl, blockRun);
+  if (!rtl) HangSpaceBeforeBreak(FirstBox, lastVisible);
   // Trailing white space takes no room.
   for (THtLineBlock* b = lastVisible; b && b != FirstBox; b = b->PreviousBlock()) {
     if (!(Has(b, F::trfSpace) && Has(b, F::trfBlank))) break;
@@ -1351,12 +1352,44 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     PlaceBlockLine(blockRun ? blockRun : FirstBox, LineSpace);
     return true;
   }
-  const float o = LineAlignOffset(LineSpace);
+  const float o = LineAlignOffset(LineSpace, rtl);
   PlaceRunsAcross(FirstBox, LastBox, LS, rtl, o);
   l.LeftOffset = RoundI(o);
   if (hasContent) ContentBottom = std::max(ContentBottom, l.Y + l.Height + l.BottomMargin);
   PenY = l.Y;
   return true;
+}
+
+void TFlow::HangSpaceBeforeBreak(THtLineBlock* FirstBox, THtLineBlock* LastVisible) {
+  // Collapsible white space before a forced break ends the line as it would
+  // at a wrap: it takes no room, and the inline boxes it ends leave it out.
+  // (The break may be followed by the ends of the inline boxes it is in.)
+  THtLineBlock* brk = LastVisible;
+  while (brk != FirstBox && Has(brk, F::trfInlineEnd)) brk = brk->PreviousBlock();
+  if (!brk->IsLineBreak() || brk == FirstBox) return;
+  // (The blank runs right before a break that ends the line leave its width
+  // as its trailing white space anyway; those before an inline box's end do not.)
+  bool trailing = brk == LastVisible && Has(brk, F::trfSpace) && Has(brk, F::trfBlank);
+  float hung = 0, taken = 0;
+  for (THtLineBlock* b = brk->PreviousBlock(); b; b = b->PreviousBlock()) {
+    if (Has(b, F::trfSpace) && Has(b, F::trfBlank) && Collapses(b->WhiteSpace()) && b->InFlow()) {
+      hung += Width(b);
+      if (trailing) taken += Width(b);
+      b->LogicalWidth = -Width(b);
+    } else if (!Has(b, F::trfInlineEnd)) {
+      break;
+    }
+    if (!(Has(b, F::trfSpace) && Has(b, F::trfBlank))) trailing = false;
+    if (b == FirstBox) break;
+  }
+  if (hung <= 0) return;
+  bool after = false;
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    if (after) b->Left -= hung;
+    if (b->LogicalWidth < 0 && Has(b, F::trfSpace)) after = true;
+    if (b == LastVisible) break;
+  }
+  PenX -= hung - taken;
 }
 
 bool TFlow::LineDirection(THtLineBlock* FirstBox, THtLineBlock* LastVisible, bool HasRTL) {
@@ -1504,7 +1537,7 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   PenY = l.Y;
 }
 
-float TFlow::LineAlignOffset(float LineSpace) {
+float TFlow::LineAlignOffset(float LineSpace, bool RTL) {
   THtLineInfo& l = Lines[size_t(Line)];
   l.LeftOffset = RoundI(Owner->GetLeft(PenY, PenY + l.Height - 0.1f));
   if (l.LeftOffset > 0 && LineSpace < float(l.LeftOffset) + float(l.Width) && Owner->FloatMap()) {
@@ -1520,7 +1553,9 @@ float TFlow::LineAlignOffset(float LineSpace) {
 
   float o;
   if (l.Align == THAlign::thRight)
-    o = LineSpace - float(l.RightOffset) - float(l.Width);
+    // A line too long for its room starts at its start edge.
+    o = RTL ? LineSpace - float(l.RightOffset) - float(l.Width)
+            : std::max(float(l.LeftOffset), LineSpace - float(l.RightOffset) - float(l.Width));
   else if (l.Align == THAlign::thCenter || l.Align == THAlign::thXCenter)
     o = float(l.LeftOffset) +
         std::max(0.0f,

@@ -230,7 +230,10 @@ class TFlow : public THtArenaObject {
   void PlaceBlockLine(THtLineBlock* Run, float LineSpace);
   // The line's offsets beside the floats (lower down where it does not fit) and
   // the left edge its alignment gives it.
-  float LineAlignOffset(float LineSpace);
+  float LineAlignOffset(float LineSpace, bool RTL);
+  // A forced break's line: the collapsible white space before the break takes
+  // no room (the runs after it move back); PenX follows.
+  void HangSpaceBeforeBreak(THtLineBlock* FirstBox, THtLineBlock* LastVisible);
   // The runs' tops by their vertical alignment and their lefts moved by Offset.
   void PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const THtLineSize& LS,
                        bool RTL, float Offset);

@@ -109,6 +109,16 @@ bool IsLaidOutFlexItem(const TElement* E) {
   return E && FlexLaidOut(FlowContainer(E)) && TakesPart(E);
 }
 
+bool IsLaidOutFlexRowItem(const TElement* E) {
+  // (Asked also while the boxes are built, before the item has its run.)
+  const TElement* c = E ? FlowContainer(E) : nullptr;
+  if (!c || !FlexLaidOut(c) || E->IsText()) return false;
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s || s->Display() == D::dsNone || OutOfFlowPosition(s)) return false;
+  const FD dir = c->BaseStyle()->FlexDirection();
+  return dir == FD::fdRow || dir == FD::fdRowReverse;
+}
+
 namespace {
 
 // The content widths of an item: its own flow's, a replaced element's size,
@@ -162,17 +172,20 @@ float SaneSize(float V) {
 }
 
 // The outer main size a flex-basis of Basis pixels gives an item: the basis
-// is the box within the item's borders (its paddings included), or with
-// box-sizing border-box its border box; the margins and borders are added, and
-// the content is never narrower (Vertical: lower) than its own minimum.
+// is its content box, or with box-sizing border-box its border box (padding-box:
+// within the borders), as a width is; the paddings, borders and margins are
+// added (the content's minimum bounds it later, as the item's min size).
 float BasisSize(const TElement* E, bool Vertical, float Basis) {
   const float borders = Vertical ? E->BorderTop + E->BorderBottom : E->BorderLeft + E->BorderRight;
   const float paddings = Vertical ? E->InnerDeltaY() : E->InnerDeltaX();
   const float margins = (Vertical ? E->OuterDeltaY() : E->OuterDeltaX()) - borders;
-  float box = Basis;  // within the borders
-  if (E->BaseStyle()->BoxSizing() == TBoxSizing::bsBorderbox) box -= borders;
-  const float content = std::max(Vertical ? E->ContentHeight : ItemMinContent(E), box - paddings);
-  return content + paddings + borders + margins;
+  float content = Basis;
+  const TBoxSizing sizing = E->BaseStyle()->BoxSizing();
+  if (sizing == TBoxSizing::bsBorderbox)
+    content -= borders + paddings;
+  else if (sizing == TBoxSizing::bsPaddingbox)
+    content -= paddings;
+  return std::max(0.0f, content) + paddings + borders + margins;
 }
 
 // Lays the item out with a content box InnerW wide at the top left of its
@@ -307,22 +320,23 @@ float MinInnerHeight(const TElement* E) {
 
 struct TFlexItem {
   TElement* E = nullptr;
-  float Size = 0;     // outer main size
+  float Base = 0;     // outer flex base size: the basis (or the content) with paddings, borders, margins
+  float Frame = 0;    // the paddings, borders and margins in Base
+  float Size = 0;     // outer main size: hypothetical, then resolved
   float MinSize = 0;  // the smallest outer main size shrinking may give
   float MaxSize = 0;  // the largest outer main size growing may give (its max-width)
   float Grow = 0, Shrink = 0;
-  bool Frozen = false;
-  bool Clamped = false;
 };
 
 }  // namespace
 
 bool TFlow::AddFlexItemWidths(TElement* E, float Delta) {
   if (!FlexLaidOut(Owner) || !E || E == Owner || E->IsText() || !E->BaseStyle()) return false;
-  RunMinWidth = std::max(RunMinWidth, ItemMinContent(E) + Delta);
+  float declared = 0;
+  const bool fixed = DeclaredWidth(E, Owner, declared);
+  RunMinWidth = std::max(RunMinWidth, (fixed ? declared : ItemMinContent(E)) + Delta);
   MinWidth = std::max(MinWidth, RunMinWidth);
-  float w = ItemMaxContent(E);
-  if (float px = 0; DeclaredWidth(E, Owner, px)) w = px;
+  const float w = fixed ? declared : ItemMaxContent(E);
   const FD dir = Owner->BaseStyle()->FlexDirection();
   if (dir == FD::fdRow || dir == FD::fdRowReverse)
     LineMaxWidth += w + Delta + (LineMaxWidth > 0 ? Owner->BaseStyle()->FlexGap(false) : 0);
@@ -337,7 +351,6 @@ namespace {
 struct TFlexLine {
   std::vector<TFlexItem> Items;
   float Total = 0;  // the items' outer main sizes and the gaps between them
-  float GrowSum = 0, ShrinkSum = 0;
   float Main = 0;  // the line's main size
   // The offset of the first item and the gap between items (justify-content).
   float Start = 0, Gap = 0;
@@ -371,13 +384,12 @@ class TFlexPass {
   // The start offset and the gap between the items that justify-content
   // gives the room Free left on the line.
   void JustifyRoom(TFlexLine& L, float Free) const;
-  // Growing: the free room is shared by the grow factors; an item that would
-  // pass its max-width stops there, and the others share what it leaves,
-  // until no item passes its limit. Room that no item can take is justified.
-  void GrowItems(TFlexLine& L) const;
-  // Shrinking by the shrink factors, again without the items that reached
-  // their minimum, while that still takes overflow away.
-  void ShrinkItems(TFlexLine& L) const;
+  // The items' flexible lengths: the free room (or the overflow) is shared
+  // from their flex base sizes by the grow factors (or the shrink factors
+  // scaled by the bases); an item that passes its min or max size is frozen
+  // there and the others share again, until none passes. Room that no item
+  // takes is justified.
+  void ResolveLengths(TFlexLine& L) const;
   // The items laid out at their resolved sizes along the main axis; the line
   // record takes their first run and height. Returns the items in main order.
   std::vector<TElement*>& PlaceAlong(TFlexLine& L);
@@ -433,8 +445,7 @@ TFlexPass::TFlexPass(TFlow& AFlow)
 void TFlexPass::Run() {
   BeginPass();
   for (TFlexLine L; CollectLine(L); L = TFlexLine{}) {
-    if (L.GrowSum > 0 && L.Total < L.Main) GrowItems(L);
-    ShrinkItems(L);
+    ResolveLengths(L);
     const std::vector<TElement*>& placed = PlaceAlong(L);
     if (Column)
       AlignColumn(placed, L);
@@ -486,8 +497,6 @@ bool TFlexPass::CollectLine(TFlexLine& L) {
     const float gap = L.Items.empty() ? 0 : ItemGap;
     if (L.Total + gap + it.Size > MainSize + 0.1f && Wraps && !L.Items.empty()) break;
     L.Total += gap + it.Size;
-    L.GrowSum += it.Grow;
-    L.ShrinkSum += it.Shrink;
     L.Items.push_back(it);
   }
   if (L.Items.empty()) return false;
@@ -540,19 +549,18 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   LayItemOut(E, C, w, -1);
   TFlexItem it;
   it.E = E;
-  // A flex-basis other than 0 and auto sets the size; the content may not
-  // shrink below it (its minimum content size).
+  // The flex base size: the basis, or the content (its declared size) for
+  // auto and for a percentage of a column of automatic height.
   const TMeasure basis = s->FlexBasis();
-  float basisPx = 0;
-  if (!basis.GetAuto()) {
-    basisPx = basis.TakesPercentage() ? (Column && !DefiniteHeight ? 0 : basis.PixelsOf(MainSize))
-                                      : basis.ToPixels();
-    basisPx = SaneSize(basisPx);
+  const bool contentBasis = basis.GetAuto() || (basis.TakesPercentage() && Column && !DefiniteHeight);
+  it.Frame = Column ? inY + outY : inX + outX;
+  const float laidOut = Column ? E->CalcHeight() : E->CalcWidth();
+  if (contentBasis) {
+    it.Base = laidOut;
+  } else {
+    const float px = SaneSize(basis.TakesPercentage() ? basis.PixelsOf(MainSize) : basis.ToPixels());
+    it.Base = BasisSize(E, Column, px);
   }
-  if (basisPx != 0)
-    it.Size = BasisSize(E, Column, basisPx);
-  else
-    it.Size = Column ? E->CalcHeight() : E->CalcWidth();
   // The content's minimum bounds the item only while its min-width (min-height)
   // is auto and it shows what overflows it: a declared minimum (min-width: 0
   // beside a line that does not wrap) or a box that clips lets it shrink below.
@@ -560,20 +568,22 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
                        (Column ? s->MinHeight() : s->MinWidth()).GetAuto();
   const bool clips = (Column ? s->OverflowY() : s->OverflowX()) != TElementOverflow::eoVisible;
   const bool contentMin = autoMin && !clips;
-  it.MinSize = Column ? std::max(E->MinHeight(), contentMin ? E->ContentHeight : 0.0f) + outY + inY
-                      : std::max(E->MinWidth(), contentMin ? ItemMinContent(E) : 0.0f) + outX + inX;
-  // A declared size below the content's is the item's minimum (shrinking
-  // never makes an item larger).
-  it.MinSize = std::min(it.MinSize, it.Size);
+  // (The limits of the content box, with box-sizing taken into account.)
   float lo, hi;
   if (Column)
     ContentHeightLimits(E, lo, hi);
   else
     ContentWidthLimits(E, lo, hi);
-  // (Growing never makes an item smaller either.)
-  it.MaxSize = std::max(it.Size, SaneSize(hi) + (Column ? inY + outY : inX + outX));
-  // A declared width inside a container of fixed width keeps its width.
-  it.Frozen = !Column && declared && C->SizeFlags.contains(SF::sfFixedWidth);
+  const float contentFloor = contentMin ? (Column ? E->ContentHeight : ItemMinContent(E)) : 0.0f;
+  // A declared size below the content's bounds it instead (shrinking never
+  // makes an item larger than it declares).
+  const float declaredInner = laidOut - it.Frame;
+  const float least = contentMin && (declared || Column) ? std::min(contentFloor, declaredInner)
+                                                         : contentFloor;
+  it.MinSize = std::max(lo, least) + it.Frame;
+  it.MaxSize = std::max(it.MinSize, SaneSize(hi) + it.Frame);
+  // The hypothetical size: the base within the limits.
+  it.Size = std::max(it.MinSize, std::min(it.Base, it.MaxSize));
   it.Grow = std::max(0.0f, SaneSize(s->FlexGrow()));
   it.Shrink = std::max(0.0f, SaneSize(s->FlexShrink()));
   return it;
@@ -603,64 +613,76 @@ void TFlexPass::JustifyRoom(TFlexLine& L, float Free) const {
   }
 }
 
-void TFlexPass::GrowItems(TFlexLine& L) const {
+void TFlexPass::ResolveLengths(TFlexLine& L) const {
   std::vector<TFlexItem>& items = L.Items;
-  const auto grows = [](const TFlexItem& It) { return !It.Frozen && !It.Clamped && It.Grow > 0; };
-  float room = L.Main - L.Total;
-  for (size_t round = 0; round <= items.size() && room > 0.01f; ++round) {
-    float sum = 0;
-    for (const TFlexItem& it : items)
-      if (grows(it)) sum += it.Grow;
-    if (sum <= 0) break;
-    const float factor = room / sum;
-    bool passed = false;
-    for (TFlexItem& it : items)
-      if (grows(it) && it.Size + it.Grow * factor > it.MaxSize + 0.01f) {
-        room -= it.MaxSize - it.Size;
-        it.Size = it.MaxSize;
-        it.Clamped = true;
-        passed = true;
-      }
-    if (passed) continue;
-    for (TFlexItem& it : items)
-      if (grows(it)) it.Size = SaneSize(it.Size + it.Grow * factor);
-    room = 0;
+  const size_t n = items.size();
+  const float gaps = ItemGap * float(n > 0 ? n - 1 : 0);
+  const bool growing = L.Total < L.Main;
+  // A line within a tenth of a pixel of its room fits it, as when the items
+  // are collected: nothing shrinks.
+  if (!growing && L.Total <= L.Main + 0.1f) {
+    JustifyRoom(L, L.Main - L.Total);
+    return;
   }
-  for (TFlexItem& it : items) it.Clamped = false;
-  JustifyRoom(L, std::max(0.0f, room));
-}
-
-void TFlexPass::ShrinkItems(TFlexLine& L) const {
-  // Items that keep their size (frozen) take no share of the overflow: the
-  // others give up all of it.
-  L.ShrinkSum = 0;
-  for (const TFlexItem& it : L.Items)
-    if (!it.Frozen) L.ShrinkSum += it.Shrink;
-  if (!(L.ShrinkSum > 0 && L.Total > L.Main)) return;
-  float shrinkFactor = (L.Total - L.Main) / L.ShrinkSum;
-  L.Start = L.Gap = 0;
-  float overflow = L.Total - L.Main;
-  const size_t n = L.Items.size();
-  for (size_t round = 0; shrinkFactor > 0 && round <= n; ++round) {
-    const float before = overflow;
-    for (size_t k = 0; k < n; ++k) {
-      TFlexItem& it = L.Items[Reverse ? n - 1 - k : k];
-      if (it.Frozen) continue;
-      const float was = it.Size;
-      if (it.Shrink > 0 && !it.Clamped) {
-        it.Size -= shrinkFactor * it.Shrink;
-        if (it.Size < it.MinSize) {
-          it.Size = it.MinSize;
-          it.Clamped = true;
-          L.ShrinkSum -= it.Shrink;
-        }
-      }
-      it.Size = SaneSize(it.Size);
-      overflow += it.Size - was;
+  std::vector<float> target(n);
+  std::vector<char> frozen(n, 0);
+  // Items without a factor for this direction, and those whose base already
+  // lies beyond their hypothetical size, keep the hypothetical size.
+  for (size_t i = 0; i < n; ++i) {
+    const TFlexItem& it = items[i];
+    target[i] = it.Size;
+    const float factor = growing ? it.Grow : it.Shrink;
+    frozen[i] = factor <= 0 || (growing ? it.Base > it.Size : it.Base < it.Size);
+  }
+  const auto freeRoom = [&] {
+    float used = gaps;
+    for (size_t i = 0; i < n; ++i) used += frozen[i] ? target[i] : items[i].Base;
+    return L.Main - used;
+  };
+  const float initialFree = freeRoom();
+  for (size_t round = 0; round <= n; ++round) {
+    float factors = 0, scaled = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (frozen[i]) continue;
+      factors += growing ? items[i].Grow : items[i].Shrink;
+      scaled += items[i].Shrink * std::max(0.0f, items[i].Base - items[i].Frame);
     }
-    if (!(overflow > 0.01f && overflow < before - 0.01f) || L.ShrinkSum <= 0) break;
-    shrinkFactor = std::max(0.0f, overflow / L.ShrinkSum);
+    if (factors <= 0) break;
+    float room = freeRoom();
+    // Factors that sum to less than one take only that share of the room.
+    if (factors < 1 && std::fabs(initialFree * factors) < std::fabs(room)) room = initialFree * factors;
+    float violation = 0;
+    std::vector<float> over(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+      if (frozen[i]) continue;
+      const TFlexItem& it = items[i];
+      float t = it.Base;
+      if (growing)
+        t += room * it.Grow / factors;
+      else if (scaled > 0)
+        t += room * it.Shrink * std::max(0.0f, it.Base - it.Frame) / scaled;
+      t = SaneSize(t);
+      const float clamped = std::max(it.MinSize, std::min(t, it.MaxSize));
+      over[i] = clamped - t;
+      violation += over[i];
+      target[i] = clamped;
+    }
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (frozen[i]) continue;
+      if (std::fabs(violation) < 0.01f || (violation > 0 && over[i] > 0) || (violation < 0 && over[i] < 0)) {
+        frozen[i] = 1;
+        any = true;
+      }
+    }
+    if (!any || std::fabs(violation) < 0.01f) break;
   }
+  float used = gaps;
+  for (size_t i = 0; i < n; ++i) {
+    items[i].Size = target[i];
+    used += target[i];
+  }
+  JustifyRoom(L, L.Main - used);
 }
 
 std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {

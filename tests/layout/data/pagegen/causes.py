@@ -31,17 +31,12 @@ RULES = [
     ('text directly in a flex container makes no flex item', 'part',
      lambda b, t, e, o, c: re.search(r'display:(inline-)?flex[^>]*>[^<\s]', b) or
      re.search(r'display:(inline-)?flex.*</(div|section|span)>[^<\s]', b)),
-    ('a flex item of declared width keeps it in a container of fixed width', 'part',
-     lambda b, t, e, o, c: 'flex' in b and o and c and o[2] > c[2] + 3 and 'width' in e),
     ('inline box height leaves out the vertical borders', 'part',
      lambda b, t, e, o, c: o and c and re.search(r'border', e) and not re.search(
          r'display:(inline-)?(block|flex|table)', e) and re.match(r'<(span|b|i|em|strong|a|small|u|mark)\b', e)
      and abs((c[3] - o[3])) > 3),
     ('line break after , ! % ? - and before /, as the text runs are cut', 'part',
      lambda b, t, e, o, c: re.search(r'\w[,/!%?]\w|https?:|\w-\w', b) and o and c and o[3] > c[3] + 3),
-    ('white space before a line break counted in the inline box', 'part',
-     lambda b, t, e, o, c: re.search(r' <br>|  ?</(a|b|i|em|strong|span|small|u|mark)>', b) and o and c
-     and 3 < o[2] - c[2] <= 8),
     ('margins collapsing through empty blocks', 'h164b',
      lambda b, t, e, o, c: re.search(r'<(div|section|p|aside|header|footer|main|article)[^>]*(margin[^>]*)?></\1>', b)),
     ('clearance and floats', 'h164b', lambda b, t, e, o, c: 'clear:' in b),
