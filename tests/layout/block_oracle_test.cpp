@@ -72,8 +72,10 @@ TEST(FlexLayoutOracle, BoxesAgreeWithChromium) {
 }
 
 // Transformed boxes (translations, quarter and half turns and a turn of 45
-// degrees about the centre and other origins, scales, several functions in a
-// row, a matrix, transformed containers of transformed and plain children) as
+// degrees about the centre and other origins, scales, skews of one axis and of
+// both, several functions in a row, a matrix, transformed containers of
+// transformed and plain children, slanted badges and tabs whose text is slanted
+// back) as
 // the surface shows them (doc-boxes --client) against Chromium's bounding
 // rectangles.
 TEST(TransformOracle, BoundingBoxesAgreeWithChromium) {
