@@ -8,7 +8,9 @@
 // keeps where the block stands unmoved, against blocks that keep their floats:
 // overflow hidden, inline-block) is laid out by Chromium with a web font of the
 // test canvas's metrics and by `htcli doc-boxes` with the test canvas: every
-// element with an id must have the same border box within 1 px.
+// element with an id must have the same border box within 1 px. Definition
+// lists keep the default style's indent of their descriptions (a left margin)
+// and lose their block margins inside another list.
 #include <gtest/gtest.h>
 
 #include "chromium_corpus.h"
