@@ -90,7 +90,8 @@ TEST(TransformOracle, BoundingBoxesAgreeWithChromium) {
 // line height, whose lines are whole pixels high (the font's ascent, descent
 // and line gap each rounded), so a page of them does not drift; articles with
 // sup, sub, small and code in other fonts, whose lines are as high as
-// Chromium's.
+// Chromium's; justified lines, whose spaces each take the same share of the
+// room over their kerned widths.
 TEST(QtLayoutOracle, BoxesAgreeWithChromium) {
   httest::ExpectBoxesAgreeWithChromium("qt_boxes_corpus.txt", 5, "--qt ");
 }
