@@ -91,7 +91,8 @@ TEST(TransformOracle, BoundingBoxesAgreeWithChromium) {
 // and line gap each rounded), so a page of them does not drift; articles with
 // sup, sub, small and code in other fonts, whose lines are as high as
 // Chromium's; justified lines, whose spaces each take the same share of the
-// room over their kerned widths.
+// room over their kerned widths; font-kerning: none, which measures the text
+// without the font's kerning.
 TEST(QtLayoutOracle, BoxesAgreeWithChromium) {
   httest::ExpectBoxesAgreeWithChromium("qt_boxes_corpus.txt", 5, "--qt ");
 }
