@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "canvas/canvas.h"
+#include "canvas/font_features.h"
 #include "core/values/number_text.h"
 
 namespace ht {
@@ -80,6 +81,12 @@ THtFont* THtFontCollection::GetFont(StringView AFamily, float ASize, THtFontStyl
         AStyle - THtFontStyles{THtFontStyle::hfsUnderline, THtFontStyle::hfsStrikeOut};
     std::unique_ptr<THtFont> f = FCanvasClass->CreateFont(this, AFamily.substr(0, 31), ASize, base);
     f->SetFontKey(key);
+    if (!AFeatures.empty()) {
+      // The font takes its features with its style: another style first, so
+      // that the style below is applied again, with them.
+      f->FontFeatureSettings = AFeatures;
+      f->SetStyle(base + THtFontStyle::hfsUnderline);
+    }
     font = FFonts.Add(std::move(f));
   }
   font->SetStyle(AStyle);

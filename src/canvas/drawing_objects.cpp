@@ -6,6 +6,7 @@
 
 #include "canvas/caches.h"
 #include "canvas/canvas.h"
+#include "canvas/font_features.h"
 #include "canvas/meta_list.h"
 #include "core/base/math.h"
 #include "core/encoding/codepage.h"
@@ -267,7 +268,7 @@ void THtFont::AddWidth(StringView s, int32_t AFirstChar, int32_t ALength, float 
 
 float THtFont::KerningAfter(StringView s, int32_t AFirstChar, int32_t ALength,
                             const std::function<float(StringView)>& Width) const {
-  if (AFirstChar < 1 || ALength <= 0) return 0;
+  if (AFirstChar < 1 || ALength <= 0 || KerningOff(FontFeatureSettings)) return 0;
   const size_t end = size_t(AFirstChar - 1) + size_t(ALength);
   if (end >= s.size()) return 0;
   const Char a = s[end - 1], b = s[end];

@@ -245,7 +245,7 @@ class TCompiler {
 
   void Background(const TCSSValue& v) {
     const TCSSTokens& t = v.Tokens;
-    bool image = false, hpos = false;
+    bool image = false, hpos = false, color = false, variable = false;
     for (size_t i = 0; i < t.size(); ++i) {
       const TCSSToken& k = t[i];
       switch (k.CType) {
@@ -254,9 +254,10 @@ class TCompiler {
           if (n == u"none") {
             Longhand(v, u"background-color", k);
             Longhand(v, u"background-image", k);
-            image = true;
+            image = color = true;
           } else if (k.Color != 0) {
             Longhand(v, u"background-color", k);
+            color = true;
           } else if (Names<TBackgroundRepeat>(u"br", n)) {
             Longhand(v, u"background-repeat", k);
           } else if (Names<TBackgroundOrigin>(u"bo", n)) {
@@ -273,11 +274,13 @@ class TCompiler {
             hpos = true;
           } else {
             Longhand(v, u"background-color", k);
+            color = true;
           }
           break;
         }
         case ctHash:
           Longhand(v, u"background-color", k);
+          color = true;
           break;
         case ctNumber:
         case ctDimension:
@@ -295,6 +298,9 @@ class TCompiler {
             image = true;
           } else if (k.Name.starts_with(u"rgb")) {
             Longhand(v, u"background-color", &t[i], &t[e]);
+            color = true;
+          } else if (k.Name == u"var") {
+            variable = true;
           }
           i = e;
           break;
@@ -308,6 +314,14 @@ class TCompiler {
       none.CType = ctIdent;
       none.Name = u"none";
       Longhand(v, u"background-image", none);
+    }
+    // The shorthand sets every part it leaves out to its initial value: a
+    // picture alone leaves no colour of an earlier rule.
+    if (!color && !variable) {
+      TCSSToken transparent;
+      transparent.CType = ctIdent;
+      transparent.Name = u"transparent";
+      Longhand(v, u"background-color", transparent);
     }
   }
 

@@ -260,7 +260,14 @@ void TElementBackground::Clear() {
 void TTransform::Parse(TCSSTokenSequence& Seq) {
   Items.clear();
   TT kind;
-  while (!Seq.Eof && Named(u"tt", Seq.T->Name, kind)) {
+  // skewX(a) and skewY(a) are skews of one axis: skew(a, 0) and skew(0, a).
+  const auto oneAxisSkew = [](StringView Name) {
+    if (Name.size() != 5 || !SameTextAscii(Name.substr(0, 4), u"skew")) return 0;
+    return (Name[4] | 0x20) == u'x' ? 1 : (Name[4] | 0x20) == u'y' ? 2 : 0;
+  };
+  while (!Seq.Eof && (Named(u"tt", Seq.T->Name, kind) || oneAxisSkew(Seq.T->Name) != 0)) {
+    const int axis = oneAxisSkew(Seq.T->Name);
+    if (axis != 0) kind = TT::ttSkew;
     TTransformItem item;
     item.Kind = kind;
     Seq.Next();
@@ -280,6 +287,18 @@ void TTransform::Parse(TCSSTokenSequence& Seq) {
       TMeasure second = item.Args[0];
       if (kind != TT::ttScale) second.SetValue(0);
       item.Args.push_back(second);
+    }
+    // A skew keeps both angles, the missing one 0.
+    if (kind == TT::ttSkew && !item.Args.empty()) {
+      if (item.Args.size() == 1) {
+        TMeasure other = item.Args[0];
+        other.SetValue(0);
+        if (axis == 2)
+          item.Args.insert(item.Args.begin(), other);
+        else
+          item.Args.push_back(other);
+      }
+      item.Args.resize(2);
     }
     Items.push_back(std::move(item));
     Seq.Next();

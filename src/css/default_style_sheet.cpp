@@ -61,9 +61,10 @@ thead, tbody, tfoot,table {vertical-align: middle}
 td, th, tr {vertical-align: inherit}
 s, strike, del {text-decoration: line-through}
 hr {border-top: 1px solid gray; border-bottom: 0.5px solid silver; apadding-bottom: -1px; margin-top: 8px; margin-bottom: 8px;}
-ol, ul, dir, menu, dd {padding-left: 40px}
+ol, ul, dir, menu {padding-left: 40px}
+dd {margin-left: 40px}
 ol {list-style-type: decimal}
-ol ul, ul ol, ul ul, ol ol {margin-top: 0; margin-bottom: 0}
+ol ul, ul ol, ul ul, ol ol, dl dl, dl ul, dl ol, ul dl, ol dl {margin-top: 0; margin-bottom: 0}
 ul {list-style-type: disk}
 ul ul {list-style-type: circle}
 ul ul ul {list-style-type: square}

@@ -69,9 +69,12 @@ TEST(CSSSection, FontBorderBackgroundTextDecoration) {
                "border-bottom-style=solid", "border-left-style=solid", "border-color=red"}));
   EXPECT_EQ(Compiled(u"border:none"), (V{"border-top-style=none", "border-right-style=none",
                                          "border-bottom-style=none", "border-left-style=none"}));
+  // A shorthand without a colour makes the colour transparent, as one without a
+  // picture makes the picture none.
   EXPECT_EQ(Compiled(u"background:url(x.png) no-repeat center top"),
             (V{"background-image=x.png", "background-repeat=no-repeat",
-               "background-position-x=center", "background-position-y=top"}));
+               "background-position-x=center", "background-position-y=top",
+               "background-color=transparent"}));
   EXPECT_EQ(Compiled(u"background:red"), (V{"background-color=red", "background-image=none"}));
   EXPECT_EQ(Compiled(u"text-decoration:underline dotted #f00"),
             (V{"text-decoration-line=underline", "text-decoration-style=dotted",

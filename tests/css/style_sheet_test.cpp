@@ -148,13 +148,13 @@ TEST(CSSStyleSheet, BuiltInSheet) {
   int rules = 0;
   TCSSParser p(DefaultStyleSheetText(), true);
   while (p.ParseRule()) ++rules;
-  EXPECT_EQ(rules, 93);
+  EXPECT_EQ(rules, 94);
   const TCSSStyleSheet* ua = GetDefaultStyleSheet();
   ASSERT_NE(ua, nullptr);
   // "col" and "colgroup" lose their only declaration (table-column and
   // table-column-group are no display keywords), and a rule without declarations
   // is not kept.
-  EXPECT_EQ(ua->Sections().size(), 91u);
+  EXPECT_EQ(ua->Sections().size(), 92u);
   int32_t expected = 1;
   for (const auto& sec : ua->Sections())
     for (const auto& s : sec->Selectors) {

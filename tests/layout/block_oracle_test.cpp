@@ -8,7 +8,9 @@
 // keeps where the block stands unmoved, against blocks that keep their floats:
 // overflow hidden, inline-block) is laid out by Chromium with a web font of the
 // test canvas's metrics and by `htcli doc-boxes` with the test canvas: every
-// element with an id must have the same border box within 1 px.
+// element with an id must have the same border box within 1 px. Definition
+// lists keep the default style's indent of their descriptions (a left margin)
+// and lose their block margins inside another list.
 #include <gtest/gtest.h>
 
 #include "chromium_corpus.h"
@@ -72,8 +74,10 @@ TEST(FlexLayoutOracle, BoxesAgreeWithChromium) {
 }
 
 // Transformed boxes (translations, quarter and half turns and a turn of 45
-// degrees about the centre and other origins, scales, several functions in a
-// row, a matrix, transformed containers of transformed and plain children) as
+// degrees about the centre and other origins, scales, skews of one axis and of
+// both, several functions in a row, a matrix, transformed containers of
+// transformed and plain children, slanted badges and tabs whose text is slanted
+// back) as
 // the surface shows them (doc-boxes --client) against Chromium's bounding
 // rectangles.
 TEST(TransformOracle, BoundingBoxesAgreeWithChromium) {
@@ -86,7 +90,9 @@ TEST(TransformOracle, BoundingBoxesAgreeWithChromium) {
 // line height, whose lines are whole pixels high (the font's ascent, descent
 // and line gap each rounded), so a page of them does not drift; articles with
 // sup, sub, small and code in other fonts, whose lines are as high as
-// Chromium's.
+// Chromium's; justified lines, whose spaces each take the same share of the
+// room over their kerned widths; font-kerning: none, which measures the text
+// without the font's kerning.
 TEST(QtLayoutOracle, BoxesAgreeWithChromium) {
   httest::ExpectBoxesAgreeWithChromium("qt_boxes_corpus.txt", 5, "--qt ");
 }

@@ -645,7 +645,8 @@ TEST_P(ElementPaintTest, ZeroScaleIsNotPaintedAndSkewLeavesNoState) {
        u"transform:skew(10deg)'></div>");
   EXPECT_FALSE(ById(u"z")->CalcTransformMatrix(0, 0));
   EXPECT_TRUE(ById(u"k")->CalcTransformMatrix(0, 0));
-  EXPECT_EQ(ById(u"k")->M().Flags, THtMatrixFlag::mfIdentity);
+  EXPECT_EQ(ById(u"k")->M().Flags, THtMatrixFlag::mfRotation);
+  EXPECT_NEAR(ById(u"k")->M().m21(), std::tan(10 * M_PI / 180), 1e-5);
   auto l = Paint();
   EXPECT_EQ(Find(l, "#ffff0000"), -1) << Joined(l);
 }

@@ -40,11 +40,9 @@ TEST(TransformOracle, MatricesMatchChromium) {
                              httest::DataPath("chromium_transforms.py") + "' '" + page + "'",
                          &status);
   ASSERT_EQ(status, 0);
-  // Where this engine differs (ours, Chromium's): skew() builds nothing, and
-  // rotateX is flattened into a 2D matrix that shrinks the height.
+  // Where this engine differs (ours, Chromium's): rotateX is flattened into a
+  // 2D matrix that shrinks the height.
   const std::map<std::string, std::pair<std::string, std::string>> differences = {
-      {"skew",
-       {"1.0000 0.0000 0.0000 1.0000 0.0000 0.0000", "1.0000 0.0000 0.1763 1.0000 0.0000 0.0000"}},
       {"rotx", {"1.0000 0.0000 0.0000 0.5000 0.0000 0.0000", "3d"}},
   };
   const auto a = Rows(ours), b = Rows(theirs);

@@ -2,7 +2,9 @@
 // backgrounds, gradients, outlines, shadows, list markers, the text of table
 // cells in their vertical alignment, the backgrounds of inline boxes broken
 // over lines, which end with the last word of a line and span the text's
-// ascent and descent) is screenshot by Chromium and drawn by `htcli doc-png`
+// ascent and descent, background shorthands that reset the colour and the
+// picture of earlier rules, text drawn with and without the font's kerning) is
+// screenshot by Chromium and drawn by `htcli doc-png`
 // with the Qt canvas; ImageMagick's
 // compare counts the pixels that differ by more than 15 %, and each case has
 // its budget of such pixels (anti-aliasing of corners, arcs and blurs differ).

@@ -55,6 +55,12 @@ TEST_P(TransformMatrixTest, MatrixOfATransformList) {
       // Fewer than six values make no matrix.
       {u"matrix(2,0,0,3)", {1, 0, 0, 1, 0, 0}},
       {u"skew()", {1, 0, 0, 1, 0, 0}},
+      // A skew slants the x axis by its first angle and the y axis by its second.
+      {u"skewX(45deg)", {1, 0, 1, 1, 0, 0}},
+      {u"skewY(45deg)", {1, 1, 0, 1, 0, 0}},
+      {u"skew(45deg)", {1, 0, 1, 1, 0, 0}},
+      {u"skew(45deg, -45deg)", {1, -1, 1, 1, 0, 0}},
+      {u"skewX(0.125turn) translate(5px)", {1, 0, 1, 1, 5, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(httest::U8(c.Transform));

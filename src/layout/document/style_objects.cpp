@@ -7,6 +7,7 @@
 #include "canvas/caches.h"
 #include "canvas/canvas.h"
 #include "canvas/drawing_objects.h"
+#include "canvas/font_features.h"
 #include "css/css_tokenizer.h"
 #include "css/css_value.h"
 #include "css/css_values.h"
@@ -140,6 +141,24 @@ String TElementStyle::FontFamily() {
 
 static_assert(size_t(THtFontStyle::hfsBlack) < 8, "the kept font style is a byte");
 
+namespace {
+
+// font-kerning, inherited: none turns the font's kerning off.
+bool NoKerning(const TStyledHTMLNode* E) {
+  for (; E; E = E->Parent()) {
+    const TBaseElementStyle* s = E->BaseStyle();
+    if (!s || !s->Declares(TCSSProperty::cspFontKerning)) continue;
+    const TCSSValue* v = s->OwnProp(TCSSProperty::cspFontKerning);
+    if (!v || v->Tokens.empty()) return false;
+    const uint32_t c = v->Tokens[0].Color;
+    if (c == kCSSInheritMarker) continue;
+    return c == uint32_t(TFontKerningMode::kmNone);
+  }
+  return false;
+}
+
+}  // namespace
+
 THtFont* TElementStyle::GetFont() {
   TElement* e = GetElement();
   THtDocument* doc = e ? e->Document() : nullptr;
@@ -147,14 +166,17 @@ THtFont* TElementStyle::GetFont() {
   const float size = FontSize().ToPixels() * Zoom * doc->FontScale;
   const THtFontStyles style = FontStyle();
   const uint32_t epoch = doc->FontEpoch();
+  const bool noKerning = NoKerning(e);
   THtFont* font = nullptr;
   if (FFont && epoch != 0 && epoch == FFontEpoch && size == FFontSize &&
-      style.toBits() == FFontStyle) {
+      style.toBits() == FFontStyle && KerningOff(FFont->FontFeatureSettings) == noKerning) {
     font = FFont;
     font->SetStyle(style);  // as the collection hands a font out
   } else {
     const String family = doc->CustomFontName(FontFamily());
-    font = doc->FontCollection()->GetFont(family, size, style);
+    static const std::vector<String> kUnkerned{String(kNoKerningFeature)};
+    font = noKerning ? doc->FontCollection()->GetFont(family, size, style, kUnkerned)
+                     : doc->FontCollection()->GetFont(family, size, style);
     FFont = font;
     FFontSize = size;
     FFontStyle = uint8_t(style.toBits());

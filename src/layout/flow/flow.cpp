@@ -787,23 +787,53 @@ void TFlow::JustifyLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, float Lin
   THtLineBlock* last = LastBox;
   while (last != FirstBox && (Has(last, F::trfSpace) || Has(last, F::trfInlineEnd)))
     last = last->PreviousBlock();
-  float s = 0, t = float(StartX);
+  // Each space of the line takes the same share of the free room, over the
+  // width it was measured with (its kerning with the next letter kept).
+  const auto spaces = [](const THtLineBlock* b) {
+    return Has(b, F::trfBlank) && Collapses(b->WhiteSpace()) ? 1.0f : float(std::max(1, b->Count));
+  };
+  float n = 0, t = float(StartX);
   for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
     if (b->InFlow() && !Has(b, F::trfBlock)) {
       t += Width(b);
-      if (Has(b, F::trfSpace)) s += Width(b);
+      if (Has(b, F::trfSpace)) n += spaces(b);
     }
     if (b == last) break;
   }
-  if (s <= 0) return;
+  if (n <= 0) return;
   const float indent = Line == 0 ? float(TextIndent) : 0;
-  const float factor =
-      (LineSpace - float(l.LeftOffset) - float(l.RightOffset) - indent - t + s) / s;
+  const float share = (LineSpace - float(l.LeftOffset) - float(l.RightOffset) - indent - t) / n;
   for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
-    if (b->InFlow() && Has(b, F::trfSpace)) b->LogicalWidth *= factor;
+    if (b->InFlow() && Has(b, F::trfSpace)) {
+      const float w = std::max(0.0f, Width(b) + share * spaces(b));
+      b->LogicalWidth = b->LogicalWidth < 0 ? -w : w;
+    }
     if (b == last) break;
   }
 }
+
+namespace {
+
+// The width the text measured its space run at Start with (the kerning with
+// the character after it included), or -1 where it has no such run.
+float MeasuredSpaceWidth(const TTextElement* T, int32_t Start) {
+  const THtTextRuns& runs = T->TextRuns;
+  int32_t lo = 0, hi = runs.Count() - 1;
+  while (lo <= hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    const THtTextRun* r = runs.GetRun(mid);
+    if (r->Start == Start)
+      return r->Flags.contains(F::trfSpace) && !r->Flags.contains(F::trfHidden) ? r->LogicalWidth
+                                                                                : -1.0f;
+    if (r->Start < Start)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return -1.0f;
+}
+
+}  // namespace
 
 void TFlow::RestoreSpaceWidths(THtLineBlock* Start) {
   for (THtLineBlock* b = Start; b; b = b->NextBlock()) {
@@ -812,6 +842,11 @@ void TFlow::RestoreSpaceWidths(THtLineBlock* Start) {
     if (!t || !t->Font) continue;
     const float sign = b->LogicalWidth < 0 ? -1.0f : 1.0f;
     float w;
+    const float measured = Has(b, F::trfTab) ? -1.0f : MeasuredSpaceWidth(t, b->Start);
+    if (measured >= 0) {
+      b->LogicalWidth = sign * measured;
+      continue;
+    }
     if (Has(b, F::trfTab))
       w = float(b->Count) * 24;
     else if (Has(b, F::trfBlank) && Collapses(b->WhiteSpace()))

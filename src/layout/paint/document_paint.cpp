@@ -448,15 +448,26 @@ bool THtDocument::BodyClearsView() const {
          s->Visibility == TCSSVisibility::cvVisible && s->Opacity() == 1 && Opacity == 1;
 }
 
+namespace {
+
+// The tree's coordinates on a surface while it lives: document coordinates
+// shifted by the scroll offset; the surface's state comes back after.
+struct TTreeCoordinates {
+  THtCanvas& S;
+  TTreeCoordinates(THtCanvas& ASurface, float OffsetX, float OffsetY) : S(ASurface) {
+    S.SaveState();
+    if (OffsetX != 0 || OffsetY != 0) S.TranslateTransform(OffsetX, OffsetY);
+  }
+  ~TTreeCoordinates() { S.RestoreState(); }
+  TTreeCoordinates(const TTreeCoordinates&) = delete;
+  TTreeCoordinates& operator=(const TTreeCoordinates&) = delete;
+};
+
+}  // namespace
+
 void THtDocument::DrawTree(THtCanvas& ASurface) {
-  // The tree draws in document coordinates, shifted by the scroll offset (fixed
-  // boxes take the shift back in their position offset).
-  ASurface.SaveState();
-  struct TRestore {
-    THtCanvas& S;
-    ~TRestore() { S.RestoreState(); }
-  } restore{ASurface};
-  if (FDocOffsetX != 0 || FDocOffsetY != 0) ASurface.TranslateTransform(FDocOffsetX, FDocOffsetY);
+  // Fixed boxes take the scroll shift back in their position offset.
+  const TTreeCoordinates tree(ASurface, FDocOffsetX, FDocOffsetY);
   THtDrawInfo di;
   TElement::Draw(SelfFlow.get(), di);
 }
@@ -467,13 +478,7 @@ void THtDocument::DrawOverlays(THtCanvas& ASurface) {
                        SizingElement->Flags.contains(TElementFlag::efVSizeTracking));
   const bool markers = TouchEnabled && !Selection.Empty();
   if (!sizing && !markers) return;
-  // In the tree's coordinates (shifted by the scroll offset, as DrawTree draws).
-  ASurface.SaveState();
-  struct TRestore {
-    THtCanvas& S;
-    ~TRestore() { S.RestoreState(); }
-  } restore{ASurface};
-  if (FDocOffsetX != 0 || FDocOffsetY != 0) ASurface.TranslateTransform(FDocOffsetX, FDocOffsetY);
+  const TTreeCoordinates tree(ASurface, FDocOffsetX, FDocOffsetY);
   if (sizing) DrawResizeHint();
   DrawTouchMarkers();
 }

@@ -124,6 +124,16 @@ bool TElement::CalcTransformMatrix(float CX, float CY) {
         if (sy != 1) M.Scale(1, sy);
         break;
       }
+      case TT::ttSkew: {
+        // skew(ax, ay) is matrix(1, tan(ay), tan(ax), 1, 0, 0).
+        const double ax = double(Written(item, 0)) * M_PI / 180.0;
+        const double ay = double(Written(item, 1)) * M_PI / 180.0;
+        if (ax == 0 && ay == 0) break;
+        THtMatrixData m = THtMatrixData::Make(1, float(std::tan(ay)), float(std::tan(ax)), 1, 0, 0);
+        m.Multiply(M);
+        M = m;
+        break;
+      }
       case TT::ttMatrix: {
         if (item.Args.size() < 6) break;
         THtMatrixData m = THtMatrixData::Make(Written(item, 0), Written(item, 1), Written(item, 2),

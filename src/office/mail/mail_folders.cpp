@@ -121,6 +121,20 @@ IHtVirtualFolderPtr OpenMessageFile(StringView AFilePath) {
   return std::make_shared<T>(nullptr, AFilePath, name, modified, size, std::move(file));
 }
 
+// The class of the message files of class T: opened from a path, or made by a
+// parent folder over its stream.
+template <class T>
+THtVirtualFolderClass MessageFileClass(std::string_view Name) {
+  return THtVirtualFolderClass{
+      Name,
+      [](StringView FilePath, THtFolderClassFactory*) { return OpenMessageFile<T>(FilePath); },
+      [](IHtVirtualFolderPtr AOwner, StringView APath, StringView AName, TDateTime AModified,
+         int64_t ASize, std::unique_ptr<std::istream> ASourceStream) {
+        return std::make_shared<T>(std::move(AOwner), APath, AName, AModified, ASize,
+                                   std::move(ASourceStream));
+      }};
+}
+
 }  // namespace
 
 void THtBaseMailMessage::LoadfromFolderStream(std::istream& AFolderStream, int64_t APosition) {
@@ -134,16 +148,7 @@ void THtBaseMailMessage::LoadfromFolderStream(std::istream& AFolderStream, int64
 }
 
 const THtVirtualFolderClass& THtBaseMailMessage::Class() {
-  static const THtVirtualFolderClass c{
-      "THtBaseMailMessage",
-      [](StringView FilePath, THtFolderClassFactory*) {
-        return OpenMessageFile<THtBaseMailMessage>(FilePath);
-      },
-      [](IHtVirtualFolderPtr AOwner, StringView APath, StringView AName, TDateTime AModified,
-         int64_t ASize, std::unique_ptr<std::istream> ASourceStream) {
-        return std::make_shared<THtBaseMailMessage>(std::move(AOwner), APath, AName, AModified,
-                                                    ASize, std::move(ASourceStream));
-      }};
+  static const THtVirtualFolderClass c = MessageFileClass<THtBaseMailMessage>("THtBaseMailMessage");
   return c;
 }
 
@@ -217,16 +222,7 @@ THtMailboxFolder::THtMailboxFolder(IHtVirtualFolderPtr AOwner, StringView APath,
                            std::move(ASourceStream)) {}
 
 const THtVirtualFolderClass& THtMailboxFolder::Class() {
-  static const THtVirtualFolderClass c{
-      "THtMailboxFolder",
-      [](StringView FilePath, THtFolderClassFactory*) {
-        return OpenMessageFile<THtMailboxFolder>(FilePath);
-      },
-      [](IHtVirtualFolderPtr AOwner, StringView APath, StringView AName, TDateTime AModified,
-         int64_t ASize, std::unique_ptr<std::istream> ASourceStream) {
-        return std::make_shared<THtMailboxFolder>(std::move(AOwner), APath, AName, AModified, ASize,
-                                                  std::move(ASourceStream));
-      }};
+  static const THtVirtualFolderClass c = MessageFileClass<THtMailboxFolder>("THtMailboxFolder");
   return c;
 }
 
@@ -363,16 +359,7 @@ THtBatMessage::THtBatMessage(IHtVirtualFolderPtr AOwner, StringView APath, Strin
                          std::move(ASourceStream)) {}
 
 const THtVirtualFolderClass& THtBatMessage::Class() {
-  static const THtVirtualFolderClass c{
-      "THtBatMessage",
-      [](StringView FilePath, THtFolderClassFactory*) {
-        return OpenMessageFile<THtBatMessage>(FilePath);
-      },
-      [](IHtVirtualFolderPtr AOwner, StringView APath, StringView AName, TDateTime AModified,
-         int64_t ASize, std::unique_ptr<std::istream> ASourceStream) {
-        return std::make_shared<THtBatMessage>(std::move(AOwner), APath, AName, AModified, ASize,
-                                               std::move(ASourceStream));
-      }};
+  static const THtVirtualFolderClass c = MessageFileClass<THtBatMessage>("THtBatMessage");
   return c;
 }
 

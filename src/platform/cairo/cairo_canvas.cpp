@@ -10,6 +10,7 @@
 
 #include "canvas/box_blur.h"
 #include "canvas/font_families.h"
+#include "canvas/font_features.h"
 #include "canvas/image_codecs.h"
 #include "canvas/pixel_buffer.h"
 #include "canvas/shadow.h"
@@ -221,9 +222,13 @@ TCairoPtr<PangoLayout> CairoTextLayout(const THtFontCairo& Font, StringView Text
   pango_layout_set_font_description(layout.get(), Font.Description());
   const std::string text = LayoutText(Text);
   pango_layout_set_text(layout.get(), text.data(), int(text.size()));
-  if (LetterSpacing != 0) {
+  const bool unkerned = KerningOff(Font.FontFeatureSettings);
+  if (LetterSpacing != 0 || unkerned) {
     PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(int(LetterSpacing * PANGO_SCALE)));
+    if (LetterSpacing != 0)
+      pango_attr_list_insert(attrs,
+                             pango_attr_letter_spacing_new(int(LetterSpacing * PANGO_SCALE)));
+    if (unkerned) pango_attr_list_insert(attrs, pango_attr_font_features_new("kern 0"));
     pango_layout_set_attributes(layout.get(), attrs);
     pango_attr_list_unref(attrs);
   }
@@ -620,7 +625,13 @@ hb_buffer_t* ShapeSimpleText(const THtFontCairo& Font, StringView Text) {
   hb_buffer_set_content_type(b, HB_BUFFER_CONTENT_TYPE_UNICODE);
   hb_buffer_guess_segment_properties(b);
   hb_buffer_set_direction(b, HB_DIRECTION_LTR);
-  hb_shape(hb, b, nullptr, 0);
+  // font-kerning: none shapes without the font's kerning.
+  static const hb_feature_t kNoKern = {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START,
+                                       HB_FEATURE_GLOBAL_END};
+  if (KerningOff(Font.FontFeatureSettings))
+    hb_shape(hb, b, &kNoKern, 1);
+  else
+    hb_shape(hb, b, nullptr, 0);
   return b;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 
+#include "canvas/font_features.h"
 #include "core/base/string.h"
 #include "core/system/font_manager.h"
 #include "platform/qt/qt_strings.h"
@@ -147,7 +148,7 @@ void THtFontFMX::ApplyStyle() {
   f.setStretch(Resolution.Stretch == 100 ? int(QFont::AnyStretch) : Resolution.Stretch);
   f.setUnderline(false);  // the canvas draws the underline
   f.setStrikeOut(FStyle.contains(THtFontStyle::hfsStrikeOut));
-  f.setKerning(true);
+  f.setKerning(!KerningOff(FontFeatureSettings));
   f.setHintingPreference(QFont::PreferNoHinting);
   Font = f;
   FMeasureFont = f;
