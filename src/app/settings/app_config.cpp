@@ -135,12 +135,32 @@ TDataFileLoad LoadDataFile(StringView Root, StringView Name, StringView RootTag,
 
 void WriteDataFile(const THtXMLNode& Node, StringView Root, StringView Name) {
   const String file = String(Root) + String(Name);
-  // A new file is made owner-only first; the atomic save keeps an existing
-  // file's mode, so what it holds is never readable by others, not even briefly.
-  const int fd = ::open(FileNameToPath(file).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        S_IRUSR | S_IWUSR);
-  if (fd >= 0) ::close(fd);
-  Node.SaveToFileUTF8(file);
+  std::error_code ec;
+  if (fs::exists(FileNameToPath(file), ec)) {
+    Node.SaveToFileUTF8(file);  // the atomic save keeps the file's mode
+    return;
+  }
+  // A new file is written under a name of its own, made owner-only first (the
+  // atomic save keeps that mode, so what it holds is never readable by others,
+  // not even briefly), and renamed into place once complete: a program stopped
+  // before then leaves no empty file under the real name for the next start to
+  // reject. A part left by a killed program is taken over by the next save.
+  const String part = String(Root) + u"." + String(Name) + u".new";
+  const int fd = ::open(FileNameToPath(part).c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    Node.SaveToFileUTF8(file);  // raises the save's own error where the folder refuses
+    return;
+  }
+  const bool owned = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+  ::close(fd);
+  if (!owned) throw EFCreateError(u"Cannot make " + part + u" owner-only");
+  Node.SaveToFileUTF8(part);
+  fs::rename(FileNameToPath(part), FileNameToPath(file), ec);
+  if (ec) {
+    fs::remove(FileNameToPath(part), ec);
+    throw EFCreateError(u"Cannot create " + file);
+  }
 }
 
 TConfigLoad LoadConfig(StringView Root, StringView Now) {
