@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/label_print.h"
+#include "app/labels/label_print.h"
 #include "core/base/string.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"

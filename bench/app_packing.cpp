@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/packing_calculators.h"
-#include "app/packing_records.h"
+#include "app/packing/packing_calculators.h"
+#include "app/packing/packing_records.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app_config.h"
+#include "app/settings/app_config.h"
 #include "core/base/string.h"
 #include "core/xml_json/xml_node.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "reports/barcode.h"
-#include "reports/qrcode.h"
+#include "reports/barcodes/barcode.h"
+#include "reports/qrcodes/qrcode.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/base/string.h"
 #include "core/values/format_settings.h"
 #include "process_timing.h"
-#include "reports/report_document.h"
+#include "reports/document/report_document.h"
 
 namespace {
 

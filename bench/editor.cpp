@@ -40,7 +40,7 @@
 #include <string>
 
 #include "canvas/test_canvas.h"
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "core/system/font_manager.h"
-#include "editor/char_map.h"
+#include "editor/items/char_map.h"
 #include "headless_config.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"

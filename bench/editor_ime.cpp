@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"

@@ -17,7 +17,7 @@
 #include "core/base/str_utils.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
+#include "layout/flow/flow.h"
 #include "process_timing.h"
 #include "qt_editor_bench.h"
 

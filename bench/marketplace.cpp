@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/fake_marketplace.h"
-#include "app/marketplace_download.h"
-#include "app/marketplace_rest.h"
-#include "app/marketplace_wb.h"
+#include "app/marketplace/marketplace_download.h"
+#include "app/marketplace/marketplace_rest.h"
+#include "app/marketplace/marketplace_wb.h"
 #include "core/xml_json/xml_node.h"
 
 namespace {

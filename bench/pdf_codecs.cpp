@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../tests/pdf/jbig2_test_encoder.h"
-#include "pdf/pdf_ccitt.h"
-#include "pdf/pdf_jbig2.h"
+#include "pdf/syntax/pdf_ccitt.h"
+#include "pdf/syntax/pdf_jbig2.h"
 
 // libjbig2dec last: its header defines inline away.
 extern "C" {

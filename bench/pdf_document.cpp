@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_writer.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_writer.h"
 
 namespace {
 

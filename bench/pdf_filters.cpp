@@ -7,7 +7,7 @@
 
 #include <zlib.h>
 
-#include "pdf/pdf_filters.h"
+#include "pdf/syntax/pdf_filters.h"
 
 namespace {
 

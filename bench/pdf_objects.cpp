@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_tokenizer.h"
-#include "pdf/pdf_writer.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_tokenizer.h"
+#include "pdf/syntax/pdf_writer.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/qt/qt_canvas.h"
 #include "process_timing.h"
 #include "qt_bench_app.h"
-#include "reports/chart_processor.h"
+#include "reports/charts/chart_processor.h"
 
 namespace {
 

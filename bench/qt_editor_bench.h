@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "canvas/test_canvas.h"
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "qt_widgets_bench_app.h"

@@ -11,7 +11,7 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
+#include "layout/flow/flow.h"
 #include "platform/qt/qt_canvas.h"
 #include "qt_bench_app.h"
 

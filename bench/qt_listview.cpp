@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "controls/list_view.h"
+#include "controls/views/list_view.h"
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
 #include "layout/document/engine_config.h"

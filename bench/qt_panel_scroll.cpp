@@ -14,7 +14,7 @@
 #include <chrono>
 #include <memory>
 
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "canvas/meta_canvas.h"
-#include "pdf/pdf_export.h"
+#include "pdf/writer/pdf_export.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print.h"
 #include "process_timing.h"

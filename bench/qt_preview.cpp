@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "controls/panel.h"
-#include "controls/preview_controller.h"
+#include "controls/panel/panel.h"
+#include "controls/preview/preview_controller.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"

@@ -14,7 +14,7 @@
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"
-#include "reports/qrcode.h"
+#include "reports/qrcodes/qrcode.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/base/string.h"
-#include "reports/report_document.h"
+#include "reports/document/report_document.h"
 #include "sql/sources/mem_dataset.h"
 
 namespace {

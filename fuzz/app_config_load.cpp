@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_config.h"
-#include "app/key_store.h"
+#include "app/settings/app_config.h"
+#include "app/settings/key_store.h"
 #include "core/base/exception.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/marketplace_download.h"
-#include "app/marketplace_ozon.h"
-#include "app/marketplace_rest.h"
-#include "app/marketplace_wb.h"
+#include "app/marketplace/marketplace_download.h"
+#include "app/marketplace/marketplace_ozon.h"
+#include "app/marketplace/marketplace_rest.h"
+#include "app/marketplace/marketplace_wb.h"
 #include "core/base/exception.h"
 #include "core/encoding/text_input.h"
 #include "core/xml_json/xml_node.h"

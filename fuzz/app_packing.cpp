@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/packing_records.h"
+#include "app/packing/packing_records.h"
 #include "core/base/string.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/app_config.h"
+#include "app/settings/app_config.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/supply_assembly.h"
+#include "app/supply/supply_assembly.h"
 #include "core/base/str_utils.h"
 #include "core/base/string.h"
 #include "core/xml_json/xml_node.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_config.h"
-#include "app/supply_assembly.h"
+#include "app/settings/app_config.h"
+#include "app/supply/supply_assembly.h"
 #include "core/base/exception.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/marketplace_wb.h"
-#include "app/wb_sync_recorder.h"
+#include "app/marketplace/marketplace_wb.h"
+#include "app/marketplace/wb_sync_recorder.h"
 #include "core/base/exception.h"
 #include "core/encoding/text_input.h"
 

@@ -6,8 +6,8 @@
 
 #include "core/base/exception.h"
 #include "core/html/html_node.h"
-#include "reports/barcode.h"
-#include "reports/barcode_element.h"
+#include "reports/barcodes/barcode.h"
+#include "reports/barcodes/barcode_element.h"
 
 using namespace ht;
 

@@ -11,9 +11,9 @@
 #include "canvas/test_canvas.h"
 #include "core/base/exception.h"
 #include "core/html/html_node.h"
-#include "reports/chart_processor.h"
-#include "reports/chart_types.h"
-#include "reports/report_elements.h"
+#include "reports/charts/chart_processor.h"
+#include "reports/charts/chart_types.h"
+#include "reports/document/report_elements.h"
 
 using namespace ht;
 

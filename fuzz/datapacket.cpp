@@ -7,7 +7,7 @@
 
 #include "core/base/exception.h"
 #include "core/base/string.h"
-#include "reports/report_document.h"
+#include "reports/document/report_document.h"
 
 using namespace ht;
 

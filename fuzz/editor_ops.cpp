@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "canvas/test_canvas.h"
-#include "controls/edit_context.h"
-#include "editor/edit_items.h"
-#include "editor/html_editor.h"
-#include "editor/ime_adapter.h"
+#include "controls/toolbars/edit_context.h"
+#include "editor/items/edit_items.h"
+#include "editor/keys/ime_adapter.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "canvas/test_canvas.h"
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"

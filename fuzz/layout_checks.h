@@ -16,9 +16,9 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
 #include "layout/document/overflow_data.h"
+#include "layout/flow/flow.h"
 
 namespace ht {
 

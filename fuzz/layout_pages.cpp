@@ -11,7 +11,7 @@
 #include "canvas/test_canvas.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
+#include "layout/flow/flow.h"
 #include "layout/flow/flow_pages.h"
 #include "layout_checks.h"
 

@@ -14,7 +14,7 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
+#include "layout/flow/flow.h"
 #include "layout/paint/paint_recorder.h"
 #include "layout_checks.h"
 

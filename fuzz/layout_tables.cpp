@@ -15,7 +15,7 @@
 #include "core/base/exception.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
+#include "layout/flow/flow.h"
 #include "layout/flow/flow_pages.h"
 #include "layout/tables/table_element.h"
 #include "layout_checks.h"

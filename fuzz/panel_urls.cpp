@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "controls/panel_resources.h"
+#include "controls/panel/panel_resources.h"
 
 using namespace ht;
 

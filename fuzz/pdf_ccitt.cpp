@@ -8,7 +8,7 @@
 
 #include "canvas/document_converter.h"
 #include "canvas/pixel_buffer.h"
-#include "pdf/pdf_ccitt.h"
+#include "pdf/syntax/pdf_ccitt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A smaller cap than the library's keeps each run short; the check is the same.

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/base/exception.h"
-#include "pdf/pdf_cmap.h"
-#include "pdf/pdf_cmap_writer.h"
-#include "pdf/pdf_writer.h"
+#include "pdf/content/pdf_cmap.h"
+#include "pdf/syntax/pdf_writer.h"
+#include "pdf/writer/pdf_cmap_writer.h"
 
 namespace {
 

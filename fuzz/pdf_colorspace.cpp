@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/base/exception.h"
-#include "pdf/pdf_colorspace.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_objects.h"
+#include "pdf/content/pdf_colorspace.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

@@ -9,9 +9,9 @@
 #include "canvas/meta_stream.h"
 #include "canvas/test_canvas.h"
 #include "core/system/font_manager.h"
-#include "pdf/pdf_canvas.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_export.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/writer/pdf_canvas.h"
+#include "pdf/writer/pdf_export.h"
 
 // fontconfig keeps its configuration, made on the first font lookup, for the process.
 extern "C" const char* __lsan_default_suppressions() {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/base/exception.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_page.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_page.h"
 #include "pdf_checks.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/base/exception.h"
-#include "pdf/pdf_document.h"
+#include "pdf/syntax/pdf_document.h"
 #include "pdf_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -14,9 +14,9 @@
 #include "canvas/document_converter.h"
 #include "canvas/image_codecs.h"
 #include "core/base/exception.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_page.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_page.h"
 #include "pdf_checks.h"
 
 namespace {

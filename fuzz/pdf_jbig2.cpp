@@ -9,7 +9,7 @@
 
 #include "canvas/document_converter.h"
 #include "canvas/pixel_buffer.h"
-#include "pdf/pdf_jbig2.h"
+#include "pdf/syntax/pdf_jbig2.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A smaller cap than the library's keeps each run short; the check is the same.

@@ -6,8 +6,8 @@
 
 #include "core/base/exception.h"
 #include "core/html/html_node.h"
-#include "reports/qrcode.h"
-#include "reports/qrcode_element.h"
+#include "reports/qrcodes/qrcode.h"
+#include "reports/qrcodes/qrcode_element.h"
 
 using namespace ht;
 

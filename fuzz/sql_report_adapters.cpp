@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/base/exception.h"
-#include "reports/report_sql_adapters.h"
+#include "reports/document/report_sql_adapters.h"
 
 using namespace ht;
 namespace fs = std::filesystem;

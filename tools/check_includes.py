@@ -14,7 +14,9 @@ reaches further, fails; so does a use of a sub-folder listed in LAYERS_ABOVE fro
 the folder below it, and of a higher layer of a library listed in LAYERED.
 
 In both modes a file outside the folders a window toolkit belongs to that includes
-the toolkit's headers (TOOLKITS below) fails as well.
+the toolkit's headers (TOOLKITS below) fails as well, and so does a comment that names
+a file by a path which does not exist (below src/, or from the root of the tree for
+tools/, tests/ and the like): a file moved leaves no comment pointing at its old place.
 
 Usage: tools/check_includes.py [--units] [SRC_DIR]   (default: src/ beside this script)
 """
@@ -42,23 +44,17 @@ KNOWN_RINGS = [
     (["fonts/otf_glyf", "fonts/otf_tables"],
      "the small tables are recomputed from the glyphs when a font is written (maxp, hmtx, "
      "head's bounds and loca format), and the glyphs read their sizes from those tables"),
-    (["pdf/pdf_document", "pdf/pdf_objects"],
-     "the document owns every object it loads, and objects resolve their references "
-     "through the document"),
-    (["pdf/pdf_document", "pdf/pdf_objects", "pdf/pdf_page", "pdf/pdf_output",
-      "pdf/pdf_interpreter"],
-     "the document owns its pages, which render through the interpreter into the page "
-     "output; the output and the interpreter read the document's switches and counters "
-     "and the page's resources, and the output runs the interpreter over form-field "
-     "appearance strings"),
+    (["pdf/syntax/pdf_document", "pdf/syntax/pdf_objects", "pdf/syntax/pdf_page"],
+     "the document owns every object it loads and its pages, objects resolve their "
+     "references through the document, and a page reads its resources through it"),
+    (["pdf/content/pdf_interpreter", "pdf/content/pdf_output"],
+     "the interpreter hands its drawing to the page output, and the output runs the "
+     "interpreter over form-field appearance strings"),
     (["office/rtf/rtf_control_words", "office/rtf/rtf_header_tables", "office/rtf/rtf_processor"],
      "the RTF processor looks each control word up in the table, and the words' handlers "
      "(the header tables' readers among them) change the processor's state"),
-    (["reports/datapacket", "reports/datapacket_totals", "reports/report_document",
-      "reports/report_elements"],
-     "the report document makes its elements from the registry, which holds the data packet "
-     "element; a packet renders through its document (variables, adapters, nested reports), "
-     "and its totals read the packet's rows and formats"),
+    (["reports/datapackets/datapacket", "reports/datapackets/datapacket_totals"],
+     "a data packet keeps its totals, and the totals read the packet's rows and formats"),
     (["css/css_parser", "css/css_section", "css/css_selector", "css/css_value", "css/css_values",
       "css/element_style", "css/float_map", "css/keyframes", "css/measure", "css/style_sheet",
       "css/styled_node"],
@@ -71,11 +67,11 @@ KNOWN_RINGS = [
      "object the program owns to the except part that catches it"),
     (["layout/document/animation_thread", "layout/document/doc_selection",
       "layout/document/document", "layout/document/element", "layout/document/engine_config",
-      "layout/document/flow", "layout/document/image_loader", "layout/document/layout_util",
+      "layout/document/image_loader", "layout/document/layout_util",
       "layout/document/line_blocks", "layout/document/style_objects",
       "layout/document/text_element"],
      "an element and its document know each other, as do an element and its style; a "
-     "container lays out its children in a flow of the line blocks they own; the document's "
+     "container's runs are the line blocks its children own; the document's "
      "selection holds elements; a document reads its configuration, whose global object "
      "fetches the document's addresses and pictures through the image loader and whose "
      "animation clock advances the documents"),
@@ -100,6 +96,12 @@ LAYERED = {
                 ["tables", "svg", "forms", "replaced"]],
     "office/": [["base"], ["images"], ["archives"], ["binary"], ["rtf"], ["text"], ["ooxml"],
                 ["mail"]],
+    "app/": [["marketplace", "supply", "packing", "settings"], ["labels"], ["window"]],
+    "reports/": [["barcodes", "qrcodes"], ["document"], ["datapackets"], ["charts"]],
+    "controls/": [["printers", "panel"], ["views", "windows"], ["toolbars"], ["preview"]],
+    "pdf/": [["syntax"], ["content", "writer"]],
+    "editor/": [["model", "keys"], ["formula"], ["state"],
+                ["operations", "input", "clipboard", "items"], ["toolbars"], ["services"]],
 }
 
 
@@ -126,6 +128,33 @@ def toolkit_uses(src):
             for toolkit, pattern, allowed in TOOLKITS:
                 if pattern.search(text) and not any(rel.startswith(a) for a in allowed):
                     found.append((rel, toolkit))
+    return sorted(found)
+
+
+# A path in a comment: folders and a file name with one of these endings.
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+COMMENT_PATH = re.compile(r"(?<![A-Za-z0-9_./-])((?:[A-Za-z0-9_]+/)+[A-Za-z0-9_]+"
+                          r"\.(?:h|cpp|inc|py|sh|cmake))(?![A-Za-z0-9_])")
+
+
+def stale_comment_paths(src):
+    """(file below src, line, path) for each path a comment names that does not exist."""
+    root = os.path.dirname(os.path.normpath(src))
+    found = []
+    for folder, _, files in os.walk(src):
+        for name in sorted(files):
+            if os.path.splitext(name)[1] not in (".h", ".cpp"):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for comment in COMMENT.finditer(text):
+                for m in COMMENT_PATH.finditer(comment.group(0)):
+                    named = m.group(1)
+                    if not any(os.path.exists(os.path.join(base, named)) for base in (src, root)):
+                        line = text.count("\n", 0, comment.start() + m.start()) + 1
+                        rel = os.path.relpath(path, src).replace(os.sep, "/")
+                        found.append((rel, line, named))
     return sorted(found)
 
 
@@ -257,7 +286,10 @@ def main():
     toolkits = toolkit_uses(os.path.normpath(src))
     for node, toolkit in toolkits:
         print("toolkit include: " + node + " includes " + toolkit)
-    return 1 if found or uses or toolkits else 0
+    stale = stale_comment_paths(os.path.normpath(src))
+    for node, line, named in stale:
+        print("comment path: %s:%d names %s, which does not exist" % (node, line, named))
+    return 1 if found or uses or toolkits or stale else 0
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes src/pdf/pdf_core14_widths.inc: the widths of eight core-14 faces for the
+"""Writes src/pdf/content/pdf_core14_widths.inc: the widths of eight core-14 faces for the
 codes 30 to 255 in WinAnsiEncoding order, from the published core-14 AFM files.
 
-Usage: gen_core14_widths.py AFM_DIR ENCODINGS_TXT > src/pdf/pdf_core14_widths.inc
+Usage: gen_core14_widths.py AFM_DIR ENCODINGS_TXT > src/pdf/content/pdf_core14_widths.inc
 (AFM_DIR holds Helvetica.afm and the others; ENCODINGS_TXT is
 src/fonts/data/latin_encodings.txt, which gives each glyph's WinAnsi code.)"""
 import sys

@@ -187,24 +187,21 @@ struct TTiffLibrary {
 };
 
 const TTiffLibrary& Tiff() {
-  static const TTiffLibrary table = [] {
-    constexpr std::string_view what = "The TIFF library";
-    void* lib = OpenSharedLibrary("libtiff.so.6", what);
-    TTiffLibrary t{};
-    BindSymbol(lib, t.clientOpen, "TIFFClientOpen", what);
-    BindSymbol(lib, t.close, "TIFFClose", what);
-    BindSymbol(lib, t.getField, "TIFFGetField", what);
-    BindSymbol(lib, t.getFieldDefaulted, "TIFFGetFieldDefaulted", what);
-    BindSymbol(lib, t.isTiled, "TIFFIsTiled", what);
-    BindSymbol(lib, t.readDirectory, "TIFFReadDirectory", what);
-    BindSymbol(lib, t.readRGBAImageOriented, "TIFFReadRGBAImageOriented", what);
-    BindSymbol(lib, t.readScanline, "TIFFReadScanline", what);
-    BindSymbol(lib, t.scanlineSize, "TIFFScanlineSize", what);
-    BindSymbol(lib, t.setErrorHandler, "TIFFSetErrorHandler", what);
-    BindSymbol(lib, t.setField, "TIFFSetField", what);
-    BindSymbol(lib, t.setWarningHandler, "TIFFSetWarningHandler", what);
-    return t;
-  }();
+  using T = TTiffLibrary;
+  static const T table = OpenSharedLibraryTable<T>("libtiff.so.6", "The TIFF library", {
+      {&T::clientOpen, "TIFFClientOpen"},
+      {&T::close, "TIFFClose"},
+      {&T::getField, "TIFFGetField"},
+      {&T::getFieldDefaulted, "TIFFGetFieldDefaulted"},
+      {&T::isTiled, "TIFFIsTiled"},
+      {&T::readDirectory, "TIFFReadDirectory"},
+      {&T::readRGBAImageOriented, "TIFFReadRGBAImageOriented"},
+      {&T::readScanline, "TIFFReadScanline"},
+      {&T::scanlineSize, "TIFFScanlineSize"},
+      {&T::setErrorHandler, "TIFFSetErrorHandler"},
+      {&T::setField, "TIFFSetField"},
+      {&T::setWarningHandler, "TIFFSetWarningHandler"},
+  });
   return table;
 }
 

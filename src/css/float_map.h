@@ -12,7 +12,7 @@
 // The map stands in CSS, below the layout engine, because a styled node owns it
 // (TStyledHTMLNode::GetFloatMap) and the box metrics of the CSS library read the
 // float widths and clearances from it; it works on styled nodes alone. The layout's
-// flow (layout/flow.h) places the floats: it registers each float here and asks
+// flow (layout/flow/flow.h) places the floats: it registers each float here and asks
 // the map for the room of its lines and blocks.
 #pragma once
 

@@ -3,8 +3,8 @@
 
 #include "css/element_style.h"
 #include "layout/document/document.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/flow/flow.h"
 
 namespace ht {
 

@@ -9,8 +9,8 @@
 #include "css/measure.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/flow/flow.h"
 
 namespace ht {
 

@@ -9,13 +9,13 @@
 #include "core/html/html_colors.h"
 #include "core/html/html_encode.h"
 #include "core/html/html_node.h"
-#include "office/office_converters.h"
 #include "office/base/office_document.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_images.h"
-#include "pdf/pdf_export.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_page.h"
+#include "office/office_converters.h"
+#include "pdf/content/pdf_images.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_page.h"
+#include "pdf/writer/pdf_export.h"
 
 namespace ht {
 

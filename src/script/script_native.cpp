@@ -25,17 +25,14 @@ struct TFfiLibrary {
 };
 
 const TFfiLibrary& FfiLibrary() {
-  static const TFfiLibrary table = [] {
-    constexpr std::string_view what = "libffi";
-    void* lib = OpenSharedLibrary("libffi.so.8", what);
-    TFfiLibrary t{};
-    BindSymbol(lib, t.PrepareCall, "ffi_prep_cif", what);
-    BindSymbol(lib, t.Call, "ffi_call", what);
-    t.UInt16 = static_cast<ffi_type*>(SharedLibrarySymbol(lib, "ffi_type_uint16", what));
-    t.SInt32 = static_cast<ffi_type*>(SharedLibrarySymbol(lib, "ffi_type_sint32", what));
-    t.Pointer = static_cast<ffi_type*>(SharedLibrarySymbol(lib, "ffi_type_pointer", what));
-    return t;
-  }();
+  using T = TFfiLibrary;
+  static const T table = OpenSharedLibraryTable<T>("libffi.so.8", "libffi", {
+      {&T::PrepareCall, "ffi_prep_cif"},
+      {&T::Call, "ffi_call"},
+      {&T::UInt16, "ffi_type_uint16"},
+      {&T::SInt32, "ffi_type_sint32"},
+      {&T::Pointer, "ffi_type_pointer"},
+  });
   return table;
 }
 

@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
-#include "app/app_config.h"
-#include "app/key_store.h"
-#include "app/label_preview.h"
+#include "app/settings/app_config.h"
+#include "app/settings/key_store.h"
+#include "app/labels/label_preview.h"
 #include "core/base/exception.h"
 #include "core/xml_json/xml_node.h"
 #include "test_util.h"
@@ -123,6 +124,27 @@ TEST(ConfigFile, AFileCutShortIsKeptBesideAndReported) {
     EXPECT_TRUE(l.Error.empty());
     EXPECT_EQ(U8(l.Config->GetAttribute(u"printer")).size() > 0, true);
   }
+}
+
+// A new data file is written aside and renamed into place, so a program stopped
+// during its first save never leaves an empty file under the real name; a part
+// such a program left (readable by others, half written) is taken over.
+TEST(ConfigFile, ANewFileAppearsOnlyWhole) {
+  const std::string root = NewFolder("part");
+  {
+    std::ofstream(root + ".supply.xml.new") << "<supp";
+  }
+  ::chmod((root + ".supply.xml.new").c_str(), 0644);
+  auto n = THtXMLNode::Create(u"<supply box=\"1\"/>");
+  WriteDataFile(*n, U(root), u"supply.xml");
+  struct stat st {};
+  ASSERT_EQ(::stat((root + "supply.xml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(fs::exists(root + ".supply.xml.new"));
+  EXPECT_TRUE(U8(ReadDataFile(U(root), u"supply.xml", u"supply")->Code()).ends_with(U8(n->Code())));
+  size_t files = 0;
+  for (auto& e : fs::directory_iterator(root)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);
 }
 
 TEST(ConfigFile, WrittenOwnerOnlyWithMarkAndReadBack) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_service.h"
-#include "app/main_window.h"
-#include "controls/icon_fonts.h"
+#include "app/settings/dialog_service.h"
+#include "app/window/main_window.h"
+#include "controls/panel/icon_fonts.h"
 #include "css/css_engine.h"
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"

@@ -12,10 +12,10 @@
 #include <sstream>
 
 #include "app/app_fixture.h"
-#include "controls/list_view.h"
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
+#include "controls/views/list_view.h"
 #include "core/xml_json/xml_node.h"
-#include "reports/report_document.h"
+#include "reports/document/report_document.h"
 
 namespace {
 

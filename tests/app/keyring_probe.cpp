@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/key_store.h"
-#include "app/main_window.h"
+#include "app/settings/key_store.h"
+#include "app/window/main_window.h"
 #include "css/css_engine.h"
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"

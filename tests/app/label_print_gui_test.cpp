@@ -10,12 +10,12 @@
 #include <QTabWidget>
 
 #include "app/app_fixture.h"
-#include "app/label_print.h"
-#include "controls/list_view.h"
-#include "controls/panel.h"
-#include "controls/printer_paper.h"
+#include "app/labels/label_print.h"
+#include "controls/panel/panel.h"
+#include "controls/printers/printer_paper.h"
+#include "controls/views/list_view.h"
 #include "css/style_sheet.h"
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "platform/qt/qt_canvas.h"

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "app/app_fixture.h"
-#include "controls/list_view.h"
-#include "controls/printer_paper.h"
+#include "controls/printers/printer_paper.h"
+#include "controls/views/list_view.h"
 #include "controls/xvfb_child.h"
 #include "cups_pdf_queue.h"
 #include "platform/qt/qt_print.h"

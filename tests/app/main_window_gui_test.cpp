@@ -16,13 +16,13 @@
 #include <fstream>
 
 #include "app/app_fixture.h"
-#include "app/box3d_view.h"
-#include "app/label_preview.h"
-#include "controls/edit_context.h"
-#include "controls/html_label.h"
-#include "controls/list_view.h"
+#include "app/labels/label_preview.h"
+#include "app/packing/box3d_view.h"
+#include "controls/toolbars/edit_context.h"
+#include "controls/views/html_label.h"
+#include "controls/views/list_view.h"
 #include "core/xml_json/xml_node.h"
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "app/fake_marketplace.h"
-#include "app/marketplace_download.h"
-#include "app/marketplace_ozon.h"
-#include "app/marketplace_wb.h"
+#include "app/marketplace/marketplace_download.h"
+#include "app/marketplace/marketplace_ozon.h"
+#include "app/marketplace/marketplace_wb.h"
 #include "core/base/exception.h"
 #include "test_util.h"
 

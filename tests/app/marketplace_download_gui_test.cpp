@@ -13,10 +13,10 @@
 
 #include "app/app_fixture.h"
 #include "app/fake_marketplace.h"
-#include "app/dialog_service.h"
-#include "app/marketplace_download.h"
-#include "app/marketplace_rest.h"
-#include "controls/list_view.h"
+#include "app/marketplace/marketplace_download.h"
+#include "app/marketplace/marketplace_rest.h"
+#include "app/settings/dialog_service.h"
+#include "controls/views/list_view.h"
 #include "core/xml_json/xml_node.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/fake_marketplace.h"
-#include "app/marketplace_rest.h"
+#include "app/marketplace/marketplace_rest.h"
 #include "core/io/inet_client.h"
 
 namespace {

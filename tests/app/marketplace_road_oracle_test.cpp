@@ -31,12 +31,12 @@
 #include <regex>
 #include <sstream>
 
-#include "app/app_config.h"
 #include "app/app_fixture.h"
 #include "app/fake_marketplace.h"
-#include "app/marketplace_rest.h"
-#include "controls/list_view.h"
-#include "controls/printer_paper.h"
+#include "app/marketplace/marketplace_rest.h"
+#include "app/settings/app_config.h"
+#include "controls/printers/printer_paper.h"
+#include "controls/views/list_view.h"
 #include "controls/xvfb_child.h"
 #include "core/xml_json/xml_node.h"
 #include "cups_pdf_queue.h"

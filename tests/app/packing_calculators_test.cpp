@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/packing_calculators.h"
+#include "app/packing/packing_calculators.h"
 #include "core/base/math.h"
 #include "core/base/string.h"
 #include "core/values/float_format.h"

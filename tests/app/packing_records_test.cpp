@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/packing_records.h"
+#include "app/packing/packing_records.h"
 #include "core/base/string.h"
 #include "test_util.h"
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "app/box3d_view_model.h"
-#include "app/packing_calculators.h"
-#include "app/packing_records.h"
+#include "app/packing/box3d_view_model.h"
+#include "app/packing/packing_calculators.h"
+#include "app/packing/packing_records.h"
 #include "core/base/math.h"
 #include "core/base/string.h"
 

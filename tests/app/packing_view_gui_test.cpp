@@ -20,12 +20,12 @@
 #include <set>
 
 #include "app/app_fixture.h"
-#include "app/box3d_view.h"
-#include "app/main_window.h"
-#include "app/pallet_scheme.h"
-#include "controls/list_view.h"
-#include "controls/panel.h"
-#include "controls/preview_frame.h"
+#include "app/packing/box3d_view.h"
+#include "app/packing/pallet_scheme.h"
+#include "app/window/main_window.h"
+#include "controls/panel/panel.h"
+#include "controls/preview/preview_frame.h"
+#include "controls/views/list_view.h"
 #include "controls/xvfb_child.h"
 #include <fstream>
 #include "core/encoding/base64.h"

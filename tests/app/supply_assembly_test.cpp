@@ -2,7 +2,7 @@
 // of a box and its supply line, without widgets.
 #include <gtest/gtest.h>
 
-#include "app/supply_assembly.h"
+#include "app/supply/supply_assembly.h"
 #include "core/values/format_settings.h"
 #include "core/xml_json/xml_node.h"
 #include "test_util.h"

@@ -10,12 +10,12 @@
 #include <QTabWidget>
 
 #include "app/app_fixture.h"
-#include "app/supply_assembly.h"
-#include "controls/list_view.h"
-#include "controls/panel.h"
-#include "controls/preview_controller.h"
-#include "controls/preview_frame.h"
-#include "controls/printer_paper.h"
+#include "app/supply/supply_assembly.h"
+#include "controls/panel/panel.h"
+#include "controls/preview/preview_controller.h"
+#include "controls/preview/preview_frame.h"
+#include "controls/printers/printer_paper.h"
+#include "controls/views/list_view.h"
 #include "core/base/datetime.h"
 #include "core/values/format_settings.h"
 #include "core/xml_json/xml_node.h"

@@ -9,9 +9,9 @@
 
 #include "app/app_fixture.h"
 #include "app/fake_marketplace.h"
-#include "app/template_library.h"
-#include "controls/html_label.h"
-#include "controls/list_view.h"
+#include "app/labels/template_library.h"
+#include "controls/views/html_label.h"
+#include "controls/views/list_view.h"
 #include "core/base/exception.h"
 #include "core/xml_json/xml_node.h"
 #include "layout/document/document.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/fake_marketplace.h"
-#include "app/marketplace_wb.h"
-#include "app/wb_sync_recorder.h"
+#include "app/marketplace/marketplace_wb.h"
+#include "app/marketplace/wb_sync_recorder.h"
 #include "core/base/datetime.h"
 
 namespace httest {

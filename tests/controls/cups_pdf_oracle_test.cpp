@@ -6,7 +6,7 @@
 #include <regex>
 #include <thread>
 
-#include "controls/printer_paper.h"
+#include "controls/printers/printer_paper.h"
 #include "cups_pdf_queue.h"
 #include "platform/qt/qt_print.h"
 #include "platform_qt/qt_test_app.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "canvas/drawing_objects.h"
-#include "controls/document_panel.h"
+#include "controls/panel/document_panel.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"

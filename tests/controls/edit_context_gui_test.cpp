@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "controls/edit_context.h"
-#include "controls/float_window.h"
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
+#include "controls/toolbars/edit_context.h"
+#include "controls/windows/float_window.h"
 #include "core/encoding/codepage.h"
 #include "core/xml_json/language.h"
 #include "core/xml_json/xml_node.h"

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "canvas/test_canvas.h"
-#include "controls/edit_context.h"
-#include "controls/float_window.h"
-#include "controls/panel.h"
-#include "controls/preview_frame.h"
+#include "controls/panel/panel.h"
+#include "controls/preview/preview_frame.h"
+#include "controls/toolbars/edit_context.h"
+#include "controls/windows/float_window.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "panel_test_app.h"

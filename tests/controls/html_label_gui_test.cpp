@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "controls/html_label.h"
+#include "controls/views/html_label.h"
 #include "panel_test_app.h"
 
 namespace ht {

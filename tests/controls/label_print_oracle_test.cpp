@@ -11,7 +11,7 @@
 #include <regex>
 #include <thread>
 
-#include "controls/printer_paper.h"
+#include "controls/printers/printer_paper.h"
 #include "cups_pdf_queue.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -19,7 +19,7 @@
 #include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_print.h"
 #include "platform_qt/qt_test_app.h"
-#include "reports/report_elements.h"
+#include "reports/document/report_elements.h"
 #include "test_util.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/list_view.h"
+#include "controls/views/list_view.h"
 #include "core/base/str_utils.h"
 #include "core/xml_json/xml_node.h"
 #include "layout/document/document.h"

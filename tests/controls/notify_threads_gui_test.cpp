@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "controls/notify_window.h"
+#include "controls/windows/notify_window.h"
 #include "panel_test_app.h"
 
 namespace ht {

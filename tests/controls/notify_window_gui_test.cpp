@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "controls/notify_window.h"
+#include "controls/windows/notify_window.h"
 #include "layout/document/element.h"
 #include "panel_test_app.h"
 #include "test_util.h"

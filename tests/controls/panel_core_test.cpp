@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "canvas/test_canvas.h"
-#include "controls/panel_core.h"
+#include "controls/panel/panel_core.h"
 #include "core/system/main_thread.h"
 #include "css/animation.h"
 #include "layout/document/animation_thread.h"

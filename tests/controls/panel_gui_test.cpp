@@ -17,7 +17,7 @@
 
 #include "canvas/caches.h"
 #include "canvas/drawing_objects.h"
-#include "controls/panel_resources.h"
+#include "controls/panel/panel_resources.h"
 #include "panel_test_app.h"
 #include "platform/qt/qt_print.h"
 #include "test_util.h"

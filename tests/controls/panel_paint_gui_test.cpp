@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "layout/document/document.h"
-#include "layout/document/flow.h"
+#include "layout/flow/flow.h"
 #include "panel_test_app.h"
 #include "test_util.h"
 

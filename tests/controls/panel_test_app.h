@@ -6,7 +6,7 @@
 #include <QTest>
 #include <memory>
 
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
 #include "layout/document/animation_thread.h"
 #include "layout/document/engine_config.h"
 #include "layout/manual_clock.h"

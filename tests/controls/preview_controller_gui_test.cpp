@@ -10,11 +10,11 @@
 #include <regex>
 
 #include "canvas/meta_canvas.h"
-#include "controls/preview_controller.h"
+#include "controls/preview/preview_controller.h"
 #include "panel_test_app.h"
+#include "pdf/writer/pdf_export.h"
 #include "platform/qt/qt_print.h"
 #include "preview_test_util.h"
-#include "pdf/pdf_export.h"
 #include "test_util.h"
 
 namespace ht {

@@ -16,12 +16,12 @@
 #include <memory>
 #include <string>
 
-#include "controls/edit_context.h"
-#include "controls/float_window.h"
-#include "controls/panel.h"
-#include "controls/preview_frame.h"
-#include "controls/preview_items.h"
-#include "controls/preview_service.h"
+#include "controls/panel/panel.h"
+#include "controls/preview/preview_frame.h"
+#include "controls/preview/preview_items.h"
+#include "controls/preview/preview_service.h"
+#include "controls/toolbars/edit_context.h"
+#include "controls/windows/float_window.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "panel_test_app.h"

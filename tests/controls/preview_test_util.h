@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "controls/preview_controller.h"
+#include "controls/preview/preview_controller.h"
 #include "document_panel_fake.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"

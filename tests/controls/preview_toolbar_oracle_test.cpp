@@ -12,17 +12,17 @@
 #include <regex>
 #include <string>
 
-#include "controls/edit_context.h"
-#include "controls/panel.h"
-#include "controls/preview_frame.h"
-#include "controls/preview_items.h"
-#include "controls/printer_paper.h"
+#include "controls/panel/panel.h"
+#include "controls/preview/preview_frame.h"
+#include "controls/preview/preview_items.h"
+#include "controls/printers/printer_paper.h"
+#include "controls/toolbars/edit_context.h"
 #include "cups_pdf_queue.h"
 #include "layout/document/element.h"
 #include "panel_test_app.h"
-#include "preview_test_util.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print.h"
+#include "preview_test_util.h"
 #include "test_util.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <regex>
 
-#include "controls/printer_cups.h"
-#include "controls/printer_paper.h"
+#include "controls/printers/printer_cups.h"
+#include "controls/printers/printer_paper.h"
 #include "ipp_printer.h"
 #include "platform/qt/qt_print.h"
 #include "platform_qt/qt_test_app.h"

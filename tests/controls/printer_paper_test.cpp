@@ -1,5 +1,5 @@
 // Paper of the process's printer against a queue of the test's own making.
-#include "controls/printer_paper.h"
+#include "controls/printers/printer_paper.h"
 
 #include <gtest/gtest.h>
 

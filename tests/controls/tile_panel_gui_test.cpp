@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "controls/tile_panel.h"
+#include "controls/windows/tile_panel.h"
 #include "panel_test_app.h"
 
 namespace ht {

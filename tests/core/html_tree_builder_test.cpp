@@ -6,6 +6,7 @@
 
 #include "core/html/html_node.h"
 #include "core/html/html_parser.h"
+#include "core/html/html_tags.h"
 #include "core/nodes/node_list.h"
 
 namespace ht {
@@ -108,6 +109,25 @@ TEST(HtmlTreeBuilder, ImpliedCloses) {
       {u"<ul><li><table><tr><td>x<li>y</table></ul>", "ul(li(table(tr(td(\"x\"li(\"y\"))))))"},
   };
   for (const Case& c : cases) EXPECT_EQ(Tree(c.in), c.out) << StringToUtf8(c.in);
+}
+
+// The tags a browser closes an open p at (the HTML standard's list) are known to the
+// tag table, the builder's own closing set among them; the editor keeps paragraphs
+// free of them.
+TEST(HtmlTreeBuilder, TagsABrowserClosesAParagraphAt) {
+  for (const char16_t* tag :
+       {u"address", u"article", u"aside",   u"blockquote", u"center", u"details",  u"dialog",
+        u"dir",     u"div",     u"dl",      u"dd",         u"dt",     u"fieldset", u"figcaption",
+        u"figure",  u"footer",  u"form",    u"h1",         u"h6",     u"header",   u"hgroup",
+        u"hr",      u"li",      u"listing", u"main",       u"menu",   u"nav",      u"ol",
+        u"p",       u"pre",     u"section", u"summary",    u"table",  u"ul",       u"xmp"})
+    EXPECT_TRUE(htmltags::Has(THtName(tag), htmltags::tfClosesPInBrowsers)) << StringToUtf8(tag);
+  for (const char16_t* tag : {u"span", u"a", u"td", u"tr", u"img", u"br", u"b", u"font", u"x"})
+    EXPECT_FALSE(htmltags::Has(THtName(tag), htmltags::tfClosesPInBrowsers)) << StringToUtf8(tag);
+  for (const char16_t* tag : {u"div", u"ul", u"h3", u"p", u"section"})
+    EXPECT_TRUE(htmltags::Has(THtName(tag), htmltags::tfClosesP)) << StringToUtf8(tag);
+  for (const char16_t* tag : {u"hr", u"table", u"form", u"li"})
+    EXPECT_FALSE(htmltags::Has(THtName(tag), htmltags::tfClosesP)) << StringToUtf8(tag);
 }
 
 TEST(HtmlTreeBuilder, Tables) {

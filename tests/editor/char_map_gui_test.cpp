@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "controls/dialog_service.h"
-#include "controls/edit_context.h"
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
+#include "controls/toolbars/dialog_service.h"
+#include "controls/toolbars/edit_context.h"
 #include "core/base/str_utils.h"
-#include "editor/char_map.h"
-#include "editor/edit_items_symbol.h"
+#include "editor/items/char_map.h"
+#include "editor/items/edit_items_symbol.h"
 #include "editor_fixture.h"
 
 namespace httest {

@@ -2,7 +2,7 @@
 // state, the clicks on presets, side toggles, samples, steps and the palette,
 // the target each caret and selection give, and the state read back from it.
 #include "css/element_style.h"
-#include "editor/edit_items_borders.h"
+#include "editor/items/edit_items_borders.h"
 #include "layout/tables/table_element.h"
 #include "panel_items_fixture.h"
 

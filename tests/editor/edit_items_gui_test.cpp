@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <deque>
 
-#include "controls/dialog_service.h"
-#include "controls/edit_context.h"
+#include "controls/toolbars/dialog_service.h"
+#include "controls/toolbars/edit_context.h"
 #include "core/base/str_utils.h"
 #include "core/values/format_settings.h"
-#include "editor/edit_items.h"
-#include "editor/edit_items_para.h"
+#include "editor/items/edit_items.h"
+#include "editor/items/edit_items_para.h"
 #include "editor_fixture.h"
 
 namespace httest {

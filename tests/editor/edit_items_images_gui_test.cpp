@@ -11,9 +11,9 @@
 
 #include "core/base/str_utils.h"
 #include "core/encoding/base64.h"
-#include "editor/add_image_form.h"
-#include "editor/edit_items.h"
-#include "editor/edit_items_images.h"
+#include "editor/items/add_image_form.h"
+#include "editor/items/edit_items.h"
+#include "editor/items/edit_items_images.h"
 #include "insert_items_fixture.h"
 #include "layout/replaced/image_element.h"
 #include "test_util.h"

@@ -8,9 +8,9 @@
 #include <set>
 #include <sstream>
 
-#include "editor/edit_items.h"
-#include "editor/edit_items_insert.h"
-#include "editor/edit_items_para.h"
+#include "editor/items/edit_items.h"
+#include "editor/items/edit_items_insert.h"
+#include "editor/items/edit_items_para.h"
 #include "editor_fixture.h"
 #include "html5lib_check.h"
 #include "test_util.h"

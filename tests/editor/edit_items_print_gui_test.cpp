@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "clipboard_fixture.h"
-#include "controls/preview_service.h"
-#include "editor/edit_items_print.h"
+#include "controls/preview/preview_service.h"
+#include "editor/items/edit_items_print.h"
 
 namespace httest {
 namespace {

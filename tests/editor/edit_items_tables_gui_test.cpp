@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "css/element_style.h"
-#include "editor/edit_items_borders.h"
-#include "editor/edit_items_insert.h"
-#include "editor/edit_items_tables.h"
+#include "editor/items/edit_items_borders.h"
+#include "editor/items/edit_items_insert.h"
+#include "editor/items/edit_items_tables.h"
 #include "layout/tables/table_element.h"
 #include "panel_items_fixture.h"
 #include "test_util.h"

@@ -4,13 +4,13 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "controls/panel.h"
+#include "controls/panel/panel.h"
 
 #include "core/base/str_utils.h"
 #include "core/encoding/base64.h"
-#include "editor/edit_items_insert.h"
-#include "editor/edit_items_para.h"
-#include "editor/edit_items_text.h"
+#include "editor/items/edit_items_insert.h"
+#include "editor/items/edit_items_para.h"
+#include "editor/items/edit_items_text.h"
 #include "insert_items_fixture.h"
 #include "layout/document/doc_selection.h"
 

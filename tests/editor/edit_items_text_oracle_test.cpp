@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <regex>
 
-#include "editor/edit_items_images.h"
-#include "editor/edit_items_text.h"
+#include "editor/items/edit_items_images.h"
+#include "editor/items/edit_items_text.h"
 #include "editor_fixture.h"
 #include "html5lib_check.h"
 #include "test_util.h"

@@ -7,8 +7,8 @@
 #include <regex>
 #include <sstream>
 
-#include "editor/edit_items_borders.h"
-#include "editor/edit_items_tables.h"
+#include "editor/items/edit_items_borders.h"
+#include "editor/items/edit_items_tables.h"
 #include "html5lib_check.h"
 #include "layout/tables/table_element.h"
 #include "panel_items_fixture.h"

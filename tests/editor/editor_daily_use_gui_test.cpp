@@ -15,7 +15,7 @@
 #include "core/base/str_utils.h"
 #include "core/encoding/base64.h"
 #include "core/system/clipboard.h"
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/text_element.h"

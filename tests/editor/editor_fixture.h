@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "canvas/test_canvas.h"
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "controls/edit_context.h"
+#include "controls/toolbars/edit_context.h"
 #include "core/base/str_utils.h"
 #include "core/system/clipboard.h"
-#include "editor/edit_items_spell.h"
-#include "editor/editor_services.h"
-#include "editor/hunspell_checker.h"
+#include "editor/items/edit_items_spell.h"
+#include "editor/services/editor_services.h"
+#include "editor/services/hunspell_checker.h"
 #include "editor_fixture.h"
 #include "hunspell_speller.h"
-#include "layout/document/flow.h"
 #include "layout/document/line_blocks.h"
 #include "layout/document/text_element.h"
+#include "layout/flow/flow.h"
 #include "test_util.h"
 
 namespace httest {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <regex>
 
-#include "editor/ime_adapter.h"
+#include "editor/keys/ime_adapter.h"
 #include "editor_fixture.h"
 #include "layout/document/doc_selection.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <iterator>
 
-#include "controls/dialog_service.h"
+#include "controls/toolbars/dialog_service.h"
 #include "core/base/exception.h"
 #include "css/element_style.h"
 #include "editor_fixture.h"

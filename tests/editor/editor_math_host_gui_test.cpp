@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "core/base/math.h"
-#include "editor/equation_items.h"
-#include "editor/math_editor.h"
+#include "editor/formula/math_editor.h"
+#include "editor/items/equation_items.h"
 #include "editor_fixture.h"
 #include "math/math_html_element.h"
 

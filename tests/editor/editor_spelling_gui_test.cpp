@@ -7,11 +7,11 @@
 #include <QKeyEvent>
 #include <QTest>
 
-#include "controls/edit_context.h"
-#include "controls/float_window.h"
+#include "controls/toolbars/edit_context.h"
+#include "controls/windows/float_window.h"
 #include "core/base/str_utils.h"
-#include "editor/edit_items.h"
-#include "editor/edit_items_spell.h"
+#include "editor/items/edit_items.h"
+#include "editor/items/edit_items_spell.h"
 #include "editor_fixture.h"
 #include "spell_test_util.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "controls/edit_context.h"
+#include "controls/toolbars/edit_context.h"
 #include "core/base/str_utils.h"
-#include "editor/edit_items_spell.h"
+#include "editor/items/edit_items_spell.h"
 #include "editor_fixture.h"
 #include "hunspell_speller.h"
 #include "spell_test_util.h"

@@ -9,7 +9,7 @@
 
 #include "core/templates/template.h"
 #include "core/xml_json/xml_node.h"
-#include "editor/template_storage.h"
+#include "editor/model/template_storage.h"
 #include "editor_fixture.h"
 
 namespace httest {

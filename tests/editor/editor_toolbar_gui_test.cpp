@@ -4,11 +4,11 @@
 #include <QTest>
 
 #include "core/base/str_utils.h"
-#include "editor/edit_items.h"
-#include "editor/edit_items_images.h"
-#include "editor/edit_items_insert.h"
-#include "editor/edit_items_para.h"
-#include "editor/edit_items_util.h"
+#include "editor/items/edit_items.h"
+#include "editor/items/edit_items_images.h"
+#include "editor/items/edit_items_insert.h"
+#include "editor/items/edit_items_para.h"
+#include "editor/items/edit_items_util.h"
 #include "editor_fixture.h"
 #include "test_util.h"
 

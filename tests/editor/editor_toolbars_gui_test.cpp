@@ -6,11 +6,11 @@
 // the end of editing hiding every floating toolbar without freeing it.
 #include <QTest>
 
-#include "controls/float_window.h"
-#include "editor/edit_items.h"
-#include "editor/edit_items_para.h"
-#include "editor/edit_items_print.h"
-#include "editor/equation_items.h"
+#include "controls/windows/float_window.h"
+#include "editor/items/edit_items.h"
+#include "editor/items/edit_items_para.h"
+#include "editor/items/edit_items_print.h"
+#include "editor/items/equation_items.h"
 #include "editor_fixture.h"
 #include "spell_test_util.h"
 

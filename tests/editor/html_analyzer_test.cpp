@@ -3,8 +3,8 @@
 
 #include "core/base/exception.h"
 #include "core/html/html_node.h"
-#include "editor/editor_schema.h"
-#include "editor/html_analyzer.h"
+#include "editor/model/editor_schema.h"
+#include "editor/model/html_analyzer.h"
 
 namespace ht {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/base/str_utils.h"
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 
 namespace httest {
 

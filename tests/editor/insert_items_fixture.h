@@ -7,8 +7,8 @@
 #include <deque>
 #include <functional>
 
-#include "controls/dialog_service.h"
-#include "controls/edit_context.h"
+#include "controls/toolbars/dialog_service.h"
+#include "controls/toolbars/edit_context.h"
 #include "panel_fixture.h"
 
 namespace httest {

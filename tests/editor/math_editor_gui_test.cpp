@@ -8,11 +8,11 @@
 #include <QTest>
 
 #include "clipboard_fixture.h"
-#include "controls/edit_context.h"
+#include "controls/toolbars/edit_context.h"
 #include "core/system/clipboard.h"
-#include "editor/equation_items.h"
-#include "editor/math_editor.h"
-#include "editor/math_items.h"
+#include "editor/formula/math_editor.h"
+#include "editor/formula/math_items.h"
+#include "editor/items/equation_items.h"
 #include "math/math_element.h"
 #include "math/math_html_element.h"
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "controls/dialog_service.h"
-#include "controls/edit_context.h"
+#include "controls/toolbars/dialog_service.h"
+#include "controls/toolbars/edit_context.h"
 #include "editor_fixture.h"
 
 namespace httest {

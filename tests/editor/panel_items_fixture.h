@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "controls/dialog_service.h"
-#include "controls/edit_context.h"
+#include "controls/toolbars/dialog_service.h"
+#include "controls/toolbars/edit_context.h"
 #include "core/base/str_utils.h"
 #include "panel_fixture.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/base/str_utils.h"
-#include "editor/html_editor.h"
+#include "editor/state/html_editor.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
 #include "layout/document/line_blocks.h"
+#include "layout/flow/flow.h"
 
 namespace httest {
 

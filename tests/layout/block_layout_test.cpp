@@ -14,11 +14,11 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/engine_roles.h"
+#include "layout/flow/flow.h"
 #include "layout_test_page.h"
 #include "test_util.h"
-#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {

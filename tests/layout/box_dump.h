@@ -11,7 +11,7 @@
 #include "core/base/fast_string.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
+#include "layout/flow/flow.h"
 
 namespace httest {
 

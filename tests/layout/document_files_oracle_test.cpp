@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "test_util.h"
 #include "layout/engine_roles.h"
+#include "test_util.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
 #include "layout/document/text_element.h"
+#include "layout/engine_roles.h"
+#include "layout/flow/flow.h"
 #include "layout/layout_test_page.h"
 #include "layout/paint/paint_recorder.h"
 #include "layout/replaced/image_element.h"
 #include "test_util.h"
-#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {

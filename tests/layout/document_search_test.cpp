@@ -13,10 +13,10 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
 #include "layout/document/text_element.h"
 #include "layout/document/text_words.h"
 #include "layout/engine_roles.h"
+#include "layout/flow/flow.h"
 #include "test_util.h"
 
 namespace ht {

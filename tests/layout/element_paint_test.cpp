@@ -19,9 +19,9 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
 #include "layout/document/style_objects.h"
 #include "layout/engine_roles.h"
+#include "layout/flow/flow.h"
 #include "layout/paint/paint_recorder.h"
 #include "test_util.h"
 

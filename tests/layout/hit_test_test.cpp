@@ -18,13 +18,13 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
+#include "layout/engine_roles.h"
+#include "layout/flow/flow.h"
 #include "layout/layout_test_page.h"
 #include "layout/manual_clock.h"
 #include "layout/paint/paint_recorder.h"
 #include "layout/tables/table_element.h"
 #include "test_util.h"
-#include "layout/engine_roles.h"
 
 namespace ht {
 namespace {

@@ -4,9 +4,9 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
 #include "layout/document/line_blocks.h"
 #include "layout/engine_roles.h"
+#include "layout/flow/flow.h"
 #include "test_util.h"
 
 namespace ht {

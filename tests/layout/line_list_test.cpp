@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "layout/document/flow.h"
+#include "layout/flow/flow.h"
 
 namespace ht {
 namespace {

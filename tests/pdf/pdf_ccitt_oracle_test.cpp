@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/pdf_ccitt.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_objects.h"
+#include "pdf/syntax/pdf_ccitt.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
 #include "test_util.h"
 
 using namespace ht;

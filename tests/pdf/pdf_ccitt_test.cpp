@@ -5,11 +5,11 @@
 
 #include "canvas/document_converter.h"
 #include "canvas/pixel_buffer.h"
-#include "pdf/pdf_ccitt.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_filters.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_tokenizer.h"
+#include "pdf/syntax/pdf_ccitt.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_filters.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_tokenizer.h"
 
 using namespace ht;
 

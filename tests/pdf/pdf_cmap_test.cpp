@@ -3,11 +3,11 @@
 // back as a ToUnicode program.
 #include <gtest/gtest.h>
 
-#include "pdf/pdf_cmap.h"
-#include "pdf/pdf_cmap_writer.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_fonts.h"
-#include "pdf/pdf_objects.h"
+#include "pdf/content/pdf_cmap.h"
+#include "pdf/content/pdf_fonts.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/writer/pdf_cmap_writer.h"
 #include "pdf_html_test_util.h"
 
 using namespace ht;

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "pdf/pdf_colorspace.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_objects.h"
+#include "pdf/content/pdf_colorspace.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
 #include "pdf_test_file.h"
 #include "test_util.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "canvas/document_converter.h"
-#include "pdf/pdf_colorspace.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_objects.h"
+#include "pdf/content/pdf_colorspace.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
 
 using namespace ht;
 

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "canvas/document_converter.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_encryption.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_encryption.h"
 #include "test_util.h"
 
 using namespace ht;

@@ -5,8 +5,8 @@
 
 #include "canvas/document_converter.h"
 #include "canvas/path.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_objects.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
 #include "pdf_test_file.h"
 
 using namespace ht;

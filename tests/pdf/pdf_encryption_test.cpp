@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/exception.h"
-#include "pdf/pdf_encryption.h"
+#include "pdf/syntax/pdf_encryption.h"
 
 using namespace ht;
 

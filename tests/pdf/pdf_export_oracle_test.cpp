@@ -14,8 +14,8 @@
 #include "canvas/image_codecs.h"
 #include "canvas/meta_canvas.h"
 #include "canvas/test_canvas.h"
-#include "pdf/pdf_canvas.h"
-#include "pdf/pdf_export.h"
+#include "pdf/writer/pdf_canvas.h"
+#include "pdf/writer/pdf_export.h"
 #include "test_util.h"
 
 using namespace ht;

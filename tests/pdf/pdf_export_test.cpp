@@ -14,11 +14,11 @@
 #include "core/system/font_manager.h"
 #include "fonts/otf_cmap.h"
 #include "fonts/otf_glyf.h"
-#include "pdf/pdf_canvas.h"
-#include "pdf/pdf_cmap_writer.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_export.h"
-#include "pdf/pdf_objects.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/writer/pdf_canvas.h"
+#include "pdf/writer/pdf_cmap_writer.h"
+#include "pdf/writer/pdf_export.h"
 #include "test_util.h"
 
 using namespace ht;

@@ -2,9 +2,9 @@
 // filters and compared with the rows Python started from.
 #include <gtest/gtest.h>
 
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_tokenizer.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_tokenizer.h"
 #include "test_util.h"
 
 using namespace ht;

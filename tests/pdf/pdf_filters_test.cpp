@@ -4,10 +4,10 @@
 
 #include <zlib.h>
 
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_filters.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_writer.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_filters.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_writer.h"
 
 using namespace ht;
 

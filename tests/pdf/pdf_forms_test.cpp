@@ -3,7 +3,7 @@
 // states; the text of forms in text mode.
 #include <gtest/gtest.h>
 
-#include "pdf/pdf_output.h"
+#include "pdf/content/pdf_output.h"
 #include "pdf_images_test_util.h"
 
 using namespace ht;

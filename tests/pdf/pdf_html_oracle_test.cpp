@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "pdf/pdf_converter.h"
-#include "pdf/pdf_document.h"
+#include "pdf/syntax/pdf_document.h"
 #include "test_util.h"
 
 using namespace ht;

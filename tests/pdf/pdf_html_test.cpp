@@ -4,11 +4,11 @@
 #include <sstream>
 
 #include "canvas/document_converter.h"
+#include "pdf/content/pdf_output.h"
 #include "pdf/pdf_converter.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_output.h"
-#include "pdf/pdf_page.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_page.h"
 #include "pdf_html_test_util.h"
 
 using namespace ht;

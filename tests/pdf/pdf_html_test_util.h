@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/base/string.h"
-#include "pdf/pdf_document.h"
+#include "pdf/syntax/pdf_document.h"
 #include "pdf_test_file.h"
 
 namespace pdftest {

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "core/io/zip.h"
-#include "pdf/pdf_images.h"
-#include "pdf/pdf_objects.h"
+#include "pdf/content/pdf_images.h"
+#include "pdf/syntax/pdf_objects.h"
 #include "pdf_images_test_util.h"
 #include "test_util.h"
 

@@ -2,8 +2,8 @@
 // JPEGs, decoding, masks, resource names and inline-image data.
 #include <gtest/gtest.h>
 
-#include "pdf/pdf_images.h"
-#include "pdf/pdf_objects.h"
+#include "pdf/content/pdf_images.h"
+#include "pdf/syntax/pdf_objects.h"
 #include "pdf_images_test_util.h"
 
 using namespace ht;

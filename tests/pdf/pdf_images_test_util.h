@@ -12,8 +12,8 @@
 #include "canvas/document_converter.h"
 #include "canvas/image_codecs.h"
 #include "core/encoding/base64.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_page.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_page.h"
 #include "pdf_html_test_util.h"
 
 namespace pdftest {

@@ -2,12 +2,12 @@
 // groups, cm, gs, and what it does with bad streams.
 #include <gtest/gtest.h>
 
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_interpreter.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_output.h"
-#include "pdf/pdf_page.h"
-#include "pdf/pdf_tokenizer.h"
+#include "pdf/content/pdf_interpreter.h"
+#include "pdf/content/pdf_output.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_page.h"
+#include "pdf/syntax/pdf_tokenizer.h"
 #include "pdf_html_test_util.h"
 
 using namespace ht;

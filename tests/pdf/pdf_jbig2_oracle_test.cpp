@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pdf/jbig2_test_encoder.h"
-#include "pdf/pdf_jbig2.h"
+#include "pdf/syntax/pdf_jbig2.h"
 #include "test_util.h"
 
 using namespace ht;

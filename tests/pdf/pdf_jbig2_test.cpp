@@ -8,7 +8,7 @@
 #include "canvas/document_converter.h"
 #include "canvas/pixel_buffer.h"
 #include "pdf/jbig2_test_encoder.h"
-#include "pdf/pdf_jbig2.h"
+#include "pdf/syntax/pdf_jbig2.h"
 
 using namespace ht;
 using namespace jbig2test;

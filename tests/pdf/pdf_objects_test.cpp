@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "canvas/document_converter.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_writer.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_writer.h"
 
 using namespace ht;
 

@@ -2,9 +2,9 @@
 // the two layers.
 #include <gtest/gtest.h>
 
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_output.h"
-#include "pdf/pdf_page.h"
+#include "pdf/content/pdf_output.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_page.h"
 #include "pdf_html_test_util.h"
 
 using namespace ht;

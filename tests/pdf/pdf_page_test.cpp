@@ -1,9 +1,9 @@
 // Page sizes, rotation and inheritance, the page block and the style sheet.
 #include <gtest/gtest.h>
 
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_page.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_page.h"
 #include "pdf_html_test_util.h"
 
 using namespace ht;

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "pdf/pdf_document.h"
+#include "pdf/syntax/pdf_document.h"
 #include "test_util.h"
 
 using namespace ht;

@@ -3,11 +3,11 @@
 // colour spaces, dashes, widths and what paints nothing.
 #include <gtest/gtest.h>
 
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_interpreter.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_output.h"
-#include "pdf/pdf_page.h"
+#include "pdf/content/pdf_interpreter.h"
+#include "pdf/content/pdf_output.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_page.h"
 #include "pdf_html_test_util.h"
 
 using namespace ht;

@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "core/io/zip.h"
-#include "pdf/pdf_document.h"
+#include "pdf/syntax/pdf_document.h"
 #include "pdf_images_test_util.h"
 #include "pdf_maker_fixtures.h"
 #include "test_util.h"

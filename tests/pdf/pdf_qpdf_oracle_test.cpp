@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "cups_pdf_queue.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_filters.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_writer.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_filters.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_writer.h"
 #include "test_util.h"
 
 using namespace ht;

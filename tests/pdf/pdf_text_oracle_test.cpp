@@ -13,10 +13,10 @@
 #include <map>
 #include <sstream>
 
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_fonts.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_page.h"
+#include "pdf/content/pdf_fonts.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_page.h"
 #include "test_util.h"
 
 using namespace ht;

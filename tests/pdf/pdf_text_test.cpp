@@ -9,15 +9,15 @@
 
 #include "canvas/document_converter.h"
 #include "core/system/font_manager.h"
+#include "fonts/cff_test_util.h"
 #include "fonts/otf_cmap.h"
 #include "fonts/otf_font.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_fonts.h"
-#include "pdf/pdf_interpreter.h"
-#include "pdf/pdf_objects.h"
-#include "pdf/pdf_output.h"
-#include "pdf/pdf_page.h"
-#include "fonts/cff_test_util.h"
+#include "pdf/content/pdf_fonts.h"
+#include "pdf/content/pdf_interpreter.h"
+#include "pdf/content/pdf_output.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_objects.h"
+#include "pdf/syntax/pdf_page.h"
 #include "pdf_html_test_util.h"
 
 using namespace ht;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas/document_converter.h"
-#include "pdf/pdf_tokenizer.h"
+#include "pdf/syntax/pdf_tokenizer.h"
 
 using namespace ht;
 

@@ -13,8 +13,8 @@
 
 #include "core/encoding/base64.h"
 #include "core/html/html_node.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_page.h"
+#include "pdf/syntax/pdf_document.h"
+#include "pdf/syntax/pdf_page.h"
 #include "pdf_maker_fixtures.h"
 #include "pdf_test_file.h"
 #include "test_util.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pdf/pdf_writer.h"
+#include "pdf/syntax/pdf_writer.h"
 
 using namespace ht;
 

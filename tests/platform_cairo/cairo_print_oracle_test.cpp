@@ -15,8 +15,8 @@
 #include "layout/document/engine_config.h"
 #include "linked_libraries.h"
 #include "platform/cairo/cairo_print.h"
-#include "reports/barcode.h"
-#include "reports/report_elements.h"
+#include "reports/barcodes/barcode.h"
+#include "reports/document/report_elements.h"
 #include "test_util.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "canvas/caches.h"
 #include "core/system/font_manager.h"
 #include "fonts/otf_layout.h"
-#include "pdf/pdf_canvas.h"
+#include "pdf/writer/pdf_canvas.h"
 #include "platform/fontengine/font_engine_canvas.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "reports/barcode.h"
+#include "reports/barcodes/barcode.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "chart_test_types.h"
 #include "core/values/float_format.h"
 #include "core/values/format_settings.h"
-#include "reports/chart_processor.h"
-#include "reports/report_elements.h"
+#include "reports/charts/chart_processor.h"
+#include "reports/document/report_elements.h"
 #include "test_util.h"
 
 using namespace ht;

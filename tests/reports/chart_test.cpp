@@ -12,11 +12,11 @@
 #include "core/html/html_colors.h"
 #include "core/values/float_format.h"
 #include "core/values/format_settings.h"
-#include "reports/chart_element.h"
-#include "reports/chart_processor.h"
-#include "reports/chart_types.h"
-#include "reports/report_document.h"
-#include "reports/report_elements.h"
+#include "reports/charts/chart_element.h"
+#include "reports/charts/chart_processor.h"
+#include "reports/charts/chart_types.h"
+#include "reports/document/report_document.h"
+#include "reports/document/report_elements.h"
 #include "test_util.h"
 
 using namespace ht;

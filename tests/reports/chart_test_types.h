@@ -6,8 +6,8 @@
 
 #include "canvas/svg_writer.h"
 #include "core/xml_json/xml_node.h"
-#include "reports/chart_processor.h"
-#include "reports/chart_types.h"
+#include "reports/charts/chart_processor.h"
+#include "reports/charts/chart_types.h"
 
 namespace charttest {
 

@@ -10,9 +10,9 @@
 #include "canvas/test_canvas.h"
 #include "core/values/float_format.h"
 #include "core/values/format_settings.h"
-#include "reports/chart_processor.h"
-#include "reports/chart_standard_types.h"
-#include "reports/chart_types.h"
+#include "reports/charts/chart_processor.h"
+#include "reports/charts/chart_standard_types.h"
+#include "reports/charts/chart_types.h"
 #include "test_util.h"
 
 using namespace ht;

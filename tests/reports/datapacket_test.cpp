@@ -6,8 +6,8 @@
 #include "core/base/string.h"
 #include "core/values/date_format.h"
 #include "core/values/format_settings.h"
-#include "reports/datapacket.h"
-#include "reports/report_document.h"
+#include "reports/datapackets/datapacket.h"
+#include "reports/document/report_document.h"
 #include "test_util.h"
 
 using namespace ht;

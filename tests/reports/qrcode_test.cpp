@@ -1,4 +1,4 @@
-#include "reports/qrcode.h"
+#include "reports/qrcodes/qrcode.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "core/base/datetime.h"
 #include "core/values/format_settings.h"
 #include "report_fake_dataset.h"
-#include "reports/report_adapter.h"
-#include "reports/report_document.h"
+#include "reports/document/report_adapter.h"
+#include "reports/document/report_document.h"
 #include "test_util.h"
 
 using namespace ht;

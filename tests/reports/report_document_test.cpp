@@ -5,9 +5,9 @@
 
 #include "core/base/string.h"
 #include "core/html/html_node.h"
-#include "reports/barcode_element.h"
-#include "reports/report_document.h"
-#include "reports/report_elements.h"
+#include "reports/barcodes/barcode_element.h"
+#include "reports/document/report_document.h"
+#include "reports/document/report_elements.h"
 #include "script/script_expression.h"
 #include "script/script_parser.h"
 #include "test_util.h"

@@ -3,11 +3,11 @@
 
 #include "core/encoding/codepage.h"
 #include "core/html/html_node.h"
-#include "reports/barcode.h"
-#include "reports/barcode_element.h"
-#include "reports/qrcode.h"
-#include "reports/qrcode_element.h"
-#include "reports/report_elements.h"
+#include "reports/barcodes/barcode.h"
+#include "reports/barcodes/barcode_element.h"
+#include "reports/qrcodes/qrcode.h"
+#include "reports/qrcodes/qrcode_element.h"
+#include "reports/document/report_elements.h"
 
 using namespace ht;
 

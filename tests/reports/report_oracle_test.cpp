@@ -11,7 +11,7 @@
 
 #include "core/base/string.h"
 #include "report_fake_dataset.h"
-#include "reports/report_adapter.h"
+#include "reports/document/report_adapter.h"
 #include "test_util.h"
 
 using namespace ht;

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "reports/datapacket.h"
-#include "reports/report_document.h"
-#include "reports/report_sql_adapters.h"
+#include "reports/datapackets/datapacket.h"
+#include "reports/document/report_document.h"
+#include "reports/document/report_sql_adapters.h"
 #include "test_util.h"
 
 namespace {

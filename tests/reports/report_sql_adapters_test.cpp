@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "core/html/html_node.h"
-#include "reports/chart_processor.h"
-#include "reports/datapacket.h"
-#include "reports/report_document.h"
-#include "reports/report_sql_adapters.h"
+#include "reports/charts/chart_processor.h"
+#include "reports/datapackets/datapacket.h"
+#include "reports/document/report_document.h"
+#include "reports/document/report_sql_adapters.h"
 #include "script/script_classes.h"
 #include "sql/sources/mem_dataset.h"
 #include "sql/sources/sql_datamodule_schema.h"

@@ -17,7 +17,7 @@
 #include "layout/document/engine_config.h"
 #include "layout/document/text_element.h"
 #include "math/math_html_element.h"
-#include "reports/report_elements.h"
+#include "reports/document/report_elements.h"
 
 namespace htcli {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_output.h"
+#include "pdf/content/pdf_output.h"
+#include "pdf/syntax/pdf_document.h"
 
 namespace htcli {
 

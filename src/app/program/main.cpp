@@ -19,14 +19,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/app_config.h"
-#include "app/key_store.h"
-#include "app/main_window.h"
-#include "controls/icon_fonts.h"
-#include "controls/preview_frame.h"
+#include "app/settings/app_config.h"
+#include "app/settings/key_store.h"
+#include "app/window/main_window.h"
+#include "controls/panel/icon_fonts.h"
+#include "controls/preview/preview_frame.h"
 #include "core/base/exception.h"
 #include "css/css_engine.h"
-#include "editor/editor_services.h"
+#include "editor/services/editor_services.h"
 #include "fonts/font_service.h"
 #include "layout/document/engine_config.h"
 #include "math/math_html_element.h"
@@ -34,7 +34,7 @@
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_layout_binding.h"
 #include "platform/qt/qt_strings.h"
-#include "reports/report_adapter.h"
+#include "reports/document/report_adapter.h"
 
 #ifndef QUORVINE_ASSET_DIR
 #define QUORVINE_ASSET_DIR ""

@@ -9,7 +9,7 @@
 // more than four decimals. Additions and subtractions are exact.
 //
 // Text: ToString / TryParse are the invariant forms ("." as decimal separator);
-// the settings-driven CurrToStr / StrToCurr live in core/format.h.
+// the settings-driven CurrToStr / StrToCurr live in core/values/format.h.
 #pragma once
 
 #include <compare>

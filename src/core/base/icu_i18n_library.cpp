@@ -16,18 +16,18 @@ namespace ht {
 namespace {
 
 TIcuI18nLibrary Open() {
-  constexpr std::string_view what = "ICU's collation library";
-  void* lib = OpenSharedLibrary(HT_ICU_SONAME(U_ICU_VERSION_MAJOR_NUM), what);
-  TIcuI18nLibrary t{};
-  BindSymbol(lib, t.CollatorOpen, HT_ICU_NAME(ucol_open), what);
-  BindSymbol(lib, t.CollatorClose, HT_ICU_NAME(ucol_close), what);
-  BindSymbol(lib, t.CollatorSetAttribute, HT_ICU_NAME(ucol_setAttribute), what);
-  BindSymbol(lib, t.CollatorCompare, HT_ICU_NAME(ucol_strcoll), what);
-  BindSymbol(lib, t.CollatorSortKey, HT_ICU_NAME(ucol_getSortKey), what);
-  BindSymbol(lib, t.DateFormatOpen, HT_ICU_NAME(udat_open), what);
-  BindSymbol(lib, t.DateFormatClose, HT_ICU_NAME(udat_close), what);
-  BindSymbol(lib, t.DateFormat, HT_ICU_NAME(udat_format), what);
-  return t;
+  using T = TIcuI18nLibrary;
+  return OpenSharedLibraryTable<T>(HT_ICU_SONAME(U_ICU_VERSION_MAJOR_NUM),
+                                   "ICU's collation library", {
+      {&T::CollatorOpen, HT_ICU_NAME(ucol_open)},
+      {&T::CollatorClose, HT_ICU_NAME(ucol_close)},
+      {&T::CollatorSetAttribute, HT_ICU_NAME(ucol_setAttribute)},
+      {&T::CollatorCompare, HT_ICU_NAME(ucol_strcoll)},
+      {&T::CollatorSortKey, HT_ICU_NAME(ucol_getSortKey)},
+      {&T::DateFormatOpen, HT_ICU_NAME(udat_open)},
+      {&T::DateFormatClose, HT_ICU_NAME(udat_close)},
+      {&T::DateFormat, HT_ICU_NAME(udat_format)},
+  });
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 // A library once opened stays open for the process.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <string_view>
 
 #include "core/base/exception.h"
@@ -22,10 +24,29 @@ void* OpenSharedLibrary(const char* SoName, std::string_view What);
 // the library lacks it.
 void* SharedLibrarySymbol(void* Library, const char* Name, std::string_view What);
 
-// Fn (a function pointer) := the library's function Name.
-template <class F>
-void BindSymbol(void* Library, F& Fn, const char* Name, std::string_view What) {
-  Fn = reinterpret_cast<F>(SharedLibrarySymbol(Library, Name, What));
+// One entry of a library's table T: the name the library exports, and the member of
+// the table that takes its address (a function pointer of the header's own type, or
+// a pointer to an exported object).
+template <class T>
+struct TSharedSymbol {
+  template <class P>
+  TSharedSymbol(P T::*Member, const char* AName)
+      : Name(AName),
+        Bind([Member](T& Table, void* Address) { Table.*Member = reinterpret_cast<P>(Address); }) {}
+  const char* Name;
+  std::function<void(T&, void*)> Bind;
+};
+
+// The table of the library SoName with each of Symbols bound; raises as
+// OpenSharedLibrary, and as SharedLibrarySymbol for a symbol the library lacks. Every
+// loader makes its table with it, once (a static of its own).
+template <class T>
+T OpenSharedLibraryTable(const char* SoName, std::string_view What,
+                         std::initializer_list<TSharedSymbol<T>> Symbols) {
+  void* lib = OpenSharedLibrary(SoName, What);
+  T table{};
+  for (const TSharedSymbol<T>& s : Symbols) s.Bind(table, SharedLibrarySymbol(lib, s.Name, What));
+  return table;
 }
 
 // The table Open (binding a library's functions) makes, made on the first call; null when

@@ -4,7 +4,7 @@
 //
 // Strings are UTF-16; positions are 1-based character indexes with 0 meaning
 // "not found". Comparisons are ordinal and case-sensitive unless said otherwise.
-// (StrToEnumValue lives in core/enum_names.h, RoundHalfAway in core/math.h.)
+// (StrToEnumValue lives in core/base/enum_names.h, RoundHalfAway in core/base/math.h.)
 #pragma once
 
 #include <cstdint>

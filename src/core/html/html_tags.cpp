@@ -14,8 +14,9 @@ struct TKnownTag {
   uint8_t Flags;
 };
 
-constexpr uint8_t V = tfVoid, F = tfFormatting, B = tfTableBarrier, H = tfInHead, P = tfClosesP,
-                  R = tfInTr;
+constexpr uint8_t V = tfVoid, F = tfFormatting, B = tfTableBarrier, H = tfInHead, R = tfInTr,
+                  // A browser closes an open p there, and so does this builder (P) or not (Q).
+    Q = tfClosesPInBrowsers, P = tfClosesP | Q;
 
 // Every tag of the builder's sets, and a few common names so that a parse interns
 // them without the process-wide lock.
@@ -42,19 +43,20 @@ constexpr TKnownTag kKnownTags[] = {
     {u"code", TTagId::None, F},
     {u"col", TTagId::None, V},
     {u"colgroup", TTagId::Colgroup, 0},
-    {u"dd", TTagId::Dd, 0},
+    {u"dd", TTagId::Dd, Q},
     {u"details", TTagId::None, P},
+    {u"dialog", TTagId::None, Q},
     {u"dir", TTagId::None, P},
     {u"div", TTagId::Div, P},
     {u"dl", TTagId::Dl, P},
-    {u"dt", TTagId::Dt, 0},
+    {u"dt", TTagId::Dt, Q},
     {u"em", TTagId::None, F},
     {u"fieldset", TTagId::None, P},
     {u"figcaption", TTagId::None, P},
     {u"figure", TTagId::None, P},
     {u"font", TTagId::None, F | R},
     {u"footer", TTagId::None, P},
-    {u"form", TTagId::None, 0},
+    {u"form", TTagId::None, Q},
     {u"frame", TTagId::None, V},
     {u"h1", TTagId::None, P},
     {u"h2", TTagId::None, P},
@@ -65,16 +67,17 @@ constexpr TKnownTag kKnownTags[] = {
     {u"head", TTagId::Head, 0},
     {u"header", TTagId::None, P},
     {u"hgroup", TTagId::None, P},
-    {u"hr", TTagId::None, V},
+    {u"hr", TTagId::None, V | Q},
     {u"html", TTagId::Html, 0},
     {u"i", TTagId::None, F},
     {u"iframe", TTagId::None, 0},
     {u"img", TTagId::None, V},
     {u"input", TTagId::None, V},
     {u"label", TTagId::None, 0},
-    {u"li", TTagId::Li, 0},
+    {u"li", TTagId::Li, Q},
     {u"link", TTagId::None, V | H},
-    {u"main", TTagId::None, 0},
+    {u"listing", TTagId::None, Q},
+    {u"main", TTagId::None, Q},
     {u"menu", TTagId::None, P},
     {u"meta", TTagId::Meta, V | H},
     {u"nav", TTagId::None, P},
@@ -97,7 +100,7 @@ constexpr TKnownTag kKnownTags[] = {
     {u"summary", TTagId::None, P},
     {u"sup", TTagId::None, 0},
     {u"svg", TTagId::None, 0},
-    {u"table", TTagId::Table, B},
+    {u"table", TTagId::Table, B | Q},
     {u"tbody", TTagId::Tbody, B | R},
     {u"td", TTagId::Td, B | R},
     {u"textarea", TTagId::None, 0},
@@ -110,6 +113,7 @@ constexpr TKnownTag kKnownTags[] = {
     {u"u", TTagId::None, F},
     {u"ul", TTagId::Ul, P},
     {u"wbr", TTagId::None, V},
+    {u"xmp", TTagId::None, Q},
 };
 
 constexpr size_t kKnownCount = std::size(kKnownTags);

@@ -49,6 +49,9 @@ enum TTagFlag : uint8_t {
   tfInHead = 8,        // allowed in head
   tfClosesP = 16,      // a start tag of it closes an open p
   tfInTr = 32,         // allowed directly in tr
+  // A browser's parser closes an open p at a start tag of it (the HTML standard's
+  // list; this builder closes one only at tfClosesP and keeps the others inside).
+  tfClosesPInBrowsers = 64,
 };
 
 struct TTagInfo {

@@ -4,38 +4,29 @@
 
 namespace ht {
 
-namespace {
-
-TCurlLibrary Open() {
-  constexpr std::string_view what = "The HTTP library";
-  TCurlLibrary t{};
-  // The run-time name of the library the headers belong to (libcurl4's soname).
-  void* lib = OpenSharedLibrary("libcurl.so.4", what);
-  BindSymbol(lib, t.global_init, "curl_global_init", what);
-  BindSymbol(lib, t.share_init, "curl_share_init", what);
-  BindSymbol(lib, t.share_setopt, "curl_share_setopt", what);
-  BindSymbol(lib, t.easy_init, "curl_easy_init", what);
-  BindSymbol(lib, t.easy_reset, "curl_easy_reset", what);
-  BindSymbol(lib, t.easy_cleanup, "curl_easy_cleanup", what);
-  BindSymbol(lib, t.easy_setopt, "curl_easy_setopt", what);
-  BindSymbol(lib, t.easy_getinfo, "curl_easy_getinfo", what);
-  BindSymbol(lib, t.easy_perform, "curl_easy_perform", what);
-  BindSymbol(lib, t.easy_strerror, "curl_easy_strerror", what);
-  BindSymbol(lib, t.slist_append, "curl_slist_append", what);
-  BindSymbol(lib, t.slist_free_all, "curl_slist_free_all", what);
-  BindSymbol(lib, t.url, "curl_url", what);
-  BindSymbol(lib, t.url_set, "curl_url_set", what);
-  BindSymbol(lib, t.url_get, "curl_url_get", what);
-  BindSymbol(lib, t.url_cleanup, "curl_url_cleanup", what);
-  BindSymbol(lib, t.url_strerror, "curl_url_strerror", what);
-  BindSymbol(lib, t.free, "curl_free", what);
-  return t;
-}
-
-}  // namespace
-
 const TCurlLibrary& CurlLibrary() {
-  static const TCurlLibrary table = Open();
+  using T = TCurlLibrary;
+  // The run-time name of the library the headers belong to (libcurl4's soname).
+  static const T table = OpenSharedLibraryTable<T>("libcurl.so.4", "The HTTP library", {
+      {&T::global_init, "curl_global_init"},
+      {&T::share_init, "curl_share_init"},
+      {&T::share_setopt, "curl_share_setopt"},
+      {&T::easy_init, "curl_easy_init"},
+      {&T::easy_reset, "curl_easy_reset"},
+      {&T::easy_cleanup, "curl_easy_cleanup"},
+      {&T::easy_setopt, "curl_easy_setopt"},
+      {&T::easy_getinfo, "curl_easy_getinfo"},
+      {&T::easy_perform, "curl_easy_perform"},
+      {&T::easy_strerror, "curl_easy_strerror"},
+      {&T::slist_append, "curl_slist_append"},
+      {&T::slist_free_all, "curl_slist_free_all"},
+      {&T::url, "curl_url"},
+      {&T::url_set, "curl_url_set"},
+      {&T::url_get, "curl_url_get"},
+      {&T::url_cleanup, "curl_url_cleanup"},
+      {&T::url_strerror, "curl_url_strerror"},
+      {&T::free, "curl_free"},
+  });
   return table;
 }
 

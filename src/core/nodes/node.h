@@ -355,7 +355,7 @@ class THtNode : public THtArenaObject {
                           StringView AttrValue) const noexcept;
 
   // --- XPath queries (the library's subset, compiled by TXPathProcessor in
-  // core/xpath.h). A path beginning with "/" starts at the root, any other at this
+  // core/nodes/xpath.h). A path beginning with "/" starts at the root, any other at this
   // node; Current (nullptr: this node) is the node the step "current" denotes and
   // the start of relative paths inside conditions. An empty path matches nothing.
   // A node matched along several routes is reported once.

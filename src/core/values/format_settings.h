@@ -1,5 +1,5 @@
 // FormatSettings: the separators, date and time patterns, names and currency
-// layout that number and date text follow (core/format.h).
+// layout that number and date text follow (core/values/format.h).
 //
 // There is one process default, built from the process locale the first time it
 // is asked for (LC_ALL, else LC_NUMERIC / LC_TIME / LC_MONETARY from the

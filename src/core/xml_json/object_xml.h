@@ -1,4 +1,4 @@
-// Objects and records as XML subtrees, through their reflection (core/reflect.h):
+// Objects and records as XML subtrees, through their reflection (core/values/reflect.h):
 // THtXMLNode::AddObject, THtXMLNode::AddRecord and ObjecttoXML. Only this direction
 // exists; nothing reads XML back into objects.
 //

@@ -1,5 +1,5 @@
 // Escaping of text for the XML writers of THtXMLNode (Code, FormattedCode, the UTF-8
-// forms and the file savers, declared in core/xml_node.h).
+// forms and the file savers, declared in core/xml_json/xml_node.h).
 //
 // Text (XMLEncode):
 //   U+0000 .. U+0008                       "&#0;" .. "&#8;"

@@ -8,7 +8,7 @@
 #include "css/element_style.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
+#include "layout/document/flow_lines.h"
 #include "layout/document/text_element.h"
 
 namespace ht {

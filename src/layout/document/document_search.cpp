@@ -9,7 +9,7 @@
 #include "css/css_properties.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
+#include "layout/document/flow_lines.h"
 #include "layout/document/text_element.h"
 #include "layout/document/text_words.h"
 
@@ -158,7 +158,7 @@ bool THtDocument::GetFirstWord(THtWord& W) {
 
 bool THtDocument::GetNextWord(THtWord& W, bool LettersOnly) {
   THtLineBlock* b = W.StartBlock && W.EndBlock ? W.EndBlock->Next()
-                    : SelfFlow                 ? SelfFlow->FirstBlock
+                    : SelfFlow                 ? SelfFlowFirstBlock()
                                                : FirstRun();
   while (b && !(IsWordRun(b, LettersOnly) && b->E && b->E->Visible())) b = b->NextVisible();
   if (!b) return false;

@@ -12,7 +12,7 @@
 #include "core/nodes/node_list.h"
 #include "css/element_style.h"
 #include "css/style_sheet.h"
-#include "layout/document/flow.h"
+#include "layout/document/flow_lines.h"
 #include "layout/document/style_objects.h"
 #include "script/script_values.h"
 #include "script/script_xml.h"

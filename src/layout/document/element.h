@@ -13,13 +13,16 @@
 // document/ - the model: the framework binding, the event and script-adapter types,
 // the engine configuration with its image loader and animation clock, the element,
 // its text runs and its document, the tree, the style pass and the element's style,
-// the selection, and the flow data an element owns (flow.h, line blocks, overflow
-// data, the small questions the passes ask of elements in layout_util). They form
-// one ring of the model: an element and its document know each other, as do an
-// element and its style, a container lays out its children in a flow of the line
-// blocks they own, and a document reads its configuration, whose global object
-// fetches the document's addresses and pictures and whose clock advances it.
-// flow/ - box building, lines, flex, positions, scrolling, pages, running elements.
+// the selection, and the flow data an element owns (the line records of
+// flow_lines.h, line blocks, overflow data, the small questions the passes ask of
+// elements in layout_util). They form one ring of the model: an element and its
+// document know each other, as do an element and its style, a container's runs
+// are line blocks its children own, and a document reads its configuration, whose
+// global object fetches the document's addresses and pictures and whose clock
+// advances it. The model owns each container's line builder (SelfFlow) but asks it
+// only through calls the flow code defines: the builder itself stands above.
+// flow/ - the line builder (TFlow) and box building, lines, flex, positions,
+// scrolling, pages, running elements.
 // paint/ - painting of the tree and the page recorder. interact/ - hit testing,
 // the mouse, dragging and sizing. Then side by side tables/, svg/, forms/ (with the
 // hosted controls) and replaced/ (images, frames); the code below them asks them
@@ -69,6 +72,10 @@ class TCSSWeightList;
 class TElementStyle;
 class TAbstractAnimation;
 class TFlow;
+// Frees a flow where its type is known (with the flow code).
+struct TFlowDelete {
+  void operator()(TFlow* Flow) const noexcept;
+};
 class THtFont;
 struct THtDrawInfo;
 
@@ -426,8 +433,14 @@ class TElement : public TStyledHTMLNode {
   // The element's runs (owned): the opening and closing runs of an inline
   // element, the one run of an atomic or block box, the text runs of a text.
   THtLineBlocks LineBlocks;
-  // The line builder of the element's own content (owned), or null.
-  std::unique_ptr<TFlow> SelfFlow;
+  // The line builder of the element's own content (owned), or null. The model owns
+  // it but is no flow code: it asks the flow only through the two calls below and
+  // the passes the flow code defines (TFlowDelete frees it there too).
+  std::unique_ptr<TFlow, TFlowDelete> SelfFlow;
+  // The first run of the own flow's chain; null without an own flow.
+  THtLineBlock* SelfFlowFirstBlock() const;
+  // Empties the own flow's chain (new content is built into it), when there is one.
+  void ResetSelfFlow();
   float ContentWidth = 0, ContentHeight = 0;
   // Offset of the content from the top of the content box: the vertical
   // alignment of a table cell's content (UpdateVAlign); 0 for other elements.

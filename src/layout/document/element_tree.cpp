@@ -9,7 +9,7 @@
 #include "css/element_style.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
+#include "layout/document/flow_lines.h"
 
 namespace ht {
 
@@ -286,7 +286,7 @@ TElement* TElement::InsertHTML(String HTML) {
 void TElement::SetInnerHTML(String Value) {
   Flags.exclude(EF::efSelfStyleProcessed);
   TStyledHTMLNode::SetInnerHTML(std::move(Value));
-  if (SelfFlow) SelfFlow->Reset();
+  ResetSelfFlow();
   RecalcStyle();
   if (THtDocument* d = Document()) {
     d->NeedRecalc = true;

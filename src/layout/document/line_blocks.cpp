@@ -9,7 +9,7 @@
 #include "core/nodes/node_arena.h"
 #include "css/element_style.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
+#include "layout/document/flow_lines.h"
 #include "layout/document/layout_util.h"
 #include "layout/document/text_element.h"
 
@@ -203,37 +203,6 @@ bool THtLineBlock::CanBreakBefore() const {
 
 bool THtLineBlock::CanBreakAfter() const {
   return CanBreak(*this, THtTextRunFlag::trfBreakAfter);
-}
-
-THtLineBlock* THtLineBlock::Next() const {
-  if (E && E->SelfFlow && E->SelfFlow->FirstBlock && E->FirstRun() == this)
-    return E->SelfFlow->FirstBlock;
-  if (FNextBlock) return FNextBlock;
-  for (TElement* c = E ? FlowContainer(E) : nullptr; c; c = FlowContainer(c)) {
-    if (c->LineBlocks.Count() == 0) continue;
-    if (THtLineBlock* n = c->LineBlocks.GetBlock(c->LineBlocks.Count() - 1)->NextBlock()) return n;
-  }
-  return nullptr;
-}
-
-THtLineBlock* THtLineBlock::Last() const {
-  const THtLineBlock* b = this;
-  for (int guard = 0; guard < 100000; ++guard) {
-    const TElement* e = b->E;
-    if (!e || !e->SelfFlow || !e->SelfFlow->LastBlock || e->FirstRun() != b) break;
-    b = e->SelfFlow->LastBlock;
-    while (b->NextBlock()) b = b->NextBlock();
-  }
-  return const_cast<THtLineBlock*>(b);
-}
-
-THtLineBlock* THtLineBlock::Previous() const {
-  if (FPreviousBlock) return FPreviousBlock->Last();
-  for (TElement* c = E ? FlowContainer(E) : nullptr; c; c = FlowContainer(c)) {
-    THtLineBlock* first = c->FirstRun();
-    if (first && first->PreviousBlock()) return first->PreviousBlock()->Last();
-  }
-  return nullptr;
 }
 
 namespace {

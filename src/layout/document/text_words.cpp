@@ -4,6 +4,7 @@
 
 #include <unicode/uchar.h>
 
+#include "core/base/control_chars.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/text_element.h"
@@ -25,7 +26,14 @@ String LowerUnits(StringView S) {
 
 bool IsWordDelimiter(Char C) {
   switch (C) {
-    case 9: case 10: case 13: case u' ': case 0xA0: case u'+': case u'-': case u',':
+    case kTabChar:
+    case kLineFeedChar:
+    case kCarriageReturnChar:
+    case u' ':
+    case 0xA0:
+    case u'+':
+    case u'-':
+    case u',':
     case u'.': case u':': case u';': case u'/': case u'\\': case u'=': case u'[': case u']':
     case u'(': case u')': case u'!': case u'~': case u'<': case u'>': case u'"': case u'|':
     case u'?': case 0x2026: case u'*':
@@ -37,7 +45,9 @@ bool IsWordDelimiter(Char C) {
 
 namespace {
 
-bool IsGap(Char C) { return C == 9 || C == u' ' || C == 0xA0; }
+bool IsGap(Char C) {
+  return C == kTabChar || C == u' ' || C == 0xA0;
+}
 
 TDocSelection* SelectionOf(const THtLineBlock* B) {
   THtDocument* d = B->E ? B->E->Document() : nullptr;

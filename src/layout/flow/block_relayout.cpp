@@ -36,8 +36,8 @@
 #include "css/float_map.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/flow/flow.h"
 
 namespace ht {
 namespace {

@@ -11,8 +11,8 @@
 #include "css/style_sheet.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/flow/flow.h"
 #include "layout/flow/flow_pages.h"
 #include "layout/flow/page_break_element.h"
 

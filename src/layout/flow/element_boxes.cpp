@@ -8,10 +8,10 @@
 #include "css/float_map.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
 #include "layout/document/style_objects.h"
 #include "layout/document/text_element.h"
+#include "layout/flow/flow.h"
 
 namespace ht {
 
@@ -187,7 +187,7 @@ TFlow& TElement::EnsureSelfFlow() {
   if (!SelfFlow) {
     // Beside the line blocks, in the tree's arena.
     THtNodeArena::TScope scope(FindArena());
-    SelfFlow = std::make_unique<TFlow>(this);
+    SelfFlow.reset(new TFlow(this));
   }
   return *SelfFlow;
 }

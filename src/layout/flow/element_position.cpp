@@ -15,8 +15,8 @@
 #include "css/element_style.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/flow/flow.h"
 
 namespace ht {
 

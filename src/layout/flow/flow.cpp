@@ -1,4 +1,15 @@
-#include "layout/document/flow.h"
+// The line builder (TFlow, flow.h) of a block container: the chain of runs its
+// content appends (AddBlock, with the container's minimum and maximum content widths
+// on the way), the walk of that chain across the flows of nested containers
+// (THtLineBlock Next, Previous, Last), and the lines. CalcLines breaks the chain into
+// lines in named steps (BeginLinePass, BeginLine and RestartLine, ScanLine with its run
+// steps, BreakOverflowingLine, KeepLineEnd); CalcCurrentLine finishes each line
+// (LineDirection, PlaceRunsAlong or PlaceBlockLine, LineAlignOffset, PlaceRunsAcross)
+// with the line's metrics, strut, justification, tab stops, bidirectional order,
+// floats and hyphenation below them. Flex lines are flow_flex.cpp's, pages and
+// columns flow_pages.cpp's, the paint and hit indexes those of the paint and interact
+// layers.
+#include "layout/flow/flow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,68 +205,52 @@ bool IsFloatRun(const THtLineBlock* B) {
          s->Float() != TFloat::fFootNote;
 }
 
-float THtLineSize::InnerHeight() const {
-  return std::max(Inner, Ascent + Descent);
-}
-
-float THtLineSize::MarginHeight() const {
-  return std::max({Outer, MarginAscent + MarginDescent, InnerHeight() + AboveTop + BelowBottom});
-}
-
-static_assert(std::is_trivially_copyable_v<THtLineInfo> &&
-                  std::is_trivially_destructible_v<THtLineInfo>,
-              "line records are moved as bytes");
-
-void THtLineList::Reserve(size_t N) {
-  if (N <= capacity()) return;
-  if (N > UINT32_MAX / 2) throw std::length_error("too many flow lines");
-  const size_t capacity = std::max(N, size_t(FCapacity ? FCapacity * 2 : 2));
-  auto* lines = static_cast<THtLineInfo*>(::operator new(capacity * sizeof(THtLineInfo)));
-  std::copy(begin(), end(), lines);
-  if (FCapacity) ::operator delete(FMany);
-  FMany = lines;
-  FCapacity = uint32_t(capacity);
-}
-
-void THtLineList::assign(size_t N, const THtLineInfo& Value) {
-  const THtLineInfo v = Value;
-  Reserve(N);
-  std::fill_n(data(), N, v);
-  FSize = uint32_t(N);
-}
-
-void THtLineList::resize(size_t N) {
-  Reserve(N);
-  if (N > FSize) std::fill(end(), data() + N, THtLineInfo{});
-  FSize = uint32_t(N);
-}
-
-void THtLineList::push_back(const THtLineInfo& Value) {
-  const THtLineInfo v = Value;
-  Reserve(size_t(FSize) + 1);
-  data()[FSize++] = v;
-}
-
-THtLineList::iterator THtLineList::erase(const_iterator First, const_iterator Last) noexcept {
-  THtLineInfo* first = data() + (First - data());
-  THtLineInfo* const last = data() + (Last - data());
-  std::copy(last, end(), first);
-  FSize -= uint32_t(last - first);
-  return first;
-}
-
-THtLineList::iterator THtLineList::insert(const_iterator Pos, size_t N, const THtLineInfo& Value) {
-  const THtLineInfo v = Value;
-  const size_t at = size_t(Pos - data());
-  Reserve(size_t(FSize) + N);
-  THtLineInfo* const p = data() + at;
-  std::copy_backward(p, end(), end() + N);
-  std::fill_n(p, N, v);
-  FSize += uint32_t(N);
-  return p;
-}
-
 TFlow::TFlow(TElement* AContainer) : Lines(1), Owner(AContainer) {}
+
+void TFlowDelete::operator()(TFlow* Flow) const noexcept {
+  delete Flow;
+}
+
+THtLineBlock* TElement::SelfFlowFirstBlock() const {
+  return SelfFlow ? SelfFlow->FirstBlock : nullptr;
+}
+
+void TElement::ResetSelfFlow() {
+  if (SelfFlow) SelfFlow->Reset();
+}
+
+// The chain across flows: a block container's run leads into its own flow's chain,
+// and the end of a flow's chain goes on after its container's run.
+THtLineBlock* THtLineBlock::Next() const {
+  if (E && E->SelfFlow && E->SelfFlow->FirstBlock && E->FirstRun() == this)
+    return E->SelfFlow->FirstBlock;
+  if (FNextBlock) return FNextBlock;
+  for (TElement* c = E ? FlowContainer(E) : nullptr; c; c = FlowContainer(c)) {
+    if (c->LineBlocks.Count() == 0) continue;
+    if (THtLineBlock* n = c->LineBlocks.GetBlock(c->LineBlocks.Count() - 1)->NextBlock()) return n;
+  }
+  return nullptr;
+}
+
+THtLineBlock* THtLineBlock::Last() const {
+  const THtLineBlock* b = this;
+  for (int guard = 0; guard < 100000; ++guard) {
+    const TElement* e = b->E;
+    if (!e || !e->SelfFlow || !e->SelfFlow->LastBlock || e->FirstRun() != b) break;
+    b = e->SelfFlow->LastBlock;
+    while (b->NextBlock()) b = b->NextBlock();
+  }
+  return const_cast<THtLineBlock*>(b);
+}
+
+THtLineBlock* THtLineBlock::Previous() const {
+  if (FPreviousBlock) return FPreviousBlock->Last();
+  for (TElement* c = E ? FlowContainer(E) : nullptr; c; c = FlowContainer(c)) {
+    THtLineBlock* first = c->FirstRun();
+    if (first && first->PreviousBlock()) return first->PreviousBlock()->Last();
+  }
+  return nullptr;
+}
 
 TFlow::TLinePass::TLinePass(const TElement* Owner) {
   const TBaseElementStyle* os = RunStyle(Owner);
@@ -1085,35 +1080,24 @@ void TFlow::RestartLine(TLineScan& S) {
 }
 
 bool TFlow::ScanLine(TLineScan& S) {
-  const TBaseElementStyle* os = RunStyle(Owner);
-  TLinePass& pass = *FPass;
-  const TWhiteSpace ws = S.WS;
   THtLineBlock* const start = S.Start;
-  THtLineBlock*& breakAfter = S.BreakAfter;
-  THtLineBlock*& breakAnywhere = S.BreakAnywhere;
   THtLineBlock*& r = S.R;
-  bool& forced = S.Forced;
-  bool& overflow = S.Overflow;
-  bool& lastLine = S.LastLine;
-  TCSSWordBreak& wb = S.WB;
-  THtLineSize& ls = S.LS;
-  float& lineWidth = S.LineWidth;
-  breakAfter = breakAnywhere = nullptr;
-  THtLineBlock* prev = nullptr;
+  S.OwnerStyle = RunStyle(Owner);
+  S.Prev = S.BreakAfter = S.BreakAnywhere = nullptr;
   r = start;
-  forced = overflow = lastLine = false;
+  S.Forced = S.Overflow = S.LastLine = false;
   S.LineBreak = nullptr;
-  wb = TCSSWordBreak::wbNormal;
+  S.WB = TCSSWordBreak::wbNormal;
   // (The runs of one element follow each other: its word-break is read once.)
   const TElement* wbOf = nullptr;
   for (;;) {
     if (r->E != wbOf) {
       wbOf = r->E;
-      wb = WordBreakOf(wbOf);
+      S.WB = WordBreakOf(wbOf);
     }
     if (r->IsHidden()) {
       if (r == LastBlock || !r->NextBlock()) {
-        forced = lastLine = true;
+        S.Forced = S.LastLine = true;
         break;
       }
       r = r->NextBlock();
@@ -1128,116 +1112,140 @@ bool TFlow::ScanLine(TLineScan& S) {
         return false;
       }
       r = r->PreviousBlock();
-      forced = true;
+      S.Forced = true;
       break;
     }
     if (Has(r, F::trfBlock) || Has(r, F::trfOutofFlow)) {
-      if (!Has(r, F::trfOutofFlow)) {
-        if (pass.HasContent && r != start) {
-          r = r->PreviousBlock();
-        } else {
-          Lines[size_t(Line)].FirstBox = r;
-          Lines[size_t(Line)].IsBlock = true;
-        }
-        forced = true;
-        break;
-      }
-      if (IsFloatRun(r)) {
-        if (!Has(r, F::trfProcessed)) {
-          PlaceFloat(r, lineWidth, ls);
-          S.Result = true;
-          lineWidth = LineWidthAt(true, ls.MarginHeight());
-          if (PenX > lineWidth && Wraps(ws) && (breakAfter || breakAnywhere)) {
-            r = breakAfter ? breakAfter : r;
-            forced = true;
-            break;
-          }
-        }
-      } else {
-        r->Top = PenY + Lines[size_t(Line)].Height;
-        r->Left = PenX;
-        // A footnote met on a page takes its height from the page's bottom.
-        if (FPage.Paged && r->E && r->E->BaseStyle() &&
-            r->E->BaseStyle()->Float() == TFloat::fFootNote)
-          if (THtDocument* d = Owner->Document()) d->AddFootNote(r->E);
-      }
-    } else {
-      if (r->IsLineBreak()) {
-        if (!pass.HasContent) AddToLineSize(Lines[size_t(Line)], r, ls);
-        S.LineBreak = r;
-        forced = lastLine = true;
-        break;
-      }
-      if (prev &&
-          ((Has(prev, F::trfBreakAfter) && prev->WhiteSpace() != TWhiteSpace::wsNowrap) ||
-           (Has(r, F::trfBreakBefore) && r->WhiteSpace() != TWhiteSpace::wsNowrap)) &&
-          !Has(prev, F::trfProhibitRightBreak) && !Has(r, F::trfProhibitLeftBreak))
-        breakAfter = prev;
-      if (r->IsText() &&
-          (wb == TCSSWordBreak::wbBreakAll || (wb == TCSSWordBreak::wbHyphens && r->Count > 3))) {
-        breakAnywhere = r;
-        breakAfter = nullptr;
-      }
-      const D disp = DisplayOf(r->E);
-      if (!r->IsText() && IsAtomicDisplay(disp) && !Has(r, F::trfProcessed)) {
-        r->Left = PenX;
-        r->Top = PenY;
-        MarkProcessed(r);
-        if (r->E->CalcLayout()) S.Result = true;
-        r->LogicalWidth = r->E->CalcWidth();
-        r->LogicalHeight = r->E->CalcHeight();
-        r->E->PositionElement(r);
-      }
-      const bool tab = Has(r, F::trfTab) &&
-                       (pass.TabStops || (os && os->Declares(TCSSProperty::cspTabInterval)));
-      if (tab) {
-        if (PenX == pass.TabEnd) PenX += 2;
-        const float indent = Line == 0 ? float(TextIndent) : 0;
-        PenX = CustomTabStop(r, LastBlock, PenX - indent) + indent - Width(r);
-        pass.TabEnd = PenX + Width(r);
-      } else if (PenX + Width(r) - 0.5f > lineWidth && Wraps(ws) &&
-                 (breakAfter || breakAnywhere || wb == TCSSWordBreak::wbBreakWord ||
-                  (!S.OverflowBesideFloats && lineWidth < BaseLineWidth()))) {
-        // (Without a break before it, a piece too wide for the room a float
-        // leaves moves the line down.)
-        overflow = true;
-        break;
-      }
-      PenX += Width(r);
-      if (!r->IsInlineMarker()) pass.HasContent = true;
-      const THtLineSize saved = ls;
-      // The runs of one element stand alike in its line: the first is
-      // measured, and a later one only when it is as high as a fallback font
-      // makes it (not as the one before).
-      const THtLineBlock* before = r->PreviousBlock();
-      const bool alike = r->E == pass.LastMeasured && before && before->E == r->E &&
-                         before->Ascent == r->Ascent && before->LogicalHeight == r->LogicalHeight;
-      if (!alike && AddToLineSize(Lines[size_t(Line)], r, ls)) pass.LastMeasured = r->E;
-      if (std::fabs(ls.MarginHeight() - saved.MarginHeight()) > 1 && Owner->FloatMap()) {
-        lineWidth = LineWidthAt(true, ls.MarginHeight());
-        if (PenX - 0.5f > lineWidth && Wraps(ws) && breakAfter) {
-          PenX -= Width(r);
-          r = r->PreviousBlock();
-          ls = saved;
-          lineWidth = LineWidthAt(true, ls.MarginHeight());
-          forced = true;
-          break;
-        }
-      }
-      prev = r;
-      S.HasRTL = S.HasRTL || r->Bidi == THtTextRunBidi::bdRTL;
+      if (ScanOutOfLineRun(S)) break;
+    } else if (ScanInlineRun(S)) {
+      break;
     }
     if (r == LastBlock || !r->NextBlock()) {
-      forced = lastLine = true;
+      S.Forced = S.LastLine = true;
       break;
     }
     if (EndsLineAfter(r)) {
-      forced = true;
+      S.Forced = true;
       break;
     }
     r = r->NextBlock();
   }
   return true;
+}
+
+bool TFlow::ScanOutOfLineRun(TLineScan& S) {
+  THtLineBlock*& r = S.R;
+  if (!Has(r, F::trfOutofFlow)) {
+    // A block child is a line of its own: the line ends before it, or holds it.
+    if (FPass->HasContent && r != S.Start) {
+      r = r->PreviousBlock();
+    } else {
+      Lines[size_t(Line)].FirstBox = r;
+      Lines[size_t(Line)].IsBlock = true;
+    }
+    S.Forced = true;
+    return true;
+  }
+  if (IsFloatRun(r)) {
+    if (!Has(r, F::trfProcessed)) {
+      PlaceFloat(r, S.LineWidth, S.LS);
+      S.Result = true;
+      S.LineWidth = LineWidthAt(true, S.LS.MarginHeight());
+      if (PenX > S.LineWidth && Wraps(S.WS) && (S.BreakAfter || S.BreakAnywhere)) {
+        r = S.BreakAfter ? S.BreakAfter : r;
+        S.Forced = true;
+        return true;
+      }
+    }
+  } else {
+    r->Top = PenY + Lines[size_t(Line)].Height;
+    r->Left = PenX;
+    // A footnote met on a page takes its height from the page's bottom.
+    if (FPage.Paged && r->E && r->E->BaseStyle() && r->E->BaseStyle()->Float() == TFloat::fFootNote)
+      if (THtDocument* d = Owner->Document()) d->AddFootNote(r->E);
+  }
+  return false;
+}
+
+bool TFlow::ScanInlineRun(TLineScan& S) {
+  TLinePass& pass = *FPass;
+  THtLineBlock*& r = S.R;
+  THtLineBlock*& breakAfter = S.BreakAfter;
+  const TCSSWordBreak wb = S.WB;
+  THtLineSize& ls = S.LS;
+  float& lineWidth = S.LineWidth;
+  if (r->IsLineBreak()) {
+    if (!pass.HasContent) AddToLineSize(Lines[size_t(Line)], r, ls);
+    S.LineBreak = r;
+    S.Forced = S.LastLine = true;
+    return true;
+  }
+  // The break opportunities before r.
+  THtLineBlock* const prev = S.Prev;
+  if (prev &&
+      ((Has(prev, F::trfBreakAfter) && prev->WhiteSpace() != TWhiteSpace::wsNowrap) ||
+       (Has(r, F::trfBreakBefore) && r->WhiteSpace() != TWhiteSpace::wsNowrap)) &&
+      !Has(prev, F::trfProhibitRightBreak) && !Has(r, F::trfProhibitLeftBreak))
+    breakAfter = prev;
+  if (r->IsText() &&
+      (wb == TCSSWordBreak::wbBreakAll || (wb == TCSSWordBreak::wbHyphens && r->Count > 3))) {
+    S.BreakAnywhere = r;
+    breakAfter = nullptr;
+  }
+  // An atomic box is laid out where it stands.
+  const D disp = DisplayOf(r->E);
+  if (!r->IsText() && IsAtomicDisplay(disp) && !Has(r, F::trfProcessed)) {
+    r->Left = PenX;
+    r->Top = PenY;
+    MarkProcessed(r);
+    if (r->E->CalcLayout()) S.Result = true;
+    r->LogicalWidth = r->E->CalcWidth();
+    r->LogicalHeight = r->E->CalcHeight();
+    r->E->PositionElement(r);
+  }
+  // A tab moves the pen to its stop; any other run that does not fit overflows.
+  const bool tab =
+      Has(r, F::trfTab) &&
+      (pass.TabStops || (S.OwnerStyle && S.OwnerStyle->Declares(TCSSProperty::cspTabInterval)));
+  if (tab) {
+    if (PenX == pass.TabEnd) PenX += 2;
+    const float indent = Line == 0 ? float(TextIndent) : 0;
+    PenX = CustomTabStop(r, LastBlock, PenX - indent) + indent - Width(r);
+    pass.TabEnd = PenX + Width(r);
+  } else if (PenX + Width(r) - 0.5f > lineWidth && Wraps(S.WS) &&
+             (breakAfter || S.BreakAnywhere || wb == TCSSWordBreak::wbBreakWord ||
+              (!S.OverflowBesideFloats && lineWidth < BaseLineWidth()))) {
+    // (Without a break before it, a piece too wide for the room a float
+    // leaves moves the line down.)
+    S.Overflow = true;
+    return true;
+  }
+  PenX += Width(r);
+  if (!r->IsInlineMarker()) pass.HasContent = true;
+  // The run's height enters the line's: a taller line may have less room beside
+  // the floats, and the run then goes to the next line.
+  const THtLineSize saved = ls;
+  // The runs of one element stand alike in its line: the first is
+  // measured, and a later one only when it is as high as a fallback font
+  // makes it (not as the one before).
+  const THtLineBlock* before = r->PreviousBlock();
+  const bool alike = r->E == pass.LastMeasured && before && before->E == r->E &&
+                     before->Ascent == r->Ascent && before->LogicalHeight == r->LogicalHeight;
+  if (!alike && AddToLineSize(Lines[size_t(Line)], r, ls)) pass.LastMeasured = r->E;
+  if (std::fabs(ls.MarginHeight() - saved.MarginHeight()) > 1 && Owner->FloatMap()) {
+    lineWidth = LineWidthAt(true, ls.MarginHeight());
+    if (PenX - 0.5f > lineWidth && Wraps(S.WS) && breakAfter) {
+      PenX -= Width(r);
+      r = r->PreviousBlock();
+      ls = saved;
+      lineWidth = LineWidthAt(true, ls.MarginHeight());
+      S.Forced = true;
+      return true;
+    }
+  }
+  S.Prev = r;
+  S.HasRTL = S.HasRTL || r->Bidi == THtTextRunBidi::bdRTL;
+  return false;
 }
 
 bool TFlow::BreakOverflowingLine(TLineScan& S) {

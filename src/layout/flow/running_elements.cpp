@@ -9,7 +9,7 @@
 #include "css/style_sheet.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
+#include "layout/flow/flow.h"
 #include "layout/flow/page_break_element.h"
 
 namespace ht {

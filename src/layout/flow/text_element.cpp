@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "canvas/canvas.h"
+#include "core/base/control_chars.h"
 #include "core/base/fast_string.h"
 #include "core/base/math.h"
 #include "core/base/string.h"
@@ -12,10 +13,10 @@
 #include "css/element_style.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
 #include "layout/document/style_objects.h"
 #include "layout/document/text_element.h"
+#include "layout/flow/flow.h"
 
 namespace ht {
 
@@ -25,7 +26,7 @@ using WS = TWhiteSpace;
 namespace {
 
 bool IsSpaceChar(Char c) {
-  return c == u' ' || c == 9 || c == 10 || c == 13 || c == 0xA0;
+  return c == u' ' || c == kTabChar || c == kLineFeedChar || c == kCarriageReturnChar || c == 0xA0;
 }
 
 bool IsHighSurrogateChar(Char c) {
@@ -299,7 +300,7 @@ String TTextElement::GetInnerText() {
   const TBaseElementStyle* st = RunStyle(this);
   if (!st || st->WhiteSpace == WS::wsNormal)
     for (Char& c : s)
-      if (c == 10 || c == 13) c = u' ';
+      if (c == kLineFeedChar || c == kCarriageReturnChar) c = u' ';
   return s;
 }
 

@@ -7,8 +7,8 @@
 #include "canvas/path.h"
 #include "css/element_style.h"
 #include "layout/document/document.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/flow/flow.h"
 #include "layout/paint/paint_util.h"
 
 namespace ht {

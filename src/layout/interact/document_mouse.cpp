@@ -16,8 +16,8 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
 #include "layout/document/text_element.h"
+#include "layout/flow/flow.h"
 
 namespace ht {
 

@@ -13,7 +13,7 @@
 #include "css/keyframes.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
+#include "layout/flow/flow.h"
 #include "layout/paint/paint_util.h"
 
 namespace ht {

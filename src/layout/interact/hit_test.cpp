@@ -10,8 +10,8 @@
 #include "css/element_style.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/flow/flow.h"
 #include "layout/paint/paint_util.h"
 
 namespace ht {

@@ -12,10 +12,10 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
 #include "layout/document/image_loader.h"
 #include "layout/document/layout_util.h"
 #include "layout/document/text_element.h"
+#include "layout/flow/flow.h"
 #include "layout/paint/paint_util.h"
 
 namespace ht {

@@ -6,6 +6,7 @@
 #include "canvas/canvas.h"
 #include "canvas/shadow.h"
 #include "core/base/colors.h"
+#include "core/base/control_chars.h"
 #include "core/base/math.h"
 #include "core/base/string.h"
 #include "css/element_style.h"
@@ -13,11 +14,11 @@
 #include "layout/document/document.h"
 #include "layout/document/element.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
 #include "layout/document/style_objects.h"
 #include "layout/document/text_element.h"
 #include "layout/document/text_words.h"
+#include "layout/flow/flow.h"
 #include "layout/paint/paint_util.h"
 
 namespace ht {
@@ -273,7 +274,7 @@ void TTextElement::UpdatePositions() {
 
 bool TTextElement::IsBlank(StringView S) {
   for (Char c : S)
-    if (c != u' ' && c != 9 && c != 10 && c != 13) return false;
+    if (c != u' ' && c != kTabChar && c != kLineFeedChar && c != kCarriageReturnChar) return false;
   return true;
 }
 
@@ -323,7 +324,7 @@ String TTextElement::SelectedText() {
   const TBaseElementStyle* st = RunStyle(this);
   const bool normal = !st || st->WhiteSpace == TWhiteSpace::wsNormal;
   for (Char& c : s)
-    if (c == 0xA0 || (normal && (c == 10 || c == 13))) c = u' ';
+    if (c == 0xA0 || (normal && (c == kLineFeedChar || c == kCarriageReturnChar))) c = u' ';
   return s;
 }
 

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "core/base/control_chars.h"
 #include "css/element_style.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
+#include "layout/document/layout_util.h"
 #include "layout/document/style_objects.h"
 #include "layout/document/text_element.h"
+#include "layout/flow/flow.h"
 
 namespace ht {
 
@@ -141,7 +143,7 @@ THtLineBlock* TElement::DrawTextRun(THtLineBlock* S, const THtDrawInfo& DI,
   }
 
   for (Char& c : text)
-    if (c == 13 || c == 9) c = u' ';
+    if (c == kCarriageReturnChar || c == kTabChar) c = u' ';
   if (lastText->Flags.contains(F::trfHyphen)) text += u'-';
 
   // The rectangle: S's line, from the leftmost to the rightmost merged run.

@@ -15,9 +15,9 @@
 #include "layout/document/binding.h"
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
 #include "layout/document/line_blocks.h"
+#include "layout/flow/flow.h"
 #include "layout/flow/flow_pages.h"
 #include "layout/paint/paint_util.h"
 

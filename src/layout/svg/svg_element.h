@@ -15,9 +15,9 @@
 #include "canvas/matrix.h"
 #include "canvas/path.h"
 #include "layout/document/element.h"
-#include "layout/document/flow.h"
 #include "layout/document/style_objects.h"
 #include "layout/document/text_element.h"
+#include "layout/flow/flow.h"
 
 namespace ht {
 

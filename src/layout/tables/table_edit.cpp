@@ -17,8 +17,8 @@
 #include "core/values/format_settings.h"
 #include "css/element_style.h"
 #include "layout/document/document.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/flow/flow.h"
 #include "layout/tables/table_element.h"
 
 namespace ht {

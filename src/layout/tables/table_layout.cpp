@@ -8,8 +8,8 @@
 #include "core/base/math.h"
 #include "css/element_style.h"
 #include "layout/document/document.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
+#include "layout/flow/flow.h"
 #include "layout/flow/flow_pages.h"
 #include "layout/tables/table_element.h"
 

@@ -7,9 +7,9 @@
 #include "css/element_style.h"
 #include "css/style_sheet.h"
 #include "layout/document/document.h"
-#include "layout/document/flow.h"
 #include "layout/document/layout_util.h"
 #include "layout/document/text_element.h"
+#include "layout/flow/flow.h"
 #include "layout/tables/table_element.h"
 
 namespace ht {

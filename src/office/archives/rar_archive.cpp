@@ -40,29 +40,26 @@ struct TArchiveLibrary {
 };
 
 const TArchiveLibrary& Lib() {
-  static const TArchiveLibrary table = [] {
-    constexpr std::string_view what = "The archive library";
-    void* lib = OpenSharedLibrary("libarchive.so.13", what);
-    TArchiveLibrary t{};
-    BindSymbol(lib, t.entry_filetype, "archive_entry_filetype", what);
-    BindSymbol(lib, t.entry_is_data_encrypted, "archive_entry_is_data_encrypted", what);
-    BindSymbol(lib, t.entry_mtime, "archive_entry_mtime", what);
-    BindSymbol(lib, t.entry_mtime_is_set, "archive_entry_mtime_is_set", what);
-    BindSymbol(lib, t.entry_pathname, "archive_entry_pathname", what);
-    BindSymbol(lib, t.entry_pathname_utf8, "archive_entry_pathname_utf8", what);
-    BindSymbol(lib, t.entry_size, "archive_entry_size", what);
-    BindSymbol(lib, t.entry_size_is_set, "archive_entry_size_is_set", what);
-    BindSymbol(lib, t.format, "archive_format", what);
-    BindSymbol(lib, t.read_data, "archive_read_data", what);
-    BindSymbol(lib, t.read_data_skip, "archive_read_data_skip", what);
-    BindSymbol(lib, t.read_free, "archive_read_free", what);
-    BindSymbol(lib, t.read_new, "archive_read_new", what);
-    BindSymbol(lib, t.read_next_header, "archive_read_next_header", what);
-    BindSymbol(lib, t.read_open_filename, "archive_read_open_filename", what);
-    BindSymbol(lib, t.read_support_format_rar, "archive_read_support_format_rar", what);
-    BindSymbol(lib, t.read_support_format_rar5, "archive_read_support_format_rar5", what);
-    return t;
-  }();
+  using T = TArchiveLibrary;
+  static const T table = OpenSharedLibraryTable<T>("libarchive.so.13", "The archive library", {
+      {&T::entry_filetype, "archive_entry_filetype"},
+      {&T::entry_is_data_encrypted, "archive_entry_is_data_encrypted"},
+      {&T::entry_mtime, "archive_entry_mtime"},
+      {&T::entry_mtime_is_set, "archive_entry_mtime_is_set"},
+      {&T::entry_pathname, "archive_entry_pathname"},
+      {&T::entry_pathname_utf8, "archive_entry_pathname_utf8"},
+      {&T::entry_size, "archive_entry_size"},
+      {&T::entry_size_is_set, "archive_entry_size_is_set"},
+      {&T::format, "archive_format"},
+      {&T::read_data, "archive_read_data"},
+      {&T::read_data_skip, "archive_read_data_skip"},
+      {&T::read_free, "archive_read_free"},
+      {&T::read_new, "archive_read_new"},
+      {&T::read_next_header, "archive_read_next_header"},
+      {&T::read_open_filename, "archive_read_open_filename"},
+      {&T::read_support_format_rar, "archive_read_support_format_rar"},
+      {&T::read_support_format_rar5, "archive_read_support_format_rar5"},
+  });
   return table;
 }
 

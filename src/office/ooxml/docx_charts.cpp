@@ -5,7 +5,7 @@
 #include "core/html/html_encode.h"
 #include "core/values/number_text.h"
 #include "office/ooxml/docx_parts.h"
-#include "reports/chart_processor.h"
+#include "reports/charts/chart_processor.h"
 
 namespace ht {
 

@@ -7,8 +7,8 @@
 #include "core/encoding/base64.h"
 #include "core/html/html_encode.h"
 #include "core/values/number_text.h"
-#include "office/ooxml/docx_parts.h"
 #include "office/images/emf_image.h"
+#include "office/ooxml/docx_parts.h"
 
 namespace ht {
 

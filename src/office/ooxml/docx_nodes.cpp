@@ -12,9 +12,9 @@
 #include "core/html/html_encode.h"
 #include "core/values/date_format.h"
 #include "core/values/number_text.h"
+#include "office/base/office_routines.h"
 #include "office/ooxml/docx_document.h"
 #include "office/ooxml/docx_parts.h"
-#include "office/base/office_routines.h"
 
 namespace ht {
 

@@ -12,8 +12,8 @@
 #include "core/html/html_colors.h"
 #include "core/html/html_encode.h"
 #include "core/values/number_text.h"
-#include "office/ooxml/docx_parts.h"
 #include "office/images/emf_image.h"
+#include "office/ooxml/docx_parts.h"
 #include "office/ooxml/oo_shape.h"
 
 namespace ht {

@@ -13,8 +13,8 @@
 #include "core/html/html_encode.h"
 #include "core/values/number_text.h"
 #include "css/measure.h"
-#include "office/ooxml/docx_parts.h"
 #include "office/images/emf_image.h"
+#include "office/ooxml/docx_parts.h"
 
 namespace ht {
 

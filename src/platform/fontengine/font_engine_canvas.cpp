@@ -9,7 +9,7 @@
 #include "core/system/font_manager.h"
 #include "fonts/otf_layout.h"
 #include "fonts/otf_stream.h"
-#include "pdf/pdf_canvas.h"
+#include "pdf/writer/pdf_canvas.h"
 
 namespace ht {
 
