@@ -102,7 +102,7 @@ HT_ENGINE_ROLES(InlineLayoutTest);
 
 // --- boxes
 
-TEST_P(InlineLayoutTest, EmptyInlineGivesZeroOpeningAndEdgeClosingRun) {
+TEST_P(InlineLayoutTest, EmptyInlineTakesItsEdgesAndItsFontsHeight) {
   Layout(
       u"x<span id=s style=\"margin-right:3px;border-right:2px solid;padding-right:4px;"
       u"padding-left:6px\"></span>y",
@@ -112,13 +112,14 @@ TEST_P(InlineLayoutTest, EmptyInlineGivesZeroOpeningAndEdgeClosingRun) {
   const THtLineBlock* open = s->LineBlocks.GetBlock(0);
   const THtLineBlock* close = s->LineBlocks.GetBlock(1);
   EXPECT_TRUE(open->Flags.contains(F::trfInlineStart));
-  EXPECT_EQ(open->LogicalWidth, 0);
-  EXPECT_EQ(open->LogicalHeight, 0);
-  EXPECT_EQ(open->Ascent, 0);
+  // The opening edge (the left padding) and the font's box, as a box with text has.
+  EXPECT_EQ(open->LogicalWidth, 6);
+  EXPECT_EQ(open->LogicalHeight, 20);
+  EXPECT_EQ(open->Ascent, 15);
   EXPECT_TRUE(close->Flags.contains(F::trfInlineEnd));
   EXPECT_EQ(close->LogicalWidth, 9);
-  // "y" follows the closing edges.
-  EXPECT_EQ(Run(u"y")->Left, 19);
+  // "y" follows both edges.
+  EXPECT_EQ(Run(u"y")->Left, 25);
 }
 
 TEST_P(InlineLayoutTest, RightToLeftInlineSwapsItsPaddings) {

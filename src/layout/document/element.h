@@ -507,6 +507,12 @@ class TElement : public TStyledHTMLNode {
   // Collapsing of the last child's bottom margin with its container (the
   // container takes the larger margin); the answer is how much it grew, >= 0.
   int32_t CollapseBottomMargin(TFlow* Flow);
+  // The end of Flow (this element's own) when its last blocks are empty ones
+  // that margins collapse through: their margins, with the bottom margin of
+  // the block before them, make one, which leaves the element with its bottom
+  // margin where that can collapse with them (LeavesBottom), else ends the
+  // content. False when the flow does not end so.
+  bool CollapseTrailingEmpty(TFlow* Flow, bool LeavesBottom);
   // Whether the element's vertical margins take part in collapsing.
   bool CollapsesMargins() const;
   // The box's extent counts its used margins (set by the layout: auto side

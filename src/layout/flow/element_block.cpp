@@ -419,6 +419,31 @@ struct TCollapsedMargin {
 
 }  // namespace
 
+namespace {
+
+// A first child's top margin (Value) collapsing with its container's, and on
+// up with the container's own first-child collapsing; how far E moves up.
+int32_t CollapseIntoContainer(TElement* E, TFlow* Flow, int32_t Value) {
+  TElement* c = Flow->Owner;
+  // (A container that began on an earlier page has its top there.)
+  if (!c || c == E || !c->CanCollapseMargin(0) || c->PagedContentTop >= 0) return 0;
+  if (c->MarginTop >= float(Value) || c->HasClearance) return Value;
+  TElement* outer = FlowContainer(c);
+  const int32_t moved = outer && outer->SelfFlow && InFlowBlockBox(c)
+                            ? c->CollapseTopMargin(outer->SelfFlow.get(), Value)
+                            : 0;
+  if (moved >= Value) return moved;
+  // The container stands below the larger of its own margin and what stands
+  // above it (moved): it grows to Value, the larger of all, not by Value.
+  const float grow = float(std::max(0, Value - std::max(moved, RoundPx(c->MarginTop))));
+  c->MarginTop += grow;
+  c->MarkMarginsUsed();
+  c->OuterRect.Bottom += grow;
+  return Value;
+}
+
+}  // namespace
+
 // The element's top margin (Value) after one or more empty blocks: their
 // margins, the bottom margin of the block before them and Value collapse into
 // one, which separates the element's border box from that block's (or, at the
@@ -451,16 +476,12 @@ int32_t TElement::CollapseThroughEmpty(TFlow* Flow, int32_t Value) {
     // collapses with its content, everything goes into that margin and the
     // element's border box starts the content; else the margins stand
     // below the content's top.
+    // (It goes where a first child's margin goes: into the container's, or
+    // further up with it.)
     TElement* c = Flow->Owner;
     const float start = first->Top;
     if (c != this && c->CanCollapseMargin(0) && c->PagedContentTop < 0) {
-      const int32_t v = m.Value();
-      if (v > RoundPx(c->MarginTop)) {
-        const float grow = float(v) - c->MarginTop;
-        c->MarginTop += grow;
-        c->MarkMarginsUsed();
-        c->OuterRect.Bottom += grow;
-      }
+      CollapseIntoContainer(this, Flow, m.Value());
       top = start + first->E->MarginTop;
     } else {
       top = start + float(m.Value());
@@ -480,24 +501,7 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
     neighbour = Flow->Owner;
   }
   if (!neighbour) return 0;
-  if (neighbour == Flow->Owner) {
-    TElement* c = Flow->Owner;
-    // (A container that began on an earlier page has its top there.)
-    if (c == this || !c->CanCollapseMargin(0) || c->PagedContentTop >= 0) return 0;
-    if (c->MarginTop >= float(Value) || c->HasClearance) return Value;
-    TElement* outer = FlowContainer(c);
-    const int32_t moved = outer && outer->SelfFlow && InFlowBlockBox(c)
-                              ? c->CollapseTopMargin(outer->SelfFlow.get(), Value)
-                              : 0;
-    if (moved >= Value) return moved;
-    // The container stands below the larger of its own margin and what stands
-    // above it (moved): it grows to Value, the larger of all, not by Value.
-    const float grow = float(std::max(0, Value - std::max(moved, RoundPx(c->MarginTop))));
-    c->MarginTop += grow;
-    c->MarkMarginsUsed();
-    c->OuterRect.Bottom += grow;
-    return Value;
-  }
+  if (neighbour == Flow->Owner) return CollapseIntoContainer(this, Flow, Value);
   // The previous sibling block. (The margin that collapses with it is Value: a
   // child's margin passed up through its first-child parent, whose own margin
   // may be 0, as well as the element's own.)
@@ -520,6 +524,64 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
     return std::abs(below) >= std::abs(top) ? std::abs(top) : std::abs(below);
   }
   return below;
+}
+
+bool TElement::CollapseTrailingEmpty(TFlow* Flow, bool LeavesBottom) {
+  if (!Flow || Flow->Line < 0 || size_t(Flow->Line) >= Flow->Lines.size()) return false;
+  auto blockOf = [Flow](int32_t I) -> TElement* {
+    const THtLineInfo& l = Flow->Lines[size_t(I)];
+    return l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
+  };
+  TCollapsedMargin m;
+  int32_t line = Flow->Line;
+  const THtLineBlock* first = nullptr;  // the first empty block's run
+  float end = 0;                        // the lowest of their margin boxes
+  for (; line >= 0; --line) {
+    TElement* e = blockOf(line);
+    if (!CollapsesThrough(e)) break;
+    m.Add(RoundPx(e->MarginTop));
+    m.Add(RoundPx(e->MarginBottom));
+    const THtLineInfo& l = Flow->Lines[size_t(line)];
+    end = first ? std::max(end, l.Y + l.Height) : l.Y + l.Height;
+    first = l.FirstBox;
+  }
+  if (!first) return false;
+  // Where the collapsed margin starts: the border box of the block before the
+  // empty ones (its bottom margin one of them), the bottom of the line of text
+  // before them, or the content's top. A container whose top margin collapses
+  // with its content's has taken their margins into it already.
+  float base;
+  bool taken = false;
+  if (line >= 0) {
+    const THtLineInfo& l = Flow->Lines[size_t(line)];
+    if (TElement* n = blockOf(line)) {
+      if (n->BlockMarginSet(2)) m.Add(RoundPx(n->MarginBottom));
+      base = l.FirstBox->Top + n->CalcHeight() - n->MarginBottom;
+    } else {
+      base = l.Y + l.Height;
+    }
+  } else if (CanCollapseMargin(0) && PagedContentTop < 0) {
+    base = first->Top + std::max(0.0f, first->E->MarginTop);
+    taken = true;
+  } else {
+    base = first->Top;
+  }
+  float bottom = base;
+  if (LeavesBottom) {
+    const int32_t v = m.Value();
+    if (float(v) > MarginBottom) {
+      OuterRect.Bottom += float(v) - MarginBottom;
+      MarginBottom = float(v);
+      MarkMarginsUsed();
+    }
+  } else if (!taken) {
+    bottom += float(std::max(0, m.Value()));
+  }
+  // (Only the empty blocks' own margins go: content that reaches further down,
+  // a float, keeps the bottom where it is.)
+  if (Flow->ContentBottom > bottom && Flow->ContentBottom <= end + 0.5f)
+    Flow->ContentBottom = bottom;
+  return true;
 }
 
 int32_t TElement::CollapseBottomMargin(TFlow* Flow) {

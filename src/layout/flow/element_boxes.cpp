@@ -410,19 +410,22 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
   open->Bidi = THtTextRunBidi::bdNeutral;
   open->VAlign = s ? s->VerticalAlign() : TVAlign::vaBaseLine;
   open->Start = open->Count = 0;
-  if (Count() == 0) {
-    open->LogicalWidth = open->LogicalHeight = open->Ascent = 0;
-  } else {
+  {
+    // (An empty element is an inline box as well: its edges take their room
+    // on the line and its box is as high as its font's, on the baseline.)
     THtFont* font = nullptr;
-    if (auto* t = dynamic_cast<TTextElement*>(Element(0))) {
+    if (auto* t = Count() > 0 ? dynamic_cast<TTextElement*>(Element(0)) : nullptr) {
       t->ApplyFont();
       font = t->Font;
     }
     if (!font)
       if (auto* es = dynamic_cast<TElementStyle*>(BaseStyle())) font = es->GetFont();
-    InnerHeight = font ? font->LineHeight : 0;
+    // (An empty one leaves its content height alone: it has no content, and a
+    // box it becomes again when restyled reads that height.)
+    const float height = font ? font->LineHeight : 0;
+    if (Count() > 0) InnerHeight = height;
     open->LogicalWidth = MarginLeft + BorderLeft + (rtl ? FPaddingRight : FPaddingLeft);
-    open->LogicalHeight = InnerHeight;
+    open->LogicalHeight = height;
     open->Ascent = (font ? font->Ascent : 0) + BorderTop;
   }
   open->Flags.include(F::trfInlineStart);

@@ -437,6 +437,8 @@ TRectF TElement::Rects(int32_t Line) const {
   }
   if (Line == 0) r.Left += MarginLeft;
   if (k == EndLine()) r.Right -= MarginRight;
+  // An empty element alone on a line that holds nothing is no box on it.
+  if (Count() == 0 && !flow->LineHoldsContent(k)) r.Top = r.Bottom = lk.Y;
   r.Top -= PaddingTop;
   r.Bottom += PaddingBottom;
   return r;

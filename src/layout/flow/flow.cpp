@@ -1337,10 +1337,13 @@ void TFlow::CollapseLastMargin() {
   THtLineInfo& last = Lines[size_t(Line)];
   TElement* e = last.IsBlock && last.FirstBox ? last.FirstBox->E : nullptr;
   // (A body stretched in quirks mode has an auto height: the margin leaves it.)
-  if (!e || Owner->SizeFlags.contains(TCSSSizeFlag::sfFixedHeight) ||
-      (Owner->SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) && Owner->QuirksStretch < 0) ||
-      !e->CollapsesMargins() || !Owner->CanCollapseMargin(2))
-    return;
+  const bool leaves =
+      !Owner->SizeFlags.contains(TCSSSizeFlag::sfFixedHeight) &&
+      !(Owner->SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) && Owner->QuirksStretch < 0) &&
+      Owner->CanCollapseMargin(2);
+  if (!e || !e->CollapsesMargins()) return;
+  if (Owner->CollapseTrailingEmpty(this, leaves)) return;
+  if (!leaves) return;
   e->CollapseBottomMargin(this);
   // The child's whole bottom margin leaves the container, which now carries the
   // larger of the two margins.
