@@ -44,9 +44,20 @@ inline ht::THtEngineConfig& EngineConfig() {
 // document is laid out or painted: the formula tag "math" registered, a canvas
 // class for the recording canvas to measure with (the test canvas, unless the
 // command runs on another one already), Config started.
+#ifdef HTCLI_ONE_PROGRAM
+// Whether the process runs a Qt application (main.cpp). In the one program of
+// the sanitized tree the Qt canvas installs itself as the default at start-up,
+// and it cannot measure without an application.
+bool QtApplicationRunning();
+#endif
+
 inline void StartEngine(ht::THtEngineConfig& Config) {
   ht::InitMathElements();
-  if (!ht::DefaultCanvasClass) ht::UseTestCanvasClass();
+  bool testCanvas = !ht::DefaultCanvasClass;
+#ifdef HTCLI_ONE_PROGRAM
+  testCanvas = testCanvas || !QtApplicationRunning();
+#endif
+  if (testCanvas) ht::UseTestCanvasClass();
   Config.Start();
 }
 

@@ -14,6 +14,9 @@
 #include <unordered_set>
 
 #include "command.h"
+#ifdef HTCLI_ONE_PROGRAM
+#include <QCoreApplication>
+#endif
 #include "runtime_dir.h"
 #include "core/base/exception.h"
 #include "core/base/string.h"
@@ -129,6 +132,15 @@ bool EngineRoleWx() {
 }
 
 }  // namespace htcli
+
+#ifdef HTCLI_ONE_PROGRAM
+namespace htcli {
+// (Declared where the commands start the engine, layout_documents.h.)
+bool QtApplicationRunning() {
+  return QCoreApplication::instance() != nullptr;
+}
+}  // namespace htcli
+#endif
 
 namespace {
 

@@ -429,13 +429,16 @@ void THtDocument::DrawResizeHint() {
   c.SetSmoothingMode(true);
   std::unique_ptr<THtBrush> brush = FCanvasClass->CreateBrush(0xE0EEEEEEu);
   c.FillRoundRect(brush.get(), TRectF{x - 4, y - 3, x + 70, y + 15}, 10, 10);
-  std::unique_ptr<THtFont> font = FCanvasClass->CreateFont(FFontCollection, u"Arial", 13 * scale,
-                                                           THtFontStyles());
+  // The collection's font: a recording canvas keeps the font of its text
+  // records, which must outlive this paint.
+  THtFont* font = FFontCollection ? FFontCollection->GetFont(u"Arial", 13 * scale, THtFontStyles())
+                                  : nullptr;
+  if (!font) return;
   THtTextStyle style;
   style.Color = 0xFF808080u;
-  const float w = FCanvasClass->MeasureString(text, font.get(), style, 1, 1, -1);
+  const float w = FCanvasClass->MeasureString(text, font, style, 1, 1, -1);
   const TRectF box{x + (70 - w) / 2, y, x + (70 + w) / 2, y + 15};
-  c.DrawString(text, box, font.get(), style, 1, int32_t(text.size()));
+  c.DrawString(text, box, font, style, 1, int32_t(text.size()));
 }
 
 }  // namespace ht
