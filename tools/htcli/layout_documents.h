@@ -40,17 +40,17 @@ inline ht::THtEngineConfig& EngineConfig() {
   return EngineRoleWx() ? ht::WxEngineConfig() : ht::MainEngineConfig();
 }
 
+#ifdef HTCLI_ONE_PROGRAM
+// Whether the process runs a Qt application (qt_one_program.cpp). In the one
+// program of the sanitized tree the Qt canvas installs itself as the default at
+// start-up, and it cannot measure without an application.
+bool QtApplicationRunning();
+#endif
+
 // Sets the process and Config up as the program's start-up does before a
 // document is laid out or painted: the formula tag "math" registered, a canvas
 // class for the recording canvas to measure with (the test canvas, unless the
 // command runs on another one already), Config started.
-#ifdef HTCLI_ONE_PROGRAM
-// Whether the process runs a Qt application (main.cpp). In the one program of
-// the sanitized tree the Qt canvas installs itself as the default at start-up,
-// and it cannot measure without an application.
-bool QtApplicationRunning();
-#endif
-
 inline void StartEngine(ht::THtEngineConfig& Config) {
   ht::InitMathElements();
   bool testCanvas = !ht::DefaultCanvasClass;

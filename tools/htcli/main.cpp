@@ -14,9 +14,6 @@
 #include <unordered_set>
 
 #include "command.h"
-#ifdef HTCLI_ONE_PROGRAM
-#include <QCoreApplication>
-#endif
 #include "runtime_dir.h"
 #include "core/base/exception.h"
 #include "core/base/string.h"
@@ -132,15 +129,6 @@ bool EngineRoleWx() {
 }
 
 }  // namespace htcli
-
-#ifdef HTCLI_ONE_PROGRAM
-namespace htcli {
-// (Declared where the commands start the engine, layout_documents.h.)
-bool QtApplicationRunning() {
-  return QCoreApplication::instance() != nullptr;
-}
-}  // namespace htcli
-#endif
 
 namespace {
 
