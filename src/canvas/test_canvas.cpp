@@ -1,5 +1,6 @@
 #include "canvas/test_canvas.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -37,9 +38,13 @@ THtTestFont::THtTestFont(THtFontCollection* AOwner, StringView AFamily, float AH
   FixedCharWidth = AHeight * 0.5f;
   MinCharWidth = AHeight * 0.25f;
   SpaceWidth = AHeight * 0.25f;
-  Ascent = AHeight * 0.75f;
-  Descent = AHeight * 0.25f;
-  LineHeight = AHeight;
+  // The face the browsers are given for these metrics has 1000 units per em; its
+  // ascent and descent are scaled in single precision and rounded, as a font
+  // engine does (at 18 px the ascent 13.4999990 rounds down).
+  const float scale = AHeight / 1000.0f;
+  Ascent = std::round(750.0f * scale);
+  Descent = std::round(250.0f * scale);
+  LineHeight = Ascent + Descent;
   UnderlinePosition = AHeight * 0.85f;
   UnderlineThikness = AHeight / 16;
   StrikeoutPosition = AHeight * 0.5f;

@@ -4,7 +4,10 @@
 //
 // Font metrics for a font of height h pixels (any family, any style):
 //   every character (UTF-16 code unit) advances 0.5 h, a space 0.25 h;
-//   Ascent 0.75 h, Descent 0.25 h, LineHeight h;
+//   Ascent 0.75 h and Descent 0.25 h, each rounded to whole pixels as the metrics
+//   of a font file are (a face of 1000 units with ascender 750 and descender 250,
+//   scaled in single precision: 14 px gives 11 + 4, 18 px 13 + 5), and LineHeight
+//   their sum; a 16 px font has 12 + 4 = 16;
 //   letter spacing is added after every character, word spacing after every space.
 // So a 16 px font measures "ab c" as 8 + 8 + 4 + 8 = 28.
 //

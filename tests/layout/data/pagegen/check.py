@@ -10,7 +10,9 @@ role and job), every element's border box compared.
   check.py corpus CORPUS OUTDIR    Chromium's boxes of each case of a corpus of reduced
                   pages ("=== NAME WIDTH [BODY-STYLE]" and the body), NAME.html in OUTDIR
 
-Common: --htcli PATH (default: build/htcli of the tree).
+Common: --htcli PATH (default: build/htcli of the tree); --browser-defaults lays
+the pages out in Chromium with its own default sheet alone (by default it is
+given the engine's defaults where they differ on purpose, page.ENGINE_DEFAULTS).
 
 run prints, per family and overall, the share of boxes within the tolerance and
 the share of pages whose boxes all are, per role; with --failing N it lists the
@@ -514,6 +516,8 @@ def main():
         p.add_argument('--htcli', default=default_htcli())
         p.add_argument('--families')
         p.add_argument('--tol', type=float, default=3.0)
+        p.add_argument('--browser-defaults', action='store_true',
+                       help="Chromium's own default sheet alone (page.ENGINE_DEFAULTS)")
         if name == 'run':
             p.add_argument('--seeds', default='0-99')
             p.add_argument('--roles', default='main,wx')
@@ -534,6 +538,8 @@ def main():
         else:
             p.add_argument('--seed', type=int, required=True)
     a = ap.parse_args()
+    if getattr(a, 'browser_defaults', False):
+        page.use_browser_defaults()
     return {'run': cmd_run, 'reduce': cmd_reduce, 'show': cmd_show,
             'corpus': cmd_corpus}[a.cmd](a)
 

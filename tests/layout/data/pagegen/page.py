@@ -7,6 +7,7 @@ body style after it. The font is declared under the other family names the
 generator uses as well, so every family has the test canvas's metrics.
 """
 import base64
+import json
 import os
 import re
 import sys
@@ -59,9 +60,30 @@ def write_page(outdir, name, width, body_style, body_html):
     return path
 
 
+# The engine's default presentation where it differs from Chromium's on purpose
+# (the list of the layout corpora's README): given to Chromium as the page's first
+# style sheet, of no specificity, so that every rule of the page still wins over
+# it as over a default. Pages then differ where the layout does, not where the two
+# default sheets do; run with --browser-defaults to compare against Chromium's own.
+ENGINE_DEFAULTS = (':where(h2){margin:.75em 0}'
+                   ':where(h3){margin:.83em 0}'
+                   ':where(blockquote){margin:1em 40px 1em 0;padding-left:40px}'
+                   ':where(hr){border-style:solid none;border-width:1px 0 .5px;'
+                   'border-color:gray silver;margin:8px 0}'
+                   ':where(small,sub,sup){font-size:.83em}')
+_engine_defaults = True
+
+
+def use_browser_defaults():
+    """Chromium lays the pages out with its own default sheet alone."""
+    global _engine_defaults
+    _engine_defaults = False
+
+
 # Once the page has loaded and its fonts are in: "id left top width height" per
 # element with an id, from the page's top left, as htcli doc-boxes writes them.
 MEASURE = r'''(async () => {
+%DEFAULTS%
 document.body.offsetWidth;
 await Promise.all([...document.fonts].map(f => f.load().catch(() => null)));
 await document.fonts.ready;
@@ -80,4 +102,8 @@ def chromium_boxes(tab, path, width):
     """Chromium's boxes of the page file PATH in a view WIDTH wide, as text."""
     tab.set_view(int(width))
     tab.load('file://' + os.path.abspath(path))
-    return tab.evaluate(MEASURE)
+    defaults = ''
+    if _engine_defaults:
+        defaults = ('const d = document.createElement("style"); d.textContent = %s; '
+                    'document.head.prepend(d);' % json.dumps(ENGINE_DEFAULTS))
+    return tab.evaluate(MEASURE.replace('%DEFAULTS%', defaults))
