@@ -144,7 +144,7 @@ TEST_F(SVGCanvasTest, EdgeCases) {
                       f.GetFont(u"Arial", 10, {THtFontStyle::hfsBold, THtFontStyle::hfsUnderline}),
                       black, 2, -1);
        },
-       "<text x=\"1\" y=\"9.5\" class=\"f0\" style=\"text-decoration:underline;\">"
+       "<text x=\"1\" y=\"10\" class=\"f0\" style=\"text-decoration:underline;\">"
        "b&lt; c</text>\r\n"},
       {"no HTML-only references: the page is XML", 1, 0, 0,
        [black](THtSVGCanvas& c, THtFontCollection& f) {
@@ -154,7 +154,7 @@ TEST_F(SVGCanvasTest, EdgeCases) {
          c.EndLink();
        },
        "<a href=\"#a&#160;b\" title=\"\u2116&#160;\u2014\">"
-       "<text x=\"0\" y=\"7.5\" class=\"f0\">\u2116 5 \u2192 \u2248 \"q\" "
+       "<text x=\"0\" y=\"8\" class=\"f0\">\u2116 5 \u2192 \u2248 \"q\" "
        "&#x01F600;</text>\r\n</a>"},
       {"links", 1, 0, 0,
        [](THtSVGCanvas& c, THtFontCollection&) {

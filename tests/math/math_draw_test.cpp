@@ -74,12 +74,13 @@ class MathDraw : public ::testing::Test {
 
 TEST_F(MathDraw, FormulaIsCentredOnWholePixels) {
   auto d = Paint(u"<math><mi>ab</mi></math>", false, TRectF{10, 20, 110.4f, 80});
-  // 28 x 26 in 100.4 x 60: (10 + 36.2, 20 + 17) rounded.
+  // 28 x 27 (the 26 px font's line: 20 + 7) in 100.4 x 60: (10 + 36.2, 20 + 16.5)
+  // rounded, the half to even.
   EXPECT_EQ(d->FLeftOffset, 46);
-  EXPECT_EQ(d->FTopOffset, 37);
+  EXPECT_EQ(d->FTopOffset, 36);
   EXPECT_EQ(d->Canvas(), &Canvas);
   ASSERT_EQ(Canvas.CountOf("DrawString 'ab'"), 1) << Canvas.Joined();
-  EXPECT_EQ(Canvas.Log.back(), "DrawString 'ab' 47 37 75 63");
+  EXPECT_EQ(Canvas.Log.back(), "DrawString 'ab' 47 36 75 63");
 }
 
 TEST_F(MathDraw, EmptySlotIsDottedAndShrunkOutsideTheEditor) {
@@ -152,8 +153,9 @@ TEST_F(MathDraw, FractionBarPen) {
   ASSERT_EQ(Canvas.CountOf("DrawLine w3 "), 1) << Canvas.Joined();
   Canvas.Log.clear();
   Paint(u"<math><mfrac><mi>a</mi><mi>b</mi></mfrac></math>");
-  // Inside the fraction's margins, snapped to the middle of a pixel: 28.6 -> 28.5.
-  EXPECT_EQ(Canvas.CountOf("DrawLine w1 1 28.5 16 28.5"), 1) << Canvas.Joined();
+  // Inside the fraction's margins, below the numerator's line of 27, snapped to
+  // the middle of a pixel: 29.6 -> 29.5.
+  EXPECT_EQ(Canvas.CountOf("DrawLine w1 1 29.5 16 29.5"), 1) << Canvas.Joined();
   Canvas.Log.clear();
   Paint(u"<math><mfrac><mi>a</mi></mfrac></math>");
   EXPECT_EQ(Canvas.CountOf("DrawLine"), 0) << Canvas.Joined();

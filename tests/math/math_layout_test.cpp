@@ -1,5 +1,6 @@
-// Formula layout on the test canvas (every character 0.5 h wide, ascent
-// 0.75 h, line height h): sizes and places of fractions, scripts, roots,
+// Formula layout on the test canvas (every character 0.5 h wide, ascent and
+// descent 0.75 h and 0.25 h in whole pixels: the 26 px font's line is 20 + 7):
+// sizes and places of fractions, scripts, roots,
 // over and under marks, tables and the fall-backs of structures with too few
 // parts.
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 
 namespace ht {
 namespace {
+
+constexpr float kLine = 27;  // the line height of the formulas' 26 px font
 
 class MathLayout : public ::testing::Test {
  protected:
@@ -43,7 +46,7 @@ TEST_F(MathLayout, StackedFraction) {
   TMathElement* den = f->GetElement(1);
   EXPECT_FLOAT_EQ(f->StrokeUnit(), 2.6f);
   const float lh = num->Font->LineHeight;
-  EXPECT_FLOAT_EQ(lh, 26);
+  EXPECT_FLOAT_EQ(lh, kLine);
   EXPECT_FLOAT_EQ(num->OuterRect.Top, 0);
   EXPECT_FLOAT_EQ(den->OuterRect.Top, lh + 5.2f);
   EXPECT_FLOAT_EQ(f->Center, lh + 2.6f);
@@ -59,7 +62,7 @@ TEST_F(MathLayout, BevelledFraction) {
   TMathElement* den = f->GetElement(1);
   EXPECT_FLOAT_EQ(den->OuterRect.Bottom, f->InnerHeight);
   EXPECT_FLOAT_EQ(den->OuterRect.Left, num->OuterRect.Right + 13);
-  EXPECT_FLOAT_EQ(f->InnerHeight, 26 + 13);
+  EXPECT_FLOAT_EQ(f->InnerHeight, kLine + 13);
   EXPECT_FLOAT_EQ(f->Center, f->InnerHeight / 2);
 }
 
@@ -128,14 +131,14 @@ TEST_F(MathLayout, SubSupWithTwoChildrenLeavesTheSecondTopLeft) {
 TEST_F(MathLayout, OverDashReservesAThirdOfTheScript) {
   auto d = Calc(u"<math><mover><mi>x</mi><mo>-</mo></mover></math>");
   TMathElement* o = d->GetElement(0);
-  const float scriptLine = 19;  // Round(0.72 x 26)
+  const float scriptLine = 19;  // the 18.72 px script font's line: 14 + 5
   EXPECT_FLOAT_EQ(o->GetElement(1)->InnerHeight, scriptLine / 3);
-  EXPECT_FLOAT_EQ(o->InnerHeight, 26 + scriptLine / 3);
+  EXPECT_FLOAT_EQ(o->InnerHeight, kLine + scriptLine / 3);
   EXPECT_FLOAT_EQ(o->GetElement(0)->OuterRect.Top, scriptLine / 3);
   auto a = Calc(u"<math><mover><mi>x</mi><mi>a</mi></mover></math>");
-  EXPECT_FLOAT_EQ(a->GetElement(0)->InnerHeight, 26 + scriptLine);
+  EXPECT_FLOAT_EQ(a->GetElement(0)->InnerHeight, kLine + scriptLine);
   auto accent = Calc(u"<math><mover accent=\"true\"><mi>x</mi><mi>a</mi></mover></math>");
-  EXPECT_FLOAT_EQ(accent->GetElement(0)->InnerHeight, 26 + scriptLine / 3);
+  EXPECT_FLOAT_EQ(accent->GetElement(0)->InnerHeight, kLine + scriptLine / 3);
 }
 
 TEST_F(MathLayout, FractionAndRootWithOnePartAreRows) {
@@ -150,7 +153,7 @@ TEST_F(MathLayout, FractionAndRootWithOnePartAreRows) {
       continue;
     }
     EXPECT_FLOAT_EQ(e->InnerWidth, row->GetElement(0)->InnerWidth) << httest::U8(xml);
-    EXPECT_FLOAT_EQ(e->InnerHeight, 26) << httest::U8(xml);
+    EXPECT_FLOAT_EQ(e->InnerHeight, kLine) << httest::U8(xml);
     EXPECT_EQ(e->VAlign, TVAlign::vaBaseLine);
   }
 }
@@ -165,11 +168,11 @@ TEST_F(MathLayout, TableColumnsAndRows) {
   EXPECT_FLOAT_EQ(t->ColWidths[0], 28);  // "cc": 26 + 2 margins
   EXPECT_FLOAT_EQ(t->ColWidths[1], 41);  // "bbb": 39 + 2
   EXPECT_FLOAT_EQ(t->InnerWidth, 2 + 28 + 2 + 41 + 2);
-  EXPECT_FLOAT_EQ(t->InnerHeight, 26 + 2 + 26 + 2);
+  EXPECT_FLOAT_EQ(t->InnerHeight, kLine + 2 + kLine + 2);
   // The narrow cell is centred in its column.
   TMathElement* a = t->GetElement(0)->GetElement(0);
   EXPECT_FLOAT_EQ(a->OuterRect.Left, 2 + (28 - 15) / 2.0f);
-  EXPECT_FLOAT_EQ(t->GetElement(1)->OuterRect.Top, 28);
+  EXPECT_FLOAT_EQ(t->GetElement(1)->OuterRect.Top, kLine + 2);
 }
 
 TEST_F(MathLayout, TableIsCutAtAThousandRows) {
@@ -177,7 +180,7 @@ TEST_F(MathLayout, TableIsCutAtAThousandRows) {
   for (int i = 0; i < 1005; ++i) xml += u"<mtr><mtd><mn>1</mn></mtd></mtr>";
   xml += u"</mtable></math>";
   auto d = Calc(xml);
-  EXPECT_FLOAT_EQ(d->GetElement(0)->InnerHeight, 1000 * (26 + 2));
+  EXPECT_FLOAT_EQ(d->GetElement(0)->InnerHeight, 1000 * (kLine + 2));
 }
 
 TEST_F(MathLayout, DeepNestingIsCutIntoOnePlaceholder) {

@@ -402,7 +402,7 @@ bool CollapsesThrough(const TElement* E) {
   if (E->InnerHeight != 0) return false;
   // (A block that clears floats stands below them: the clearfix's empty div
   // keeps what follows there.)
-  if (const TBaseElementStyle* s = E->BaseStyle(); s && s->Clear) return false;
+  if (E->HasClearance) return false;
   return !E->SelfFlow || E->SelfFlow->ContentBottom <= 0;
 }
 

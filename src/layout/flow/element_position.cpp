@@ -208,6 +208,9 @@ void TElement::PlaceAbsolute() {
   if (!doc || !s) return;
   const P pos = s->Position();
   const TPointF cb = ContainingBlockSize(this, *doc);
+  // Percentages of paddings and margins first: the size from the offsets leaves
+  // them out.
+  UpdateRelativeEdges();
   bool leftAuto, rightAuto, topAuto, bottomAuto;
   const float left = Px(s->Left(), cb.X, leftAuto), right = Px(s->Right(), cb.X, rightAuto);
   const float top = Px(s->Top(), cb.Y, topAuto), bottom = Px(s->Bottom(), cb.Y, bottomAuto);

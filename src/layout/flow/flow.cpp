@@ -257,19 +257,23 @@ TFlow::TLinePass::TLinePass(const TElement* Owner) {
   TabStops = os ? os->TabStops() : nullptr;
 }
 
+int32_t TFlow::OwnersTextIndent() const {
+  const TBaseElementStyle* s = RunStyle(Owner);
+  if (!s) return 0;
+  TMeasure m = s->TextIndent();
+  m.Parent = &Owner->InnerWidth;
+  int32_t indent = RoundI(m.ToPixels());
+  // A marker inside the content box takes the first 20 pixels of the first line.
+  if (s->Display() == D::dsListItem &&
+      s->ListStylePosition() == TCSSListStylePosition::lspInside &&
+      s->ListStyleType() != TListStyleType::lstNone)
+    indent += 20;
+  return indent;
+}
+
 void TFlow::Reset() {
   LayoutChanged();
-  TextIndent = 0;
-  if (const TBaseElementStyle* s = RunStyle(Owner)) {
-    TMeasure m = s->TextIndent();
-    m.Parent = &Owner->InnerWidth;
-    TextIndent = RoundI(m.ToPixels());
-    // A marker inside the content box takes the first 20 pixels of the first line.
-    if (s->Display() == D::dsListItem &&
-        s->ListStylePosition() == TCSSListStylePosition::lspInside &&
-        s->ListStyleType() != TListStyleType::lstNone)
-      TextIndent += 20;
-  }
+  TextIndent = OwnersTextIndent();
   MaxContentWidth = MinWidth = RunMinWidth = LineMaxWidth = float(TextIndent);
   LineFloatWidth = 0;
   FirstBlock = LastBlock = nullptr;
@@ -926,8 +930,12 @@ void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) 
 float TFlow::ClearedY(float Y, uint8_t Sides) const {
   TBlockFloats* map = Owner->FloatMap();
   if (!map || !Sides) return Y;
-  float l = 0, r = 0;
-  return map->FindSpace(0, Y, 0, nullptr, l, r, (Sides & 1) != 0, (Sides & 2) != 0);
+  // Below the floats of the cleared sides only: those of the other side, however
+  // wide, are for the block's lines to go beside or below.
+  float y = Y;
+  if (Sides & 1) y = std::max(y, map->Left.ClearTop());
+  if (Sides & 2) y = std::max(y, map->Right.ClearTop());
+  return y;
 }
 
 void TFlow::PlaceBesideFloats(const TElement* B, float LineSpace, float Height, float& Left,
@@ -1047,6 +1055,9 @@ bool TFlow::CalcLines() {
 
 THtLineBlock* TFlow::BeginLinePass() {
   LayoutChanged();
+  // A percentage of the owner's width: the width is known by now, not always at
+  // the reset that measured the content.
+  TextIndent = OwnersTextIndent();
   PenX = float(TextIndent);
   PenY = float(StartY);
   THtLineBlock* start = FirstNonPrintedBlock;

@@ -115,6 +115,8 @@ class TFlow : public THtArenaObject {
   bool LastBlockContinues = false;
 
  private:
+  // The owner's text-indent in whole pixels, of its inner width as it stands.
+  int32_t OwnersTextIndent() const;
   float LineWidthAt(bool WithFloats, float Height) const;
   // What a line pass (CalcLines, or a block line placed again) works with, on
   // the stack while the flow builds its lines: a flow keeps only their result.
