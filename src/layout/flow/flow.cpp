@@ -1178,6 +1178,16 @@ bool TFlow::ScanOutOfLineRun(TLineScan& S) {
   return false;
 }
 
+namespace {
+
+// Collapsible white space: at the end of a line it hangs past the room and goes,
+// so it never overflows the line itself.
+bool HangsAtLineEnd(const THtLineBlock* R) {
+  return Has(R, F::trfBlank) && !R->IsLineBreak() && Collapses(R->WhiteSpace());
+}
+
+}  // namespace
+
 bool TFlow::ScanInlineRun(TLineScan& S) {
   TLinePass& pass = *FPass;
   THtLineBlock*& r = S.R;
@@ -1223,7 +1233,7 @@ bool TFlow::ScanInlineRun(TLineScan& S) {
     const float indent = Line == 0 ? float(TextIndent) : 0;
     PenX = CustomTabStop(r, LastBlock, PenX - indent) + indent - Width(r);
     pass.TabEnd = PenX + Width(r);
-  } else if (PenX + Width(r) - 0.5f > lineWidth && Wraps(S.WS) &&
+  } else if (PenX + Width(r) - 0.5f > lineWidth && Wraps(S.WS) && !HangsAtLineEnd(r) &&
              (breakAfter || S.BreakAnywhere || wb == TCSSWordBreak::wbBreakWord ||
               (!S.OverflowBesideFloats && lineWidth < BaseLineWidth()))) {
     // (Without a break before it, a piece too wide for the room a float

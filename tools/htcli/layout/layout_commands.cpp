@@ -171,7 +171,8 @@ std::unique_ptr<THtDocument> LaidOutDocument(const char* Command, const htcli::A
 
 // The border box of E from the page's top left; for an inline element laid
 // out in runs, the union of its boxes on its lines (as getBoundingClientRect
-// answers).
+// answers). The rectangle of an inline box on a line leaves its vertical borders
+// out (they do not raise the line); they are painted around it, and count here.
 TRectF DocumentBoxOf(const TElement* E) {
   if (E->IsText()) {
     // A line break: the box of its run, no wider than a caret.
@@ -180,11 +181,19 @@ TRectF DocumentBoxOf(const TElement* E) {
     const float dx = E->GetRealLeft(), dy = E->GetRealTop();
     return TRectF{r.Left + dx, r.Top + dy, r.Left + dx, r.Bottom + dy};
   }
-  if (DisplayOf(E) != TDisplayStyle::dsInline || E->LineBlocks.Count() < 2)
-    return DocumentBorderBox(E);
+  const bool inlineBox = DisplayOf(E) == TDisplayStyle::dsInline && E->Parent() &&
+                         !E->IsReplacedElement() && E->LineBlocks.Count() > 0;
+  const float borders = inlineBox ? E->BorderTop + E->BorderBottom : 0;
+  if (!inlineBox || E->LineBlocks.Count() < 2) {
+    TRectF r = DocumentBorderBox(E);
+    r.Bottom += borders;
+    return r;
+  }
   TRectF r = E->Rects(0);
+  r.Bottom += borders;
   for (int32_t line = 1; line <= E->EndLine() - E->StartLine(); ++line) {
-    const TRectF b = E->Rects(line);
+    TRectF b = E->Rects(line);
+    b.Bottom += borders;
     r = TRectF{std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
                std::max(r.Bottom, b.Bottom)};
   }
