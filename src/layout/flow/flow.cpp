@@ -146,6 +146,16 @@ float NarrowestWidth(const TElement* E, float ContainerWidth) {
   return w + std::max(0.0f, E->MarginLeft) + std::max(0.0f, E->MarginRight);
 }
 
+// A box that nothing makes high: no content, no height, paddings or borders
+// across (known before it is laid out).
+bool EmptyOfNoHeight(const TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s || E->Count() > 0 || E->PseudoBefore() || E->PseudoAfter()) return false;
+  if (E->PaddingTop + E->PaddingBottom + E->BorderTop + E->BorderBottom != 0) return false;
+  if (E->MinHeight() > 0) return false;
+  return !s->Declares(TCSSProperty::cspHeight) || s->Height().GetAuto();
+}
+
 // The owner's text-align with start and end resolved.
 THAlign OwnerAlign(const TElement* Owner, bool RTL) {
   const TBaseElementStyle* s = RunStyle(Owner);
@@ -944,8 +954,11 @@ void TFlow::PlaceBesideFloats(const TElement* B, float LineSpace, float Height, 
   Left = Owner->GetLeft(PenY, PenY + h);
   Right = Owner->GetRight(PenY, PenY + h);
   if (Left + Right <= 0) return;
-  // Too narrow a room beside the floats: down to where the block fits.
-  const float need = std::max(1.0f, NarrowestWidth(B, Owner->InnerWidth));
+  // Too narrow a room beside the floats: down to where the block fits. (A box
+  // of no height and no width of its own fits in no room at all.)
+  const float narrowest = NarrowestWidth(B, Owner->InnerWidth);
+  if (EmptyOfNoHeight(B) && std::max(0.0f, LineSpace - Left - Right) >= narrowest) return;
+  const float need = std::max(1.0f, narrowest);
   if (LineSpace - Left - Right >= need) return;
   float l = 0, r = 0;
   PenY = Owner->GetFloatMap().FindSpace(need, PenY, h, nullptr, l, r, false, false);
