@@ -417,6 +417,20 @@ struct TCollapsedMargin {
   int32_t Value() const { return Positive + Negative; }
 };
 
+// The most negative of the bottom margins that collapsed into E's: its own and
+// those of the last children that left it (0 when none is negative).
+int32_t NegativeBottomPart(const TElement* E, int Depth = 0) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  int32_t n = std::min(0, s ? RoundPx(s->MarginBottomPx()) : 0);
+  if (Depth < 64 && E->CanCollapseMargin(2) && E->SelfFlow && E->SelfFlow->LineCount() > 0 &&
+      !E->SizeFlags.contains(SF::sfFixedHeight) && !E->SizeFlags.contains(SF::sfDefiniteHeight)) {
+    const THtLineInfo& last = E->SelfFlow->Lines.back();
+    if (last.IsBlock && last.FirstBox && last.FirstBox->E && last.FirstBox->E->CollapsesMargins())
+      n = std::min(n, NegativeBottomPart(last.FirstBox->E, Depth + 1));
+  }
+  return n;
+}
+
 }  // namespace
 
 namespace {
@@ -519,6 +533,13 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
       below = RoundPx(last.FirstBox->E->MarginBottom);
   }
   const int32_t top = Value;
+  // With negative margins among those collapsed into the sibling's (whose line
+  // ends at its margin box, pulled up by them), the top margin collapses with
+  // the largest positive one only: the negative ones add to the two.
+  if (top >= 0) {
+    const int32_t n = std::min(std::min(0, below), NegativeBottomPart(neighbour));
+    if (n < 0) return std::clamp(below - n, 0, top);
+  }
   if (below >= top) {
     if (top >= 0) return top;
     return std::abs(below) >= std::abs(top) ? std::abs(top) : std::abs(below);
