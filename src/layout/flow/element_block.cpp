@@ -515,11 +515,12 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
     neighbour = Flow->Owner;
   }
   if (!neighbour) return 0;
-  if (neighbour == Flow->Owner) return CollapseIntoContainer(this, Flow, Value);
+  // (A negative top margin collapses with a sibling block's bottom margin only.)
+  if (neighbour == Flow->Owner) return Value < 0 ? 0 : CollapseIntoContainer(this, Flow, Value);
   // The previous sibling block. (The margin that collapses with it is Value: a
   // child's margin passed up through its first-child parent, whose own margin
   // may be 0, as well as the element's own.)
-  if (CollapsesThrough(neighbour)) return CollapseThroughEmpty(Flow, Value);
+  if (CollapsesThrough(neighbour)) return Value < 0 ? 0 : CollapseThroughEmpty(Flow, Value);
   if (!neighbour->BlockMarginSet(2)) return 0;
   int32_t below = RoundPx(neighbour->MarginBottom);
   // (A last child's margin that left the sibling counts as the sibling's; one the
@@ -536,9 +537,13 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
   // With negative margins among those collapsed into the sibling's (whose line
   // ends at its margin box, pulled up by them), the top margin collapses with
   // the largest positive one only: the negative ones add to the two.
+  const int32_t n = std::min(std::min(0, below), NegativeBottomPart(neighbour));
   if (top >= 0) {
-    const int32_t n = std::min(std::min(0, below), NegativeBottomPart(neighbour));
     if (n < 0) return std::clamp(below - n, 0, top);
+  } else {
+    // A negative top margin: the most negative of all adds to the largest positive
+    // one (the element moves down by the less negative of the two).
+    return std::max(n, top);
   }
   if (below >= top) {
     if (top >= 0) return top;

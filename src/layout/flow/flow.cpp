@@ -1560,10 +1560,11 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
     PenY = floatsEnd - marginTop;
     e->HasClearance = true;
   } else {
-    // A top margin that is not negative collapses with the block above or the
-    // container (a zero one too, with the margins of empty blocks above it).
+    // A top margin collapses with the block above, and one that is not negative
+    // with the container too (a zero one also with the margins of empty blocks
+    // above it).
     float y = PenY;
-    if (e->MarginTop >= 0 && above == 0)
+    if (above == 0)
       y -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
     e->HasClearance = clears && y + marginTop < floatsEnd;
     PenY = e->HasClearance ? floatsEnd - marginTop : y;
