@@ -417,6 +417,20 @@ struct TCollapsedMargin {
   int32_t Value() const { return Positive + Negative; }
 };
 
+// The most negative of the bottom margins that collapsed into E's: its own and
+// those of the last children that left it (0 when none is negative).
+int32_t NegativeBottomPart(const TElement* E, int Depth = 0) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  int32_t n = std::min(0, s ? RoundPx(s->MarginBottomPx()) : 0);
+  if (Depth < 64 && E->CanCollapseMargin(2) && E->SelfFlow && E->SelfFlow->LineCount() > 0 &&
+      !E->SizeFlags.contains(SF::sfFixedHeight) && !E->SizeFlags.contains(SF::sfDefiniteHeight)) {
+    const THtLineInfo& last = E->SelfFlow->Lines.back();
+    if (last.IsBlock && last.FirstBox && last.FirstBox->E && last.FirstBox->E->CollapsesMargins())
+      n = std::min(n, NegativeBottomPart(last.FirstBox->E, Depth + 1));
+  }
+  return n;
+}
+
 }  // namespace
 
 namespace {
@@ -501,11 +515,12 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
     neighbour = Flow->Owner;
   }
   if (!neighbour) return 0;
-  if (neighbour == Flow->Owner) return CollapseIntoContainer(this, Flow, Value);
+  // (A negative top margin collapses with a sibling block's bottom margin only.)
+  if (neighbour == Flow->Owner) return Value < 0 ? 0 : CollapseIntoContainer(this, Flow, Value);
   // The previous sibling block. (The margin that collapses with it is Value: a
   // child's margin passed up through its first-child parent, whose own margin
   // may be 0, as well as the element's own.)
-  if (CollapsesThrough(neighbour)) return CollapseThroughEmpty(Flow, Value);
+  if (CollapsesThrough(neighbour)) return Value < 0 ? 0 : CollapseThroughEmpty(Flow, Value);
   if (!neighbour->BlockMarginSet(2)) return 0;
   int32_t below = RoundPx(neighbour->MarginBottom);
   // (A last child's margin that left the sibling counts as the sibling's; one the
@@ -519,6 +534,17 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
       below = RoundPx(last.FirstBox->E->MarginBottom);
   }
   const int32_t top = Value;
+  // With negative margins among those collapsed into the sibling's (whose line
+  // ends at its margin box, pulled up by them), the top margin collapses with
+  // the largest positive one only: the negative ones add to the two.
+  const int32_t n = std::min(std::min(0, below), NegativeBottomPart(neighbour));
+  if (top >= 0) {
+    if (n < 0) return std::clamp(below - n, 0, top);
+  } else {
+    // A negative top margin: the most negative of all adds to the largest positive
+    // one (the element moves down by the less negative of the two).
+    return std::max(n, top);
+  }
   if (below >= top) {
     if (top >= 0) return top;
     return std::abs(below) >= std::abs(top) ? std::abs(top) : std::abs(below);

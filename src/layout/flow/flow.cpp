@@ -1378,6 +1378,20 @@ void TFlow::CollapseLastMargin() {
   if (!e || !e->CollapsesMargins()) return;
   if (Owner->CollapseTrailingEmpty(this, leaves)) return;
   if (!leaves) return;
+  const float mb = float(RoundI(e->MarginBottom)), c = Owner->MarginBottom;
+  if (mb < 0 || c < 0) {
+    // With a negative margin the two add up (one that is not negative and one that
+    // is), or the more negative one is kept (both negative): the child's whole
+    // margin leaves the container, whose content ends at the child's border box.
+    const float v = mb >= 0 ? mb + c : c >= 0 ? c + mb : std::min(c, mb);
+    last.Height -= mb;
+    ContentBottom = mb < 0 ? std::max(ContentBottom, last.Y + last.Height)
+                           : std::min(ContentBottom, last.Y + last.Height);
+    Owner->OuterRect.Bottom += v - c;
+    Owner->MarginBottom = v;
+    Owner->MarkMarginsUsed();
+    return;
+  }
   e->CollapseBottomMargin(this);
   // The child's whole bottom margin leaves the container, which now carries the
   // larger of the two margins.
@@ -1580,10 +1594,11 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
     PenY = floatsEnd - marginTop;
     e->HasClearance = true;
   } else {
-    // A top margin that is not negative collapses with the block above or the
-    // container (a zero one too, with the margins of empty blocks above it).
+    // A top margin collapses with the block above, and one that is not negative
+    // with the container too (a zero one also with the margins of empty blocks
+    // above it).
     float y = PenY;
-    if (e->MarginTop >= 0 && above == 0)
+    if (above == 0)
       y -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
     e->HasClearance = clears && y + marginTop < floatsEnd;
     PenY = e->HasClearance ? floatsEnd - marginTop : y;

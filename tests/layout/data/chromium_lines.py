@@ -29,8 +29,10 @@ FAMILY = 'HtTestMetrics'
 
 def build_font():
     """The TrueType font of the test metrics, as bytes."""
+    # Latin, Cyrillic and Hebrew letters, and the punctuation of ordinary texts (dashes, curly
+    # quotes, the bullet, the ellipsis), so no character a page uses falls back to another font.
     chars = (list(range(0x21, 0x7F)) + list(range(0xA1, 0x100)) + list(range(0x400, 0x460)) +
-             list(range(0x5D0, 0x5EB)))
+             list(range(0x5D0, 0x5EB)) + list(range(0x2010, 0x2028)) + list(range(0x2030, 0x205F)))
     names = ['uni%04X' % c for c in chars]
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(['.notdef', 'space'] + names)

@@ -17,24 +17,28 @@ RULES = [
      lambda b, t, e, o, c: '<hr' in b),
     ('heading margins: h2 .75em and h3 .83em, not .83em and 1em', 'part',
      lambda b, t, e, o, c: re.search(r'<h[23]', b) and not re.search(r'<h[23][^>]*margin', b)),
+    ('inline box height leaves out the vertical borders', 'part',
+     lambda b, t, e, o, c: o and c and re.search(r'border', e) and not re.search(
+         r'display:(inline-)?(block|flex|table)', e) and re.match(r'<(span|b|i|em|strong|a|small|u|mark)\b', e)
+     and abs((c[3] - o[3])) > 3),
     ('an empty inline element: its box is 0 high on the baseline, or it makes no line', 'open',
      lambda b, t, e, o, c: re.search(r'<(span|b|i|em|strong|a|small|u|mark) id="%s"[^>]*></' % re.escape(t), b)),
     ('blockquote: 40px left padding and right margin, not 40px side margins', 'part',
      lambda b, t, e, o, c: '<blockquote' in b),
     ('table-layout: fixed with an automatic width fills its container', 'part',
      lambda b, t, e, o, c: 'table-layout:fixed' in b and not re.search(r'table-layout:fixed[^"]*width|width[^"]*table-layout:fixed', b)),
+    ('font-size: smaller is 80%, not a sixth less', 'part',
+     lambda b, t, e, o, c: 'font-size:smaller' in b),
     ('font ascent and descent of a fractional pixel (Chromium rounds each)', 'open',
      lambda b, t, e, o, c: o and c and (re.search(r'font-size:(14px|18px|0\.8em|1\.5em|120%|75%|90%|1\.2em|smaller|larger)', b))
      and abs(o[2] - c[2]) <= 3),
-    ('an empty list item takes no line height', 'open',
-     lambda b, t, e, o, c: re.search(r'<li[^>]*></li>', b) and o and c and o[3] < c[3]),
+    ('an empty list item is 1em high (li min-height: 1em), not a line of its marker', 'part',
+     lambda b, t, e, o, c: re.search(r'<li[^>]*></li>', b) and o and c and o[3] != c[3]),
+    ('a marker inside the content box takes 20px of the first line, no line of its own', 'part',
+     lambda b, t, e, o, c: 'list-style-position:inside' in b),
     ('text directly in a flex container makes no flex item', 'part',
      lambda b, t, e, o, c: re.search(r'display:(inline-)?flex[^>]*>[^<\s]', b) or
      re.search(r'display:(inline-)?flex.*</(div|section|span)>[^<\s]', b)),
-    ('inline box height leaves out the vertical borders', 'part',
-     lambda b, t, e, o, c: o and c and re.search(r'border', e) and not re.search(
-         r'display:(inline-)?(block|flex|table)', e) and re.match(r'<(span|b|i|em|strong|a|small|u|mark)\b', e)
-     and abs((c[3] - o[3])) > 3),
     ('line break after , ! % ? - and before /, as the text runs are cut', 'part',
      lambda b, t, e, o, c: re.search(r'\w[,/!%?]\w|https?:|\w-\w', b) and o and c and o[3] > c[3] + 3),
     ('margins collapsing through empty blocks', 'h164b',
