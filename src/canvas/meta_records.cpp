@@ -256,7 +256,8 @@ THtFont* THtMetaTextRec::TargetFont(THtCanvas& Canvas) {
   Font->SetStyle(style);
   Font->SetScale(1);
   if (Matches(Canvas) || !Canvas.FontCollection) return Font;
-  THtFont* f = Canvas.FontCollection->GetFont(Font->RealName, Font->Height(), style);
+  THtFont* f = Canvas.FontCollection->GetFont(Font->RealName, Font->Height(), style,
+                                               Font->FontFeatureSettings);
   f->SetStyle(style);
   f->SetScale(Font->Scale());
   return f;

@@ -116,6 +116,11 @@ void FreeFeatureRegistry() {
   delete gRegistry.exchange(nullptr);
 }
 
+void THtLayout::DisableKerning() {
+  Flags = uint8_t(Flags & ~2);
+  Features.reset(FeatureRegistryIndex(OTFTag("kern")));
+}
+
 std::bitset<kFeatureCount> DefaultLayoutFeatures() {
   static const std::bitset<kFeatureCount> kSet = [] {
     static const char* const kDefault[] = {
@@ -1191,8 +1196,11 @@ void TOTFGPOSTable::ApplyLookup(uint16_t LookupIndex, THtLayout& Run, int32_t In
   }
 }
 
-bool TOTFGPOSTable::FeaturePasses(const TFeatureTableHeader&, const THtLayout&, int32_t) const {
-  return true;
+bool TOTFGPOSTable::FeaturePasses(const TFeatureTableHeader& F, const THtLayout& Run,
+                                  int32_t) const {
+  // Every positioning feature applies, whatever the run's features, except
+  // kerning taken out of them (font-kerning: none).
+  return F.Tag != OTFTag("kern") || Run.Features.test(F.RegistryIndex);
 }
 
 bool TOTFGSUBTable::FeaturePasses(const TFeatureTableHeader& F, const THtLayout& Run,

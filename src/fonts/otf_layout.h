@@ -46,6 +46,9 @@ struct THtLayout {
   bool RightToLeft() const { return Flags & 1; }
   void SetRightToLeft(bool V) { Flags = uint8_t(V ? Flags | 1 : Flags & ~1); }
   bool Kerning() const { return Flags & 2; }
+  // Kerning off (font-kerning: none): neither the old kern table's pairs nor the
+  // GPOS 'kern' feature; the other positioning stays.
+  void DisableKerning();
   bool GSUB() const { return Flags & 4; }
   bool GPOS() const { return Flags & 8; }
 };

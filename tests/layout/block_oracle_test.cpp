@@ -92,7 +92,8 @@ TEST(TransformOracle, BoundingBoxesAgreeWithChromium) {
 // sup, sub, small and code in other fonts, whose lines are as high as
 // Chromium's; justified lines, whose spaces each take the same share of the
 // room over their kerned widths; font-kerning: none, which measures the text
-// without the font's kerning.
+// without the font's kerning; kerning across the boxes of inline elements,
+// which the text of one font takes where they have no edges on that side.
 TEST(QtLayoutOracle, BoxesAgreeWithChromium) {
   httest::ExpectBoxesAgreeWithChromium("qt_boxes_corpus.txt", 5, "--qt ");
 }

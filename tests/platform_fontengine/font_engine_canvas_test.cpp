@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "canvas/caches.h"
+#include "canvas/font_features.h"
 #include "core/system/font_manager.h"
 #include "fonts/otf_layout.h"
 #include "pdf/writer/pdf_canvas.h"
@@ -63,6 +64,46 @@ TEST(FontEngineCanvas, WidthsAreTheEmbeddedProgramsAdvances) {
   THtFontEngineFont& b = fonts.Get(u"Arial", 20, {THtFontStyle::hfsBold});
   EXPECT_NE(b.Program(), f.Program());
   EXPECT_GT(Width(b, u"Hamburgefonts"), Width(f, u"Hamburgefonts"));
+}
+
+// font-kerning: none (the font's features) measures the glyphs at their own advances; with
+// kerning the pair is narrower by the face's adjustment. The same pair in the same collection
+// with and without the feature are two fonts, each keeping its own widths.
+TEST(FontEngineCanvas, KerningOffMeasuresTheGlyphsOwnAdvances) {
+  struct Case {
+    const char16_t* Family;
+    const char16_t* Pair;
+  };
+  const Case cases[] = {{u"Liberation Sans", u"AV"},
+                        {u"Liberation Sans", u"To"},
+                        {u"DejaVu Sans", u"AV"},
+                        {u"DejaVu Sans", u"To"}};
+  THtFontCollection collection(&CanvasFontEngineClass(), false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(String(c.Family)) + " " + StringToUtf8(String(c.Pair)));
+    auto* kerned = dynamic_cast<THtFontEngineFont*>(collection.GetFont(c.Family, 40, {}));
+    auto* plain = dynamic_cast<THtFontEngineFont*>(
+        collection.GetFont(c.Family, 40, {}, {String(kNoKerningFeature)}));
+    ASSERT_TRUE(kerned && plain);
+    ASSERT_NE(kerned, plain);
+    ASSERT_NE(plain->Program(), nullptr);
+    // Whether this face is the one asked for (an installed family, not a substitute).
+    if (!SameTextAscii(plain->ProgramFamily(), c.Family)) GTEST_SKIP() << "not installed";
+    THtLayout layout;
+    ASSERT_TRUE(plain->Program()->LayoutText(c.Pair, 40, layout));
+    const float own = float(double(plain->Program()->GetAdvanceWidth(layout.Glyphs[0].Glyph) +
+                                   plain->Program()->GetAdvanceWidth(layout.Glyphs[1].Glyph)) *
+                            40 / plain->Program()->UnitsPerEm());
+    // Twice each, the second time from the width cache.
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_FLOAT_EQ(Width(*plain, c.Pair), own);
+      EXPECT_LT(Width(*kerned, c.Pair), own - 1);
+      // The first letter takes no kerning with the next one either.
+      EXPECT_FLOAT_EQ(CanvasFontEngineClass().MeasureString(c.Pair, plain, {}, 1, 1, 1) +
+                          CanvasFontEngineClass().MeasureString(c.Pair, plain, {}, 1, 2, 1),
+                      own);
+    }
+  }
 }
 
 TEST(FontEngineCanvas, MissingFamiliesAndCharactersFallBack) {

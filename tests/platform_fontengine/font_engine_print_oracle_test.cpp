@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,69 @@ TEST(FontEnginePrintOracle, OnlyPrintPdfTakesTheFontCanvas) {
                                      &status);
   EXPECT_NE(status, 0);
   EXPECT_NE(out.find("--canvas takes qt or cairo"), std::string::npos) << out;
+}
+
+// font-kerning on every road: a word of kerning pairs ("AV", "WA", "To") is as wide on the
+// screen (doc-boxes on the Qt and Cairo canvases) and in print (pdftotext's box of the word
+// in the files of the font-engine, Cairo and Qt roads) as HarfBuzz shapes it in the same font
+// file, with its kerning or, under font-kerning: none, without it. The print roads once drew
+// unkerned text kerned, narrower than the screen had measured it.
+TEST(FontEnginePrintOracle, KernedAndUnkernedTextPrintsAsTheScreenMeasuresIt) {
+  for (const char* tool : {"pdftotext", "hb-shape"})
+    if (!httest::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  struct Face {
+    const char* Family;
+    const char* File;
+  };
+  const Face faces[] = {
+      {"Liberation Sans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"},
+      {"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}};
+  const std::string word = "AVAVAWAYToTA";
+  for (const Face& face : faces) {
+    if (!std::filesystem::exists(face.File)) continue;
+    for (const std::string kerning : {"normal", "none"}) {
+      SCOPED_TRACE(std::string(face.Family) + ", font-kerning: " + kerning);
+      // hb-shape's advances of the word, in font units (2048 an em in both faces), at 40 px.
+      const std::string shaped = RunCommand(
+          "hb-shape --no-glyph-names --no-clusters " +
+          std::string(kerning == "none" ? "--features=-kern " : "") + ShellQuote(face.File) +
+          " " + word);
+      double units = 0;
+      for (size_t p = shaped.find('+'); p != std::string::npos; p = shaped.find('+', p + 1))
+        units += std::atof(shaped.c_str() + p + 1);
+      const double px = units * 40 / 2048;
+      const std::string html = httest::TempFile(
+          "kern.html", Page("120mm 30mm", "", "<span id=w style=\"font: 40px '" +
+                                                  std::string(face.Family) +
+                                                  "'; font-kerning: " + kerning + "\">" + word +
+                                                  "</span>"));
+      for (const std::string canvas : {"qt", "cairo"}) {
+        SCOPED_TRACE("screen " + canvas);
+        int status = 0;
+        const std::string boxes =
+            RunCommand("QT_QPA_PLATFORM=offscreen " +
+                           Htcli("doc-boxes --canvas " + canvas + " " + ShellQuote(html) + " 400"),
+                       &status);
+        ASSERT_EQ(status, 0) << boxes;
+        std::istringstream in(boxes);
+        std::string id;
+        double left = 0, top = 0, width = 0;
+        ASSERT_TRUE(in >> id >> left >> top >> width) << boxes;
+        EXPECT_NEAR(width, px, 0.5) << boxes;
+      }
+      for (const std::string canvas : {"font", "cairo", "qt"}) {
+        SCOPED_TRACE("print " + canvas);
+        const std::string pdf = httest::TempDir() + "kern-" + canvas + ".pdf";
+        int status = 0;
+        const std::string out = Print(html, pdf, canvas, &status, "QT_QPA_PLATFORM=offscreen ");
+        ASSERT_EQ(status, 0) << out;
+        const std::vector<Word> words = Words(pdf);
+        ASSERT_EQ(words.size(), 1u);
+        // A CSS pixel is 0.75 pt.
+        EXPECT_NEAR(words[0].XMax - words[0].XMin, px * 0.75, 0.4);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -78,6 +78,17 @@ class TTextElement : public TElement {
   // Width of Alength characters of s from the 1-based AFirstChar (-1: to the
   // end); 0 for an empty string, no length or a font of size 0.
   float TextWidth(StringView s, int32_t AFirstChar, int32_t Alength) const;
+  // The font's kerning between A and the B after it, as the element's text is
+  // measured (0 without a font or a canvas).
+  float PairKerning(Char A, Char B) const;
+  // The font's kerning between the last character of the element's run Own and
+  // the first of the run First of Next, the text after it on the line: the
+  // earlier run's advance takes it where browsers shape both texts as one
+  // piece (one font and spacing; between them only the boxes of inline
+  // elements without margin, border or padding on that side, on the baseline
+  // and not isolated by direction). 0 elsewhere.
+  float KerningAcross(const THtLineBlock& Own, const TTextElement& Next,
+                      const THtLineBlock& First) const;
   THtLineBlock* LastRun() const override;
   THtLineBlock* LastVisibleRun() const override;
   // The last run whose Start <= CharIndex (the first run when before all).

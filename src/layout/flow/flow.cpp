@@ -317,6 +317,23 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
       return false;
     }
   }
+  if (last && ABlock->IsText() && last->IsText()) {
+    // Text of one font goes on across the boxes of inline elements without
+    // edges: the earlier run takes the kerning between the two, as browsers
+    // shape such text in one piece (only the inline boxes' markers between).
+    bool joined = true;
+    for (const THtLineBlock* m = LastBlock; joined && m != last; m = m->PreviousBlock())
+      joined = m && m->IsInlineMarker() && m->LogicalWidth == 0 &&
+               m->VAlign == TVAlign::vaBaseLine && m->E && !m->E->HasAttribute(u"dir") &&
+               m->E->Tag() != u"bdi";
+    auto* a = joined ? dynamic_cast<TTextElement*>(last->E) : nullptr;
+    auto* b = a ? dynamic_cast<TTextElement*>(ABlock->E) : nullptr;
+    if (const float k = b ? a->KerningAcross(*last, *b, *ABlock) : 0; k != 0) {
+      last->LogicalWidth += k;
+      LineMaxWidth += k;
+      RunMinWidth += k;
+    }
+  }
   if (Has(ABlock, F::trfBlock) && !Has(ABlock, F::trfOutofFlow)) {
     // Collapsible white space before a block goes.
     while (LastBlock && Has(LastBlock, F::trfCollapsible)) {

@@ -10,6 +10,7 @@
 #include "core/base/string.h"
 #include "core/base/text_case.h"
 #include "core/base/text_direction.h"
+#include "css/css_value.h"
 #include "css/element_style.h"
 #include "layout/document/document.h"
 #include "layout/document/element.h"
@@ -348,6 +349,51 @@ float TTextElement::TextWidth(StringView s, int32_t AFirstChar, int32_t Alength)
   return cc->MeasureString(s, Font, TextStyle.Full(), FontScale(), AFirstChar, Alength);
 }
 
+float TTextElement::PairKerning(Char A, Char B) const {
+  if (!Font || Font->Size() == 0) return 0;
+  const THtDocument* d = Document();
+  const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
+  if (!cc) return 0;
+  const THtTextStyle style = TextStyle.Full();
+  const Char pair[2] = {A, B};
+  return cc->MeasureString(StringView(pair, 2), Font, style, FontScale(), 1, 1) -
+         cc->MeasureString(StringView(pair, 1), Font, style, FontScale(), 1, 1);
+}
+
+float TTextElement::KerningAcross(const THtLineBlock& Own, const TTextElement& Next,
+                                  const THtLineBlock& First) const {
+  if (&Next == this || !Font || Font != Next.Font || Font->Fixed || TextStyle.RTL ||
+      Next.TextStyle.RTL || TextStyle.LetterSpacing != Next.TextStyle.LetterSpacing ||
+      TextStyle.WordSpacing != Next.TextStyle.WordSpacing)
+    return 0;
+  // Both runs hold characters of their texts, white space standing for a space.
+  const auto charOf = [](const TTextElement& T, const THtLineBlock& B, bool Last) -> Char {
+    if (B.E != &T || B.Count <= 0 || B.IsLineBreak() ||
+        B.Flags.contains(THtTextRunFlag::trfLineBreak))
+      return 0;
+    const StringView text = T.Text();
+    const int32_t at = B.Start - 1 + (Last ? B.Count - 1 : 0);
+    if (at < 0 || size_t(at) >= text.size()) return 0;
+    if (B.Flags.contains(THtTextRunFlag::trfBlank)) return u' ';
+    return text[size_t(at)];
+  };
+  const Char a = charOf(*this, Own, true), b = charOf(Next, First, false);
+  if (a == 0 || b == 0) return 0;
+  // The same list of families (a list that starts with the same family is
+  // another font to a browser).
+  const TBaseElementStyle* sa = RunStyle(this);
+  const TBaseElementStyle* sb = RunStyle(&Next);
+  if (!sa || !sb) return 0;
+  const TCSSValue* fa = sa->FindProp(TCSSProperty::cspFontFamily, true);
+  const TCSSValue* fb = sb->FindProp(TCSSProperty::cspFontFamily, true);
+  if (fa != fb) {
+    if (!fa || !fb || fa->Tokens.size() != fb->Tokens.size()) return 0;
+    for (size_t i = 0; i < fa->Tokens.size(); ++i)
+      if (fa->Tokens[i].Name != fb->Tokens[i].Name) return 0;
+  }
+  return PairKerning(a, b);
+}
+
 float TTextElement::LineHeight() const {
   const float fontLH = Font ? Font->LineHeight : OwnerFontSize(this);
   float px = 0;
@@ -451,15 +497,10 @@ void TTextElement::MeasureSpaces() {
   // The font's kerning between the white space C that ends a run and the
   // character after it (at 0-based Next in the text), which the space's
   // advance takes as the words' advances take theirs.
-  const THtDocument* d = Document();
-  const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
-  const THtTextStyle style = TextStyle.Full();
   const StringView text = Text();
   const auto kerning = [&](Char C, int32_t Next) -> float {
-    if (!cc || zeroFont || Next < 0 || size_t(Next) >= text.size()) return 0;
-    const Char pair[2] = {C, text[size_t(Next)]};
-    return cc->MeasureString(StringView(pair, 2), Font, style, FontScale(), 1, 1) -
-           cc->MeasureString(StringView(pair, 1), Font, style, FontScale(), 1, 1);
+    if (zeroFont || Next < 0 || size_t(Next) >= text.size()) return 0;
+    return PairKerning(C, text[size_t(Next)]);
   };
   for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
     THtTextRun* r = TextRuns.GetRun(i);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "canvas/document_converter.h"
+#include "canvas/font_features.h"
 #include "canvas/pixel_buffer.h"
 #include "core/base/exception.h"
 #include "core/base/math.h"
@@ -100,12 +101,14 @@ THtPDFFontCollection::THtPDFFontCollection(const THtCanvasClass* ACanvasClass)
 THtPDFFontCollection::~THtPDFFontCollection() = default;
 
 THtFont* THtPDFFontCollection::GetFont(StringView AFamily, float ASize, THtFontStyles AStyle,
-                                       const std::vector<String>&) {
+                                       const std::vector<String>& AFeatures) {
   THtFontStyles style = AStyle;
   style.exclude(THtFontStyle::hfsUnderline);
   style.exclude(THtFontStyle::hfsStrikeOut);
   const String lower = AsciiLower(AFamily);
-  const String key = lower + u"|" + SizeText(ASize) + u"|" + StyleChar(style);
+  // Fonts of other features (kerning off) are fonts of their own on the same program.
+  String key = lower + u"|" + SizeText(ASize) + u"|" + StyleChar(style);
+  for (const String& f : AFeatures) key += u"|" + f;
   auto it = FFonts.find(key);
   THtFontPDF* font = nullptr;
   if (it != FFonts.end()) {
@@ -119,6 +122,7 @@ THtFont* THtPDFFontCollection::GetFont(StringView AFamily, float ASize, THtFontS
     FFonts.emplace(key, std::unique_ptr<THtFontPDF>(f));
     font = f;
     font->SetFontKey(key);
+    font->FontFeatureSettings = AFeatures;
     const String key2 = lower + u"|" + StyleChar(style);
     size_t index = 0;
     while (index < FEntries.size() && FEntries[index]->Key != key2) ++index;
@@ -158,7 +162,8 @@ THtFontPDF* THtPDFFontCollection::FallbackFont(THtFontPDF& Font, char32_t Ch) {
   if (!OnGetFallbackFamily || Ch > 0xFFFF) return nullptr;
   const String family = OnGetFallbackFamily(Font.Family(), Font.Style(), Ch);
   if (family.empty() || SameTextAscii(family, Font.Family())) return nullptr;
-  auto* f = static_cast<THtFontPDF*>(GetFont(family, Font.Height(), Font.Style()));
+  auto* f = static_cast<THtFontPDF*>(
+      GetFont(family, Font.Height(), Font.Style(), Font.FontFeatureSettings));
   if (!f || !f->FontData || f->FontData == Font.FontData || !f->FontData->OTFFont) return nullptr;
   // The family's program must have the character itself (a family without a font
   // file is drawn with the Arial program).
@@ -544,8 +549,9 @@ void THtPDFCanvas::DrawLink(const TRectF& R, StringView Href, bool IsAnchor) {
 THtFontPDF* THtPDFCanvas::PDFFont(THtFont* Font) {
   if (auto* f = dynamic_cast<THtFontPDF*>(Font); f && f->Owner() == FFonts) return f;
   if (!Font) return nullptr;
-  return static_cast<THtFontPDF*>(FFonts->GetFont(
-      Font->RealName.empty() ? Font->Family() : Font->RealName, Font->Height(), Font->Style()));
+  return static_cast<THtFontPDF*>(
+      FFonts->GetFont(Font->RealName.empty() ? Font->Family() : Font->RealName, Font->Height(),
+                      Font->Style(), Font->FontFeatureSettings));
 }
 
 void THtPDFCanvas::WriteTextColor(uint32_t Color) {
@@ -601,6 +607,8 @@ void THtPDFCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
     TPDFFontData& data = *pf.FontData;
     const StringView text = part.substr(pieces[k].Start, pieces[k].Count);
     data.OTFFont->LayoutText(text, pf.Height(), layout);
+    // font-kerning: none: the glyphs at their own advances, as the text was measured.
+    if (KerningOff(pf.FontFeatureSettings)) layout.DisableKerning();
     data.OTFFont->ApplyFeatures(layout);
     std::vector<uint16_t> glyphs;
     glyphs.reserve(layout.Glyphs.size());

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "canvas/font_features.h"
 #include "canvas/memory_bitmap.h"
 #include "core/io/files.h"
 #include "core/system/font_manager.h"
@@ -99,9 +100,12 @@ bool ResolveRange(StringView s, int32_t AFirstChar, int32_t& ALength) {
   return ALength > 0;
 }
 
-// The advances of the glyphs the program shows Text with, at Size pixels.
-double ShownWidth(TOTFFont& Program, StringView Text, float Size, THtLayout& Layout) {
+// The advances of the glyphs the program shows Text with, at Size pixels (without the
+// font's kerning when Unkerned, as the writer then shows them).
+double ShownWidth(TOTFFont& Program, StringView Text, float Size, bool Unkerned,
+                  THtLayout& Layout) {
   Program.LayoutText(Text, Size, Layout);
+  if (Unkerned) Layout.DisableKerning();
   Program.ApplyFeatures(Layout);
   // The shaped advances, kerning included, as the writer places the glyphs (an old
   // kern table's pair value is the second glyph's offset).
@@ -129,9 +133,10 @@ float TextWidth(const THtFontEngineFont& Font, StringView Text) {
   TOTFFont* own = Font.Program();
   if (!own) return 0;
   std::lock_guard<std::mutex> lock(Programs().Lock);
+  const bool unkerned = KerningOff(Font.FontFeatureSettings);
   THtLayout layout;
   if (own->LayoutText(Text, Font.Height(), layout))
-    return float(ShownWidth(*own, Text, Font.Height(), layout));
+    return float(ShownWidth(*own, Text, Font.Height(), unkerned, layout));
   std::vector<TOTFFont*> programs(Text.size(), own);
   for (size_t i = 0; i < Text.size(); ++i)
     if (layout.Glyphs[i].Glyph == 0 && !ShowsNothing(Text[i]))
@@ -140,7 +145,8 @@ float TextWidth(const THtFontEngineFont& Font, StringView Text) {
   for (size_t start = 0; start < Text.size();) {
     size_t end = start + 1;
     while (end < Text.size() && programs[end] == programs[start]) ++end;
-    w += ShownWidth(*programs[start], Text.substr(start, end - start), Font.Height(), layout);
+    w += ShownWidth(*programs[start], Text.substr(start, end - start), Font.Height(), unkerned,
+                    layout);
     start = end;
   }
   return float(w);
@@ -158,10 +164,15 @@ void THtFontEngineFont::SetStyle(THtFontStyles Value) {
   if (Value == FStyle) return;
   const bool file = FileStyle(Value) != FileStyle(FStyle);
   THtFont::SetStyle(Value);
-  if (file) Resolve();
+  // Features come with a style (the collection sets them, then the style): the widths
+  // measured before were measured with the features the font had then.
+  if (file || KerningOff(FontFeatureSettings) != FUnkerned) Resolve();
 }
 
 void THtFontEngineFont::Resolve() {
+  FWidths.Clear();
+  FPairKerning.clear();
+  FUnkerned = KerningOff(FontFeatureSettings);
   // The family the PDF writer looks up: the recorded name, cut as it cuts it.
   const String family = (RealName.empty() ? FFamily : RealName).substr(0, 31);
   {

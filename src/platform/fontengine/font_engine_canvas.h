@@ -10,7 +10,8 @@
 // writer shows them; characters the program lacks are measured in the installed family the font
 // manager falls back on for them, as the writer draws them. Ascent, descent and line height come
 // from the program's vertical metrics as on the writer's fonts. Letter spacing is added after every
-// character.
+// character. Under font-kerning: none (the font's features) the glyphs keep their own advances,
+// as the writer then shows them.
 //
 // Programs are loaded once per process and family and style, and shared by every size. The
 // class measures only: its canvas is a PDF page canvas, its bitmaps memory bitmaps, and it is
@@ -41,6 +42,7 @@ class THtFontEngineFont : public THtFont {
   void Resolve();
   TOTFFont* FProgram = nullptr;
   String FProgramFamily;
+  bool FUnkerned = false;  // the widths measured without the font's kerning
 };
 
 class THtCanvasFontEngineClass : public THtCanvasClass {
