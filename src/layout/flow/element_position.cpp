@@ -411,6 +411,18 @@ TRectF TElement::Rects(int32_t Line) const {
   // that is not the element's last does not count, nor one before a forced
   // break).
   const auto reach = [](const THtLineBlock* B) {
+    // (A forced break ends the line where it stands: it takes no room, nor do
+    // the ends of the inline boxes it closes.)
+    const THtLineBlock* p = B;
+    float ends = 0;
+    while (p->Flags.contains(THtTextRunFlag::trfInlineEnd) && p->PreviousBlock() &&
+           p->PreviousBlock()->Line == B->Line) {
+      ends += std::fabs(p->XSize());
+      p = p->PreviousBlock();
+    }
+    // (Nor does the white space that ends the line, before them or not.)
+    if (p->IsLineBreak() || (p->Flags.contains(THtTextRunFlag::trfSpace) && p->LogicalWidth < 0))
+      return p->X() + ends;
     return B->X() + (HungBeforeBreak(B) ? 0.0f : std::fabs(B->XSize()));
   };
   float lo = 2147483648.0f, hi = 0;

@@ -67,6 +67,16 @@ float Width(const THtLineBlock* B) {
   return std::fabs(B->LogicalWidth);
 }
 
+// Collapsible white space never pushes its line over: at the end of a line it
+// takes no room, so it stays there (and the inline boxes it ends with it), and
+// the line breaks after it.
+// (Nor does a run that takes no room, such as the end of an inline box
+// without a right edge.)
+bool HangsAtLineEnd(const THtLineBlock* B) {
+  if (B->IsInlineMarker() && Width(B) == 0) return true;
+  return B->IsText() && Has(B, F::trfBlank) && !B->IsLineBreak() && Collapses(B->WhiteSpace());
+}
+
 // Whether a run is content of its line box: an in-flow run other than a block,
 // that is text other than collapsible blanks, an atomic box, a break, or an
 // inline box with margins, borders or paddings across.
@@ -597,7 +607,10 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
                   std::max(0.0f, Block->Descent() - (text->Font->LineHeight - text->Font->Ascent))
             : Block->Descent();
     float lh = Block->LogicalHeight;
-    SpecifiedLineHeight(e, lh);
+    // (A forced break stands in its line as the text of its inline box does,
+    // with that box's line height.)
+    if (!SpecifiedLineHeight(e, lh) && Block->IsLineBreak() && e->Parent())
+      SpecifiedLineHeight(e->Parent(), lh);
     float up = 0, down = 0;
     LeadedBox(a, d, lh, up, down);
     const float shift = (align == TVAlign::vaBaseLine ? 0
@@ -1212,7 +1225,7 @@ bool TFlow::ScanInlineRun(TLineScan& S) {
     const float indent = Line == 0 ? float(TextIndent) : 0;
     PenX = CustomTabStop(r, LastBlock, PenX - indent) + indent - Width(r);
     pass.TabEnd = PenX + Width(r);
-  } else if (PenX + Width(r) - 0.5f > lineWidth && Wraps(S.WS) &&
+  } else if (PenX + Width(r) - 0.5f > lineWidth && Wraps(S.WS) && !HangsAtLineEnd(r) &&
              (breakAfter || S.BreakAnywhere || wb == TCSSWordBreak::wbBreakWord ||
               (!S.OverflowBesideFloats && lineWidth < BaseLineWidth()))) {
     // (Without a break before it, a piece too wide for the room a float
