@@ -501,7 +501,9 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
     neighbour = Flow->Owner;
   }
   if (!neighbour) return 0;
-  if (neighbour == Flow->Owner) return CollapseIntoContainer(this, Flow, Value);
+  if (neighbour == Flow->Owner)
+    // (A negative margin of a first child stays inside the container.)
+    return Value < 0 ? 0 : CollapseIntoContainer(this, Flow, Value);
   // The previous sibling block. (The margin that collapses with it is Value: a
   // child's margin passed up through its first-child parent, whose own margin
   // may be 0, as well as the element's own.)
@@ -518,12 +520,13 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
     if (last.IsBlock && last.FirstBox && last.FirstBox->E && last.FirstBox->E->BlockMarginSet(2))
       below = RoundPx(last.FirstBox->E->MarginBottom);
   }
-  const int32_t top = Value;
-  if (below >= top) {
-    if (top >= 0) return top;
-    return std::abs(below) >= std::abs(top) ? std::abs(top) : std::abs(below);
-  }
-  return below;
+  // The two margins stand for one, the larger positive one less the most
+  // negative one's size: the element moves up by what the two together are
+  // more than that.
+  TCollapsedMargin m;
+  m.Add(below);
+  m.Add(Value);
+  return below + Value - m.Value();
 }
 
 bool TElement::CollapseTrailingEmpty(TFlow* Flow, bool LeavesBottom) {

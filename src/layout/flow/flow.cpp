@@ -1559,10 +1559,11 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
     PenY = floatsEnd - marginTop;
     e->HasClearance = true;
   } else {
-    // A top margin that is not negative collapses with the block above or the
-    // container (a zero one too, with the margins of empty blocks above it).
+    // A top margin collapses with the bottom margin of the block above (a zero
+    // one too, with the margins of empty blocks above it), or, unless it is
+    // negative, with the container's.
     float y = PenY;
-    if (e->MarginTop >= 0 && above == 0)
+    if (above == 0)
       y -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
     e->HasClearance = clears && y + marginTop < floatsEnd;
     PenY = e->HasClearance ? floatsEnd - marginTop : y;
@@ -1577,9 +1578,12 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   e->CalcLayout();
   Run->LogicalWidth = e->CalcWidth();
   Run->LogicalHeight = e->CalcHeight();
-  l.Height = std::max(l.Height, std::max(0.0f, e->CalcHeight() - above));
+  // (Negative margins may leave the margin box less than nothing high: what
+  // follows then starts above the line's top.)
+  const float box = e->CalcHeight() - above;
+  l.Height = std::max(l.Height, std::max(0.0f, box));
   l.Width = ClampI(std::ceil(Run->LogicalWidth));
-  l.BottomMargin = 0;
+  l.BottomMargin = std::min(0.0f, box - l.Height);
   l.LeftOffset = RoundI(left);
   l.RightOffset = RoundI(right);
   ContentWidth = std::max(ContentWidth, l.Width + l.LeftOffset + l.RightOffset);
