@@ -435,7 +435,13 @@ TRectF TElement::Rects(int32_t Line) const {
     }
     if (b == close) break;
   }
-  if (last && last->Flags.contains(THtTextRunFlag::trfSpace) && k < EndLine()) {
+  // (Preserved white space, hanging at the end of a line, is in the box.)
+  const auto collapsible = [](const THtLineBlock* B) {
+    const TWhiteSpace w = B->WhiteSpace();
+    return w == TWhiteSpace::wsNormal || w == TWhiteSpace::wsNowrap || w == TWhiteSpace::wsPreLine;
+  };
+  if (last && last->Flags.contains(THtTextRunFlag::trfSpace) && collapsible(last) &&
+      k < EndLine()) {
     hi = 0;
     for (const THtLineBlock* b = first; b && b != last; b = b->NextBlock())
       if (b->Line == k && !b->Flags.contains(THtTextRunFlag::trfOutofFlow) && !b->IsHidden())

@@ -594,6 +594,25 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
     return false;
   const TVAlign align = Block->VAlign;
   const auto* text = Block->IsText() ? dynamic_cast<const TTextElement*>(e) : nullptr;
+  if (text && !Block->IsLineBreak() &&
+      (align == TVAlign::vaTextTop || align == TVAlign::vaTextBottom)) {
+    // Text aligned to the container's font box: its inline box, with its
+    // half-leadings, starts at the top of that box (text-top) or ends at its
+    // bottom (text-bottom), and reaches as far as its line height the other way.
+    float fa, fd;
+    OwnerFontBox(fa, fd);
+    const float h =
+        Block->LogicalHeight + TextLeading(Block, true) + TextLeading(Block, false);
+    if (align == TVAlign::vaTextTop) {
+      LS.Ascent = std::max(LS.Ascent, fa);
+      LS.Descent = std::max(LS.Descent, h - fa);
+    } else {
+      LS.Ascent = std::max(LS.Ascent, h - fd);
+      LS.Descent = std::max(LS.Descent, fd);
+    }
+    ALine.Height = LS.InnerHeight();
+    return true;
+  }
   if (text &&
       (align == TVAlign::vaBaseLine || align == TVAlign::vaSub || align == TVAlign::vaSuper)) {
     // Text on the baseline (or moved off it by sub and super) is an inline box
@@ -1621,7 +1640,7 @@ float TFlow::LineAlignOffset(float LineSpace, bool RTL) {
   return o;
 }
 
-void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const THtLineSize& LS,
+void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const THtLineSize&,
                             bool RTL, float Offset) {
   THtLineInfo& l = Lines[size_t(Line)];
   l.Y += l.TopMargin;
@@ -1652,10 +1671,12 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
           b->Top = Y + A - a - BaselineShift(b);
           break;
         case TVAlign::vaTextTop:
-          b->Top = Y + A - (b->IsText() ? h : fontAscent);
+          // (Text, and the edges of an inline box, stand inside their
+          // half-leadings.)
+          b->Top = Y + A - fontAscent + TextLeading(b, true);
           break;
         case TVAlign::vaTextBottom:
-          b->Top = b->IsText() ? Y + A + LS.Descent - h : Y + A + fontDescent - h;
+          b->Top = Y + A + fontDescent - TextLeading(b, false) - h;
           break;
         default:
           b->Top = Y + A - a;  // the top margin edge: the run's ascent includes the margin
