@@ -414,6 +414,18 @@ TRectF TElement::Rects(int32_t Line) const {
   // that is not the element's last does not count, nor one before a forced
   // break).
   const auto reach = [](const THtLineBlock* B) {
+    // (A forced break ends the line where it stands: it takes no room, nor do
+    // the ends of the inline boxes it closes.)
+    const THtLineBlock* p = B;
+    float ends = 0;
+    while (p->Flags.contains(THtTextRunFlag::trfInlineEnd) && p->PreviousBlock() &&
+           p->PreviousBlock()->Line == B->Line) {
+      ends += std::fabs(p->XSize());
+      p = p->PreviousBlock();
+    }
+    // (Nor does the white space that ends the line, before them or not.)
+    if (p->IsLineBreak() || (p->Flags.contains(THtTextRunFlag::trfSpace) && p->LogicalWidth < 0))
+      return p->X() + ends;
     return B->X() + (HungBeforeBreak(B) ? 0.0f : std::fabs(B->XSize()));
   };
   float lo = 2147483648.0f, hi = 0;
@@ -426,7 +438,13 @@ TRectF TElement::Rects(int32_t Line) const {
     }
     if (b == close) break;
   }
-  if (last && last->Flags.contains(THtTextRunFlag::trfSpace) && k < EndLine()) {
+  // (Preserved white space, hanging at the end of a line, is in the box.)
+  const auto collapsible = [](const THtLineBlock* B) {
+    const TWhiteSpace w = B->WhiteSpace();
+    return w == TWhiteSpace::wsNormal || w == TWhiteSpace::wsNowrap || w == TWhiteSpace::wsPreLine;
+  };
+  if (last && last->Flags.contains(THtTextRunFlag::trfSpace) && collapsible(last) &&
+      k < EndLine()) {
     hi = 0;
     for (const THtLineBlock* b = first; b && b != last; b = b->NextBlock())
       if (b->Line == k && !b->Flags.contains(THtTextRunFlag::trfOutofFlow) && !b->IsHidden())

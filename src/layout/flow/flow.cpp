@@ -67,6 +67,16 @@ float Width(const THtLineBlock* B) {
   return std::fabs(B->LogicalWidth);
 }
 
+// Collapsible white space never pushes its line over: at the end of a line it
+// takes no room, so it stays there (and the inline boxes it ends with it), and
+// the line breaks after it.
+// (Nor does a run that takes no room, such as the end of an inline box
+// without a right edge.)
+bool HangsAtLineEnd(const THtLineBlock* B) {
+  if (B->IsInlineMarker() && Width(B) == 0) return true;
+  return B->IsText() && Has(B, F::trfBlank) && !B->IsLineBreak() && Collapses(B->WhiteSpace());
+}
+
 // Whether a run is content of its line box: an in-flow run other than a block,
 // that is text other than collapsible blanks, an atomic box, a break, or an
 // inline box with margins, borders or paddings across.
@@ -615,6 +625,25 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
     return false;
   const TVAlign align = Block->VAlign;
   const auto* text = Block->IsText() ? dynamic_cast<const TTextElement*>(e) : nullptr;
+  if (text && !Block->IsLineBreak() &&
+      (align == TVAlign::vaTextTop || align == TVAlign::vaTextBottom)) {
+    // Text aligned to the container's font box: its inline box, with its
+    // half-leadings, starts at the top of that box (text-top) or ends at its
+    // bottom (text-bottom), and reaches as far as its line height the other way.
+    float fa, fd;
+    OwnerFontBox(fa, fd);
+    const float h =
+        Block->LogicalHeight + TextLeading(Block, true) + TextLeading(Block, false);
+    if (align == TVAlign::vaTextTop) {
+      LS.Ascent = std::max(LS.Ascent, fa);
+      LS.Descent = std::max(LS.Descent, h - fa);
+    } else {
+      LS.Ascent = std::max(LS.Ascent, h - fd);
+      LS.Descent = std::max(LS.Descent, fd);
+    }
+    ALine.Height = LS.InnerHeight();
+    return true;
+  }
   if (text &&
       (align == TVAlign::vaBaseLine || align == TVAlign::vaSub || align == TVAlign::vaSuper)) {
     // Text on the baseline (or moved off it by sub and super) is an inline box
@@ -628,7 +657,10 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
                   std::max(0.0f, Block->Descent() - (text->Font->LineHeight - text->Font->Ascent))
             : Block->Descent();
     float lh = Block->LogicalHeight;
-    SpecifiedLineHeight(e, lh);
+    // (A forced break stands in its line as the text of its inline box does,
+    // with that box's line height.)
+    if (!SpecifiedLineHeight(e, lh) && Block->IsLineBreak() && e->Parent())
+      SpecifiedLineHeight(e->Parent(), lh);
     float up = 0, down = 0;
     LeadedBox(a, d, lh, up, down);
     const float shift = (align == TVAlign::vaBaseLine ? 0
@@ -1208,16 +1240,6 @@ bool TFlow::ScanOutOfLineRun(TLineScan& S) {
   return false;
 }
 
-namespace {
-
-// Collapsible white space: at the end of a line it hangs past the room and goes,
-// so it never overflows the line itself.
-bool HangsAtLineEnd(const THtLineBlock* R) {
-  return Has(R, F::trfBlank) && !R->IsLineBreak() && Collapses(R->WhiteSpace());
-}
-
-}  // namespace
-
 bool TFlow::ScanInlineRun(TLineScan& S) {
   TLinePass& pass = *FPass;
   THtLineBlock*& r = S.R;
@@ -1630,9 +1652,12 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   e->CalcLayout();
   Run->LogicalWidth = e->CalcWidth();
   Run->LogicalHeight = e->CalcHeight();
-  l.Height = std::max(l.Height, std::max(0.0f, e->CalcHeight() - above));
+  // (Negative margins may leave the margin box less than nothing high: what
+  // follows then starts above the line's top.)
+  const float box = e->CalcHeight() - above;
+  l.Height = std::max(l.Height, std::max(0.0f, box));
   l.Width = ClampI(std::ceil(Run->LogicalWidth));
-  l.BottomMargin = 0;
+  l.BottomMargin = std::min(0.0f, box - l.Height);
   l.LeftOffset = RoundI(left);
   l.RightOffset = RoundI(right);
   ContentWidth = std::max(ContentWidth, l.Width + l.LeftOffset + l.RightOffset);
@@ -1670,7 +1695,7 @@ float TFlow::LineAlignOffset(float LineSpace, bool RTL) {
   return o;
 }
 
-void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const THtLineSize& LS,
+void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const THtLineSize&,
                             bool RTL, float Offset) {
   THtLineInfo& l = Lines[size_t(Line)];
   l.Y += l.TopMargin;
@@ -1701,10 +1726,12 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
           b->Top = Y + A - a - BaselineShift(b);
           break;
         case TVAlign::vaTextTop:
-          b->Top = Y + A - (b->IsText() ? h : fontAscent);
+          // (Text, and the edges of an inline box, stand inside their
+          // half-leadings.)
+          b->Top = Y + A - fontAscent + TextLeading(b, true);
           break;
         case TVAlign::vaTextBottom:
-          b->Top = b->IsText() ? Y + A + LS.Descent - h : Y + A + fontDescent - h;
+          b->Top = Y + A + fontDescent - TextLeading(b, false) - h;
           break;
         default:
           b->Top = Y + A - a;  // the top margin edge: the run's ascent includes the margin

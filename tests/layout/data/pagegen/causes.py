@@ -21,8 +21,13 @@ RULES = [
      lambda b, t, e, o, c: o and c and re.search(r'border', e) and not re.search(
          r'display:(inline-)?(block|flex|table)', e) and re.match(r'<(span|b|i|em|strong|a|small|u|mark)\b', e)
      and abs((c[3] - o[3])) > 3),
+    ('a unitless line-height below 1.2 on an inline element is 1.2', 'part',
+     lambda b, t, e, o, c: re.search(r'<(span|b|i|em|strong|a|small|u|mark) [^>]*line-height:(0?\.\d+|1(\.[01]\d*)?)[;"]', b)),
     ('an empty inline element: its box is 0 high on the baseline, or it makes no line', 'open',
-     lambda b, t, e, o, c: re.search(r'<(span|b|i|em|strong|a|small|u|mark) id="%s"[^>]*></' % re.escape(t), b)),
+     lambda b, t, e, o, c: re.search(r'<(span|b|i|em|strong|a|small|u|mark) id="%s"[^>]*></' % re.escape(t), b)
+     and 'border' not in e),
+    ('an inline element without a box of its own: Chromium gives the union of what it holds', 'part',
+     lambda b, t, e, o, c: culled(b, t, e)),
     ('blockquote: 40px left padding and right margin, not 40px side margins', 'part',
      lambda b, t, e, o, c: '<blockquote' in b),
     ('table-layout: fixed with an automatic width fills its container', 'part',
@@ -63,6 +68,18 @@ RULES = [
     ('white-space and alignment', 'open', lambda b, t, e, o, c: re.search(r'white-space|text-align', b)),
     ('other', 'open', lambda b, t, e, o, c: True),
 ]
+
+def culled(b, t, e):
+    """Whether the target is an inline element with no paddings, borders, margins
+    or background of its own that holds a box reaching past its text: a padded
+    inline, an atomic box, a picture or a box aligned off the baseline."""
+    if not re.match(r'<(span|b|i|em|strong|a|small|u|mark)\b', e) or \
+            re.search(r'padding|border|margin|background|display', e):
+        return False
+    inner = b[b.find(e) + len(e):]
+    return bool(re.match(r'[^<]*(<[^>]*>[^<]*)*?<[a-z]+ [^>]*(padding|inline-block|vertical-align:(top|bottom|middle|text-top))'
+                         r'|[^<]*(<[^>]*>[^<]*)*?<img', inner))
+
 
 NOTE = re.compile(r'<!-- (\S+): ours \((\w+)\) ([^,]*), chromium ([^>]*) -->')
 
