@@ -475,9 +475,12 @@ namespace {
 
 // The content width of a box without content: a replaced box's size, a
 // box's declared width; none else (its laid-out width is not its content's:
-// an empty table cell would widen its column at every layout).
+// an empty table cell would widen its column at every layout). A table cell's
+// declared width is its column's, apart from its content: an empty cell of a
+// declared width may be narrower when the table has no room for it.
 float EmptyContentWidth(const TElement* E) {
   if (E->IsReplacedElement()) return E->InnerWidth;
+  if (E->IsTableCellElement()) return 0;
   return DisplayOf(E) != D::dsInline && Definite(E, TCSSSizeFlag::sfFixedWidth) ? E->InnerWidth : 0;
 }
 

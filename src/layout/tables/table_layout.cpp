@@ -214,7 +214,14 @@ void TTableElement::CalcMinMaxWidth() {
       widthPx -= InnerDeltaX() + BorderLeft + BorderRight;
   }
   FMinWidth = Columns->TotalMinWidth() + sp;
-  FMaxWidth = (fixedLayout && widthPx > 0 ? widthPx : Columns->TotalMaxWidth() + sp);
+  float preferred = Columns->TotalMaxWidth();
+  if (!fixedLayout) {
+    // Percentage columns claim their part of the table's width.
+    bool unbounded = false;
+    const float claimed = ColumnsPreferredWidth(Columns->Shares(), unbounded);
+    if (!unbounded) preferred = claimed;
+  }
+  FMaxWidth = (fixedLayout && widthPx > 0 ? widthPx : preferred + sp);
   if (fixedLayout && widthPx > 0) FMinWidth = widthPx;
   if (widthPx > 0 && !fixedLayout) {
     FMinWidth = std::max(FMinWidth, widthPx);
