@@ -453,7 +453,9 @@ void TElement::UpdateMinMaxWidths(float AMinWidth, float AMaxWidth) {
   if (OneOf(d, {D::dsTable, D::dsTableRow, D::dsInlineTable})) return;
   if (SelfFlow) SelfFlow->UpdateMinMax();
   const TBaseElementStyle* s = BaseStyle();
-  if (Definite(this, TCSSSizeFlag::sfFixedWidth) && !IsTableCellElement()) {
+  // (A cell's declared width is its column's; its content keeps its own minimum.)
+  const bool cell = IsTableCellElement() || Flags.contains(TElementFlag::efTableCell);
+  if (Definite(this, TCSSSizeFlag::sfFixedWidth) && !cell) {
     if (s && s->Width().Relative()) return;
     if (SelfFlow) {
       SelfFlow->MaxContentWidth = std::max(SelfFlow->MaxContentWidth, SelfFlow->MinWidth);
@@ -480,7 +482,7 @@ namespace {
 // declared width may be narrower when the table has no room for it.
 float EmptyContentWidth(const TElement* E) {
   if (E->IsReplacedElement()) return E->InnerWidth;
-  if (E->IsTableCellElement()) return 0;
+  if (E->IsTableCellElement() || E->Flags.contains(TElementFlag::efTableCell)) return 0;
   return DisplayOf(E) != D::dsInline && Definite(E, TCSSSizeFlag::sfFixedWidth) ? E->InnerWidth : 0;
 }
 
