@@ -390,6 +390,9 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
         c.Auto = true;
       else
         c.Width = {declared, false};
+    } else if (cell->ColSpan == 1 && !c.ColDesc && w.MUnit() == TMeasureUnit::muPercent) {
+      // A percentage outweighs a width in pixels; the largest percentage wins.
+      if (!c.Width.Percent || w.Value() > c.Width.Value) c.Width = {w.Value(), true};
     } else if (cell->ColSpan == 1 && !c.ColDesc && !c.Width.Percent && !w.Relative()) {
       // The widest width its cells declare (a later cell with a thicker
       // border or more padding widens the column too).

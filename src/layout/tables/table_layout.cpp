@@ -200,6 +200,8 @@ void TTableElement::CalcMinMaxWidth() {
       const TMeasure y = s->BorderSpacingY();
       VCellSpacing = y.GetAuto() ? HCellSpacing : int32_t(RoundHalfEven(y.ToPixels()));
     }
+    // A table without a cell has no spacing either: it takes no room.
+    if (FColCount == 0) HCellSpacing = VCellSpacing = 0;
   }
   if (!Columns || Columns->Count() != FColCount)
     Columns = std::make_unique<TTableColumns>(this, FColCount);
