@@ -450,7 +450,11 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
 
 void TElement::UpdateMinMaxWidths(float AMinWidth, float AMaxWidth) {
   const D d = DisplayOf(this);
-  if (OneOf(d, {D::dsTable, D::dsTableRow, D::dsInlineTable})) return;
+  // (A box displayed as a table that holds no table parts is laid out as its
+  // own flow, and measured as one.)
+  if (OneOf(d, {D::dsTable, D::dsTableRow, D::dsInlineTable}) &&
+      (IsTableElement() || IsTableRowElement() || IsCSSTableBox(this)))
+    return;
   if (SelfFlow) SelfFlow->UpdateMinMax();
   const TBaseElementStyle* s = BaseStyle();
   // (A cell's declared width is its column's; its content keeps its own minimum.)

@@ -154,13 +154,28 @@ bool IsCSSTableBox(const TElement* E) {
   const TBaseElementStyle* s = E->BaseStyle();
   if (!s) return false;
   const D d = s->Display();
-  if (d == D::dsTable || d == D::dsInlineTable) return true;
+  if (d == D::dsTable || d == D::dsInlineTable) {
+    // A table of no table parts holds one anonymous cell with all its content:
+    // it is laid out as its own flow, as wide as that content wants.
+    for (int32_t i = 0; i < E->Count(); ++i) {
+      const TElement* c = E->Element(i);
+      if (!c || c->IsText() || !Displayed(c) || OutOfFlow(c)) continue;
+      if (IsCell(c) || OneOf(DisplayOfBox(c), {D::dsTableRow, D::dsTableRowGroup})) return true;
+    }
+    return false;
+  }
   if (d == D::dsTableRow) {
     // A row of a table is laid out by its table.
     const TElement* p = E->Parent();
     const TBaseElementStyle* ps = p ? p->BaseStyle() : nullptr;
-    return !ps || !OneOf(ps->Display(), {D::dsTable, D::dsInlineTable, D::dsTableRowGroup}) ||
-           IsTableClass(p);
+    if (ps && OneOf(ps->Display(), {D::dsTable, D::dsInlineTable, D::dsTableRowGroup}) &&
+        !IsTableClass(p))
+      return false;
+    // A row of no cells holds one anonymous cell with all its content, as a
+    // table of no table parts does.
+    for (int32_t i = 0; i < E->Count(); ++i)
+      if (const TElement* c = E->Element(i); c && IsCell(c)) return true;
+    return false;
   }
   if (d != D::dsBlock && d != D::dsInlineBlock) return false;
   // A box holding cells and nothing else shown (a cell is no inline box: a box
