@@ -220,10 +220,10 @@ bool LayoutCSSTable(TElement* T) {
     }
   }
   // Spacing between the cells: the table's own border-spacing (none when its
-  // borders collapse); the tables made for rows and cells have none.
+  // borders collapse); the table made for the cells of a box takes the box's
+  // (border-spacing is inherited), the one made for a row none.
   float hs = 0, vs = 0;
-  if ((d == D::dsTable || d == D::dsInlineTable) &&
-      s->BorderCollapse() != TBorderCollapse::bcCollapse &&
+  if (d != D::dsTableRow && s->BorderCollapse() != TBorderCollapse::bcCollapse &&
       s->Declares(TCSSProperty::cspBorderSpacing)) {
     hs = float(RoundHalfEven(s->BorderSpacingX().ToPixels()));
     vs = float(RoundHalfEven(s->BorderSpacingY().ToPixels()));

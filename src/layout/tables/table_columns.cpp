@@ -314,7 +314,7 @@ std::vector<TColumnShare> TTableColumns::Shares() const {
       s.Max = std::max(c.MinWidth, c.MaxContentWidth);
     } else if (c.Width.Percent) {
       s.Percent = c.Width.Value;
-      s.Max = std::max(c.MinWidth, c.MaxContentWidth);
+      s.Max = std::max(c.MinWidth, c.DeclaredPixels > 0 ? c.DeclaredPixels : c.MaxContentWidth);
     } else {
       s.Fixed = true;
       s.Max = std::max(c.MinWidth, WidthPx(i));
@@ -382,6 +382,8 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
     // (the reset pages put on every element) the whole cell's.
     const float declared = s->BoxSizing() == TBoxSizing::bsBorderbox ? std::max(w.ToPixels(), p + b)
                                                                      : w.ToPixels() + p + b;
+    if (cell->ColSpan == 1 && !w.Relative() && w.MUnit() != TMeasureUnit::muPercent)
+      c.DeclaredPixels = std::max(c.DeclaredPixels, declared);
     if (cell->ColSpan == 1 && c.Auto) {
       c.Auto = false;
       if (w.MUnit() == TMeasureUnit::muPercent)
@@ -418,6 +420,7 @@ void TTableColumns::MeasureColumns() {
     c.SpanContentWidths.clear();
     c.SpanMinWidths.clear();
     c.SpanWidths.clear();
+    c.DeclaredPixels = 0;
     c.ColDesc = i < t->ColDescCount && i < int32_t(t->ColDesc.size()) ? t->ColDesc[size_t(i)] : nullptr;
     // The descriptor's width: its style's (a width attribute is one too), or the
     // attribute as written when the style has none.

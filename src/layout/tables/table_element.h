@@ -44,6 +44,9 @@ struct TTableColumn {
   bool DefaultPercent = false;
   bool Auto = true;
   TColumnWidth Width;
+  // The widest width in pixels a cell of the column declares (0: none); a
+  // percentage column of such cells wants no more than that.
+  float DeclaredPixels = 0;
   TElement* ColDesc = nullptr;
 
   float SpanMinWidth(int32_t S) const { return At(SpanMinWidths, S); }
