@@ -266,6 +266,16 @@ TEST_P(TableTest, RowSpanStopsAtTheLastRow) {
   EXPECT_EQ(Cell(u"s")->RowSpan(), 2);
 }
 
+// A span ends with its row group: a body's cell does not reach into the footer,
+// whose cells keep their columns.
+TEST_P(TableTest, RowSpanStopsAtTheEndOfItsGroup) {
+  Layout(
+      u"<table><tbody><tr><td id=s rowspan=3>a<td>b<tr><td>c</tbody>"
+      u"<tfoot><tr><td id=f>d</tfoot></table>");
+  EXPECT_EQ(Cell(u"s")->RowSpan(), 2);
+  EXPECT_EQ(Cell(u"f")->Col, 0);
+}
+
 TEST_P(TableTest, ColumnDescriptorSpans) {
   const struct {
     const char16_t* Span;

@@ -523,6 +523,17 @@ int32_t TTableCell::RowSpanIn(const TTableRow* Row) const {
   int32_t v = 1;
   if (!ParseInt(GetAttribute(u"rowspan"), v) || v < 1) v = 1;
   if (Row && Row->Table) v = std::max(1, std::min(v, Row->Table->RowCount() - Row->RowIndex));
+  // A span ends with its row group: the rows of a body do not reach into its
+  // footer.
+  if (v > 1 && Row && Row->Table && Row->Parent() && Row->Parent() != Row->Table) {
+    int32_t n = 1;
+    while (n < v && Row->RowIndex + n < Row->Table->RowCount()) {
+      const TTableRow* next = Row->Table->Row(Row->RowIndex + n);
+      if (!next || next->Parent() != Row->Parent()) break;
+      ++n;
+    }
+    v = n;
+  }
   return v;
 }
 
