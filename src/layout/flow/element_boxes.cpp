@@ -236,7 +236,9 @@ void TElement::CalcChildBoxes(TFlow* Flow) {
   // wrapped in a table of its own: a block-level box as wide as its content,
   // on lines of its own. (Cells side by side stay boxes on a line; a box of
   // cells alone is their table.)
-  if (blockParent && Parent() && !IsCSSTableBox(this)) {
+  if (Parent() &&
+      OneOf(DisplayOf(this), {D::dsBlock, D::dsListItem, D::dsInlineBlock, D::dsTableCell}) &&
+      !IsCSSTableBox(this)) {
     std::vector<TElement*> alone;
     for (int32_t i = 0; i < Count(); ++i) {
       TElement* c = Element(i);

@@ -191,7 +191,18 @@ void TTableElement::Prepare() {
         d ? d->CreateElement(u"tbody") : std::unique_ptr<TElement>(new TElement());
     if (!d) made->SetTag(u"tbody");
     TElement* tb = made.release();
-    Add(tb);
+    // It stands where the first of the rows it takes stood (before a footer
+    // group that follows them), so the document keeps its order.
+    int32_t at = -1;
+    for (TTableRow* r : Body)
+      if (r->Parent() == this) {
+        at = r->ChildIndex();
+        break;
+      }
+    if (at >= 0)
+      InsertAt(at, tb);
+    else
+      Add(tb);
     TBodies.push_back(tb);
     if (Flags.contains(TElementFlag::efHasOutOfFlowElements))
       tb->Flags.include(TElementFlag::efHasOutOfFlowElements);
