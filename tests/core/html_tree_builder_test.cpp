@@ -139,6 +139,11 @@ TEST(HtmlTreeBuilder, Tables) {
       {u"<table><tr><td>a<td>b<tr><td>c</table>", "table(tr(td(\"a\")td(\"b\"))tr(td(\"c\")))"},
       {u"<table><p>a</table>", "table(tr(td(p(\"a\"))))"},
       {u"<table><tbody><tr><td>a</td></tr></tbody></table>", "table(tbody(tr(td(\"a\"))))"},
+      // A footer group opened in an open cell closes the cell and its row, as a
+      // body group does; a cell directly in it makes its row there.
+      {u"<table><tr><td>a<tfoot><tr><td>b</table>",
+       "table(tr(td(\"a\"))tfoot(tr(td(\"b\"))))"},
+      {u"<table><td>a<tfoot><td>b</tfoot></table>", "table(tr(td(\"a\"))tfoot(tr(td(\"b\"))))"},
       // Stray elements closed inside a table or a row end up after the table.
       {u"<table><div>x</div><tr><td>1</td></tr></table>", "table(tr(td(\"1\")))div(\"x\")"},
       {u"<table><tr><div>x</div><td>1</table>", "table(tr(td(\"1\")))div(\"x\")"},

@@ -266,6 +266,16 @@ TEST_P(TableTest, RowSpanStopsAtTheLastRow) {
   EXPECT_EQ(Cell(u"s")->RowSpan(), 2);
 }
 
+// A span ends with its row group: a body's cell does not reach into the footer,
+// whose cells keep their columns.
+TEST_P(TableTest, RowSpanStopsAtTheEndOfItsGroup) {
+  Layout(
+      u"<table><tbody><tr><td id=s rowspan=3>a<td>b<tr><td>c</tbody>"
+      u"<tfoot><tr><td id=f>d</tfoot></table>");
+  EXPECT_EQ(Cell(u"s")->RowSpan(), 2);
+  EXPECT_EQ(Cell(u"f")->Col, 0);
+}
+
 TEST_P(TableTest, ColumnDescriptorSpans) {
   const struct {
     const char16_t* Span;
@@ -545,6 +555,58 @@ TEST_P(TableTest, TooWideColumnsMoveTheSameFractionFromMinimumToMaximum) {
   EXPECT_GT(c.Pixels(0), 16);
   EXPECT_NEAR(c.Pixels(0) + c.Pixels(1), 200, 1e-3);
   EXPECT_FLOAT_EQ(Table()->InnerWidth, 200);
+}
+
+// Sharing a table's width: every column its minimum first, then percentage
+// columns towards their share, then columns of a declared width towards it,
+// then automatic ones towards their widest, each group by what its columns
+// still want; beyond every widest the automatic columns take the rest by their
+// widest widths, else the fixed ones, else the percentage ones.
+TEST(ColumnShares, EachKindGrowsInItsTurn) {
+  const auto P = [](float Min, float Max, float Percent) {
+    return TColumnShare{Min, Max, Percent, false, 0};
+  };
+  const auto F = [](float Min, float Width) { return TColumnShare{Min, Width, 0, true, 0}; };
+  const auto A = [](float Min, float Max) { return TColumnShare{Min, Max, 0, false, 0}; };
+  const struct {
+    const char* What;
+    std::vector<TColumnShare> Cols;
+    float Target;
+    std::vector<float> Widths;
+  } cases[] = {
+      {"below the minimums", {P(10, 20, 50), F(30, 90), A(20, 80)}, 40, {10, 30, 20}},
+      {"percentages grow first", {P(10, 20, 50), F(30, 90), A(20, 80)}, 90, {40, 30, 20}},
+      {"percentages by what they want", {P(0, 0, 50), P(20, 20, 20), A(30, 30)}, 90, {40, 20, 30}},
+      {"then declared widths", {P(10, 20, 50), F(30, 90), A(20, 80)}, 150, {75, 55, 20}},
+      {"then automatic columns", {P(10, 20, 25), F(30, 90), A(20, 80)}, 200, {50, 90, 60}},
+      {"beyond the widest: automatic columns",
+       {P(10, 20, 10), F(30, 90), A(20, 80), A(0, 20)},
+       300,
+       {30, 90, 144, 36}},
+      {"beyond the widest: fixed columns", {F(10, 30), F(10, 90)}, 240, {60, 180}},
+      {"beyond the widest: percentages", {P(0, 10, 20), P(0, 10, 60)}, 200, {50, 150}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<TColumnShare> cols = c.Cols;
+    ShareColumnWidths(cols.data(), cols.data() + cols.size(), c.Target);
+    for (size_t i = 0; i < cols.size(); ++i) EXPECT_NEAR(cols[i].Width, c.Widths[i], 0.01) << i;
+  }
+}
+
+// The width columns want: percentages claim their part of it.
+TEST(ColumnShares, PercentagesClaimTheirPartOfThePreferredWidth) {
+  bool unbounded = true;
+  EXPECT_FLOAT_EQ(ColumnsPreferredWidth({{0, 2, 46, false, 0}, {42, 42, 0, false, 0}}, unbounded),
+                  42 * 100 / 54.f);
+  EXPECT_FALSE(unbounded);
+  EXPECT_FLOAT_EQ(ColumnsPreferredWidth({{0, 50, 25, false, 0}, {10, 10, 0, false, 0}}, unbounded),
+                  200);
+  EXPECT_FALSE(unbounded);
+  ColumnsPreferredWidth({{0, 50, 100, false, 0}, {10, 10, 0, false, 0}}, unbounded);
+  EXPECT_TRUE(unbounded);
+  EXPECT_FLOAT_EQ(ColumnsPreferredWidth({{0, 0, 95, false, 0}}, unbounded), 0);
+  EXPECT_FALSE(unbounded);
 }
 
 // Percentages over 100 alone are scaled to 100; beside an automatic column

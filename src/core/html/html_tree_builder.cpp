@@ -23,7 +23,7 @@ inline TTagId IdOf(const THtNode* N) {
 }
 
 inline bool IsTableSection(TTagId Id) {
-  return Id == TTagId::Table || Id == TTagId::Thead || Id == TTagId::Tbody;
+  return Id == TTagId::Table || Id == TTagId::Thead || Id == TTagId::Tbody || Id == TTagId::Tfoot;
 }
 
 // Walks from S up through its parents; the walk ends at nil or at Stop, which is
@@ -423,6 +423,7 @@ THtmlNode* THtmlNode::FindImpliedClose(const THtName& Tag, THtmlNode* StopNode) 
     switch (t.Id) {
       case TTagId::Thead:
       case TTagId::Tbody:
+      case TTagId::Tfoot:  // (a footer opened in a cell closes it, as a body does)
         return CloseUpTo(this, Is(TTagId::Table), StopNode);
       case TTagId::Tr: {
         auto section = [](TTagId i) {

@@ -261,8 +261,12 @@ void ResolveShrinkWidth(TElement* E) {
     return;
   const D d = s->Display();
   const bool floated = s->Float() != TFloat::fNone;
+  // (A box displayed as a table that holds no table parts is one anonymous
+  // cell: as wide as its content.)
   if (!OneOf(d, {D::dsInlineBlock, D::dsInlineFlex}) &&
-      !(floated && OneOf(d, {D::dsBlock, D::dsListItem, D::dsFlex})))
+      !(floated && OneOf(d, {D::dsBlock, D::dsListItem, D::dsFlex})) &&
+      !(OneOf(d, {D::dsTable, D::dsInlineTable, D::dsTableRow}) && !E->IsTableElement() &&
+        !E->IsTableRowElement()))
     return;
   TElement* c = FlowContainer(E);
   if (!c) return;

@@ -2,7 +2,9 @@
 // layout of an element's own flow, and the lookup of the run under a point.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "core/base/str_utils.h"
 #include "core/nodes/node_arena.h"
 #include "css/element_style.h"
 #include "css/float_map.h"
@@ -204,10 +206,51 @@ bool InFlowBlock(const TElement* E) {
          p != TElementPosition::epFixed && p != TElementPosition::epRunning;
 }
 
+// A cell displayed outside a table, standing in the flow.
+bool LooseCell(const TElement* E) {
+  if (!E || E->IsText() || !E->Flags.contains(TElementFlag::efTableCell)) return false;
+  const TBaseElementStyle* s = E->BaseStyle();
+  const TElementPosition p = s ? s->Position() : TElementPosition::epStatic;
+  return s && s->Display() == D::dsInlineBlock && s->Float() == TFloat::fNone &&
+         p != TElementPosition::epAbsolute && p != TElementPosition::epFixed &&
+         p != TElementPosition::epRunning;
+}
+
+// The sibling element next to child I of E in direction Step, past blank text
+// (nullptr at the end).
+const TElement* SiblingPastBlanks(const TElement* E, int32_t I, int32_t Step) {
+  for (int32_t k = I + Step; k >= 0 && k < E->Count(); k += Step) {
+    const TElement* c = E->Element(k);
+    if (!c) continue;
+    if (c->IsText() && BlankString(c->Content().View())) continue;
+    return c;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void TElement::CalcChildBoxes(TFlow* Flow) {
   const bool blockParent = !IsInlineLevelDisplay(DisplayOf(this)) || !Parent();
+  // A cell among the inline content of a block, with no cell beside it, is
+  // wrapped in a table of its own: a block-level box as wide as its content,
+  // on lines of its own. (Cells side by side stay boxes on a line; a box of
+  // cells alone is their table.)
+  if (Parent() &&
+      OneOf(DisplayOf(this), {D::dsBlock, D::dsListItem, D::dsInlineBlock, D::dsTableCell}) &&
+      !IsCSSTableBox(this)) {
+    std::vector<TElement*> alone;
+    for (int32_t i = 0; i < Count(); ++i) {
+      TElement* c = Element(i);
+      if (LooseCell(c) && !LooseCell(SiblingPastBlanks(this, i, -1)) &&
+          !LooseCell(SiblingPastBlanks(this, i, 1)))
+        alone.push_back(c);
+    }
+    for (TElement* c : alone) {
+      c->BaseStyle()->SetDisplay(D::dsTable);
+      c->Flags.exclude(TElementFlag::efTableCell);
+    }
+  }
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* c = Element(i);
     if (c->IsText()) {
@@ -450,10 +493,16 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
 
 void TElement::UpdateMinMaxWidths(float AMinWidth, float AMaxWidth) {
   const D d = DisplayOf(this);
-  if (OneOf(d, {D::dsTable, D::dsTableRow, D::dsInlineTable})) return;
+  // (A box displayed as a table that holds no table parts is laid out as its
+  // own flow, and measured as one.)
+  if (OneOf(d, {D::dsTable, D::dsTableRow, D::dsInlineTable}) &&
+      (IsTableElement() || IsTableRowElement() || IsCSSTableBox(this)))
+    return;
   if (SelfFlow) SelfFlow->UpdateMinMax();
   const TBaseElementStyle* s = BaseStyle();
-  if (Definite(this, TCSSSizeFlag::sfFixedWidth) && !IsTableCellElement()) {
+  // (A cell's declared width is its column's; its content keeps its own minimum.)
+  const bool cell = IsTableCellElement() || Flags.contains(TElementFlag::efTableCell);
+  if (Definite(this, TCSSSizeFlag::sfFixedWidth) && !cell) {
     if (s && s->Width().Relative()) return;
     if (SelfFlow) {
       SelfFlow->MaxContentWidth = std::max(SelfFlow->MaxContentWidth, SelfFlow->MinWidth);
@@ -475,9 +524,12 @@ namespace {
 
 // The content width of a box without content: a replaced box's size, a
 // box's declared width; none else (its laid-out width is not its content's:
-// an empty table cell would widen its column at every layout).
+// an empty table cell would widen its column at every layout). A table cell's
+// declared width is its column's, apart from its content: an empty cell of a
+// declared width may be narrower when the table has no room for it.
 float EmptyContentWidth(const TElement* E) {
   if (E->IsReplacedElement()) return E->InnerWidth;
+  if (E->IsTableCellElement() || E->Flags.contains(TElementFlag::efTableCell)) return 0;
   return DisplayOf(E) != D::dsInline && Definite(E, TCSSSizeFlag::sfFixedWidth) ? E->InnerWidth : 0;
 }
 

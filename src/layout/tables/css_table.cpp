@@ -123,64 +123,6 @@ float DeclaredCellWidth(const TElement* C, const TMeasure& W) {
                                                                  : W.ToPixels() + CellExtraX(C);
 }
 
-struct TColumn {
-  float Min = 0, Max = 0;
-  float Fixed = 0;    // a declared width (border box), 0 when none
-  float Percent = 0;  // a declared percentage, 0 when none
-  float Width = 0;
-};
-
-// The column widths for Room pixels of columns (spacing taken out); Fill: the
-// table's width is given, so columns grow into all of it.
-void ResolveColumns(std::vector<TColumn>& Cols, float Room, bool Fill) {
-  float pctWidth = 0;
-  for (TColumn& c : Cols)
-    if (c.Percent > 0) {
-      c.Width = std::max(c.Min, c.Percent * Room / 100);
-      pctWidth += c.Width;
-    }
-  float minSum = 0, maxSum = 0, autoMax = 0;
-  int32_t autos = 0;
-  for (const TColumn& c : Cols) {
-    if (c.Percent > 0) continue;
-    minSum += c.Min;
-    maxSum += c.Max;
-    if (c.Fixed == 0) {
-      autoMax += c.Max;
-      ++autos;
-    }
-  }
-  const float rest = Room - pctWidth;
-  if (rest >= maxSum) {
-    // Every column as wide as its content wants; a given table width is
-    // shared out to the automatic columns (by their widths), else to all.
-    float extra = Fill ? rest - maxSum : 0;
-    const bool toAuto = autos > 0;
-    const float base = toAuto ? autoMax : maxSum;
-    int32_t n = 0;
-    for (const TColumn& c : Cols)
-      if (c.Percent == 0 && (!toAuto || c.Fixed == 0)) ++n;
-    for (TColumn& c : Cols) {
-      if (c.Percent > 0) continue;
-      c.Width = c.Max;
-      if (extra > 0 && (!toAuto || c.Fixed == 0) && n > 0)
-        c.Width += base > 0 ? extra * c.Max / base : extra / float(n);
-    }
-    if (n == 0 && extra > 0 && pctWidth > 0)
-      for (TColumn& c : Cols)
-        if (c.Percent > 0) c.Width += extra * c.Width / pctWidth;
-  } else if (rest > minSum && maxSum > minSum) {
-    // Between the narrowest and the widest: each column gets its share of
-    // the room above its narrowest width.
-    const float f = (rest - minSum) / (maxSum - minSum);
-    for (TColumn& c : Cols)
-      if (c.Percent == 0) c.Width = c.Min + (c.Max - c.Min) * f;
-  } else {
-    for (TColumn& c : Cols)
-      if (c.Percent == 0) c.Width = c.Min;
-  }
-}
-
 // The offset of a cell's content from the top of its content box.
 float AlignedOffset(const TElement* Cell, float Room) {
   if (Room <= 0) return 0;
@@ -212,13 +154,28 @@ bool IsCSSTableBox(const TElement* E) {
   const TBaseElementStyle* s = E->BaseStyle();
   if (!s) return false;
   const D d = s->Display();
-  if (d == D::dsTable || d == D::dsInlineTable) return true;
+  if (d == D::dsTable || d == D::dsInlineTable) {
+    // A table of no table parts holds one anonymous cell with all its content:
+    // it is laid out as its own flow, as wide as that content wants.
+    for (int32_t i = 0; i < E->Count(); ++i) {
+      const TElement* c = E->Element(i);
+      if (!c || c->IsText() || !Displayed(c) || OutOfFlow(c)) continue;
+      if (IsCell(c) || OneOf(DisplayOfBox(c), {D::dsTableRow, D::dsTableRowGroup})) return true;
+    }
+    return false;
+  }
   if (d == D::dsTableRow) {
     // A row of a table is laid out by its table.
     const TElement* p = E->Parent();
     const TBaseElementStyle* ps = p ? p->BaseStyle() : nullptr;
-    return !ps || !OneOf(ps->Display(), {D::dsTable, D::dsInlineTable, D::dsTableRowGroup}) ||
-           IsTableClass(p);
+    if (ps && OneOf(ps->Display(), {D::dsTable, D::dsInlineTable, D::dsTableRowGroup}) &&
+        !IsTableClass(p))
+      return false;
+    // A row of no cells holds one anonymous cell with all its content, as a
+    // table of no table parts does.
+    for (int32_t i = 0; i < E->Count(); ++i)
+      if (const TElement* c = E->Element(i); c && IsCell(c)) return true;
+    return false;
   }
   if (d != D::dsBlock && d != D::dsInlineBlock) return false;
   // A box holding cells and nothing else shown (a cell is no inline box: a box
@@ -263,10 +220,10 @@ bool LayoutCSSTable(TElement* T) {
     }
   }
   // Spacing between the cells: the table's own border-spacing (none when its
-  // borders collapse); the tables made for rows and cells have none.
+  // borders collapse); the table made for the cells of a box takes the box's
+  // (border-spacing is inherited), the one made for a row none.
   float hs = 0, vs = 0;
-  if ((d == D::dsTable || d == D::dsInlineTable) &&
-      s->BorderCollapse() != TBorderCollapse::bcCollapse &&
+  if (d != D::dsTableRow && s->BorderCollapse() != TBorderCollapse::bcCollapse &&
       s->Declares(TCSSProperty::cspBorderSpacing)) {
     hs = float(RoundHalfEven(s->BorderSpacingX().ToPixels()));
     vs = float(RoundHalfEven(s->BorderSpacingY().ToPixels()));
@@ -275,24 +232,24 @@ bool LayoutCSSTable(TElement* T) {
   std::vector<TRowParts> rows = RowsOf(T);
   size_t count = 0;
   for (const TRowParts& r : rows) count = std::max(count, r.Cells.size());
-  std::vector<TColumn> cols(count);
+  std::vector<TColumnShare> cols(count);
   for (const TRowParts& r : rows)
     for (size_t j = 0; j < r.Cells.size(); ++j) {
       TElement* c = r.Cells[j];
-      TColumn& col = cols[j];
+      TColumnShare& col = cols[j];
       const float extra = CellExtraX(c);
       const TBaseElementStyle* cs = c->BaseStyle();
       const TMeasure w = cs->Width();
       if (!w.GetAuto() && w.MUnit() == TMeasureUnit::muPercent) {
         col.Percent = std::max(col.Percent, w.Value());
       } else if (!w.GetAuto() && !w.Relative()) {
-        col.Fixed = std::max(col.Fixed, DeclaredCellWidth(c, w));
+        // The widest width its cells declare (Max of a Fixed column).
+        col.Max = std::max(col.Fixed ? col.Max : 0.0f, DeclaredCellWidth(c, w));
+        col.Fixed = true;
       }
-      // The content widths of a cell of a declared width are that width.
-      const bool fixedWidth =
-          c->SizeFlags.contains(SF::sfFixedWidth) && !w.GetAuto() && !w.Relative();
-      col.Min = std::max(col.Min, (fixedWidth ? 0 : c->MinContentWidth()) + extra);
-      col.Max = std::max(col.Max, (fixedWidth ? 0 : c->MaxContentWidth()) + extra);
+      col.Min = std::max(col.Min, c->MinContentWidth() + extra);
+      const bool declared = !w.GetAuto() && !w.Relative() && w.MUnit() != TMeasureUnit::muPercent;
+      if (!col.Fixed && !declared) col.Max = std::max(col.Max, c->MaxContentWidth() + extra);
     }
   // A table of fixed layout and a given width takes its columns from its first
   // row: a cell's declared width (or percentage of the table) sets its column,
@@ -331,36 +288,41 @@ bool LayoutCSSTable(TElement* T) {
     const float share = open > 0 ? std::max(0.0f, roomX - taken) / float(open) : 0;
     for (size_t j = 0; j < cols.size(); ++j) {
       const float w = widths[j] >= 0 ? widths[j] : share;
-      cols[j].Fixed = cols[j].Min = cols[j].Max = w;
+      cols[j].Min = cols[j].Max = w;
+      cols[j].Fixed = true;
       cols[j].Percent = 0;
     }
   }
-  // A column of a declared width is that wide, or as narrow as its content allows.
-  for (TColumn& c : cols) {
-    if (c.Fixed > 0) {
-      c.Min = std::max(c.Min, c.Fixed);
-      c.Max = c.Min;
-    }
-    c.Max = std::max(c.Max, c.Min);
-  }
+  for (TColumnShare& c : cols) c.Max = std::max(c.Max, c.Min);
   const float spacing = float(cols.size() + 1) * hs;
-  float minSum = 0, maxSum = 0;
-  bool percent = false;
-  for (const TColumn& c : cols) {
-    minSum += c.Min;
-    maxSum += c.Max;
-    percent = percent || c.Percent > 0;
-  }
-  // The room of the columns: a given width, else as wide as the content wants
-  // within the room there is (and never narrower than the content's narrowest).
-  const bool fill = given >= 0 || (percent && tableBox);
-  float room = given >= 0 ? given - spacing
-                          : (fill ? available - spacing : std::min(available - spacing, maxSum));
-  room = std::max(room, minSum);
-  ResolveColumns(cols, room, fill);
+  float minSum = 0;
+  for (const TColumnShare& c : cols) minSum += c.Min;
+  // The room of the columns: a given width, else as wide as the columns want
+  // within the room there is (all of it where percentages claim the whole
+  // table), never narrower than their minimums.
+  // A block standing as a row spans the columns: its content widths count
+  // as a cell's spanning them all would (without any cell, they are the table's).
+  float blockMin = 0, blockMax = 0;
+  for (const TRowParts& r : rows)
+    if (const TElement* b = r.Block) {
+      const float around = b->InnerDeltaX() + b->OuterDeltaX();
+      blockMin = std::max(blockMin, b->MinContentWidth() + around);
+      blockMax = std::max(blockMax, b->MaxContentWidth() + around);
+    }
+  const float between = cols.empty() ? 2 * hs : float(cols.size() - 1) * hs;
+  bool unbounded = false;
+  const float preferred = std::max(ColumnsPreferredWidth(cols, unbounded), blockMax - between);
+  float room = given >= 0
+                   ? given - spacing
+                   : (unbounded ? available - spacing : std::min(available - spacing, preferred));
+  room = std::max({room, minSum, blockMin - between});
+  ShareColumnWidths(cols.data(), cols.data() + cols.size(), room);
   float columns = 0;
-  for (const TColumn& c : cols) columns += c.Width;
-  const float tableWidth = cols.empty() ? std::max(0.0f, given) : columns + spacing;
+  for (const TColumnShare& c : cols) columns += c.Width;
+  const float tableWidth =
+      cols.empty()
+          ? (blockMax > 0 || blockMin > 0 ? std::max(0.0f, room) + 2 * hs : std::max(0.0f, given))
+          : columns + spacing;
   if (tableBox) {
     T->InnerWidth = std::max(0.0f, tableWidth);
     T->SizeFlags.include(SF::sfDefiniteWidth);

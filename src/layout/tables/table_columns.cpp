@@ -182,6 +182,179 @@ void TTableColumns::UpdateFlags() {
 }
 
 // ---------------------------------------------------------------------------------
+// Sharing a width among columns
+
+void ShareColumnWidths(TColumnShare* First, TColumnShare* Last, float Target) {
+  if (First == Last) return;
+  // The widths the columns reach at each stage: all at their minimum; the
+  // percentage columns at their share; the fixed ones at their declared width
+  // as well; every column at its widest.
+  enum { kMin, kPercent, kFixed, kMax, kStages };
+  double stage[kStages] = {}, want[kStages] = {};
+  int32_t percentCount = 0, fixedCount = 0, autoCount = 0;
+  double percentSum = 0, fixedMax = 0, autoMax = 0;
+  const auto percentWidth = [&](const TColumnShare& C, double T) {
+    return std::max(double(C.Min), double(C.Percent) * T / 100);
+  };
+  for (TColumnShare* c = First; c != Last; ++c) {
+    stage[kMin] += c->Min;
+    if (c->Percent > 0) {
+      ++percentCount;
+      percentSum += c->Percent;
+      const double p = percentWidth(*c, Target);
+      stage[kPercent] += p;
+      stage[kFixed] += p;
+      stage[kMax] += p;
+      want[kPercent] += p - c->Min;
+    } else if (c->Fixed) {
+      ++fixedCount;
+      fixedMax += c->Max;
+      stage[kPercent] += c->Min;
+      stage[kFixed] += c->Max;
+      stage[kMax] += c->Max;
+      want[kFixed] += c->Max - c->Min;
+    } else {
+      ++autoCount;
+      autoMax += c->Max;
+      stage[kPercent] += c->Min;
+      stage[kFixed] += c->Min;
+      stage[kMax] += c->Max;
+      want[kMax] += c->Max - c->Min;
+    }
+  }
+  const double target = std::max(double(Target), stage[kMin]);
+  int32_t reached = kStages;
+  for (int32_t i = kMin; i < kStages; ++i)
+    if (stage[i] >= target) {
+      reached = i;
+      break;
+    }
+  // The columns of one kind share Room above their width at the stage before,
+  // each by what it still wants (equally when none wants anything).
+  const auto share = [](double Room, double Wants, double Count, double Own) {
+    return Wants > 0 ? Room * Own / Wants : Room / Count;
+  };
+  for (TColumnShare* c = First; c != Last; ++c) {
+    const double mn = c->Min;
+    double w = mn;
+    switch (reached) {
+      case kMin:
+        break;
+      case kPercent:
+        if (c->Percent > 0)
+          w = mn + share(target - stage[kMin], want[kPercent], percentCount,
+                         percentWidth(*c, target) - mn);
+        break;
+      case kFixed:
+        if (c->Percent > 0)
+          w = percentWidth(*c, target);
+        else if (c->Fixed)
+          w = mn + share(target - stage[kPercent], want[kFixed], fixedCount, c->Max - mn);
+        break;
+      case kMax:
+        if (c->Percent > 0)
+          w = percentWidth(*c, target);
+        else if (c->Fixed)
+          w = c->Max;
+        else
+          w = mn + share(target - stage[kFixed], want[kMax], autoCount, c->Max - mn);
+        break;
+      default: {
+        // Beyond every column's widest: the automatic columns take the rest by
+        // their widest widths, else the fixed ones, else the percentage ones by
+        // their percentages.
+        const double rest = target - stage[kMax];
+        if (c->Percent > 0) {
+          w = percentWidth(*c, target);
+          if (autoCount == 0 && fixedCount == 0)
+            w += percentSum > 0 ? rest * c->Percent / percentSum : rest / percentCount;
+        } else if (c->Fixed) {
+          w = c->Max;
+          if (autoCount == 0) w += share(rest, fixedMax, fixedCount, c->Max);
+        } else {
+          w = double(c->Max) + share(rest, autoMax, autoCount, c->Max);
+        }
+      }
+    }
+    c->Width = float(w);
+  }
+}
+
+float ColumnsPreferredWidth(const std::vector<TColumnShare>& Cols, bool& Unbounded) {
+  Unbounded = false;
+  double sum = 0, others = 0, percentSum = 0, forPercent = 0;
+  for (const TColumnShare& c : Cols) {
+    sum += c.Max;
+    if (c.Percent > 0) {
+      percentSum += c.Percent;
+      forPercent = std::max(forPercent, double(c.Max) * 100 / c.Percent);
+    } else {
+      others += c.Max;
+    }
+  }
+  if (percentSum > 0) {
+    if (percentSum < 100)
+      sum = std::max(sum, others * 100 / (100 - percentSum));
+    else if (others > 0)
+      Unbounded = true;
+    sum = std::max(sum, forPercent);
+  }
+  return float(sum);
+}
+
+std::vector<TColumnShare> TTableColumns::Shares() const {
+  const int32_t n = Count();
+  std::vector<TColumnShare> out(size_t(std::max(0, n)));
+  size_t widest = 1;
+  for (int32_t i = 0; i < n; ++i) {
+    const TTableColumn& c = Cols[size_t(i)];
+    TColumnShare& s = out[size_t(i)];
+    s.Min = c.MinWidth;
+    if (c.Auto) {
+      s.Max = std::max(c.MinWidth, c.MaxContentWidth);
+    } else if (c.Width.Percent) {
+      s.Percent = c.Width.Value;
+      s.Max = std::max(c.MinWidth, c.DeclaredPixels > 0 ? c.DeclaredPixels : c.MaxContentWidth);
+    } else {
+      s.Fixed = true;
+      s.Max = std::max(c.MinWidth, WidthPx(i));
+    }
+    widest = std::max({widest, c.SpanMinWidths.size(), c.SpanContentWidths.size()});
+  }
+  // Spanning cells, the narrower spans first: a span's minimum beyond its
+  // columns' minimums is shared into them as a width would be, and so is its
+  // widest beyond their widest.
+  const float hs = float(Table->HCellSpacing);
+  for (size_t k = 2; k <= widest; ++k)
+    for (int32_t i = 0; i + int32_t(k) <= n; ++i) {
+      const TTableColumn& c = Cols[size_t(i)];
+      TColumnShare* first = out.data() + i;
+      TColumnShare* last = first + k;
+      const float spacing = float(k - 1) * hs;
+      const float m = c.SpanMinWidth(int32_t(k)) - spacing;
+      float have = 0;
+      for (TColumnShare* s = first; s != last; ++s) have += s->Min;
+      if (m > have + 0.001f) {
+        std::vector<TColumnShare> part(first, last);
+        ShareColumnWidths(part.data(), part.data() + part.size(), m);
+        for (size_t j = 0; j < k; ++j) {
+          first[j].Min = std::max(first[j].Min, part[j].Width);
+          first[j].Max = std::max(first[j].Max, first[j].Min);
+        }
+      }
+      const float x = c.SpanMaxWidth(int32_t(k)) - spacing;
+      have = 0;
+      for (TColumnShare* s = first; s != last; ++s) have += s->Max;
+      if (x > have + 0.001f) {
+        std::vector<TColumnShare> part(first, last);
+        ShareColumnWidths(part.data(), part.data() + part.size(), x);
+        for (size_t j = 0; j < k; ++j) first[j].Max = std::max(first[j].Max, part[j].Width);
+      }
+    }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------
 // Measuring
 
 void TTableColumns::MeasureRowCells(TTableRow* Row) {
@@ -209,6 +382,8 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
     // (the reset pages put on every element) the whole cell's.
     const float declared = s->BoxSizing() == TBoxSizing::bsBorderbox ? std::max(w.ToPixels(), p + b)
                                                                      : w.ToPixels() + p + b;
+    if (cell->ColSpan == 1 && !w.Relative() && w.MUnit() != TMeasureUnit::muPercent)
+      c.DeclaredPixels = std::max(c.DeclaredPixels, declared);
     if (cell->ColSpan == 1 && c.Auto) {
       c.Auto = false;
       if (w.MUnit() == TMeasureUnit::muPercent)
@@ -217,6 +392,9 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
         c.Auto = true;
       else
         c.Width = {declared, false};
+    } else if (cell->ColSpan == 1 && !c.ColDesc && w.MUnit() == TMeasureUnit::muPercent) {
+      // A percentage outweighs a width in pixels; the largest percentage wins.
+      if (!c.Width.Percent || w.Value() > c.Width.Value) c.Width = {w.Value(), true};
     } else if (cell->ColSpan == 1 && !c.ColDesc && !c.Width.Percent && !w.Relative()) {
       // The widest width its cells declare (a later cell with a thicker
       // border or more padding widens the column too).
@@ -242,6 +420,7 @@ void TTableColumns::MeasureColumns() {
     c.SpanContentWidths.clear();
     c.SpanMinWidths.clear();
     c.SpanWidths.clear();
+    c.DeclaredPixels = 0;
     c.ColDesc = i < t->ColDescCount && i < int32_t(t->ColDesc.size()) ? t->ColDesc[size_t(i)] : nullptr;
     // The descriptor's width: its style's (a width attribute is one too), or the
     // attribute as written when the style has none.
@@ -538,51 +717,26 @@ void TTableColumns::ResolveColumnWidths(float X) {
     c.DefaultPercent = c.ColDesc ? c.ColDesc->GetAttribute(u"width").find(u'%') != String::npos
                                  : c.Width.Percent;
   }
-  SetToMaxWidths(cfAuto);
-  if (!t->SizeFlags.contains(SF::sfDefiniteWidth) && !fixedLayout) {
-    const float l = TotalMinWidth();
-    const float p = MaxPixelsInPercent();
-    Set100Percent();
-    t->InnerWidth = X - g;
-    updateBase();
-    const float b = std::max(l, 100 * p);
-    if (b >= X - g) {
-      t->InnerWidth = std::max(l, X - g);
-      updateBase();
-      if (TotalMaxWidth() <= X - g)
-        SetToMaxWidths(cfAuto);
-      else
-        SetToMinWidths(cfAuto);
-      const float tp = TotalPixels();
-      if (tp > X - g) {
-        ShrinkColumns(tp - (X - g), cfAuto);
-        const float t2 = TotalPixels();
-        if (t2 > X - g) ShrinkColumns(t2 - (X - g), cfAll);
-      } else {
-        GrowColumns(t->InnerWidth - TotalPixels(), cfAuto, false);
-      }
-    } else {
-      const float u = std::max(TotalMaxWidth(), 100 * p);
-      if (X - g >= u) {
-        t->InnerWidth = u;
-        updateBase();
-        SetToMaxWidths(cfAuto);
-        GrowColumns(u - TotalPixels(), cfAuto, false);
-      } else {
-        t->InnerWidth = X - g;
-        updateBase();
-        SetToMaxWidths(cfAuto);
-        ShrinkAutoColumns(u - (X - g));
-        if (TotalPixels() > t->InnerWidth) ShrinkColumns(TotalPixels() - (X - g), cfAll);
-      }
-    }
+  if (!fixedLayout) {
+    // Automatic layout: a table of auto width is as wide as its columns want
+    // within the room it has, never narrower than their minimums; the width
+    // is then shared among the columns.
+    std::vector<TColumnShare> shares = Shares();
+    bool unbounded = false;
+    const float preferred = ColumnsPreferredWidth(shares, unbounded);
+    float least = 0;
+    for (const TColumnShare& c : shares) least += c.Min;
+    float room = X - g;
+    if (!t->SizeFlags.contains(SF::sfDefiniteWidth) && !unbounded) room = std::min(room, preferred);
+    room = std::max(room, least);
+    ShareColumnWidths(shares.data(), shares.data() + shares.size(), room);
+    for (int32_t i = 0; i < Count(); ++i) SetWidthPx(i, shares[size_t(i)].Width);
     t->InnerWidth = TotalPixels() + g;
     t->PercentBase = t->InnerWidth - g;
     return;
   }
-  if (!fixedLayout) {
-    if (TotalMinWidth() + g > X) X = TotalMinWidth() + g;
-  } else {
+  SetToMaxWidths(cfAuto);
+  {
     float m = 0;
     bool others = false;
     for (int32_t i = 0; i < Count(); ++i) {

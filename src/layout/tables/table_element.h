@@ -44,6 +44,9 @@ struct TTableColumn {
   bool DefaultPercent = false;
   bool Auto = true;
   TColumnWidth Width;
+  // The widest width in pixels a cell of the column declares (0: none); a
+  // percentage column of such cells wants no more than that.
+  float DeclaredPixels = 0;
   TElement* ColDesc = nullptr;
 
   float SpanMinWidth(int32_t S) const { return At(SpanMinWidths, S); }
@@ -59,6 +62,31 @@ struct TTableColumn {
 };
 
 // The column widths of one table (owned by it).
+// A column as the sharing of a table's width sees it: its narrowest and widest
+// widths, a declared percentage or pixel width, and the width it gets.
+struct TColumnShare {
+  float Min = 0, Max = 0;  // Max: the declared width of a Fixed column (never below Min)
+  float Percent = 0;       // a declared percentage; 0 when none
+  bool Fixed = false;      // a declared width in pixels
+  float Width = 0;         // the result
+};
+
+// Shares Target pixels (spacing taken out) among the columns First..Last - 1 as
+// browsers do: every column gets at least its minimum; then percentage columns
+// grow towards their share of Target, then columns of a declared width towards
+// it, then the automatic ones towards their widest, each group in proportion
+// to what its columns still want; what is left beyond every column's widest
+// goes to the automatic columns (by their widest widths), else to the fixed,
+// else to the percentage ones.
+void ShareColumnWidths(TColumnShare* First, TColumnShare* Last, float Target);
+
+// The width the columns want together (spacing taken out): their widest widths,
+// and wider where percentages claim part of the table (a column wanting W at P%
+// needs W x 100 / P; the columns without a percentage need the rest). Unbounded
+// is set when the percentages claim the whole table beside columns that need
+// room: such a table takes all the room it has.
+float ColumnsPreferredWidth(const std::vector<TColumnShare>& Cols, bool& Unbounded);
+
 class TTableColumns {
  public:
   explicit TTableColumns(TTableElement* ATable, int32_t ACount);
@@ -106,6 +134,9 @@ class TTableColumns {
   // The current widths become col elements (cell widths are dropped).
   void PrepareColTags();
   void WriteColTags();
+  // The columns as ShareColumnWidths takes them, with the widths of spanning
+  // cells shared into the columns they span.
+  std::vector<TColumnShare> Shares() const;
 
  private:
   void MeasureRowCells(TTableRow* Row);

@@ -200,6 +200,8 @@ void TTableElement::CalcMinMaxWidth() {
       const TMeasure y = s->BorderSpacingY();
       VCellSpacing = y.GetAuto() ? HCellSpacing : int32_t(RoundHalfEven(y.ToPixels()));
     }
+    // A table without a cell has no spacing either: it takes no room.
+    if (FColCount == 0) HCellSpacing = VCellSpacing = 0;
   }
   if (!Columns || Columns->Count() != FColCount)
     Columns = std::make_unique<TTableColumns>(this, FColCount);
@@ -214,7 +216,14 @@ void TTableElement::CalcMinMaxWidth() {
       widthPx -= InnerDeltaX() + BorderLeft + BorderRight;
   }
   FMinWidth = Columns->TotalMinWidth() + sp;
-  FMaxWidth = (fixedLayout && widthPx > 0 ? widthPx : Columns->TotalMaxWidth() + sp);
+  float preferred = Columns->TotalMaxWidth();
+  if (!fixedLayout) {
+    // Percentage columns claim their part of the table's width.
+    bool unbounded = false;
+    const float claimed = ColumnsPreferredWidth(Columns->Shares(), unbounded);
+    if (!unbounded) preferred = claimed;
+  }
+  FMaxWidth = (fixedLayout && widthPx > 0 ? widthPx : preferred + sp);
   if (fixedLayout && widthPx > 0) FMinWidth = widthPx;
   if (widthPx > 0 && !fixedLayout) {
     FMinWidth = std::max(FMinWidth, widthPx);

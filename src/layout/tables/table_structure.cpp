@@ -191,7 +191,18 @@ void TTableElement::Prepare() {
         d ? d->CreateElement(u"tbody") : std::unique_ptr<TElement>(new TElement());
     if (!d) made->SetTag(u"tbody");
     TElement* tb = made.release();
-    Add(tb);
+    // It stands where the first of the rows it takes stood (before a footer
+    // group that follows them), so the document keeps its order.
+    int32_t at = -1;
+    for (TTableRow* r : Body)
+      if (r->Parent() == this) {
+        at = r->ChildIndex();
+        break;
+      }
+    if (at >= 0)
+      InsertAt(at, tb);
+    else
+      Add(tb);
     TBodies.push_back(tb);
     if (Flags.contains(TElementFlag::efHasOutOfFlowElements))
       tb->Flags.include(TElementFlag::efHasOutOfFlowElements);
@@ -523,6 +534,17 @@ int32_t TTableCell::RowSpanIn(const TTableRow* Row) const {
   int32_t v = 1;
   if (!ParseInt(GetAttribute(u"rowspan"), v) || v < 1) v = 1;
   if (Row && Row->Table) v = std::max(1, std::min(v, Row->Table->RowCount() - Row->RowIndex));
+  // A span ends with its row group: the rows of a body do not reach into its
+  // footer.
+  if (v > 1 && Row && Row->Table && Row->Parent() && Row->Parent() != Row->Table) {
+    int32_t n = 1;
+    while (n < v && Row->RowIndex + n < Row->Table->RowCount()) {
+      const TTableRow* next = Row->Table->Row(Row->RowIndex + n);
+      if (!next || next->Parent() != Row->Parent()) break;
+      ++n;
+    }
+    v = n;
+  }
   return v;
 }
 

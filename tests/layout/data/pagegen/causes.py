@@ -17,6 +17,27 @@ RULES = [
      lambda b, t, e, o, c: '<hr' in b),
     ('heading margins: h2 .75em and h3 .83em, not .83em and 1em', 'part',
      lambda b, t, e, o, c: re.search(r'<h[23]', b) and not re.search(r'<h[23][^>]*margin', b)),
+    ('an empty inline element: its box is 0 high on the baseline, or it makes no line', 'open',
+     lambda b, t, e, o, c: re.search(r'<(span|b|i|em|strong|a|small|u|mark) id="%s"[^>]*></' % re.escape(t), b)),
+    ('blockquote: 40px left padding and right margin, not 40px side margins', 'part',
+     lambda b, t, e, o, c: '<blockquote' in b),
+    ('table-layout: fixed with an automatic width fills its container', 'part',
+     lambda b, t, e, o, c: 'table-layout:fixed' in b and not re.search(r'table-layout:fixed[^"]*width|width[^"]*table-layout:fixed', b)),
+    ('table border attribute: the cells take its width (Chromium 1px)', 'part',
+     lambda b, t, e, o, c: re.search(r'<table[^>]* border="([2-9]|[1-9][0-9])"', b)),
+    ('rows spanned by a cell share the height it needs evenly', 'part',
+     lambda b, t, e, o, c: 'rowspan=' in b),
+    ('a table cell aligns its content on the baseline as in the middle', 'part',
+     lambda b, t, e, o, c: 'display:table-cell' in b and 'vertical-align' not in b and o and c
+     and o[1] > c[1] + 3 and abs(o[0] - c[0]) <= 3),
+    ('font ascent and descent of a fractional pixel (Chromium rounds each)', 'open',
+     lambda b, t, e, o, c: o and c and (re.search(r'font-size:(14px|18px|0\.8em|1\.5em|120%|75%|90%|1\.2em|smaller|larger)', b))
+     and abs(o[2] - c[2]) <= 3),
+    ('an empty list item takes no line height', 'open',
+     lambda b, t, e, o, c: re.search(r'<li[^>]*></li>', b) and o and c and o[3] < c[3]),
+    ('text directly in a flex container makes no flex item', 'part',
+     lambda b, t, e, o, c: re.search(r'display:(inline-)?flex[^>]*>[^<\s]', b) or
+     re.search(r'display:(inline-)?flex.*</(div|section|span)>[^<\s]', b)),
     ('inline box height leaves out the vertical borders', 'part',
      lambda b, t, e, o, c: o and c and re.search(r'border', e) and not re.search(
          r'display:(inline-)?(block|flex|table)', e) and re.match(r'<(span|b|i|em|strong|a|small|u|mark)\b', e)
@@ -53,7 +74,7 @@ RULES = [
      lambda b, t, e, o, c: re.search(r'vertical-align:(super|sub)|<small', b)),
     ('inline-block baselines', 'h164a', lambda b, t, e, o, c: 'inline-block' in b),
     ('flex order, baseline, align-items', 'h164a',
-     lambda b, t, e, o, c: re.search(r'order:|align-(items|self):baseline', b)),
+     lambda b, t, e, o, c: re.search(r'(?<![-\w])order:|align-(items|self):baseline', b)),
     ('row group order and boxes (tfoot, thead)', 'h164a',
      lambda b, t, e, o, c: re.search(r'<t(foot|head|body)', b)),
     ('collapsed table borders', 'h164a', lambda b, t, e, o, c: 'border-collapse:collapse' in b),
