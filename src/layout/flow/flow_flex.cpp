@@ -231,6 +231,15 @@ AI AlignOf(const TElement* E, AI ContainerAlign) {
   return self == AI::aiInherit ? ContainerAlign : self;
 }
 
+// An item of a column container that normal or stretch alignment makes as
+// wide as its column (auto margins across keep it at its own width).
+bool StretchedAcrossColumn(const TElement* E, AI ContainerAlign) {
+  const AI align = AlignOf(E, ContainerAlign);
+  const TBaseElementStyle* s = E->BaseStyle();
+  return (align == AI::aiNormal || align == AI::aiStretch) && !s->MarginLeft().GetAuto() &&
+         !s->MarginRight().GetAuto();
+}
+
 // Auto margins across take precedence over the item's alignment.
 bool BaselineAligned(const TElement* E, AI ContainerAlign) {
   const TBaseElementStyle* s = E->BaseStyle();
@@ -334,12 +343,24 @@ bool TFlow::AddFlexItemWidths(TElement* E, float Delta) {
   if (!FlexLaidOut(Owner) || !E || E == Owner || E->IsText() || !E->BaseStyle()) return false;
   float declared = 0;
   const bool fixed = DeclaredWidth(E, Owner, declared);
-  RunMinWidth = std::max(RunMinWidth, (fixed ? declared : ItemMinContent(E)) + Delta);
+  // The item's contributions: its declared width, else its content's widths,
+  // within its min and max widths (a percentage of them has no base yet).
+  const float minW = WithinWidthLimits(E, ItemMinContent(E));
+  const float maxW = WithinWidthLimits(E, ItemMaxContent(E));
+  const TBaseElementStyle* os = Owner->BaseStyle();
+  const FD dir = os->FlexDirection();
+  const bool row = dir == FD::fdRow || dir == FD::fdRowReverse;
+  const float gap = LineMaxWidth > 0 ? os->FlexGap(false) : 0;
+  // A row that does not wrap is at least as wide as its items' minimums side
+  // by side; a wrapping row or a column as its widest item's.
+  if (row && os->FlexWrap() == TCSSFlexWrap::fwNowrap)
+    RunMinWidth += (fixed ? declared : minW) + Delta + gap;
+  else
+    RunMinWidth = std::max(RunMinWidth, (fixed ? declared : minW) + Delta);
   MinWidth = std::max(MinWidth, RunMinWidth);
-  const float w = fixed ? declared : ItemMaxContent(E);
-  const FD dir = Owner->BaseStyle()->FlexDirection();
-  if (dir == FD::fdRow || dir == FD::fdRowReverse)
-    LineMaxWidth += w + Delta + (LineMaxWidth > 0 ? Owner->BaseStyle()->FlexGap(false) : 0);
+  const float w = fixed ? declared : maxW;
+  if (row)
+    LineMaxWidth += w + Delta + gap;
   else
     LineMaxWidth = std::max(LineMaxWidth, w + Delta);
   return true;
@@ -394,7 +415,8 @@ class TFlexPass {
   // record takes their first run and height. Returns the items in main order.
   std::vector<TElement*>& PlaceAlong(TFlexLine& L);
   void AlignRow(const std::vector<TElement*>& Placed);
-  // A column's items are aligned inside its cross size (its widest item).
+  // A column's items are aligned inside its cross size (the container's width
+  // when it does not wrap, else its widest item).
   void AlignColumn(const std::vector<TElement*>& Placed, const TFlexLine& L);
   // The flow moves on: the next row below, the next column to the right.
   void EndLine(const std::vector<TElement*>& Placed, const TFlexLine& L);
@@ -528,8 +550,9 @@ void TFlexPass::PlaceOutOfFlow(TElement* E) {
 
 TFlexItem TFlexPass::MeasureItem(TElement* E) {
   const TBaseElementStyle* s = E->BaseStyle();
+  // Percentage paddings and margins of the container's width hold now.
+  E->UpdateRelativeEdges();
   const float inX = E->InnerDeltaX(), outX = E->OuterDeltaX();
-  const float inY = E->InnerDeltaY(), outY = E->OuterDeltaY();
   float w = 0;
   const bool declared = DeclaredWidth(E, C, w);
   if (!declared) {
@@ -537,10 +560,11 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
     ContentWidthLimits(E, minW, maxW);
     if (Column) {
       w = C->InnerWidth - inX - outX;
-      // An item that is not stretched across the column fits its content, no
-      // wider than the column.
-      const AI align = AlignOf(E, AlignItems);
-      if (align != AI::aiNormal && align != AI::aiStretch) w = std::min(w, ItemMaxContent(E));
+      // An item that is not stretched across the column (nor across a line of
+      // a wrapping container, whose width its items give) fits its content:
+      // no wider than the column unless its content cannot be narrower.
+      if (Wraps || !StretchedAcrossColumn(E, AlignItems))
+        w = std::max(ItemMinContent(E), std::min(w, ItemMaxContent(E)));
     } else {
       w = ItemMaxContent(E);
     }
@@ -553,7 +577,8 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   // auto and for a percentage of a column of automatic height.
   const TMeasure basis = s->FlexBasis();
   const bool contentBasis = basis.GetAuto() || (basis.TakesPercentage() && Column && !DefiniteHeight);
-  it.Frame = Column ? inY + outY : inX + outX;
+  // (Percentage paddings and margins hold only once the item is laid out.)
+  it.Frame = Column ? E->InnerDeltaY() + E->OuterDeltaY() : E->InnerDeltaX() + E->OuterDeltaX();
   const float laidOut = Column ? E->CalcHeight() : E->CalcWidth();
   if (contentBasis) {
     it.Base = laidOut;
@@ -738,7 +763,7 @@ std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
   }
   // The single line of a column container that does not wrap is as wide as
   // the container: its items align across all of it.
-  if (Column && !Wraps) L.Cross = std::max(L.Cross, C->InnerWidth);
+  if (Column && !Wraps) L.Cross = C->InnerWidth;
   L.End = p;
   return placed;
 }
@@ -747,6 +772,13 @@ void TFlexPass::AlignRow(const std::vector<TElement*>& Placed) {
   THtLineInfo& line = CurrentLine();
   const TRowBaseline b = RowBaseline(Placed, AlignItems);
   line.Height = std::max(line.Height, b.Height);
+  if (!Wraps) {
+    // The one line of a row that does not wrap is as high as the container:
+    // its definite height, else its items' within its min and max heights.
+    float lo, hi;
+    ContentHeightLimits(C, lo, hi);
+    line.Height = std::clamp(DefiniteHeight ? C->InnerHeight : line.Height, lo, hi);
+  }
   for (TElement* e : Placed) AlignInRow(e, C, AlignOf(e, AlignItems), F.PenY, line, b.Baseline);
   ++Stretchable;
 }
@@ -754,9 +786,23 @@ void TFlexPass::AlignRow(const std::vector<TElement*>& Placed) {
 void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, const TFlexLine& L) {
   THtLineInfo& line = CurrentLine();
   const float cross = L.Cross;
+  // Baseline-aligned items of a column have no baseline across it: they share
+  // their left border edges, as far in as the widest left margin among them.
+  float baselineEdge = 0;
+  for (const TElement* e : Placed)
+    if (AlignOf(e, AlignItems) == AI::aiBaseLine) baselineEdge = std::max(baselineEdge, e->MarginLeft);
   for (TElement* e : Placed) {
     float left = ColumnX;
     float px = 0;
+    const TBaseElementStyle* s = e->BaseStyle();
+    const bool autoLeft = s->MarginLeft().GetAuto(), autoRight = s->MarginRight().GetAuto();
+    if (autoLeft || autoRight) {
+      // Auto margins across take the room first: both centre the item, one
+      // puts it at the other side.
+      const float room = std::max(0.0f, cross - e->CalcWidth());
+      MoveItem(e, ColumnX + (autoLeft && autoRight ? room / 2 : autoLeft ? room : 0), e->OuterRect.Top);
+      continue;
+    }
     switch (AlignOf(e, AlignItems)) {
       case AI::aiFlexEnd:
         left = ColumnX + cross - e->CalcWidth();
@@ -764,12 +810,21 @@ void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, const TFlexLin
       case AI::aiCenter:
         left = ColumnX + (cross - e->CalcWidth()) / 2;
         break;
+      case AI::aiBaseLine:
+        left = ColumnX + baselineEdge - e->MarginLeft;
+        break;
       case AI::aiNormal:
       case AI::aiStretch:
-        if (!DeclaredWidth(e, C, px) && e->CalcWidth() != cross) {
-          const float top = e->OuterRect.Top;
-          LayItemOut(e, C, cross - e->OuterDeltaX() - e->InnerDeltaX(), e->InnerHeight);
-          MoveItem(e, ColumnX, top);
+        if (!DeclaredWidth(e, C, px)) {
+          // As wide as the column, within the item's min and max widths.
+          float lo, hi;
+          ContentWidthLimits(e, lo, hi);
+          const float w = std::clamp(cross - e->OuterDeltaX() - e->InnerDeltaX(), lo, hi);
+          if (std::fabs(w - e->InnerWidth) > 0.001f) {
+            const float top = e->OuterRect.Top;
+            LayItemOut(e, C, w, e->InnerHeight);
+            MoveItem(e, ColumnX, top);
+          }
           line.Align = THAlign::thCenter;
         }
         break;
@@ -796,7 +851,9 @@ void TFlexPass::EndLine(const std::vector<TElement*>& Placed, const TFlexLine& L
 }
 
 void TFlexPass::StretchRows() {
-  const float crossSize = DefiniteHeight ? C->InnerHeight : MinInnerHeight(C);
+  float lo, hi;
+  ContentHeightLimits(C, lo, hi);
+  const float crossSize = std::clamp(DefiniteHeight ? C->InnerHeight : MinInnerHeight(C), lo, hi);
   const float used = F.PenY - float(F.StartY);
   if (Stretchable <= 0 || LineItems.empty() || !(crossSize > used + 0.01f)) return;
   const float share = (crossSize - used) / float(LineItems.size());
