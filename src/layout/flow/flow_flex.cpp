@@ -327,6 +327,15 @@ float MinInnerHeight(const TElement* E) {
   return lo;
 }
 
+// A row item whose automatic minimum width is its content's: its width and
+// min-width are auto and it shows what overflows it.
+bool KeepsContentMinimum(const TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s->Width().GetAuto()) return false;
+  if (s->Declares(P::cspMinWidth) && !s->MinWidth().GetAuto()) return false;
+  return s->OverflowX() == TElementOverflow::eoVisible;
+}
+
 struct TFlexItem {
   TElement* E = nullptr;
   float Base = 0;     // outer flex base size: the basis (or the content) with paddings, borders, margins
@@ -351,14 +360,29 @@ bool TFlow::AddFlexItemWidths(TElement* E, float Delta) {
   const FD dir = os->FlexDirection();
   const bool row = dir == FD::fdRow || dir == FD::fdRowReverse;
   const float gap = LineMaxWidth > 0 ? os->FlexGap(false) : 0;
+  float least = fixed ? declared : minW, w = fixed ? declared : maxW;
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (const TMeasure basis = s->FlexBasis(); row && !basis.GetAuto() && !basis.TakesPercentage()) {
+    // A basis of its own: an item that does not grow counts no wider than it,
+    // one that does not shrink no narrower, and none narrower than its content
+    // lets it be.
+    const float b = BasisSize(E, false, SaneSize(basis.ToPixels())) - Delta;
+    const float floor = fixed ? std::min(minW, declared) : minW;
+    const auto bounded = [&](float V) {
+      if (!(s->FlexGrow() > 0)) V = std::min(V, b);
+      if (!(s->FlexShrink() > 0)) V = std::max(V, b);
+      return std::max(V, floor);
+    };
+    least = bounded(least);
+    w = bounded(w);
+  }
   // A row that does not wrap is at least as wide as its items' minimums side
   // by side; a wrapping row or a column as its widest item's.
   if (row && os->FlexWrap() == TCSSFlexWrap::fwNowrap)
-    RunMinWidth += (fixed ? declared : minW) + Delta + gap;
+    RunMinWidth += least + Delta + gap;
   else
-    RunMinWidth = std::max(RunMinWidth, (fixed ? declared : minW) + Delta);
+    RunMinWidth = std::max(RunMinWidth, least + Delta);
   MinWidth = std::max(MinWidth, RunMinWidth);
-  const float w = fixed ? declared : maxW;
   if (row)
     LineMaxWidth += w + Delta + gap;
   else
@@ -487,7 +511,10 @@ void TFlexPass::BeginPass() {
 
   if (!Column) {
     MainSize = C->InnerWidth;
-    if (IsLaidOutFlexItem(C)) MainSize = std::max(MainSize, C->MinContentWidth());
+    // A container that is itself a flex item is no narrower than its content
+    // when its own line keeps it so: without a width, min-width or clipping
+    // of its own (else that line has given it the width it has).
+    if (IsLaidOutFlexItem(C) && KeepsContentMinimum(C)) MainSize = std::max(MainSize, C->MinContentWidth());
   } else {
     MainSize = DefiniteHeight ? C->InnerHeight : C->MaxHeight();
   }
@@ -599,7 +626,9 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
     ContentHeightLimits(E, lo, hi);
   else
     ContentWidthLimits(E, lo, hi);
-  const float contentFloor = contentMin ? (Column ? E->ContentHeight : ItemMinContent(E)) : 0.0f;
+  // (A max-width or max-height bounds that minimum too.)
+  const float contentFloor =
+      contentMin ? std::min(Column ? E->ContentHeight : ItemMinContent(E), hi) : 0.0f;
   // A declared size below the content's bounds it instead (shrinking never
   // makes an item larger than it declares).
   const float declaredInner = laidOut - it.Frame;
