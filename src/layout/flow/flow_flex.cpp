@@ -135,12 +135,18 @@ float ItemMaxContent(const TElement* E) {
 // The content-box width (Vertical: height) the item's style declares (a
 // percentage only against a container of definite size), clamped to its
 // limits; false for auto.
-bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px) {
+bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px,
+                  bool Measuring = false) {
   const TBaseElementStyle* s = E->BaseStyle();
   const TMeasure m = Vertical ? s->Height() : s->Width();
   if (m.GetAuto()) return false;
   if (m.TakesPercentage()) {
-    if (!C->SizeFlags.contains(Vertical ? SF::sfDefiniteHeight : SF::sfDefiniteWidth)) return false;
+    // The container's width is known once its lines are laid out (a container
+    // of automatic width has taken it from its content); while its content is
+    // measured a percentage of it is as auto.
+    const bool known = Vertical ? C->SizeFlags.contains(SF::sfDefiniteHeight)
+                                : !Measuring || C->SizeFlags.contains(SF::sfDefiniteWidth);
+    if (!known) return false;
     Px = m.PixelsOf(Vertical ? C->InnerHeight : C->InnerWidth);
   } else {
     Px = m.ToPixels();
@@ -327,12 +333,13 @@ float MinInnerHeight(const TElement* E) {
   return lo;
 }
 
-// A row item whose automatic minimum width is its content's: its width and
-// min-width are auto and it shows what overflows it.
+// A row item whose automatic minimum width is its content's: its width, min
+// and max widths are auto and it shows what overflows it.
 bool KeepsContentMinimum(const TElement* E) {
   const TBaseElementStyle* s = E->BaseStyle();
   if (!s->Width().GetAuto()) return false;
   if (s->Declares(P::cspMinWidth) && !s->MinWidth().GetAuto()) return false;
+  if (s->Declares(P::cspMaxWidth) && !s->MaxWidth().GetAuto()) return false;
   return s->OverflowX() == TElementOverflow::eoVisible;
 }
 
@@ -351,7 +358,7 @@ struct TFlexItem {
 bool TFlow::AddFlexItemWidths(TElement* E, float Delta) {
   if (!FlexLaidOut(Owner) || !E || E == Owner || E->IsText() || !E->BaseStyle()) return false;
   float declared = 0;
-  const bool fixed = DeclaredWidth(E, Owner, declared);
+  const bool fixed = DeclaredSize(E, Owner, false, declared, true);
   // The item's contributions: its declared width, else its content's widths,
   // within its min and max widths (a percentage of them has no base yet).
   const float minW = WithinWidthLimits(E, ItemMinContent(E));
@@ -511,10 +518,12 @@ void TFlexPass::BeginPass() {
 
   if (!Column) {
     MainSize = C->InnerWidth;
-    // A container that is itself a flex item is no narrower than its content
-    // when its own line keeps it so: without a width, min-width or clipping
-    // of its own (else that line has given it the width it has).
-    if (IsLaidOutFlexItem(C) && KeepsContentMinimum(C)) MainSize = std::max(MainSize, C->MinContentWidth());
+    // A container that is itself an item of a flex row is no narrower than
+    // its content when that row keeps it so: without a width, min or max
+    // width or clipping of its own (else the row has given it the width it
+    // has; a column gives its items their widths across).
+    if (IsLaidOutFlexRowItem(C) && KeepsContentMinimum(C))
+      MainSize = std::max(MainSize, C->MinContentWidth());
   } else {
     MainSize = DefiniteHeight ? C->InnerHeight : C->MaxHeight();
   }
