@@ -446,9 +446,12 @@ class TFlexPass {
   // record takes their first run and height. Returns the items in main order.
   std::vector<TElement*>& PlaceAlong(TFlexLine& L);
   void AlignRow(const std::vector<TElement*>& Placed);
-  // A column's items are aligned inside its cross size (the container's width
-  // when it does not wrap, else its widest item).
-  void AlignColumn(const std::vector<TElement*>& Placed, const TFlexLine& L);
+  // A column's items are aligned inside its cross size, the column starting
+  // at X (the container's width when it has one line, else its widest item).
+  void AlignColumn(const std::vector<TElement*>& Placed, THtLineInfo& Line, float X, float Cross);
+  // The columns of a wrapping container of definite width share the room
+  // right of them: each grows by an equal part and its items align again.
+  void StretchColumns();
   // The flow moves on: the next row below, the next column to the right.
   void EndLine(const std::vector<TElement*>& Placed, const TFlexLine& L);
   // A row container of definite height, or one that its min-height makes
@@ -472,6 +475,7 @@ class TFlexPass {
   size_t Next = 0;
   std::vector<std::vector<TElement*>> LineItems;
   float ColumnX = 0, Widest = 0, MainEnd = 0;
+  std::vector<std::pair<float, float>> ColumnSpans;  // each column's left and cross size
   int32_t Stretchable = 0;
 };
 
@@ -500,9 +504,11 @@ void TFlexPass::Run() {
   for (TFlexLine L; CollectLine(L); L = TFlexLine{}) {
     ResolveLengths(L);
     const std::vector<TElement*>& placed = PlaceAlong(L);
-    if (Column)
-      AlignColumn(placed, L);
-    else
+    if (Column) {
+      AlignColumn(placed, CurrentLine(), ColumnX, L.Cross);
+      ColumnSpans.emplace_back(ColumnX, L.Cross);
+      MainEnd = std::max(MainEnd, L.End - L.Gap);
+    } else
       AlignRow(placed);
     EndLine(placed, L);
   }
@@ -821,16 +827,15 @@ void TFlexPass::AlignRow(const std::vector<TElement*>& Placed) {
   ++Stretchable;
 }
 
-void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, const TFlexLine& L) {
-  THtLineInfo& line = CurrentLine();
-  const float cross = L.Cross;
+void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, THtLineInfo& line, float X,
+                            float cross) {
   // Baseline-aligned items of a column have no baseline across it: they share
   // their left border edges, as far in as the widest left margin among them.
   float baselineEdge = 0;
   for (const TElement* e : Placed)
     if (AlignOf(e, AlignItems) == AI::aiBaseLine) baselineEdge = std::max(baselineEdge, e->MarginLeft);
   for (TElement* e : Placed) {
-    float left = ColumnX;
+    float left = X;
     float px = 0;
     const TBaseElementStyle* s = e->BaseStyle();
     const bool autoLeft = s->MarginLeft().GetAuto(), autoRight = s->MarginRight().GetAuto();
@@ -838,18 +843,18 @@ void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, const TFlexLin
       // Auto margins across take the room first: both centre the item, one
       // puts it at the other side.
       const float room = std::max(0.0f, cross - e->CalcWidth());
-      MoveItem(e, ColumnX + (autoLeft && autoRight ? room / 2 : autoLeft ? room : 0), e->OuterRect.Top);
+      MoveItem(e, X + (autoLeft && autoRight ? room / 2 : autoLeft ? room : 0), e->OuterRect.Top);
       continue;
     }
     switch (AlignOf(e, AlignItems)) {
       case AI::aiFlexEnd:
-        left = ColumnX + cross - e->CalcWidth();
+        left = X + cross - e->CalcWidth();
         break;
       case AI::aiCenter:
-        left = ColumnX + (cross - e->CalcWidth()) / 2;
+        left = X + (cross - e->CalcWidth()) / 2;
         break;
       case AI::aiBaseLine:
-        left = ColumnX + baselineEdge - e->MarginLeft;
+        left = X + baselineEdge - e->MarginLeft;
         break;
       case AI::aiNormal:
       case AI::aiStretch:
@@ -861,7 +866,7 @@ void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, const TFlexLin
           if (std::fabs(w - e->InnerWidth) > 0.001f) {
             const float top = e->OuterRect.Top;
             LayItemOut(e, C, w, e->InnerHeight);
-            MoveItem(e, ColumnX, top);
+            MoveItem(e, X, top);
           }
           line.Align = THAlign::thCenter;
         }
@@ -872,10 +877,9 @@ void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, const TFlexLin
     MoveItem(e, left, e->OuterRect.Top);
   }
   if (line.Align == THAlign::thCenter) ++Stretchable;
-  line.LeftOffset = int32_t(std::lround(std::clamp(ColumnX, -1.0e9f, 1.0e9f)));
+  line.LeftOffset = int32_t(std::lround(std::clamp(X, -1.0e9f, 1.0e9f)));
   line.Width = int32_t(std::ceil(std::clamp(cross, 0.0f, 1.0e9f)));
-  Widest = std::max(Widest, ColumnX + cross);
-  MainEnd = std::max(MainEnd, L.End - L.Gap);
+  Widest = std::max(Widest, X + cross);
 }
 
 void TFlexPass::EndLine(const std::vector<TElement*>& Placed, const TFlexLine& L) {
@@ -911,6 +915,18 @@ void TFlexPass::StretchRows() {
   F.PenY = y;
 }
 
+void TFlexPass::StretchColumns() {
+  if (!Wraps || ColumnSpans.empty() || !C->SizeFlags.contains(SF::sfDefiniteWidth)) return;
+  const float used = ColumnX;  // the columns and the gaps between them
+  if (!(C->InnerWidth > used + 0.01f)) return;
+  const float share = (C->InnerWidth - used) / float(ColumnSpans.size());
+  for (size_t i = 0; i < ColumnSpans.size() && i < LineItems.size(); ++i) {
+    const auto [x, cross] = ColumnSpans[i];
+    AlignColumn(LineItems[i], F.Lines[i], x + share * float(i), cross + share);
+    for (TElement* e : LineItems[i]) F.UpdateContentRect(e->OuterRect);
+  }
+}
+
 void TFlexPass::FinishPass() {
   // The last line record is empty (one stays when there were no items).
   if (F.Line > 0) {
@@ -922,6 +938,7 @@ void TFlexPass::FinishPass() {
     F.ContentWidth = int32_t(std::lround(std::clamp(MainSize, 0.0f, 1.0e9f)));
     F.ContentBottom = F.PenY;
   } else {
+    StretchColumns();
     F.ContentBottom = float(F.StartY) + MainEnd;
     F.ContentWidth = int32_t(std::lround(std::clamp(Widest, 0.0f, 1.0e9f)));
   }
