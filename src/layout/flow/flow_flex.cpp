@@ -378,7 +378,7 @@ bool TFlow::AddFlexItemWidths(TElement* E, float Delta) {
     const auto bounded = [&](float V) {
       if (!(s->FlexGrow() > 0)) V = std::min(V, b);
       if (!(s->FlexShrink() > 0)) V = std::max(V, b);
-      return std::max(V, floor);
+      return WithinWidthLimits(E, std::max(V, floor));
     };
     least = bounded(least);
     w = bounded(w);
