@@ -225,10 +225,16 @@ TEST_P(FlexLayoutTest, ItemBoxes) {
        u"style=\"height:10px\"></div><div style=\"height:20px\"></div></div>",
        u"a", 0, 90, 300, 10},
       {"column wraps into a second column",
-       u"<div style=\"display:flex;flex-direction:column;flex-wrap:wrap;height:25px;"
+       u"<div style=\"display:flex;flex-direction:column;flex-wrap:wrap;height:25px;width:70px;"
        u"align-items:flex-start\"><div style=\"width:40px;height:20px\"></div><div id=b "
        u"style=\"width:30px;height:20px\"></div></div>",
        u"b", 40, 0, 30, 20},
+      // The columns share the room right of them: (300 - 70) / 2 each.
+      {"columns share the container's width",
+       u"<div style=\"display:flex;flex-direction:column;flex-wrap:wrap;height:25px;"
+       u"align-items:flex-start\"><div style=\"width:40px;height:20px\"></div><div id=b "
+       u"style=\"width:30px;height:20px\"></div></div>",
+       u"b", 155, 0, 30, 20},
       // Out-of-flow children take no room.
       {"absolute child takes no room",
        u"<div style=\"display:flex\"><div style=\"position:absolute;width:50px;height:5px\">"

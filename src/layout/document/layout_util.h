@@ -162,6 +162,9 @@ void ShareAutoMargins(TElement* E, float Rest);
 void ContentWidthLimits(const TElement* E, float& Min, float& Max);
 // The same for min-height and max-height.
 void ContentHeightLimits(const TElement* E, float& Min, float& Max);
+// A content width W of E within its min-width and max-width, as it counts in
+// its container's content widths (a percentage limit has no base there).
+float WithinWidthLimits(const TElement* E, float W);
 
 // The root box's declared height: a length, or a percentage of ViewHeight (the
 // view's height on screen, the page's content height when paged). It makes the

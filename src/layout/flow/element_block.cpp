@@ -130,6 +130,16 @@ void ContentWidthLimits(const TElement* E, float& Min, float& Max) {
   ContentLimits(E, E->InnerDeltaX(), BordersX(E), Min, Max);
 }
 
+float WithinWidthLimits(const TElement* E, float W) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s) return W;
+  float lo, hi;
+  ContentWidthLimits(E, lo, hi);
+  if (s->MinWidth().Relative()) lo = 0;
+  if (!s->MaxWidth().Relative() && !s->MaxWidth().GetAuto()) W = std::min(W, hi);
+  return std::max(W, lo);
+}
+
 void ContentHeightLimits(const TElement* E, float& Min, float& Max) {
   Min = E->MinHeight();
   Max = E->MaxHeight();

@@ -380,14 +380,15 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
     return true;
   if (Has(ABlock, F::trfBlock) && !isFloat) {
     if (Has(ABlock, F::trfOutofFlow)) return true;
-    RunMinWidth = std::max(RunMinWidth, e->MinContentWidth() + d);
+    // (Within the block's min and max widths.)
+    RunMinWidth = std::max(RunMinWidth, WithinWidthLimits(e, e->MinContentWidth()) + d);
     MinWidth = std::max(MinWidth, RunMinWidth);
     RunMinWidth = 0;
     // A block's run is as wide as the last layout made it unless its width is
     // fixed: only its content widths count then.
     const float run = e->SizeFlags.contains(TCSSSizeFlag::sfFixedWidth) ? ABlock->XSize() : 0;
-    MaxContentWidth =
-        std::max({MaxContentWidth, run, e->MaxContentWidth() + d, LineMaxWidth, LineFloatWidth});
+    MaxContentWidth = std::max({MaxContentWidth, run, WithinWidthLimits(e, e->MaxContentWidth()) + d,
+                                LineMaxWidth, LineFloatWidth});
     LineMaxWidth = LineFloatWidth = 0;
     return true;
   }

@@ -135,12 +135,18 @@ float ItemMaxContent(const TElement* E) {
 // The content-box width (Vertical: height) the item's style declares (a
 // percentage only against a container of definite size), clamped to its
 // limits; false for auto.
-bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px) {
+bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px,
+                  bool Measuring = false) {
   const TBaseElementStyle* s = E->BaseStyle();
   const TMeasure m = Vertical ? s->Height() : s->Width();
   if (m.GetAuto()) return false;
   if (m.TakesPercentage()) {
-    if (!C->SizeFlags.contains(Vertical ? SF::sfDefiniteHeight : SF::sfDefiniteWidth)) return false;
+    // The container's width is known once its lines are laid out (a container
+    // of automatic width has taken it from its content); while its content is
+    // measured a percentage of it is as auto.
+    const bool known = Vertical ? C->SizeFlags.contains(SF::sfDefiniteHeight)
+                                : !Measuring || C->SizeFlags.contains(SF::sfDefiniteWidth);
+    if (!known) return false;
     Px = m.PixelsOf(Vertical ? C->InnerHeight : C->InnerWidth);
   } else {
     Px = m.ToPixels();
@@ -231,6 +237,15 @@ AI AlignOf(const TElement* E, AI ContainerAlign) {
   return self == AI::aiInherit ? ContainerAlign : self;
 }
 
+// An item of a column container that normal or stretch alignment makes as
+// wide as its column (auto margins across keep it at its own width).
+bool StretchedAcrossColumn(const TElement* E, AI ContainerAlign) {
+  const AI align = AlignOf(E, ContainerAlign);
+  const TBaseElementStyle* s = E->BaseStyle();
+  return (align == AI::aiNormal || align == AI::aiStretch) && !s->MarginLeft().GetAuto() &&
+         !s->MarginRight().GetAuto();
+}
+
 // Auto margins across take precedence over the item's alignment.
 bool BaselineAligned(const TElement* E, AI ContainerAlign) {
   const TBaseElementStyle* s = E->BaseStyle();
@@ -318,6 +333,16 @@ float MinInnerHeight(const TElement* E) {
   return lo;
 }
 
+// A row item whose automatic minimum width is its content's: its width, min
+// and max widths are auto and it shows what overflows it.
+bool KeepsContentMinimum(const TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s->Width().GetAuto()) return false;
+  if (s->Declares(P::cspMinWidth) && !s->MinWidth().GetAuto()) return false;
+  if (s->Declares(P::cspMaxWidth) && !s->MaxWidth().GetAuto()) return false;
+  return s->OverflowX() == TElementOverflow::eoVisible;
+}
+
 struct TFlexItem {
   TElement* E = nullptr;
   float Base = 0;     // outer flex base size: the basis (or the content) with paddings, borders, margins
@@ -333,13 +358,40 @@ struct TFlexItem {
 bool TFlow::AddFlexItemWidths(TElement* E, float Delta) {
   if (!FlexLaidOut(Owner) || !E || E == Owner || E->IsText() || !E->BaseStyle()) return false;
   float declared = 0;
-  const bool fixed = DeclaredWidth(E, Owner, declared);
-  RunMinWidth = std::max(RunMinWidth, (fixed ? declared : ItemMinContent(E)) + Delta);
+  const bool fixed = DeclaredSize(E, Owner, false, declared, true);
+  // The item's contributions: its declared width, else its content's widths,
+  // within its min and max widths (a percentage of them has no base yet).
+  const float minW = WithinWidthLimits(E, ItemMinContent(E));
+  const float maxW = WithinWidthLimits(E, ItemMaxContent(E));
+  const TBaseElementStyle* os = Owner->BaseStyle();
+  const FD dir = os->FlexDirection();
+  const bool row = dir == FD::fdRow || dir == FD::fdRowReverse;
+  const float gap = LineMaxWidth > 0 ? os->FlexGap(false) : 0;
+  float least = fixed ? declared : minW, w = fixed ? declared : maxW;
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (const TMeasure basis = s->FlexBasis(); row && !basis.GetAuto() && !basis.TakesPercentage()) {
+    // A basis of its own: an item that does not grow counts no wider than it,
+    // one that does not shrink no narrower, and none narrower than its content
+    // lets it be.
+    const float b = BasisSize(E, false, SaneSize(basis.ToPixels())) - Delta;
+    const float floor = fixed ? std::min(minW, declared) : minW;
+    const auto bounded = [&](float V) {
+      if (!(s->FlexGrow() > 0)) V = std::min(V, b);
+      if (!(s->FlexShrink() > 0)) V = std::max(V, b);
+      return WithinWidthLimits(E, std::max(V, floor));
+    };
+    least = bounded(least);
+    w = bounded(w);
+  }
+  // A row that does not wrap is at least as wide as its items' minimums side
+  // by side; a wrapping row or a column as its widest item's.
+  if (row && os->FlexWrap() == TCSSFlexWrap::fwNowrap)
+    RunMinWidth += least + Delta + gap;
+  else
+    RunMinWidth = std::max(RunMinWidth, least + Delta);
   MinWidth = std::max(MinWidth, RunMinWidth);
-  const float w = fixed ? declared : ItemMaxContent(E);
-  const FD dir = Owner->BaseStyle()->FlexDirection();
-  if (dir == FD::fdRow || dir == FD::fdRowReverse)
-    LineMaxWidth += w + Delta + (LineMaxWidth > 0 ? Owner->BaseStyle()->FlexGap(false) : 0);
+  if (row)
+    LineMaxWidth += w + Delta + gap;
   else
     LineMaxWidth = std::max(LineMaxWidth, w + Delta);
   return true;
@@ -394,8 +446,12 @@ class TFlexPass {
   // record takes their first run and height. Returns the items in main order.
   std::vector<TElement*>& PlaceAlong(TFlexLine& L);
   void AlignRow(const std::vector<TElement*>& Placed);
-  // A column's items are aligned inside its cross size (its widest item).
-  void AlignColumn(const std::vector<TElement*>& Placed, const TFlexLine& L);
+  // A column's items are aligned inside its cross size, the column starting
+  // at X (the container's width when it has one line, else its widest item).
+  void AlignColumn(const std::vector<TElement*>& Placed, THtLineInfo& Line, float X, float Cross);
+  // The columns of a wrapping container of definite width share the room
+  // right of them: each grows by an equal part and its items align again.
+  void StretchColumns();
   // The flow moves on: the next row below, the next column to the right.
   void EndLine(const std::vector<TElement*>& Placed, const TFlexLine& L);
   // A row container of definite height, or one that its min-height makes
@@ -419,6 +475,7 @@ class TFlexPass {
   size_t Next = 0;
   std::vector<std::vector<TElement*>> LineItems;
   float ColumnX = 0, Widest = 0, MainEnd = 0;
+  std::vector<std::pair<float, float>> ColumnSpans;  // each column's left and cross size
   int32_t Stretchable = 0;
 };
 
@@ -447,9 +504,11 @@ void TFlexPass::Run() {
   for (TFlexLine L; CollectLine(L); L = TFlexLine{}) {
     ResolveLengths(L);
     const std::vector<TElement*>& placed = PlaceAlong(L);
-    if (Column)
-      AlignColumn(placed, L);
-    else
+    if (Column) {
+      AlignColumn(placed, CurrentLine(), ColumnX, L.Cross);
+      ColumnSpans.emplace_back(ColumnX, L.Cross);
+      MainEnd = std::max(MainEnd, L.End - L.Gap);
+    } else
       AlignRow(placed);
     EndLine(placed, L);
   }
@@ -465,7 +524,12 @@ void TFlexPass::BeginPass() {
 
   if (!Column) {
     MainSize = C->InnerWidth;
-    if (IsLaidOutFlexItem(C)) MainSize = std::max(MainSize, C->MinContentWidth());
+    // A container that is itself an item of a flex row is no narrower than
+    // its content when that row keeps it so: without a width, min or max
+    // width or clipping of its own (else the row has given it the width it
+    // has; a column gives its items their widths across).
+    if (IsLaidOutFlexRowItem(C) && KeepsContentMinimum(C))
+      MainSize = std::max(MainSize, C->MinContentWidth());
   } else {
     MainSize = DefiniteHeight ? C->InnerHeight : C->MaxHeight();
   }
@@ -528,8 +592,9 @@ void TFlexPass::PlaceOutOfFlow(TElement* E) {
 
 TFlexItem TFlexPass::MeasureItem(TElement* E) {
   const TBaseElementStyle* s = E->BaseStyle();
+  // Percentage paddings and margins of the container's width hold now.
+  E->UpdateRelativeEdges();
   const float inX = E->InnerDeltaX(), outX = E->OuterDeltaX();
-  const float inY = E->InnerDeltaY(), outY = E->OuterDeltaY();
   float w = 0;
   const bool declared = DeclaredWidth(E, C, w);
   if (!declared) {
@@ -537,10 +602,11 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
     ContentWidthLimits(E, minW, maxW);
     if (Column) {
       w = C->InnerWidth - inX - outX;
-      // An item that is not stretched across the column fits its content, no
-      // wider than the column.
-      const AI align = AlignOf(E, AlignItems);
-      if (align != AI::aiNormal && align != AI::aiStretch) w = std::min(w, ItemMaxContent(E));
+      // An item that is not stretched across the column (nor across a line of
+      // a wrapping container, whose width its items give) fits its content:
+      // no wider than the column unless its content cannot be narrower.
+      if (Wraps || !StretchedAcrossColumn(E, AlignItems))
+        w = std::max(ItemMinContent(E), std::min(w, ItemMaxContent(E)));
     } else {
       w = ItemMaxContent(E);
     }
@@ -553,7 +619,8 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   // auto and for a percentage of a column of automatic height.
   const TMeasure basis = s->FlexBasis();
   const bool contentBasis = basis.GetAuto() || (basis.TakesPercentage() && Column && !DefiniteHeight);
-  it.Frame = Column ? inY + outY : inX + outX;
+  // (Percentage paddings and margins hold only once the item is laid out.)
+  it.Frame = Column ? E->InnerDeltaY() + E->OuterDeltaY() : E->InnerDeltaX() + E->OuterDeltaX();
   const float laidOut = Column ? E->CalcHeight() : E->CalcWidth();
   if (contentBasis) {
     it.Base = laidOut;
@@ -574,7 +641,9 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
     ContentHeightLimits(E, lo, hi);
   else
     ContentWidthLimits(E, lo, hi);
-  const float contentFloor = contentMin ? (Column ? E->ContentHeight : ItemMinContent(E)) : 0.0f;
+  // (A max-width or max-height bounds that minimum too.)
+  const float contentFloor =
+      contentMin ? std::min(Column ? E->ContentHeight : ItemMinContent(E), hi) : 0.0f;
   // A declared size below the content's bounds it instead (shrinking never
   // makes an item larger than it declares).
   const float declaredInner = laidOut - it.Frame;
@@ -738,7 +807,7 @@ std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
   }
   // The single line of a column container that does not wrap is as wide as
   // the container: its items align across all of it.
-  if (Column && !Wraps) L.Cross = std::max(L.Cross, C->InnerWidth);
+  if (Column && !Wraps) L.Cross = C->InnerWidth;
   L.End = p;
   return placed;
 }
@@ -747,29 +816,58 @@ void TFlexPass::AlignRow(const std::vector<TElement*>& Placed) {
   THtLineInfo& line = CurrentLine();
   const TRowBaseline b = RowBaseline(Placed, AlignItems);
   line.Height = std::max(line.Height, b.Height);
+  if (!Wraps) {
+    // The one line of a row that does not wrap is as high as the container:
+    // its definite height, else its items' within its min and max heights.
+    float lo, hi;
+    ContentHeightLimits(C, lo, hi);
+    line.Height = std::clamp(DefiniteHeight ? C->InnerHeight : line.Height, lo, hi);
+  }
   for (TElement* e : Placed) AlignInRow(e, C, AlignOf(e, AlignItems), F.PenY, line, b.Baseline);
   ++Stretchable;
 }
 
-void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, const TFlexLine& L) {
-  THtLineInfo& line = CurrentLine();
-  const float cross = L.Cross;
+void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, THtLineInfo& line, float X,
+                            float cross) {
+  // Baseline-aligned items of a column have no baseline across it: they share
+  // their left border edges, as far in as the widest left margin among them.
+  float baselineEdge = 0;
+  for (const TElement* e : Placed)
+    if (AlignOf(e, AlignItems) == AI::aiBaseLine) baselineEdge = std::max(baselineEdge, e->MarginLeft);
   for (TElement* e : Placed) {
-    float left = ColumnX;
+    float left = X;
     float px = 0;
+    const TBaseElementStyle* s = e->BaseStyle();
+    const bool autoLeft = s->MarginLeft().GetAuto(), autoRight = s->MarginRight().GetAuto();
+    if (autoLeft || autoRight) {
+      // Auto margins across take the room first: both centre the item, one
+      // puts it at the other side.
+      const float room = std::max(0.0f, cross - e->CalcWidth());
+      MoveItem(e, X + (autoLeft && autoRight ? room / 2 : autoLeft ? room : 0), e->OuterRect.Top);
+      continue;
+    }
     switch (AlignOf(e, AlignItems)) {
       case AI::aiFlexEnd:
-        left = ColumnX + cross - e->CalcWidth();
+        left = X + cross - e->CalcWidth();
         break;
       case AI::aiCenter:
-        left = ColumnX + (cross - e->CalcWidth()) / 2;
+        left = X + (cross - e->CalcWidth()) / 2;
+        break;
+      case AI::aiBaseLine:
+        left = X + baselineEdge - e->MarginLeft;
         break;
       case AI::aiNormal:
       case AI::aiStretch:
-        if (!DeclaredWidth(e, C, px) && e->CalcWidth() != cross) {
-          const float top = e->OuterRect.Top;
-          LayItemOut(e, C, cross - e->OuterDeltaX() - e->InnerDeltaX(), e->InnerHeight);
-          MoveItem(e, ColumnX, top);
+        if (!DeclaredWidth(e, C, px)) {
+          // As wide as the column, within the item's min and max widths.
+          float lo, hi;
+          ContentWidthLimits(e, lo, hi);
+          const float w = std::clamp(cross - e->OuterDeltaX() - e->InnerDeltaX(), lo, hi);
+          if (std::fabs(w - e->InnerWidth) > 0.001f) {
+            const float top = e->OuterRect.Top;
+            LayItemOut(e, C, w, e->InnerHeight);
+            MoveItem(e, X, top);
+          }
           line.Align = THAlign::thCenter;
         }
         break;
@@ -779,10 +877,9 @@ void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, const TFlexLin
     MoveItem(e, left, e->OuterRect.Top);
   }
   if (line.Align == THAlign::thCenter) ++Stretchable;
-  line.LeftOffset = int32_t(std::lround(std::clamp(ColumnX, -1.0e9f, 1.0e9f)));
+  line.LeftOffset = int32_t(std::lround(std::clamp(X, -1.0e9f, 1.0e9f)));
   line.Width = int32_t(std::ceil(std::clamp(cross, 0.0f, 1.0e9f)));
-  Widest = std::max(Widest, ColumnX + cross);
-  MainEnd = std::max(MainEnd, L.End - L.Gap);
+  Widest = std::max(Widest, X + cross);
 }
 
 void TFlexPass::EndLine(const std::vector<TElement*>& Placed, const TFlexLine& L) {
@@ -796,7 +893,9 @@ void TFlexPass::EndLine(const std::vector<TElement*>& Placed, const TFlexLine& L
 }
 
 void TFlexPass::StretchRows() {
-  const float crossSize = DefiniteHeight ? C->InnerHeight : MinInnerHeight(C);
+  float lo, hi;
+  ContentHeightLimits(C, lo, hi);
+  const float crossSize = std::clamp(DefiniteHeight ? C->InnerHeight : MinInnerHeight(C), lo, hi);
   const float used = F.PenY - float(F.StartY);
   if (Stretchable <= 0 || LineItems.empty() || !(crossSize > used + 0.01f)) return;
   const float share = (crossSize - used) / float(LineItems.size());
@@ -816,6 +915,18 @@ void TFlexPass::StretchRows() {
   F.PenY = y;
 }
 
+void TFlexPass::StretchColumns() {
+  if (!Wraps || ColumnSpans.empty() || !C->SizeFlags.contains(SF::sfDefiniteWidth)) return;
+  const float used = ColumnX;  // the columns and the gaps between them
+  if (!(C->InnerWidth > used + 0.01f)) return;
+  const float share = (C->InnerWidth - used) / float(ColumnSpans.size());
+  for (size_t i = 0; i < ColumnSpans.size() && i < LineItems.size(); ++i) {
+    const auto [x, cross] = ColumnSpans[i];
+    AlignColumn(LineItems[i], F.Lines[i], x + share * float(i), cross + share);
+    for (TElement* e : LineItems[i]) F.UpdateContentRect(e->OuterRect);
+  }
+}
+
 void TFlexPass::FinishPass() {
   // The last line record is empty (one stays when there were no items).
   if (F.Line > 0) {
@@ -827,6 +938,7 @@ void TFlexPass::FinishPass() {
     F.ContentWidth = int32_t(std::lround(std::clamp(MainSize, 0.0f, 1.0e9f)));
     F.ContentBottom = F.PenY;
   } else {
+    StretchColumns();
     F.ContentBottom = float(F.StartY) + MainEnd;
     F.ContentWidth = int32_t(std::lround(std::clamp(Widest, 0.0f, 1.0e9f)));
   }

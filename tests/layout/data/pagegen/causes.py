@@ -38,6 +38,11 @@ RULES = [
     ('text directly in a flex container makes no flex item', 'part',
      lambda b, t, e, o, c: re.search(r'display:(inline-)?flex[^>]*>[^<\s]', b) or
      re.search(r'display:(inline-)?flex.*</(div|section|span)>[^<\s]', b)),
+    ('justify-content: center never starts a line before its start edge, space-around leaves '
+     'the same room at the ends as between the items', 'part',
+     lambda b, t, e, o, c: o and c and (
+         ('justify-content:center' in b and c[0] < o[0] - 3 and c[0] < 0) or
+         ('justify-content:space-around' in b and abs(c[0] - o[0]) > 3))),
     ('inline box height leaves out the vertical borders', 'part',
      lambda b, t, e, o, c: o and c and re.search(r'border', e) and not re.search(
          r'display:(inline-)?(block|flex|table)', e) and re.match(r'<(span|b|i|em|strong|a|small|u|mark)\b', e)
