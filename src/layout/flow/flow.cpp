@@ -631,17 +631,8 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
     // Text aligned to the container's font box: its inline box, with its
     // half-leadings, starts at the top of that box (text-top) or ends at its
     // bottom (text-bottom), and reaches as far as its line height the other way.
-    float fa, fd;
-    OwnerFontBox(fa, fd);
-    const float h =
-        Block->LogicalHeight + TextLeading(Block, true) + TextLeading(Block, false);
-    if (align == TVAlign::vaTextTop) {
-      LS.Ascent = std::max(LS.Ascent, fa);
-      LS.Descent = std::max(LS.Descent, h - fa);
-    } else {
-      LS.Ascent = std::max(LS.Ascent, h - fd);
-      LS.Descent = std::max(LS.Descent, fd);
-    }
+    StandAtFontBoxEdge(LS, align == TVAlign::vaTextTop,
+                       Block->LogicalHeight + TextLeading(Block, true) + TextLeading(Block, false));
     ALine.Height = LS.InnerHeight();
     return true;
   }
@@ -701,18 +692,7 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
     case TVAlign::vaTextBottom:
       // The box's top (bottom) margin edge on the top (bottom) of the
       // container's font box: the rest of it reaches below (above) the baseline.
-      if (!Block->IsText()) {
-        float a, d;
-        OwnerFontBox(a, d);
-        const float h = Block->LogicalHeight;
-        if (align == TVAlign::vaTextTop) {
-          LS.Ascent = std::max(LS.Ascent, a);
-          LS.Descent = std::max(LS.Descent, h - a);
-        } else {
-          LS.Ascent = std::max(LS.Ascent, h - d);
-          LS.Descent = std::max(LS.Descent, d);
-        }
-      }
+      if (!Block->IsText()) StandAtFontBoxEdge(LS, align == TVAlign::vaTextTop, Block->LogicalHeight);
       if (align == TVAlign::vaTextBottom && atomic)
         LS.BelowBottom = std::max(LS.BelowBottom, e->MarginBottom);
       if (align == TVAlign::vaTextTop && atomic)
@@ -757,6 +737,18 @@ void TFlow::AddStrut(THtLineSize& LS) {
   OwnerFontBox(a, d);
   LS.Ascent = std::max(LS.Ascent, FPass->StrutAscent);
   LS.Descent = std::max(LS.Descent, FPass->StrutDescent);
+}
+
+void TFlow::StandAtFontBoxEdge(THtLineSize& LS, bool Top, float Height) {
+  float a, d;
+  OwnerFontBox(a, d);
+  if (Top) {
+    LS.Ascent = std::max(LS.Ascent, a);
+    LS.Descent = std::max(LS.Descent, Height - a);
+  } else {
+    LS.Ascent = std::max(LS.Ascent, Height - d);
+    LS.Descent = std::max(LS.Descent, d);
+  }
 }
 
 void TFlow::OwnerFontBox(float& Ascent, float& Descent) {

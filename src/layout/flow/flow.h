@@ -247,6 +247,9 @@ class TFlow : public THtArenaObject {
   void AddStrut(THtLineSize& LS);
   // The container's font box above and below the baseline (TLinePass::FontAscent).
   void OwnerFontBox(float& Ascent, float& Descent);
+  // A box Height high aligned text-top (Top) or text-bottom: its top (bottom) on
+  // the top (bottom) of the container's font box, the rest below (above) it.
+  void StandAtFontBoxEdge(THtLineSize& LS, bool Top, float Height);
   void PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS);
   // The first height from Y below the floats of the cleared Sides (bit 1 left,
   // bit 2 right) of the owner.
