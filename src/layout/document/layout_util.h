@@ -68,6 +68,12 @@ const TBaseElementStyle* RunStyle(const TElement* E);
 TElement* FlowContainer(const TElement* E);
 // An in-flow block box (block, list item or flex container) below the root.
 bool InFlowBlockBox(const TElement* E);
+// Taken out of the flow by its position: absolute, fixed or running.
+bool OutOfFlowPositioned(const TElement* E);
+// White space of this mode collapses (normal, nowrap, pre-line).
+inline bool CollapsesWhiteSpace(TWhiteSpace W) {
+  return W == TWhiteSpace::wsNormal || W == TWhiteSpace::wsNowrap || W == TWhiteSpace::wsPreLine;
+}
 // The width of a block box from its container's (auto fills it, auto side
 // margins centre a narrower box, box-sizing applied) and a percentage height
 // against a container of definite height.

@@ -431,17 +431,24 @@ struct TCollapsedMargin {
   int32_t Value() const { return Positive + Negative; }
 };
 
+// The block on E's last line when E's bottom margin can take that block's in
+// (no overflow, padding, border or height of E's holds it); nullptr otherwise.
+const TElement* LastBlockLeavingBottom(const TElement* E) {
+  if (!E->CanCollapseMargin(2) || !E->SelfFlow || E->SelfFlow->LineCount() == 0 ||
+      E->SizeFlags.contains(SF::sfFixedHeight) || E->SizeFlags.contains(SF::sfDefiniteHeight))
+    return nullptr;
+  const THtLineInfo& last = E->SelfFlow->Lines.back();
+  return last.IsBlock && last.FirstBox ? last.FirstBox->E : nullptr;
+}
+
 // The most negative of the bottom margins that collapsed into E's: its own and
 // those of the last children that left it (0 when none is negative).
 int32_t NegativeBottomPart(const TElement* E, int Depth = 0) {
   const TBaseElementStyle* s = E->BaseStyle();
   int32_t n = std::min(0, s ? RoundPx(s->MarginBottomPx()) : 0);
-  if (Depth < 64 && E->CanCollapseMargin(2) && E->SelfFlow && E->SelfFlow->LineCount() > 0 &&
-      !E->SizeFlags.contains(SF::sfFixedHeight) && !E->SizeFlags.contains(SF::sfDefiniteHeight)) {
-    const THtLineInfo& last = E->SelfFlow->Lines.back();
-    if (last.IsBlock && last.FirstBox && last.FirstBox->E && last.FirstBox->E->CollapsesMargins())
-      n = std::min(n, NegativeBottomPart(last.FirstBox->E, Depth + 1));
-  }
+  if (Depth >= 64) return n;
+  if (const TElement* c = LastBlockLeavingBottom(E); c && c->CollapsesMargins())
+    n = std::min(n, NegativeBottomPart(c, Depth + 1));
   return n;
 }
 
@@ -539,14 +546,9 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
   int32_t below = RoundPx(neighbour->MarginBottom);
   // (A last child's margin that left the sibling counts as the sibling's; one the
   // sibling holds, by its overflow, padding or border, does not.)
-  if (below == 0 && neighbour->CanCollapseMargin(2) && neighbour->SelfFlow &&
-      neighbour->SelfFlow->LineCount() > 0 &&
-      !neighbour->SizeFlags.contains(SF::sfFixedHeight) &&
-      !neighbour->SizeFlags.contains(SF::sfDefiniteHeight)) {
-    const THtLineInfo& last = neighbour->SelfFlow->Lines.back();
-    if (last.IsBlock && last.FirstBox && last.FirstBox->E && last.FirstBox->E->BlockMarginSet(2))
-      below = RoundPx(last.FirstBox->E->MarginBottom);
-  }
+  if (below == 0)
+    if (const TElement* c = LastBlockLeavingBottom(neighbour); c && c->BlockMarginSet(2))
+      below = RoundPx(c->MarginBottom);
   const int32_t top = Value;
   // With negative margins among those collapsed into the sibling's (whose line
   // ends at its margin box, pulled up by them), the top margin collapses with

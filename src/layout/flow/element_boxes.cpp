@@ -210,10 +210,8 @@ bool InFlowBlock(const TElement* E) {
 bool LooseCell(const TElement* E) {
   if (!E || E->IsText() || !E->Flags.contains(TElementFlag::efTableCell)) return false;
   const TBaseElementStyle* s = E->BaseStyle();
-  const TElementPosition p = s ? s->Position() : TElementPosition::epStatic;
   return s && s->Display() == D::dsInlineBlock && s->Float() == TFloat::fNone &&
-         p != TElementPosition::epAbsolute && p != TElementPosition::epFixed &&
-         p != TElementPosition::epRunning;
+         !OutOfFlowPositioned(E);
 }
 
 // The sibling element next to child I of E in direction Step, past blank text

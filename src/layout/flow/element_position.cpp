@@ -179,12 +179,12 @@ TPointF ContainingBlockSize(const TElement* E, const THtDocument& Doc) {
                  std::max(0.0f, r.Bottom - r.Top - float(c->HScrollBarHeight()))};
 }
 
+}  // namespace
+
 bool OutOfFlowPositioned(const TElement* E) {
   const P p = PositionOf(E);
   return p == P::epAbsolute || p == P::epFixed || p == P::epRunning;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------
 // The out-of-flow pass
@@ -439,12 +439,8 @@ TRectF TElement::Rects(int32_t Line) const {
     if (b == close) break;
   }
   // (Preserved white space, hanging at the end of a line, is in the box.)
-  const auto collapsible = [](const THtLineBlock* B) {
-    const TWhiteSpace w = B->WhiteSpace();
-    return w == TWhiteSpace::wsNormal || w == TWhiteSpace::wsNowrap || w == TWhiteSpace::wsPreLine;
-  };
-  if (last && last->Flags.contains(THtTextRunFlag::trfSpace) && collapsible(last) &&
-      k < EndLine()) {
+  if (last && last->Flags.contains(THtTextRunFlag::trfSpace) &&
+      CollapsesWhiteSpace(last->WhiteSpace()) && k < EndLine()) {
     hi = 0;
     for (const THtLineBlock* b = first; b && b != last; b = b->NextBlock())
       if (b->Line == k && !b->Flags.contains(THtTextRunFlag::trfOutofFlow) && !b->IsHidden())

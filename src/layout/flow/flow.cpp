@@ -42,10 +42,6 @@ bool Wraps(TWhiteSpace W) {
   return W == TWhiteSpace::wsNormal || W == TWhiteSpace::wsPreLine || W == TWhiteSpace::wsPreWrap;
 }
 
-bool Collapses(TWhiteSpace W) {
-  return W == TWhiteSpace::wsNormal || W == TWhiteSpace::wsNowrap || W == TWhiteSpace::wsPreLine;
-}
-
 // How lines break inside the element's words: word-break, or, where it is
 // normal, overflow-wrap (word-wrap) break-word and anywhere, which cut a word
 // that does not fit its line alone.
@@ -74,7 +70,7 @@ float Width(const THtLineBlock* B) {
 // without a right edge.)
 bool HangsAtLineEnd(const THtLineBlock* B) {
   if (B->IsInlineMarker() && Width(B) == 0) return true;
-  return B->IsText() && Has(B, F::trfBlank) && !B->IsLineBreak() && Collapses(B->WhiteSpace());
+  return B->IsText() && Has(B, F::trfBlank) && !B->IsLineBreak() && CollapsesWhiteSpace(B->WhiteSpace());
 }
 
 // Whether a run is content of its line box: an in-flow run other than a block,
@@ -84,7 +80,7 @@ bool IsLineContent(const THtLineBlock* b) {
   if (!b->InFlow() || b->IsHidden() || Has(b, F::trfBlock)) return false;
   if (b->IsLineBreak()) return true;
   if (b->IsInlineMarker()) return Width(b) > 0;
-  return !b->IsText() || !Has(b, F::trfBlank) || !Collapses(b->WhiteSpace());
+  return !b->IsText() || !Has(b, F::trfBlank) || !CollapsesWhiteSpace(b->WhiteSpace());
 }
 
 // The offsets of the relatively positioned inline elements that run B lies
@@ -846,7 +842,7 @@ void TFlow::JustifyLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, float Lin
   // Each space of the line takes the same share of the free room, over the
   // width it was measured with (its kerning with the next letter kept).
   const auto spaces = [](const THtLineBlock* b) {
-    return Has(b, F::trfBlank) && Collapses(b->WhiteSpace()) ? 1.0f : float(std::max(1, b->Count));
+    return Has(b, F::trfBlank) && CollapsesWhiteSpace(b->WhiteSpace()) ? 1.0f : float(std::max(1, b->Count));
   };
   float n = 0, t = float(StartX);
   for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
@@ -905,11 +901,11 @@ void TFlow::RestoreSpaceWidths(THtLineBlock* Start) {
     }
     if (Has(b, F::trfTab))
       w = float(b->Count) * 24;
-    else if (Has(b, F::trfBlank) && Collapses(b->WhiteSpace()))
+    else if (Has(b, F::trfBlank) && CollapsesWhiteSpace(b->WhiteSpace()))
       w = t->Font->SpaceWidth + t->TextStyle.LetterSpacing * float(b->Count);
     else
       w = (t->Font->SpaceWidth + t->TextStyle.LetterSpacing) * float(b->Count);
-    if (Has(b, F::trfBlank) && Collapses(b->WhiteSpace())) w += t->TextStyle.WordSpacing;
+    if (Has(b, F::trfBlank) && CollapsesWhiteSpace(b->WhiteSpace())) w += t->TextStyle.WordSpacing;
     b->LogicalWidth = sign * w;
   }
 }
@@ -1010,7 +1006,7 @@ void TFlow::PlaceBesideFloats(const TElement* B, float LineSpace, float Height, 
 
 void TFlow::CollapseTrailingSpace(THtLineBlock*& R) {
   const TWhiteSpace ws = R->WhiteSpace();
-  if (Collapses(ws)) {
+  if (CollapsesWhiteSpace(ws)) {
     if (Has(R, F::trfBlank) && !R->IsLineBreak()) {
       R->LogicalWidth = -Width(R);
       while (R != LastBlock && R->NextBlock() && Has(R->NextBlock(), F::trfBlank) &&
@@ -1391,7 +1387,7 @@ void TFlow::KeepLineEnd(THtLineBlock*& R) {
   }
   CollapseTrailingSpace(R);
   while (R != LastBlock && R->NextBlock() && Has(R->NextBlock(), F::trfCollapsible) &&
-         !R->NextBlock()->IsLineBreak() && Collapses(R->NextBlock()->WhiteSpace()) &&
+         !R->NextBlock()->IsLineBreak() && CollapsesWhiteSpace(R->NextBlock()->WhiteSpace()) &&
          !Lines[size_t(Line)].IsBlock) {
     R = R->NextBlock();
     R->LogicalWidth = -Width(R);
@@ -1490,7 +1486,7 @@ void TFlow::HangSpaceBeforeBreak(THtLineBlock* FirstBox, THtLineBlock* LastVisib
   bool trailing = brk == LastVisible && Has(brk, F::trfSpace) && Has(brk, F::trfBlank);
   float hung = 0, taken = 0;
   for (THtLineBlock* b = brk->PreviousBlock(); b; b = b->PreviousBlock()) {
-    if (Has(b, F::trfSpace) && Has(b, F::trfBlank) && Collapses(b->WhiteSpace()) && b->InFlow()) {
+    if (Has(b, F::trfSpace) && Has(b, F::trfBlank) && CollapsesWhiteSpace(b->WhiteSpace()) && b->InFlow()) {
       hung += Width(b);
       if (trailing) taken += Width(b);
       b->LogicalWidth = -Width(b);

@@ -480,7 +480,7 @@ void TTextElement::MeasureSpaces() {
   LastRunIndex = TextRuns.Count() - 1;
   const TBaseElementStyle* st = RunStyle(this);
   const WS w = IsForcedBreak() ? WS::wsPreLine : (st ? st->WhiteSpace : WS::wsNormal);
-  const bool collapse = w == WS::wsNormal || w == WS::wsNowrap || w == WS::wsPreLine;
+  const bool collapse = CollapsesWhiteSpace(w);
   auto blank = [&](int32_t i) { return TextRuns.GetRun(i)->Flags.contains(F::trfBlank); };
   if (collapse && !IsForcedBreak()) {
     if (LeftIsBlock)
