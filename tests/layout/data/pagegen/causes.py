@@ -30,6 +30,9 @@ RULES = [
     ('a table cell aligns its content on the baseline as in the middle', 'part',
      lambda b, t, e, o, c: 'display:table-cell' in b and 'vertical-align' not in b and o and c
      and o[1] > c[1] + 3 and abs(o[0] - c[0]) <= 3),
+    ('a line holds text up to half a pixel past its width, in whole pixels', 'part',
+     lambda b, t, e, o, c: o and c and re.search(r'font-size:(14px|18px|0\.9em|0\.7em|90%|70%|1\.4em|140%)', b)
+     and o[3] < c[3] - 3),
     ('font ascent and descent of a fractional pixel (Chromium rounds each)', 'open',
      lambda b, t, e, o, c: o and c and (re.search(r'font-size:(14px|18px|0\.8em|1\.5em|120%|75%|90%|1\.2em|smaller|larger)', b))
      and abs(o[2] - c[2]) <= 3),
@@ -103,7 +106,7 @@ def culled(b, t, e):
             re.search(r'padding|border|margin|background|display', e):
         return False
     inner = b[b.find(e) + len(e):]
-    return bool(re.match(r'[^<]*(<[^>]*>[^<]*)*?<[a-z]+ [^>]*(padding|inline-block|vertical-align:(top|bottom|middle|text-top))'
+    return bool(re.match(r'[^<]*(<[^>]*>[^<]*)*?<[a-z]+ [^>]*(padding|border|inline-block|vertical-align:(top|bottom|middle|text-top))'
                          r'|[^<]*(<[^>]*>[^<]*)*?<img', inner))
 
 
