@@ -10,14 +10,13 @@
 #include <string>
 
 #include "app/settings/app_config.h"
+#include "own_folder.h"
 
 namespace {
 
 const std::string& Folder() {
   static const std::string dir = [] {
-    char tmpl[] = "/tmp/fuzz_app_picture_XXXXXX";
-    if (!::mkdtemp(tmpl)) std::abort();
-    const std::string base(tmpl);
+    const std::string base = fuzz::OwnTempFolder("fuzz_app_picture_");
     namespace fs = std::filesystem;
     fs::create_directories(base + "/Q/images/wb");
     std::ofstream(base + "/Q/images/no-image.svg") << "PLACEHOLDER";

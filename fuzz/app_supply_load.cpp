@@ -13,15 +13,12 @@
 #include "core/base/exception.h"
 #include "core/io/files.h"
 #include "core/xml_json/xml_node.h"
+#include "own_folder.h"
 
 namespace {
 
 const std::string& Folder() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/fuzz_app_supply_XXXXXX";
-    if (!::mkdtemp(tmpl)) std::abort();
-    return std::string(tmpl) + "/";
-  }();
+  static const std::string dir = fuzz::OwnTempFolder("fuzz_app_supply_") + "/";
   return dir;
 }
 

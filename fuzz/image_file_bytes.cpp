@@ -10,6 +10,7 @@
 #include "layout/document/document.h"
 #include "layout/document/engine_config.h"
 #include "layout_checks.h"
+#include "own_folder.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ uint32_t U32(const TBytes& B, size_t At) {
 // One file of the process, rewritten for every input.
 const std::string& FilePath() {
   static const std::string path = [] {
-    char name[] = "/tmp/ht_fuzz_bmp_XXXXXX.bmp";
-    const int fd = mkstemps(name, 4);
+    const std::string name = fuzz::OwnTempFile("ht_fuzz_bmp_", "input.bmp");
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) std::abort();
     close(fd);
-    return std::string(name);
+    return name;
   }();
   return path;
 }

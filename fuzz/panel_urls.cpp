@@ -14,6 +14,7 @@
 #include <string>
 
 #include "controls/panel/panel_resources.h"
+#include "own_folder.h"
 
 using namespace ht;
 
@@ -21,18 +22,12 @@ namespace {
 
 const String& Folder() {
   static const String dir = [] {
-    std::string t = std::filesystem::temp_directory_path().string() + "/panel_urls_XXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
+    const std::string t = fuzz::OwnTempFolder("panel_urls_");
     std::filesystem::create_directories(t + "/sub");
     std::ofstream(t + "/a.png", std::ios::binary) << "\x89PNG\r\n\x1a\n";
     std::ofstream(t + "/s.css") << "p {color: red}";
     std::ofstream(t + "/sub/b.css") << "\xEF\xBB\xBF"
                                        "a {}";
-    static const std::string keep = t;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(keep, ec);
-    });
     return Utf8ToString(t + "/");
   }();
   return dir;

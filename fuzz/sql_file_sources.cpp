@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/base/exception.h"
+#include "own_folder.h"
 #include "sql/sources/sql_facade.h"
 #include "sql/sources/sql_file_schemas.h"
 
@@ -17,11 +18,7 @@ using namespace ht;
 namespace {
 
 const std::string& Folder() {
-  static const std::string dir = [] {
-    std::string t = "/tmp/fuzz_sql_file_XXXXXX";
-    if (!::mkdtemp(t.data())) std::abort();
-    return t + "/";
-  }();
+  static const std::string dir = fuzz::OwnTempFolder("fuzz_sql_file_") + "/";
   return dir;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/base/exception.h"
+#include "own_folder.h"
 #include "reports/document/report_sql_adapters.h"
 
 using namespace ht;
@@ -22,9 +23,7 @@ namespace {
 
 const std::string& Root() {
   static const std::string dir = [] {
-    std::string t = "/tmp/fuzz_sql_adapters_XXXXXX";
-    if (!::mkdtemp(t.data())) std::abort();
-    const std::string r = t + "/";
+    const std::string r = fuzz::OwnTempFolder("fuzz_sql_adapters_") + "/";
     fs::create_directories(r + "base/sub");
     fs::create_directories(r + "out");
     std::ofstream(r + "secret.csv") << "SECRETMARK,1,1\n";
@@ -39,11 +38,6 @@ const std::string& Root() {
     fs::create_symlink("../out", r + "base/lnk");
     fs::create_symlink("..", r + "base/sub/parent");
     THtDirectoryAdapter::SetBaseFolder(Utf8ToString(r + "base"));
-    static const std::string keep = t;
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(keep, ec);
-    });
     return r;
   }();
   return dir;

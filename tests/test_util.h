@@ -165,21 +165,25 @@ inline std::string Hex(const std::string& s) {
 // come up (it exits, or gives no display in two minutes) fails the script.
 inline std::string XvfbScript(const std::string& Name, const std::string& Screen = "1280x1024x24",
                               const std::string& Env = "") {
-  return TempFile(Name,
-                  "d=$(dirname \"$0\")\n"
-                  "exec 9>/tmp/ht-xvfb-start.lock; flock 9\n"
-                  "rm -f \"$d/display\"\n"
-                  "Xvfb -displayfd 3 -nolisten tcp -screen 0 " + Screen +
-                      " 3>\"$d/display\" 9>&- 2>/dev/null &\n"
-                      "x=$!\n"
-                      "for i in $(seq 1 2400); do [ -s \"$d/display\" ] && break; "
-                      "kill -0 $x 2>/dev/null || break; sleep 0.05; done\n"
-                      "flock -u 9; exec 9>&-\n"
-                      "if [ ! -s \"$d/display\" ]; then echo \"Xvfb gave no display\" >&2; "
-                      "kill $x 2>/dev/null; exit 1; fi\n"
-                      "DISPLAY=:$(cat \"$d/display\") QT_QPA_PLATFORM=xcb " + (Env.empty() ? "" : Env + " ") +
-                      "\"$@\"; rc=$?\n"
-                      "kill $x; exit $rc\n");
+  return TempFile(
+      Name,
+      "d=$(dirname \"$0\")\n"
+      "exec 9>/tmp/ht-xvfb-start.lock; flock 9\n"
+      "rm -f \"$d/display\"\n"
+      "Xvfb -displayfd 3 -nolisten tcp -screen 0 " +
+          Screen +
+          " 3>\"$d/display\" 9>&- 2>/dev/null &\n"
+          "x=$!\n"
+          "for i in $(seq 1 2400); do [ -s \"$d/display\" ] && break; "
+          "kill -0 $x 2>/dev/null || break; sleep 0.05; done\n"
+          "flock -u 9; exec 9>&-\n"
+          "if [ ! -s \"$d/display\" ]; then echo \"Xvfb gave no display\" >&2; "
+          "kill $x 2>/dev/null; exit 1; fi\n"
+          // (Qt 3D keeps its shader cache beside the script, not in /tmp.)
+          "DISPLAY=:$(cat \"$d/display\") QT_QPA_PLATFORM=xcb QT3D_WRITABLE_CACHE_PATH=\"$d\" " +
+          (Env.empty() ? "" : Env + " ") +
+          "\"$@\"; rc=$?\n"
+          "kill $x; exit $rc\n");
 }
 
 // Undoes htcli's escapes of one output line.

@@ -205,7 +205,8 @@ def render(ours_path, original, text):
 
     from PIL import Image, ImageChops, ImageDraw, ImageFont
 
-    reference = os.path.join(tempfile.mkdtemp(), "reference.ttf")
+    folder = tempfile.TemporaryDirectory()
+    reference = os.path.join(folder.name, "reference.ttf")
     cu2qu_font(original, reference, text)
 
     def draw(font):

@@ -8,6 +8,7 @@ page's width and 600 pixels high by device metrics emulation, so a page of any
 width (also under the 500 pixels headless windows keep at least) is laid out in
 a view exactly that wide, with no scroll bars.
 """
+import atexit
 import json
 import os
 import queue
@@ -15,6 +16,7 @@ import shutil
 import subprocess
 import tempfile
 import threading
+import time
 
 
 class ChromiumError(Exception):
@@ -24,6 +26,9 @@ class ChromiumError(Exception):
 class Browser:
     def __init__(self, binary='chromium'):
         self._profile = tempfile.mkdtemp(prefix='pagegen-chromium-')
+        self._closed = False
+        # A script that never closes its browser still leaves no process or profile behind.
+        atexit.register(self.close)
         to_child_r, self._to_child = os.pipe()
         self._from_child, from_child_w = os.pipe()
         args = [binary, '--headless', '--no-sandbox', '--disable-gpu', '--hide-scrollbars',
@@ -98,6 +103,9 @@ class Browser:
         return Tab(self)
 
     def close(self):
+        if self._closed:
+            return
+        self._closed = True
         try:
             self.send('Browser.close', timeout=10)
         except ChromiumError:
@@ -113,6 +121,10 @@ class Browser:
             except OSError:
                 pass
         shutil.rmtree(self._profile, ignore_errors=True)
+        if os.path.exists(self._profile):
+            # (A helper process of the browser may still have been writing.)
+            time.sleep(0.5)
+            shutil.rmtree(self._profile, ignore_errors=True)
 
     def __enter__(self):
         return self
