@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/font_features.h"
 #include "core/base/math.h"
 #include "core/encoding/base64.h"
 #include "core/html/html_colors.h"
@@ -225,6 +226,8 @@ void THtSVGCanvas::DrawString(StringView s, const TRectF& R, THtFont* Font,
     default:
       break;
   }
+  // Text measured without the font's kerning is drawn without it too.
+  if (KerningOff(Font->FontFeatureSettings)) set.SetValue(u"font-kerning", u"none");
   const String style = set.AsString();
   if (!style.empty()) W().s(u" style=\"").s(HTMLEncodeXml(style)).s(u"\"");
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "canvas/font_features.h"
 #include "canvas/test_canvas.h"
 #include "core/base/string.h"
 
@@ -212,6 +213,19 @@ TEST_F(SVGCanvasTest, TextClassesAreSharedAndListedInStyle) {
   EXPECT_EQ(StringToUtf8(c.Style()),
             ".f0{font-family: Arial;font-size:16px;fill:#000000;}\r\n"
             ".f1{font-family: Arial;font-size:16px;fill:#ff0000;}\r\n");
+}
+
+// Text laid out without kerning (font-kerning: none) says so, so that a
+// viewer draws it as wide as it was measured; kerned text says nothing.
+TEST_F(SVGCanvasTest, TextWithoutKerningSaysSo) {
+  Scene();
+  c.DrawString(u"AV", {0, 0, 20, 10}, fonts->GetFont(u"Arial", 16, {}, {String(kNoKerningFeature)}),
+               style, 1, -1);
+  c.DrawString(u"AV", {0, 20, 20, 30}, Font(16), style, 1, -1);
+  c.EndScene();
+  EXPECT_EQ(Body(),
+            "<text x=\"0\" y=\"12\" class=\"f0\" style=\"font-kerning:none;\">AV</text>\r\n"
+            "<text x=\"0\" y=\"32\" class=\"f0\">AV</text>\r\n");
 }
 
 TEST_F(SVGCanvasTest, Images) {
