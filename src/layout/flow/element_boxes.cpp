@@ -554,12 +554,14 @@ namespace {
 void SizeInlineEdges(TFlow& Flow) {
   using G = TCSSGeneralProperty;
   for (THtLineBlock* b = Flow.FirstBlock; b; b = b->NextBlock()) {
-    const bool start = b->Flags.contains(F::trfInlineStart), end = b->Flags.contains(F::trfInlineEnd);
+    const bool start = b->Flags.contains(F::trfInlineStart);
+    const bool end = b->Flags.contains(F::trfInlineEnd);
     TElement* e = b->E;
     const TBaseElementStyle* s = (start || end) && e && !e->IsText() ? e->BaseStyle() : nullptr;
     if (s && s->Display() == D::dsInline && !e->Flags.contains(TElementFlag::efVertical)) {
       const bool paddings = s->RelativeProps.contains(G::cgPadding);
-      const bool margins = s->RelativeProps.contains(G::cgMargin) && s->GeneralProps.contains(G::cgMargin);
+      const bool margins =
+          s->RelativeProps.contains(G::cgMargin) && s->GeneralProps.contains(G::cgMargin);
       if (start && (paddings || margins)) {
         if (paddings) e->CalcRelativeEdges();
         if (margins) {
@@ -569,8 +571,9 @@ void SizeInlineEdges(TFlow& Flow) {
       }
       if (paddings || margins) {
         const bool rtl = e->RTL();
-        b->LogicalWidth = start ? e->MarginLeft + e->BorderLeft + (rtl ? e->FPaddingRight : e->FPaddingLeft)
-                                : e->MarginRight + e->BorderRight + (rtl ? e->FPaddingLeft : e->FPaddingRight);
+        b->LogicalWidth =
+            start ? e->MarginLeft + e->BorderLeft + (rtl ? e->FPaddingRight : e->FPaddingLeft)
+                  : e->MarginRight + e->BorderRight + (rtl ? e->FPaddingLeft : e->FPaddingRight);
       }
     }
     if (b == Flow.LastBlock) break;

@@ -192,8 +192,10 @@ void ResolveOutOfFlowEdges(TElement* E) {
   const P p = s->Position();
   if (p != P::epAbsolute && p != P::epFixed) return;
   using G = TCSSGeneralProperty;
-  const bool paddings = s->RelativeProps.contains(G::cgPadding) && s->GeneralProps.contains(G::cgPadding);
-  const bool margins = s->RelativeProps.contains(G::cgMargin) && s->GeneralProps.contains(G::cgMargin);
+  const bool paddings =
+      s->RelativeProps.contains(G::cgPadding) && s->GeneralProps.contains(G::cgPadding);
+  const bool margins =
+      s->RelativeProps.contains(G::cgMargin) && s->GeneralProps.contains(G::cgMargin);
   const THtDocument* doc = E->Document();
   if ((!paddings && !margins) || !doc) return;
   const float base = ContainingBlockSize(E, *doc).X;
@@ -280,7 +282,8 @@ void TElement::PlaceAbsolute() {
     // Shrink to fit: the widest line, at most the room, at least the
     // narrowest the content can be. A box at its static position has the
     // room right of it.
-    const float from = leftAuto && rightAuto && pos != P::epRunning ? std::max(0.0f, st.X) : 0.0f;
+    const float from =
+        leftAuto && rightAuto && pos != P::epRunning && !RTL() ? std::max(0.0f, st.X) : 0.0f;
     const float room = cb.X - outX - inX - offsetsX - from;
     width = std::min(std::max(MinContentWidth(), room), MaxContentWidth());
   }
