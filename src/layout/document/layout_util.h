@@ -70,6 +70,10 @@ TElement* FlowContainer(const TElement* E);
 bool InFlowBlockBox(const TElement* E);
 // Taken out of the flow by its position: absolute, fixed or running.
 bool OutOfFlowPositioned(const TElement* E);
+// The percentages of an absolutely positioned or fixed box's paddings and
+// margins, of its containing block's width (the edges its container gave
+// them are replaced).
+void ResolveOutOfFlowEdges(TElement* E);
 // White space of this mode collapses (normal, nowrap, pre-line).
 inline bool CollapsesWhiteSpace(TWhiteSpace W) {
   return W == TWhiteSpace::wsNormal || W == TWhiteSpace::wsNowrap || W == TWhiteSpace::wsPreLine;

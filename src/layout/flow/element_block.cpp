@@ -354,10 +354,14 @@ void ReadMargins(TElement* E, const TBaseElementStyle* S) {
 
 void TElement::UpdateRelativeEdges() {
   const TBaseElementStyle* s = BaseStyle();
-  if (!s || IsText() || !Parent() || s->Display() == D::dsInline) return;
-  if (s->RelativeProps.contains(G::cgPadding) || s->RelativeProps.contains(G::cgBorder))
-    CalcRelativeEdges();
-  if (s->RelativeProps.contains(G::cgMargin)) ReadMargins(this, s);
+  if (!s || IsText() || !Parent()) return;
+  if (s->Display() != D::dsInline) {
+    if (s->RelativeProps.contains(G::cgPadding) || s->RelativeProps.contains(G::cgBorder))
+      CalcRelativeEdges();
+    if (s->RelativeProps.contains(G::cgMargin)) ReadMargins(this, s);
+  }
+  // (An absolutely positioned box's are of its containing block's width.)
+  ResolveOutOfFlowEdges(this);
 }
 
 void TElement::BeforeCalcLayout() {

@@ -546,6 +546,42 @@ float TElement::MaxContentWidth() const {
 // ---------------------------------------------------------------------------------
 // Layout of the own flow
 
+namespace {
+
+// The inline boxes of a flow whose paddings or margins take a percentage (of
+// their container's width, now known) take the room of those edges on their
+// lines: the opening and closing runs are sized again.
+void SizeInlineEdges(TFlow& Flow) {
+  using G = TCSSGeneralProperty;
+  for (THtLineBlock* b = Flow.FirstBlock; b; b = b->NextBlock()) {
+    const bool start = b->Flags.contains(F::trfInlineStart);
+    const bool end = b->Flags.contains(F::trfInlineEnd);
+    TElement* e = b->E;
+    const TBaseElementStyle* s = (start || end) && e && !e->IsText() ? e->BaseStyle() : nullptr;
+    if (s && s->Display() == D::dsInline && !e->Flags.contains(TElementFlag::efVertical)) {
+      const bool paddings = s->RelativeProps.contains(G::cgPadding);
+      const bool margins =
+          s->RelativeProps.contains(G::cgMargin) && s->GeneralProps.contains(G::cgMargin);
+      if (start && (paddings || margins)) {
+        if (paddings) e->CalcRelativeEdges();
+        if (margins) {
+          e->MarginLeft = s->MarginLeftPx();
+          e->MarginRight = s->MarginRightPx();
+        }
+      }
+      if (paddings || margins) {
+        const bool rtl = e->RTL();
+        b->LogicalWidth =
+            start ? e->MarginLeft + e->BorderLeft + (rtl ? e->FPaddingRight : e->FPaddingLeft)
+                  : e->MarginRight + e->BorderRight + (rtl ? e->FPaddingLeft : e->FPaddingRight);
+      }
+    }
+    if (b == Flow.LastBlock) break;
+  }
+}
+
+}  // namespace
+
 bool TElement::CalcLayout() {
   // Elements displayed as table parts make a table of their own.
   if (IsCSSTableBox(this)) return LayoutCSSTable(this);
@@ -601,6 +637,7 @@ bool TElement::CalcLayout() {
         if (PagedContentTop > 0)
           SelfFlow->StartY = int32_t(std::nearbyint(std::min(PagedContentTop, 1.0e9f)));
       }
+      SizeInlineEdges(*SelfFlow);
       result = SelfFlow->CalcLines();
       ContentWidth = std::max(ContentWidth, float(SelfFlow->ContentWidth));
       float bottom = SelfFlow->ContentBottom;

@@ -186,6 +186,38 @@ bool OutOfFlowPositioned(const TElement* E) {
   return p == P::epAbsolute || p == P::epFixed || p == P::epRunning;
 }
 
+void ResolveOutOfFlowEdges(TElement* E) {
+  const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  if (!s || E->IsText() || !E->Parent() || E->Flags.contains(TElementFlag::efVertical)) return;
+  const P p = s->Position();
+  if (p != P::epAbsolute && p != P::epFixed) return;
+  using G = TCSSGeneralProperty;
+  const bool paddings =
+      s->RelativeProps.contains(G::cgPadding) && s->GeneralProps.contains(G::cgPadding);
+  const bool margins =
+      s->RelativeProps.contains(G::cgMargin) && s->GeneralProps.contains(G::cgMargin);
+  const THtDocument* doc = E->Document();
+  if ((!paddings && !margins) || !doc) return;
+  const float base = ContainingBlockSize(E, *doc).X;
+  const auto of = [base](const TMeasure& M, float& Edge) {
+    if (!M.TakesPercentage()) return;
+    const float v = M.PixelsOf(base);
+    if (std::isfinite(v)) Edge = v;
+  };
+  if (paddings) {
+    of(s->PaddingTop(), E->PaddingTop);
+    of(s->PaddingRight(), E->FPaddingRight);
+    of(s->PaddingBottom(), E->PaddingBottom);
+    of(s->PaddingLeft(), E->FPaddingLeft);
+  }
+  if (margins) {
+    of(s->MarginTop(), E->MarginTop);
+    of(s->MarginRight(), E->MarginRight);
+    of(s->MarginBottom(), E->MarginBottom);
+    of(s->MarginLeft(), E->MarginLeft);
+  }
+}
+
 // ---------------------------------------------------------------------------------
 // The out-of-flow pass
 
@@ -221,6 +253,16 @@ void TElement::PlaceAbsolute() {
   const TBoxSizing sizing = s->BoxSizing();
   const float offsetsX = (leftAuto ? 0 : left) + (rightAuto ? 0 : right);
 
+  // The static position: where the box's run stands in its container's flow,
+  // in this box's frame.
+  TPointF st{0, 0};
+  if (pos != P::epRunning && (leftAuto || topAuto))
+    if (const THtLineBlock* run = FirstRun(); run && FlowContainer(this)) {
+      const TPointF c = ContentOrigin(FlowContainer(this));
+      const TPointF f = FrameOrigin(this);
+      st = TPointF{c.X + run->Left - f.X, c.Y + run->Top - f.Y};
+    }
+
   // Width.
   float width;
   const TMeasure w = s->Width();
@@ -238,8 +280,11 @@ void TElement::PlaceAbsolute() {
     width = cb.X - outX - inX - offsetsX;
   } else {
     // Shrink to fit: the widest line, at most the room, at least the
-    // narrowest the content can be.
-    const float room = cb.X - outX - inX - offsetsX;
+    // narrowest the content can be. A box at its static position has the
+    // room right of it.
+    const float from =
+        leftAuto && rightAuto && pos != P::epRunning && !RTL() ? std::max(0.0f, st.X) : 0.0f;
+    const float room = cb.X - outX - inX - offsetsX - from;
     width = std::min(std::max(MinContentWidth(), room), MaxContentWidth());
   }
   InnerWidth = std::max(0.0f, std::max(minW, std::min(width, maxW)));
@@ -276,16 +321,6 @@ void TElement::PlaceAbsolute() {
   CalcLayout();
   if (!fixedHeight) InnerHeight = std::max(minH, std::min(InnerHeight, maxH));
   const float ow = InnerWidth + InnerDeltaX() + outX, oh = InnerHeight + InnerDeltaY() + outY;
-
-  // The static position: where the box's run stands in its container's flow,
-  // in this box's frame.
-  TPointF st{0, 0};
-  if (pos != P::epRunning && (leftAuto || topAuto))
-    if (const THtLineBlock* run = FirstRun(); run && FlowContainer(this)) {
-      const TPointF c = ContentOrigin(FlowContainer(this));
-      const TPointF f = FrameOrigin(this);
-      st = TPointF{c.X + run->Left - f.X, c.Y + run->Top - f.Y};
-    }
 
   float x, y;
   if (!leftAuto) {

@@ -132,6 +132,28 @@ float ItemMaxContent(const TElement* E) {
   return E->IsReplacedElement() ? E->InnerWidth : 0;
 }
 
+// The limits of an item's content-box width. Percentages of its min-width
+// and max-width are of the container's width as its lines are laid out, also
+// when the container's width is automatic (it has taken it from its content).
+void ItemWidthLimits(const TElement* E, const TElement* C, float& Lo, float& Hi) {
+  ContentWidthLimits(E, Lo, Hi);
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s || C->SizeFlags.contains(SF::sfDefiniteWidth)) return;
+  float edges = 0;
+  if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+    edges = E->InnerDeltaX() + E->BorderLeft + E->BorderRight;
+  else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
+    edges = E->InnerDeltaX();
+  const auto of = [&](P Prop, const TMeasure& M, float& Limit) {
+    if (!s->Declares(Prop) || !M.TakesPercentage()) return;
+    const float v = M.PixelsOf(C->InnerWidth);
+    if (std::isfinite(v)) Limit = std::max(0.0f, v - edges);
+  };
+  of(P::cspMinWidth, s->MinWidth(), Lo);
+  of(P::cspMaxWidth, s->MaxWidth(), Hi);
+  Hi = std::max(Lo, Hi);
+}
+
 // The content-box width (Vertical: height) the item's style declares (a
 // percentage only against a container of definite size), clamped to its
 // limits; false for auto.
@@ -143,9 +165,9 @@ bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px
   if (m.TakesPercentage()) {
     // The container's width is known once its lines are laid out (a container
     // of automatic width has taken it from its content); while its content is
-    // measured a percentage of it is as auto.
-    const bool known = Vertical ? C->SizeFlags.contains(SF::sfDefiniteHeight)
-                                : !Measuring || C->SizeFlags.contains(SF::sfDefiniteWidth);
+    // measured a percentage of it is as auto (the content's widths never
+    // depend on the width the container has).
+    const bool known = Vertical ? C->SizeFlags.contains(SF::sfDefiniteHeight) : !Measuring;
     if (!known) return false;
     Px = m.PixelsOf(Vertical ? C->InnerHeight : C->InnerWidth);
   } else {
@@ -159,8 +181,10 @@ bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px
   float lo, hi;
   if (Vertical)
     ContentHeightLimits(E, lo, hi);
-  else
+  else if (Measuring)
     ContentWidthLimits(E, lo, hi);
+  else
+    ItemWidthLimits(E, C, lo, hi);
   Px = std::max(0.0f, std::clamp(Px, lo, hi));
   return true;
 }
@@ -309,8 +333,13 @@ void AlignInRow(TElement* E, const TElement* C, AI Align, float Y, THtLineInfo& 
     case AI::aiNormal:
     case AI::aiStretch:
       if (float px = 0; !DeclaredHeight(E, C, px)) {
+        // The line's height less the item's margins, borders and paddings,
+        // within its min and max heights: nothing when they take it all.
+        float lo, hi;
+        ContentHeightLimits(E, lo, hi);
+        const float inner = Line.Height - E->OuterDeltaY() - E->InnerDeltaY();
         E->OuterRect.Top = Y;
-        LayItemOut(E, C, E->InnerWidth, Line.Height - E->OuterDeltaY() - E->InnerDeltaY());
+        LayItemOut(E, C, E->InnerWidth, std::max(0.0f, std::clamp(inner, lo, std::max(lo, hi))));
         Line.Align = THAlign::thCenter;
       }
       break;
@@ -475,6 +504,9 @@ class TFlexPass {
   size_t Next = 0;
   std::vector<std::vector<TElement*>> LineItems;
   float ColumnX = 0, Widest = 0, MainEnd = 0;
+  // The rows' heights as their items make them (before they are made as high
+  // as the container), with the gaps between them.
+  float RowsHeight = 0;
   std::vector<std::pair<float, float>> ColumnSpans;  // each column's left and cross size
   int32_t Stretchable = 0;
 };
@@ -599,7 +631,7 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   const bool declared = DeclaredWidth(E, C, w);
   if (!declared) {
     float minW, maxW;
-    ContentWidthLimits(E, minW, maxW);
+    ItemWidthLimits(E, C, minW, maxW);
     if (Column) {
       w = C->InnerWidth - inX - outX;
       // An item that is not stretched across the column (nor across a line of
@@ -640,7 +672,7 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   if (Column)
     ContentHeightLimits(E, lo, hi);
   else
-    ContentWidthLimits(E, lo, hi);
+    ItemWidthLimits(E, C, lo, hi);
   // (A max-width or max-height bounds that minimum too.)
   const float contentFloor =
       contentMin ? std::min(Column ? E->ContentHeight : ItemMinContent(E), hi) : 0.0f;
@@ -775,7 +807,12 @@ std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
     L.Start = L.Gap = 0;
   }
   float p = L.Start;
-  if (Reverse && Justify == JC::jcFlexStart && autoShare == 0) p = L.Main - sum;
+  // Reverse lines pack at the end: with flex-start, and with space-between
+  // where it falls back to flex-start (one item, or items that overflow the
+  // line; an overflowing space-around line starts at the left or top edge).
+  const bool packsAtStart = Justify == JC::jcFlexStart ||
+                            (Justify == JC::jcSpaceBetween && (n == 1 || L.Main - sum < 0));
+  if (Reverse && packsAtStart && autoShare == 0) p = L.Main - sum;
   std::vector<TElement*>& placed = LineItems.emplace_back();
   line.FirstBox = nullptr;
   for (size_t k = 0; k < n; ++k) {
@@ -816,6 +853,7 @@ void TFlexPass::AlignRow(const std::vector<TElement*>& Placed) {
   THtLineInfo& line = CurrentLine();
   const TRowBaseline b = RowBaseline(Placed, AlignItems);
   line.Height = std::max(line.Height, b.Height);
+  RowsHeight += (LineItems.size() > 1 ? LineGap : 0) + line.Height;
   if (!Wraps) {
     // The one line of a row that does not wrap is as high as the container:
     // its definite height, else its items' within its min and max heights.
@@ -861,7 +899,7 @@ void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, THtLineInfo& l
         if (!DeclaredWidth(e, C, px)) {
           // As wide as the column, within the item's min and max widths.
           float lo, hi;
-          ContentWidthLimits(e, lo, hi);
+          ItemWidthLimits(e, C, lo, hi);
           const float w = std::clamp(cross - e->OuterDeltaX() - e->InnerDeltaX(), lo, hi);
           if (std::fabs(w - e->InnerWidth) > 0.001f) {
             const float top = e->OuterRect.Top;
@@ -937,6 +975,11 @@ void TFlexPass::FinishPass() {
     StretchRows();
     F.ContentWidth = int32_t(std::lround(std::clamp(MainSize, 0.0f, 1.0e9f)));
     F.ContentBottom = F.PenY;
+    // In a container of fixed height the content is as high as its rows make
+    // it, not as the rows stretched to that height (what a flex item of a
+    // column needs at least).
+    if (C->SizeFlags.contains(SF::sfFixedHeight))
+      F.ContentBottom = std::min(F.PenY, float(F.StartY) + RowsHeight);
   } else {
     StretchColumns();
     F.ContentBottom = float(F.StartY) + MainEnd;
