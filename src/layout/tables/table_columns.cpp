@@ -48,8 +48,9 @@ TTableColumns::TTableColumns(TTableElement* ATable, int32_t ACount)
     : Cols(size_t(std::max(0, ACount))), Table(ATable) {}
 
 float TTableColumns::WidthPx(int32_t I) const {
-  const TColumnWidth& w = Cols[size_t(I)].Width;
-  return w.Percent ? w.Value * Table->PercentBase / 100 : w.Value;
+  const TTableColumn& c = Cols[size_t(I)];
+  const TColumnWidth& w = c.Width;
+  return w.Percent ? w.Value * Table->PercentBase / 100 + c.PercentExtra : w.Value;
 }
 
 int32_t TTableColumns::FlagCount(uint32_t Flags) const {
@@ -153,11 +154,19 @@ float TTableColumns::ColRangeWidth(int32_t Start, int32_t End) const {
   return t;
 }
 
+int32_t TTableColumns::SpacedIn(int32_t From, int32_t To) const {
+  int32_t n = 0;
+  for (int32_t i = std::max(0, From); i < To && i < Count(); ++i)
+    if (!Cols[size_t(i)].Merged) ++n;
+  return n;
+}
+
 float TTableColumns::ColumnsWidth(int32_t Col, int32_t Span) const {
   if (Col >= Count()) return 0;
   float t = 0;
   const int32_t end = std::min(Count(), Col + Span);
-  for (int32_t i = Col; i < end; ++i) t += Pixels(i) + float(Table->HCellSpacing);
+  for (int32_t i = Col; i < end; ++i)
+    t += Pixels(i) + (Cols[size_t(i)].Merged ? 0 : float(Table->HCellSpacing));
   return t - float(Table->HCellSpacing);
 }
 
@@ -165,11 +174,11 @@ float TTableColumns::ColumnLeft(int32_t Col, int32_t Span) const {
   const float sp = float(Table->HCellSpacing);
   if (Table->RTL()) {
     const int32_t n = Col + Span - 1;
-    float x = float(Count() - n) * sp;
+    float x = float(SpacedIn(n + 1, Count()) + 1) * sp;
     for (int32_t i = n + 1; i < Count(); ++i) x += Pixels(i);
     return x;
   }
-  float x = Table->BorderCollapsed ? 0 : float(Col + 1) * sp;
+  float x = Table->BorderCollapsed ? 0 : float(SpacedIn(0, Col + 1)) * sp;
   for (int32_t i = 0; i < Col && i < Count(); ++i) x += Pixels(i);
   return x;
 }
@@ -197,6 +206,7 @@ void ShareColumnWidths(TColumnShare* First, TColumnShare* Last, float Target) {
     return std::max(double(C.Min), double(C.Percent) * T / 100);
   };
   for (TColumnShare* c = First; c != Last; ++c) {
+    if (c->Merged) continue;
     stage[kMin] += c->Min;
     if (c->Percent > 0) {
       ++percentCount;
@@ -235,6 +245,10 @@ void ShareColumnWidths(TColumnShare* First, TColumnShare* Last, float Target) {
     return Wants > 0 ? Room * Own / Wants : Room / Count;
   };
   for (TColumnShare* c = First; c != Last; ++c) {
+    if (c->Merged) {
+      c->Width = 0;
+      continue;
+    }
     const double mn = c->Min;
     double w = mn;
     switch (reached) {
@@ -309,6 +323,7 @@ std::vector<TColumnShare> TTableColumns::Shares() const {
   for (int32_t i = 0; i < n; ++i) {
     const TTableColumn& c = Cols[size_t(i)];
     TColumnShare& s = out[size_t(i)];
+    s.Merged = c.Merged;
     s.Min = c.MinWidth;
     if (c.Auto) {
       s.Max = std::max(c.MinWidth, c.MaxContentWidth);
@@ -330,7 +345,7 @@ std::vector<TColumnShare> TTableColumns::Shares() const {
       const TTableColumn& c = Cols[size_t(i)];
       TColumnShare* first = out.data() + i;
       TColumnShare* last = first + k;
-      const float spacing = float(k - 1) * hs;
+      const float spacing = float(SpacedIn(i + 1, i + int32_t(k))) * hs;
       const float m = c.SpanMinWidth(int32_t(k)) - spacing;
       float have = 0;
       for (TColumnShare* s = first; s != last; ++s) have += s->Min;
@@ -342,6 +357,12 @@ std::vector<TColumnShare> TTableColumns::Shares() const {
           first[j].Max = std::max(first[j].Max, first[j].Min);
         }
       }
+      // Over columns that all have widths in pixels, its widest asks no
+      // more than its minimum did.
+      bool allFixed = true;
+      for (TColumnShare* s = first; s != last; ++s)
+        if (!s->Merged && !s->Fixed) allFixed = false;
+      if (allFixed) continue;
       const float x = c.SpanMaxWidth(int32_t(k)) - spacing;
       have = 0;
       for (TColumnShare* s = first; s != last; ++s) have += s->Max;
@@ -380,8 +401,29 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
     if (w.GetAuto()) continue;
     // A declared width is the content box's, or with box-sizing: border-box
     // (the reset pages put on every element) the whole cell's.
-    const float declared = s->BoxSizing() == TBoxSizing::bsBorderbox ? std::max(w.ToPixels(), p + b)
-                                                                     : w.ToPixels() + p + b;
+    const bool borderBox = s->BoxSizing() == TBoxSizing::bsBorderbox;
+    const float declared = borderBox ? std::max(w.ToPixels(), p + b) : w.ToPixels() + p + b;
+    if (fixedLayout && tableWidthSet) {
+      // Fixed layout takes the widths of the first row's cells alone; a
+      // spanning cell's width is divided evenly over its columns (the
+      // spacing between them taken out).
+      const bool pct = w.MUnit() == TMeasureUnit::muPercent;
+      if (!pct && w.Relative()) continue;
+      const int32_t m = std::max(1, SpacedIn(cell->Col, cell->Col + n));
+      const float inner = float(m - 1) * float(Table->HCellSpacing);
+      for (int32_t j = cell->Col; j < cell->Col + n; ++j) {
+        TTableColumn& o = Cols[size_t(j)];
+        if (!o.Auto || o.Merged) continue;
+        o.Auto = false;
+        if (pct) {
+          o.Width = {w.Value() / float(m), true};
+          o.PercentExtra = ((borderBox ? 0 : p + b) - inner) / float(m);
+        } else {
+          o.Width = {std::max(0.0f, declared - inner) / float(m), false};
+        }
+      }
+      continue;
+    }
     if (cell->ColSpan == 1 && !w.Relative() && w.MUnit() != TMeasureUnit::muPercent)
       c.DeclaredPixels = std::max(c.DeclaredPixels, declared);
     if (cell->ColSpan == 1 && c.Auto) {
@@ -399,10 +441,54 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
       // The widest width its cells declare (a later cell with a thicker
       // border or more padding widens the column too).
       if (declared > c.Width.Value) c.Width = {declared, false};
+    } else if (cell->ColSpan > 1 && w.MUnit() == TMeasureUnit::muPercent) {
+      if (int32_t(c.SpanPercents.size()) < n) c.SpanPercents.resize(size_t(n), 0.0f);
+      if (c.SpanPercents[size_t(n - 1)] == 0) c.SpanPercents[size_t(n - 1)] = w.Value();
     } else if (cell->ColSpan > 1 && c.SpanWidth(n) == 0 && !w.Relative()) {
       TTableColumn::Raise(c.SpanWidths, n, declared);
     }
   }
+}
+
+void TTableColumns::SharePercentSpans() {
+  // A spanning cell's percentage, the narrower spans first: what its columns
+  // do not already take as percentages of their own goes to the others, in
+  // proportion to their widest widths (equally when they have none). A cell
+  // whose span runs past the last column shares it over the columns it has.
+  const TBaseElementStyle* ts = Table->BaseStyle();
+  if (ts && ts->TableLayout() == TCSSTableLayout::tlFixed) return;
+  size_t widest = 0;
+  for (const TTableColumn& c : Cols) widest = std::max(widest, c.SpanPercents.size());
+  for (size_t k = 1; k <= widest; ++k)
+    for (int32_t i = 0; i + int32_t(k) <= Count(); ++i) {
+      const TTableColumn& c = Cols[size_t(i)];
+      const float pct = k <= c.SpanPercents.size() ? c.SpanPercents[k - 1] : 0.0f;
+      if (pct <= 0) continue;
+      double taken = 0, widths = 0;
+      int32_t others = 0;
+      std::vector<double> wide(k, 0.0);
+      for (int32_t j = i; j < i + int32_t(k); ++j) {
+        const TTableColumn& o = Cols[size_t(j)];
+        if (o.Merged) continue;
+        if (!o.Auto && o.Width.Percent) {
+          taken += o.Width.Value;
+          continue;
+        }
+        const float mn = o.SpanMinWidth(1);
+        wide[size_t(j - i)] = o.Auto ? std::max(mn, o.SpanMaxWidth(1)) : std::max(mn, WidthPx(j));
+        ++others;
+        widths += wide[size_t(j - i)];
+      }
+      const double rest = double(pct) - taken;
+      if (rest <= 0 || others == 0) continue;
+      for (int32_t j = i; j < i + int32_t(k); ++j) {
+        TTableColumn& o = Cols[size_t(j)];
+        if (o.Merged || (!o.Auto && o.Width.Percent)) continue;
+        const double share = widths > 0 ? rest * wide[size_t(j - i)] / widths : rest / others;
+        o.Auto = false;
+        o.Width = {float(share), true};
+      }
+    }
 }
 
 bool TTableColumns::AllColumnsSized() const {
@@ -420,7 +506,9 @@ void TTableColumns::MeasureColumns() {
     c.SpanContentWidths.clear();
     c.SpanMinWidths.clear();
     c.SpanWidths.clear();
+    c.SpanPercents.clear();
     c.DeclaredPixels = 0;
+    c.PercentExtra = 0;
     c.ColDesc = i < t->ColDescCount && i < int32_t(t->ColDesc.size()) ? t->ColDesc[size_t(i)] : nullptr;
     // The descriptor's width: its style's (a width attribute is one too), or the
     // attribute as written when the style has none.
@@ -455,11 +543,40 @@ void TTableColumns::MeasureColumns() {
       }
     }
   }
+  // A column no cell starts in and no col element describes is merged into
+  // the cells that span it.
+  for (TTableColumn& c : Cols) c.Merged = !c.ColDesc;
+  for (const auto* rows : {&t->Header, &t->Body})
+    for (TTableRow* r : *rows)
+      for (int32_t i = 0; i < r->Count(); ++i) {
+        TElement* e = r->Element(i);
+        if (!e || !e->IsTableCellElement()) continue;
+        const auto* cell = static_cast<const TTableCell*>(e);
+        if (cell->Col < Count()) Cols[cell->Col].Merged = false;
+      }
+  for (TTableColumn& c : Cols)
+    if (c.Merged) {
+      c.Auto = false;
+      c.Width = {0, false};
+    }
   const TBaseElementStyle* ts = t->BaseStyle();
   const bool fixedLayout = ts && ts->TableLayout() == TCSSTableLayout::tlFixed;
-  if (Count() > 0) {
+  const bool firstRowOnly = fixedLayout && ts && !ts->Width().GetAuto();
+  bool measured = false;
+  const auto shown = [](TTableRow* R) {
+    return R->BaseStyle() && R->BaseStyle()->Display() != TDisplayStyle::dsNone;
+  };
+  if (Count() > 0 && firstRowOnly) {
+    // Fixed layout with a width: the first row decides.
+    for (const auto* rows : {&t->Header, &t->Body})
+      for (TTableRow* r : *rows)
+        if (!measured && shown(r)) {
+          MeasureRowCells(r);
+          measured = true;
+        }
+  } else if (Count() > 0) {
     for (TTableRow* r : t->Header)
-      if (r->BaseStyle() && r->BaseStyle()->Display() != TDisplayStyle::dsNone) MeasureRowCells(r);
+      if (shown(r)) MeasureRowCells(r);
     if (!(fixedLayout && !t->Header.empty()))
       for (TTableRow* r : t->Body) {
         if (r->BaseStyle() && r->BaseStyle()->Display() == TDisplayStyle::dsNone) continue;
@@ -467,6 +584,7 @@ void TTableColumns::MeasureColumns() {
         if (fixedLayout && AllColumnsSized()) break;
       }
   }
+  SharePercentSpans();
   FPercentCount = FAutoCount = 0;
   FPercentSum = 0;
   for (int32_t i = 0; i < Count(); ++i) {
@@ -706,8 +824,8 @@ void TTableColumns::ResolveColumnWidths(float X) {
   const TBaseElementStyle* ts = t->BaseStyle();
   const bool fixedLayout = ts && ts->TableLayout() == TCSSTableLayout::tlFixed;
   const float hs = float(t->HCellSpacing);
-  const float g = float(Count() + 1) * hs;
-  auto updateBase = [&] { t->PercentBase = t->InnerWidth - float(Count()) * hs; };
+  const float g = float(SpacedCount() + 1) * hs;
+  auto updateBase = [&] { t->PercentBase = t->InnerWidth - float(SpacedCount()) * hs; };
   for (int32_t i = 0; i < Count(); ++i) {
     TTableColumn& c = Cols[size_t(i)];
     if (c.Auto) continue;
@@ -732,6 +850,8 @@ void TTableColumns::ResolveColumnWidths(float X) {
     ShareColumnWidths(shares.data(), shares.data() + shares.size(), room);
     for (int32_t i = 0; i < Count(); ++i) SetWidthPx(i, shares[size_t(i)].Width);
     t->InnerWidth = TotalPixels() + g;
+    // A table without cells keeps the width it is given.
+    if (Count() == 0 && t->SizeFlags.contains(SF::sfDefiniteWidth)) t->InnerWidth = std::max(0.0f, X);
     t->PercentBase = t->InnerWidth - g;
     return;
   }
@@ -746,10 +866,16 @@ void TTableColumns::ResolveColumnWidths(float X) {
       else
         others = true;
     }
-    X = others ? std::max(X, m) : m;
+    // A table of a given width is never narrower than its columns need;
+    // one of automatic width is as wide as its sized columns alone.
+    if (t->SizeFlags.contains(SF::sfDefiniteWidth))
+      X = std::max(X, m + g);
+    else
+      X = others ? std::max(X, m) : m;
   }
   t->InnerWidth = X - g;
-  updateBase();
+  // Percentages are of the width the columns share, the spacing taken out.
+  t->PercentBase = t->InnerWidth;
   auto d = [&] { return double(t->InnerWidth) - double(TotalPixels()); };
   double dd = d();
   // Fixed layout gives the automatic columns equal shares of the room the others
@@ -764,9 +890,43 @@ void TTableColumns::ResolveColumnWidths(float X) {
       if (c.Auto && c.MinWidth > share) return false;
     return share >= 0;
   };
-  if (fixedLayout && FAutoCount > 0 && shareFits()) {
+  if (Count() > 0 && FAutoCount == 0 && dd > 0.5 && t->SizeFlags.contains(SF::sfDefiniteWidth)) {
+    // No automatic column: the room left goes to the columns of a width in
+    // pixels, by their widths; without those to the percentage columns, by
+    // theirs; equally when they are all empty.
     for (int32_t i = 0; i < Count(); ++i)
-      if (Cols[size_t(i)].Auto) SetWidthPx(i, share);
+      if (Cols[size_t(i)].Width.Percent) SetWidthPx(i, WidthPx(i));
+    const auto takes = [&](int32_t I, bool Percent) {
+      const TTableColumn& c = Cols[size_t(I)];
+      return !c.Merged && (c.Flag & (Percent ? cfPercent : cfFixed)) != 0;
+    };
+    for (const bool percent : {false, true}) {
+      float T = 0;
+      int32_t n = 0;
+      for (int32_t i = 0; i < Count(); ++i) {
+        if (!takes(i, percent)) continue;
+        T += Pixels(i);
+        ++n;
+      }
+      if (n == 0 || (T <= 0 && !percent)) continue;
+      for (int32_t i = 0; i < Count(); ++i) {
+        if (!takes(i, percent)) continue;
+        SetWidthPx(i, T > 0 ? Pixels(i) * float((T + dd) / T) : float(dd) / float(n));
+      }
+      break;
+    }
+    UpdateFlags();
+    t->InnerWidth = TotalPixels() + g;
+    updateBase();
+    return;
+  }
+  if (FAutoCount > 0 && shareFits()) {
+    for (int32_t i = 0; i < Count(); ++i) {
+      if (Cols[size_t(i)].Auto)
+        SetWidthPx(i, share);
+      else if (Cols[size_t(i)].Width.Percent)
+        SetWidthPx(i, WidthPx(i));
+    }
     UpdateFlags();
     t->InnerWidth = TotalPixels() + g;
     updateBase();
@@ -806,7 +966,7 @@ void TTableColumns::ResolveColumnWidths(float X) {
   }
   for (int32_t i = 0; i < Count(); ++i)
     if (Cols[size_t(i)].Width.Percent) SetWidthPx(i, WidthPx(i));
-  t->InnerWidth = TotalPixels() + g;
+  if (Count() > 0) t->InnerWidth = TotalPixels() + g;
   updateBase();
 }
 

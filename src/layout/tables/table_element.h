@@ -36,6 +36,10 @@ struct TTableColumn {
   // Entry k-1: widest maximum / minimum content width, and first specified
   // width, of the cells that start in this column and span k columns.
   std::vector<float> SpanContentWidths, SpanMinWidths, SpanWidths;
+  // Entry k-1: the percentage width of the first cell met that starts here and
+  // spans k columns (0: none); shared over those columns once every row is
+  // measured.
+  std::vector<float> SpanPercents;
   uint32_t Flag = cfAuto;
   float MinWidth = 0;
   float MaxWidth = 0;  // 0: no limit
@@ -48,6 +52,12 @@ struct TTableColumn {
   // percentage column of such cells wants no more than that.
   float DeclaredPixels = 0;
   TElement* ColDesc = nullptr;
+  // No cell starts in the column and no col element describes it: it is
+  // part of the cells that span it, without a width or spacing of its own.
+  bool Merged = false;
+  // Pixels a percentage width adds to its share of the table (the paddings
+  // and borders of the cell that declared it, in fixed layout).
+  float PercentExtra = 0;
 
   float SpanMinWidth(int32_t S) const { return At(SpanMinWidths, S); }
   float SpanWidth(int32_t S) const { return At(SpanWidths, S); }
@@ -68,6 +78,7 @@ struct TColumnShare {
   float Min = 0, Max = 0;  // Max: the declared width of a Fixed column (never below Min)
   float Percent = 0;       // a declared percentage; 0 when none
   bool Fixed = false;      // a declared width in pixels
+  bool Merged = false;     // a column only spanning cells reach: always 0 wide
   float Width = 0;         // the result
 };
 
@@ -114,6 +125,10 @@ class TTableColumns {
   float TotalMinWidth() const;
   float TotalMaxWidth() const;
   float ColRangeWidth(int32_t Start, int32_t End) const;
+  // The columns that have spacing beside them (all but the merged ones), and
+  // how many of them are among From..To - 1.
+  int32_t SpacedCount() const { return SpacedIn(0, Count()); }
+  int32_t SpacedIn(int32_t From, int32_t To) const;
   // The width of a cell spanning Span columns from Col, spacing between them included.
   float ColumnsWidth(int32_t Col, int32_t Span) const;
   // The left edge of such a cell in the table's content box.
@@ -141,6 +156,7 @@ class TTableColumns {
  private:
   void MeasureRowCells(TTableRow* Row);
   bool AllColumnsSized() const;
+  void SharePercentSpans();
   void SpreadToAuto(int32_t From, int32_t To, float Amount, float& Spent);
   int32_t FPercentCount = 0, FAutoCount = 0;
   float FPercentSum = 0;

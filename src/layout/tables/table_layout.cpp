@@ -206,7 +206,7 @@ void TTableElement::CalcMinMaxWidth() {
   if (!Columns || Columns->Count() != FColCount)
     Columns = std::make_unique<TTableColumns>(this, FColCount);
   Columns->MeasureColumns();
-  const float sp = float(FColCount + 1) * float(HCellSpacing);
+  const float sp = float(Columns->SpacedCount() + 1) * float(HCellSpacing);
   const bool fixedLayout = s->TableLayout() == TCSSTableLayout::tlFixed;
   const TMeasure w = s->Width();
   float widthPx = 0;
