@@ -643,6 +643,57 @@ TEST_P(TableTest, FixedLayoutWithoutWidthSumsTheColumns) {
   EXPECT_FLOAT_EQ(Table()->Columns->Pixels(1), 80);
 }
 
+// Column widths of small tables, without spacing or paddings unless a case has
+// them: spanning percentages, merged columns, empty tables and fixed layout.
+TEST_P(TableTest, ColumnWidthsOfSpansAndFixedTables) {
+  struct Case {
+    const char* Name;
+    const char16_t* Html;
+    float TableWidth;  // the table's InnerWidth
+    std::vector<float> Cols;
+  };
+  const std::vector<Case> cases = {
+      {"a span's percentage shared by the columns' widest widths",
+       u"<table style=\"width:400px;border-spacing:0\"><tr><td style=\"padding:0\">"
+       u"<div style=\"width:30px\"></div><td style=\"padding:0\"><div style=\"width:10px\"></div>"
+       u"<td style=\"padding:0\">x<tr><td colspan=2 style=\"width:40%;padding:0\"></table>",
+       400, {120, 40, 240}},
+      {"a column no cell starts in is merged",
+       u"<table style=\"width:204px;border-spacing:2px\"><tr><td colspan=3 style=\"padding:0\">"
+       u"<td style=\"padding:0\"></table>",
+       204, {99, 0, 0, 99}},
+      {"an empty table keeps its width", u"<table style=\"width:120px\"></table>", 120, {}},
+      {"fixed layout: the first row alone decides",
+       u"<table style=\"table-layout:fixed;width:300px;border-spacing:0\"><tr>"
+       u"<td style=\"padding:0\"><td style=\"padding:0\"><tr><td style=\"width:50px;padding:0\">"
+       u"<td style=\"padding:0\"></table>",
+       300, {150, 150}},
+      {"fixed layout: a spanning width divided over its columns",
+       u"<table style=\"table-layout:fixed;width:300px;border-spacing:0\"><tr>"
+       u"<td colspan=2 style=\"width:100px;padding:0\"><td style=\"padding:0\">"
+       u"<tr><td style=\"padding:0\"><td style=\"padding:0\"><td style=\"padding:0\"></table>",
+       300, {50, 50, 200}},
+      {"fixed layout: as wide as given, the room to the sized columns",
+       u"<table style=\"table-layout:fixed;width:300px;border-spacing:0\"><tr>"
+       u"<td style=\"width:50px;padding:0\"><td style=\"width:100px;padding:0\"></table>",
+       300, {100, 200}},
+      {"fixed layout: as wide as its columns need",
+       u"<table style=\"table-layout:fixed;width:100px;border-spacing:0\"><tr>"
+       u"<td style=\"width:50px;padding:0\"><td style=\"width:80px;padding:0\"></table>",
+       130, {50, 80}},
+  };
+  for (const Case& c : cases) {
+    Layout(c.Html, 600);
+    TTableElement* t = Table();
+    ASSERT_TRUE(t) << c.Name;
+    EXPECT_NEAR(t->InnerWidth, c.TableWidth, 0.01) << c.Name;
+    ASSERT_TRUE(t->Columns) << c.Name;
+    ASSERT_EQ(t->Columns->Count(), int32_t(c.Cols.size())) << c.Name;
+    for (size_t i = 0; i < c.Cols.size(); ++i)
+      EXPECT_NEAR(t->Columns->Pixels(int32_t(i)), c.Cols[i], 0.01) << c.Name << " column " << i;
+  }
+}
+
 // A spanning cell's minimum widens its columns; the table's minimum follows.
 TEST_P(TableTest, SpanMinimumWidensItsColumns) {
   Layout(

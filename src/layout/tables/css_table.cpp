@@ -69,6 +69,16 @@ void AddCellsOf(TElement* Row, TRowParts& R) {
     if (TElement* c = Row->Element(i); IsCell(c)) R.Cells.push_back(c);
 }
 
+// E holds text or a box that shows (blank text and boxes out of the flow aside).
+bool ShowsContent(const TElement* E) {
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    const TElement* c = E->Element(i);
+    if (!c || BlankText(c)) continue;
+    if (c->IsText() || (Displayed(c) && !OutOfFlow(c))) return true;
+  }
+  return false;
+}
+
 // The rows of the table T, in order.
 std::vector<TRowParts> RowsOf(TElement* T) {
   std::vector<TRowParts> rows;
@@ -94,6 +104,12 @@ std::vector<TRowParts> RowsOf(TElement* T) {
       rows.emplace_back();
       rows.back().Row = c;
       AddCellsOf(c, rows.back());
+      // A row of no cells that shows content holds it in one anonymous cell
+      // across the row: it stands as a block of its own.
+      if (rows.back().Cells.empty() && ShowsContent(c)) {
+        rows.back().Row = nullptr;
+        rows.back().Block = c;
+      }
     } else if (d == D::dsTableRowGroup) {
       for (int32_t k = 0; k < c->Count(); ++k) {
         TElement* r = c->Element(k);
