@@ -19,6 +19,9 @@ RULES = [
      lambda b, t, e, o, c: re.search(r'<h[23]', b) and not re.search(r'<h[23][^>]*margin', b)),
     ('an empty inline element: its box is 0 high on the baseline, or it makes no line', 'open',
      lambda b, t, e, o, c: re.search(r'<(span|b|i|em|strong|a|small|u|mark) id="%s"[^>]*></' % re.escape(t), b)),
+    ('an element closed directly inside a table goes after it (Chromium: before)', 'part',
+     lambda b, t, e, o, c: re.search(r'<(table|tr|tbody|thead|tfoot)\b[^>]*>(?:(?!</table>).)*?</t[dhr]>\s*<(div|p|section|span|img)\b', b)
+     or re.search(r'<table\b[^>]*>\s*<(div|p|section|span)\b', b)),
     ('blockquote: 40px left padding and right margin, not 40px side margins', 'part',
      lambda b, t, e, o, c: '<blockquote' in b),
     ('table-layout: fixed with an automatic width fills its container', 'part',
