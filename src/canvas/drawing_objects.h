@@ -223,6 +223,9 @@ class THtFont {
   bool Custom = false;
   bool Fixed = false;
   float Ascent = 0, Descent = 0, LineHeight = 0;
+  // The height of the face's lowercase letters above the baseline, in pixels;
+  // 0 where the face does not tell it.
+  float XHeight = 0;
   float UnderlinePosition = 0, UnderlineThikness = 0, StrikeoutPosition = 0;
 
  protected:

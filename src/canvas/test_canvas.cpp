@@ -45,6 +45,9 @@ THtTestFont::THtTestFont(THtFontCollection* AOwner, StringView AFamily, float AH
   Ascent = std::round(750.0f * scale);
   Descent = std::round(250.0f * scale);
   LineHeight = Ascent + Descent;
+  // Its letters are 700 units high, the x-height a font engine reads off the
+  // outline of "x" (rounded as the outline's top is).
+  XHeight = std::round(700.0f * scale);
   UnderlinePosition = AHeight * 0.85f;
   UnderlineThikness = AHeight / 16;
   StrikeoutPosition = AHeight * 0.5f;

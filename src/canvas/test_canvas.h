@@ -7,7 +7,8 @@
 //   Ascent 0.75 h and Descent 0.25 h, each rounded to whole pixels as the metrics
 //   of a font file are (a face of 1000 units with ascender 750 and descender 250,
 //   scaled in single precision: 14 px gives 11 + 4, 18 px 13 + 5), and LineHeight
-//   their sum; a 16 px font has 12 + 4 = 16;
+//   their sum; a 16 px font has 12 + 4 = 16; XHeight 0.7 h rounded (the height of
+//   the face's letters: 14 at 20 px, 11 at 15 px);
 //   letter spacing is added after every character, word spacing after every space.
 // So a 16 px font measures "ab c" as 8 + 8 + 4 + 8 = 28.
 //

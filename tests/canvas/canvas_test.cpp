@@ -193,6 +193,10 @@ TEST(TestCanvas, SyntheticMetrics) {
   EXPECT_EQ(f->Ascent, 12);
   EXPECT_EQ(f->Descent, 4);
   EXPECT_EQ(f->LineHeight, 16);
+  // The letters are 0.7 of the size high, in whole pixels (11.2 gives 11, 10.5 gives 11).
+  EXPECT_EQ(f->XHeight, 11);
+  EXPECT_EQ(fc->GetFont(u"whatever", 15, {})->XHeight, 11);
+  EXPECT_EQ(fc->GetFont(u"whatever", 20, {})->XHeight, 14);
   THtTextStyle ts;
   EXPECT_EQ(TestCanvasClass().MeasureString(u"ab c", f, ts, 1, 1, -1), 28);
   EXPECT_EQ(TestCanvasClass().MeasureString(u"ab c", f, ts, 1, 2, 2), 12);

@@ -60,6 +60,16 @@ struct InlineLayoutTest : TRoleTest {
     Body = Doc->Body();
     Doc->CalcSize(int32_t(Width), 600);
   }
+  // The same page in standards mode (a doctype before it): every line starts
+  // with the body's strut.
+  TFlow& LayoutStandard(StringView Html, float Width, StringView BodyStyle = u"") {
+    Doc = std::make_unique<THtDocument>(&TestCanvasClass(), false, &Config);
+    Doc->Parse(String(u"<!DOCTYPE html>") + LayoutTestPage(Html, BodyStyle));
+    Doc->CalcStyle();
+    Body = Doc->Body();
+    Doc->CalcSize(int32_t(Width), 600);
+    return *Body->SelfFlow;
+  }
   TFlow& Relayout(float Width) {
     Doc->CalcSize(int32_t(Width), 600);
     return *Body->SelfFlow;
@@ -707,6 +717,75 @@ TEST_P(InlineLayoutTest, MiddleNeverReachesBelowTheLine) {
     THtLineBlock* y = Run(u"y");
     EXPECT_LE(y->Top + y->LogicalHeight, l.Y + l.Height + 0.001f) << StringToUtf8(size);
   }
+}
+
+// A box aligned to the middle has its middle half its parent's x-height above
+// the baseline (the test font's x-height is 0.7 of its size, rounded), and the
+// line holds it: at 20 px the middle is 7 above, so text of the body's font
+// reaches 17 above the baseline and the line is 22 high.
+TEST_P(InlineLayoutTest, MiddleStandsOnHalfTheXHeightAndRaisesTheLine) {
+  TFlow& f = Layout(u"x<span style=\"vertical-align:middle\">y</span>", 300);
+  const THtLineInfo& l = *f.GetLine(0);
+  EXPECT_EQ(l.Ascent, 17);
+  EXPECT_EQ(l.Height, 22);
+  EXPECT_FLOAT_EQ(Run(u"y")->Top, l.Y);
+  EXPECT_FLOAT_EQ(Run(u"x")->Top, l.Y + 2);
+  // An atomic box: its margin box's middle there (30 high: 15 + 7 above, 8
+  // below).
+  TFlow& g = Layout(
+      u"x<span id=b style=\"display:inline-block;width:10px;height:30px;"
+      u"vertical-align:middle\"></span>",
+      300);
+  EXPECT_EQ(g.GetLine(0)->Ascent, 22);
+  EXPECT_EQ(g.GetLine(0)->Height, 22 + 8);
+  EXPECT_FLOAT_EQ(ById(u"b")->OuterRect.Top, g.GetLine(0)->Y);
+  // A middle box counts on every line it spans, also on one it holds only a
+  // forced break on.
+  TFlow& h = LayoutStandard(u"<span style=\"vertical-align:middle\"><br><br>z</span>", 300);
+  ASSERT_EQ(h.LineCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(h.GetLine(i)->Height, 22) << i;
+}
+
+// A box aligned to the line's top that is taller than what stands on the
+// baseline makes the line reach lower: the baseline keeps its place at the top;
+// one aligned to the bottom makes it reach higher.
+TEST_P(InlineLayoutTest, TallBoxAtTheTopOrBottomLeavesTheBaselineAtTheOtherEdge) {
+  TFlow& f = Layout(
+      u"<span style=\"display:inline-block;width:10px;height:60px;vertical-align:top\">"
+      u"</span>x",
+      300);
+  EXPECT_EQ(f.GetLine(0)->Height, 60);
+  EXPECT_EQ(f.GetLine(0)->Ascent, 15);
+  EXPECT_FLOAT_EQ(Run(u"x")->Top, f.GetLine(0)->Y);
+  TFlow& g = Layout(
+      u"<span style=\"display:inline-block;width:10px;height:60px;vertical-align:bottom\">"
+      u"</span>x",
+      300);
+  EXPECT_EQ(g.GetLine(0)->Height, 60);
+  EXPECT_EQ(g.GetLine(0)->Ascent, 55);
+  EXPECT_FLOAT_EQ(Run(u"x")->Top, g.GetLine(0)->Y + 40);
+}
+
+// An inline box counts with its font and line height on every line it spans:
+// a line that holds only its smaller child is as high as its own font makes it.
+TEST_P(InlineLayoutTest, InlineBoxRaisesEveryLineItSpans) {
+  TFlow& f = LayoutStandard(
+      u"<span style=\"font-size:40px\"><b style=\"font-size:10px\">a<br>b<br>c</b></span>",
+      300);
+  ASSERT_EQ(f.LineCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(f.GetLine(i)->Height, 40) << i;
+  // An empty one aligned to the bottom of the container's font box, with a
+  // line height of 30: its box's bottom on that edge, 25 above the baseline.
+  TFlow& g =
+      LayoutStandard(u"<i style=\"vertical-align:text-bottom\"></i>x", 300, u"line-height:30px");
+  EXPECT_EQ(g.GetLine(0)->Height, 35);
+  EXPECT_EQ(g.GetLine(0)->Ascent, 25);
+}
+
+// A line-height given as a length keeps its fraction of a pixel.
+TEST_P(InlineLayoutTest, LengthLineHeightKeepsItsFraction) {
+  TFlow& f = Layout(u"x<br>y", 300, u"line-height:1.1em;font-size:21px");
+  EXPECT_NEAR(f.GetLine(1)->Y - f.GetLine(0)->Y, 23.1f, 1.0f / 64);
 }
 
 TEST_P(InlineLayoutTest, HalfLeading) {

@@ -97,6 +97,8 @@ struct THtLineSize {
   float MarginAscent = 0, MarginDescent = 0;
   float AboveTop = 0, BelowBottom = 0;
   float Inner = 0, Outer = 0;
+  // The tallest boxes aligned to the line's top and to its bottom.
+  float TopHeight = 0, BottomHeight = 0;
 
   float InnerHeight() const;
   float MarginHeight() const;

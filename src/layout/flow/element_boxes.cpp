@@ -60,8 +60,9 @@ bool SpecifiedLineHeight(const TElement* E, float& Px) {
   if (!s || E->IsLineBreak()) return false;
   const TMeasure m = s->LineHeight();
   if (m.Flags.contains(TMeasureFlag::mfInitial) || m.GetAuto()) return false;
+  // (A length in the 64ths of a pixel a browser's layout counts in.)
   Px = m.FMUnit == TMeasureUnit::muNone ? m.FValue * s->FontSize().ToPixels()
-                                        : std::round(m.ToPixels());
+                                        : std::floor(m.ToPixels() * 64 + 0.5f) / 64;
   return true;
 }
 

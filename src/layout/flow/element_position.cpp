@@ -421,7 +421,8 @@ namespace {
 bool HungBeforeBreak(const THtLineBlock* B) {
   if (!(B->LogicalWidth < 0) || !B->Flags.contains(THtTextRunFlag::trfSpace)) return false;
   const THtLineBlock* n = B->NextBlock();
-  while (n && (n->Flags.contains(THtTextRunFlag::trfInlineEnd) || n->IsHidden() ||
+  while (n && (n->Flags.contains(THtTextRunFlag::trfInlineEnd) ||
+               n->Flags.contains(THtTextRunFlag::trfInlineStart) || n->IsHidden() ||
                (n->LogicalWidth < 0 && n->Flags.contains(THtTextRunFlag::trfSpace))))
     n = n->NextBlock();
   return n && n->IsLineBreak();

@@ -201,6 +201,46 @@ float BaselineShift(const THtLineBlock* B) {
   return B->VAlign == TVAlign::vaSub ? size / 5 + 1 : size / 3 + 1;
 }
 
+// Half the x-height of the font of the box that the run's box stands in: a box
+// aligned to the middle has its middle that far above the baseline. (A face
+// that does not tell its x-height is taken to have one of 0.57 of its size.)
+float HalfXHeight(const TElement* Box) {
+  const TElement* parent = Box && Box->Parent() ? Box->Parent() : Box;
+  if (!parent) return 16.0f / 3.5f;
+  auto* st = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(RunStyle(parent)));
+  if (const THtFont* f = st ? st->GetFont() : nullptr; f && f->XHeight > 0) return f->XHeight / 2;
+  return OwnerFontSize(parent) / 3.5f;
+}
+
+// A run aligned to the middle: how far its box (text and inline boxes with
+// their half-leadings, an atomic box by its margin box) reaches above (Above)
+// and below (Below) the line's baseline, and how far below the box's top the
+// run's own top is (Inset: the text inside its half-leading).
+void MiddleBox(const THtLineBlock* B, float& Above, float& Below, float& Inset) {
+  const float x = HalfXHeight(B->E && B->E->IsText() ? B->E->Parent() : B->E);
+  Inset = 0;
+  if (!(B->IsText() || B->IsInlineMarker()) || !B->E) {
+    Above = x + B->LogicalHeight / 2;
+    Below = B->LogicalHeight / 2 - x;
+    return;
+  }
+  const auto* text = B->IsText() ? dynamic_cast<const TTextElement*>(B->E) : nullptr;
+  const float a = B->Ascent;
+  // (The font's descent, and as much more as a fallback font's line reaches
+  // lower, which the run's height holds beside the font's.)
+  const float d =
+      text && text->Font
+          ? text->Font->Descent +
+                std::max(0.0f, B->Descent() - (text->Font->LineHeight - text->Font->Ascent))
+          : B->Descent();
+  float lh = B->LogicalHeight, up = 0, down = 0;
+  SpecifiedLineHeight(B->E, lh);
+  LeadedBox(a, d, lh, up, down);
+  Above = x + (up + down) / 2;
+  Below = (up + down) / 2 - x;
+  Inset = up - a;
+}
+
 // A text run or an inline box aligned to its line's top (Top) or bottom: the
 // inline box, with its half-leading, stands there, the text that far inside it.
 float TextLeading(const THtLineBlock* B, bool Top) {
@@ -694,8 +734,20 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
       if (align == TVAlign::vaTextTop && atomic)
         LS.AboveTop = std::max(LS.AboveTop, e->MarginTop);
       break;
+    case TVAlign::vaTop:
+      LS.TopHeight = std::max(LS.TopHeight, lh);
+      break;
     case TVAlign::vaBottom:
+      LS.BottomHeight = std::max(LS.BottomHeight, lh);
       if (atomic) LS.BelowBottom = std::max(LS.BelowBottom, e->MarginBottom);
+      break;
+    case TVAlign::vaMiddle:
+      if (!Block->IsLineBreak()) {
+        float above = 0, below = 0, inset = 0;
+        MiddleBox(Block, above, below, inset);
+        LS.Ascent = std::max(LS.Ascent, above);
+        LS.Descent = std::max(LS.Descent, below);
+      }
       break;
     default:
       break;
@@ -766,30 +818,59 @@ void TFlow::OwnerFontBox(float& Ascent, float& Descent) {
 }
 
 void TFlow::AddInlineStruts(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LS) {
-  // Each inline box that starts or ends on the line counts with its own font
-  // and line height, a strut of its own on its baseline (raised or lowered by
-  // sub and super), whatever it holds: a sup whose mark is a smaller link
-  // raises the line as a plain sup does.
-  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
-    TElement* e = b->E;
-    const bool start = Has(b, F::trfInlineStart);
-    // (An element counts once: at its start, or at its end on a later line.)
-    if ((start ||
-         (Has(b, F::trfInlineEnd) && e && e->FirstRun() && e->FirstRun()->Line != b->Line)) &&
-        e && !e->IsText() && DisplayOf(e) == D::dsInline &&
-        (b->VAlign == TVAlign::vaBaseLine || b->VAlign == TVAlign::vaSub ||
-         b->VAlign == TVAlign::vaSuper)) {
-      auto* es = dynamic_cast<TElementStyle*>(e->BaseStyle());
-      if (const THtFont* f = es ? es->GetFont() : nullptr; f && f->Size() != 0) {
-        float lh = f->LineHeight, up = 0, down = 0;
-        SpecifiedLineHeight(e, lh);
-        LeadedBox(f->Ascent, f->Descent, lh, up, down);
-        const float shift = b->VAlign == TVAlign::vaBaseLine ? 0
-                            : b->VAlign == TVAlign::vaSuper  ? BaselineShift(b)
-                                                             : -BaselineShift(b);
+  // Each inline box on the line counts with its own font and line height, a
+  // strut of its own, on every line it spans and whatever it holds there: on
+  // its baseline (raised or lowered by sub and super: a sup whose mark is a
+  // smaller link raises the line as a plain sup does), its middle where its
+  // text's would be, or its edge at the container's font box (text-top,
+  // text-bottom); also where it holds nothing but what stands inside a box of
+  // its own (a smaller inline box, a forced break).
+  const TElement* counted[8] = {};
+  size_t n = 0;
+  const auto count = [&](const TElement* e) {
+    for (size_t i = 0; i < n; ++i)
+      if (counted[i] == e) return;
+    if (n < std::size(counted)) counted[n++] = e;
+    const THtLineBlock* open = e->FirstRun();
+    auto* es = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(e->BaseStyle()));
+    const THtFont* f = es ? es->GetFont() : nullptr;
+    if (!open || !f || f->Size() == 0) return;
+    float lh = f->LineHeight, up = 0, down = 0;
+    SpecifiedLineHeight(e, lh);
+    LeadedBox(f->Ascent, f->Descent, lh, up, down);
+    switch (open->VAlign) {
+      case TVAlign::vaBaseLine:
+      case TVAlign::vaSub:
+      case TVAlign::vaSuper: {
+        const float shift = open->VAlign == TVAlign::vaBaseLine ? 0
+                            : open->VAlign == TVAlign::vaSuper  ? BaselineShift(open)
+                                                                : -BaselineShift(open);
         LS.Ascent = std::max(LS.Ascent, up + shift);
         LS.Descent = std::max(LS.Descent, down - shift);
+        break;
       }
+      case TVAlign::vaMiddle: {
+        const float x = HalfXHeight(e);
+        LS.Ascent = std::max(LS.Ascent, x + (up + down) / 2);
+        LS.Descent = std::max(LS.Descent, (up + down) / 2 - x);
+        break;
+      }
+      case TVAlign::vaTextTop:
+      case TVAlign::vaTextBottom:
+        StandAtFontBoxEdge(LS, open->VAlign == TVAlign::vaTextTop, up + down);
+        break;
+      default:
+        break;
+    }
+  };
+  for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
+    if (const TElement* e = b->E; e && b->InFlow() && !IsFloatRun(b)) {
+      // (The inline boxes around the run, up to the container.)
+      for (const TElement* p = b->IsInlineMarker() && !e->IsText() ? e : e->Parent();
+           p && p != Owner && !p->IsText() && DisplayOf(p) == D::dsInline &&
+           p->LineBlocks.Count() >= 2;
+           p = p->Parent())
+        count(p);
     }
     if (b == LastBox) break;
   }
@@ -800,8 +881,12 @@ void TFlow::CalcLineMetrics(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     AddStrut(LS);
     AddInlineStruts(FirstBox, LastBox, LS);
   }
-  // Boxes aligned to the line's top, middle or bottom that are taller than
-  // what stands on the baseline make the line taller on both sides.
+  // A box aligned to the line's top that is taller than what stands on the
+  // baseline makes the line reach lower, the baseline's boxes staying at its
+  // top; one aligned to its bottom makes it reach higher.
+  if (LS.TopHeight > LS.Ascent + LS.Descent) LS.Descent = LS.TopHeight - LS.Ascent;
+  if (LS.BottomHeight > LS.Ascent + LS.Descent) LS.Ascent = LS.BottomHeight - LS.Descent;
+  // What else is taller makes the line taller on both sides.
   LS.Inner = std::max(LS.Inner, LS.Ascent + LS.Descent);
   const float dd = LS.Inner - (LS.Ascent + LS.Descent);
   if (dd != 0) {
@@ -1477,7 +1562,8 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
 void TFlow::HangSpaceBeforeBreak(THtLineBlock* FirstBox, THtLineBlock* LastVisible) {
   // Collapsible white space before a forced break ends the line as it would
   // at a wrap: it takes no room, and the inline boxes it ends leave it out.
-  // (The break may be followed by the ends of the inline boxes it is in.)
+  // (The break may be followed by the ends of the inline boxes it is in, and
+  // stand after the starts of others.)
   THtLineBlock* brk = LastVisible;
   while (brk != FirstBox && Has(brk, F::trfInlineEnd)) brk = brk->PreviousBlock();
   if (!brk->IsLineBreak() || brk == FirstBox) return;
@@ -1490,7 +1576,7 @@ void TFlow::HangSpaceBeforeBreak(THtLineBlock* FirstBox, THtLineBlock* LastVisib
       hung += Width(b);
       if (trailing) taken += Width(b);
       b->LogicalWidth = -Width(b);
-    } else if (!Has(b, F::trfInlineEnd)) {
+    } else if (!Has(b, F::trfInlineEnd) && !Has(b, F::trfInlineStart)) {
       break;
     }
     if (!(Has(b, F::trfSpace) && Has(b, F::trfBlank))) trailing = false;
@@ -1688,7 +1774,6 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
                             bool RTL, float Offset) {
   THtLineInfo& l = Lines[size_t(Line)];
   l.Y += l.TopMargin;
-  const float ownerFont = OwnerFontSize(Owner);
   // (The container's font box, for boxes aligned to its top or bottom.)
   float fontAscent = 0, fontDescent = 0;
   if (FPass) OwnerFontBox(fontAscent, fontDescent);
@@ -1704,10 +1789,14 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
         case TVAlign::vaBottom:
           b->Top = Y + std::max(-TM, H + BM - h) - TextLeading(b, false);
           break;
-        case TVAlign::vaMiddle:
-          b->Top = Y + std::max(0.0f, A - ownerFont / 3.5f - h / 2);
+        case TVAlign::vaMiddle: {
+          float above = 0, below = 0, inset = 0;
+          MiddleBox(b, above, below, inset);
+          b->Top = Y + A - above + inset;
+          // (Text taller than its line height stays above the line's bottom.)
           if (b->Top + h > Y + H) b->Top = Y + H - h;
           break;
+        }
         case TVAlign::vaSub:
           b->Top = Y + A - a + BaselineShift(b);
           break;

@@ -312,8 +312,8 @@ bool TImageElement::CalcLayout() {
     if (THtLineBlock* run = FirstRun()) {
       run->LogicalWidth = CalcWidth();
       run->LogicalHeight = CalcHeight();
-      run->Ascent = std::max(0.0f, run->LogicalHeight - MarginBottom);
-      if (run->VAlign == TVAlign::vaMiddle) run->Ascent /= 2;
+      // (Its bottom margin edge on the baseline.)
+      run->Ascent = run->LogicalHeight;
     }
     return result;
   }

@@ -186,6 +186,7 @@ void THtFontFMX::CalcMetrics() {
   LineHeight = FHeight * 1.25f;
   Ascent = LineHeight * 0.8f;
   Descent = LineHeight * 0.2f;
+  XHeight = 0;
   const QFontMetricsF m(Font, MeasureDevice());
   const qreal k = SizeScale;
   if (m.ascent() > 0) {
@@ -204,6 +205,7 @@ void THtFontFMX::CalcMetrics() {
     Underline = float(m.underlinePos() * k);
     UnderlineHeight = std::max(1, int(m.lineWidth() * k));
     Strike = float(m.strikeOutPos() * k);
+    XHeight = float(std::floor(m.xHeight() * k + 0.5));
   }
   MinCharWidth = MeasureWidth(u"i");
   SpaceWidth = (MeasureWidth(u"H  H") - MeasureWidth(u"HH")) / 2;
