@@ -14,10 +14,17 @@ namespace ht {
 
 void TBlockSide::AddArea(float Top, float Bottom, float Width, TStyledHTMLNode* Element) {
   const float T = std::max(0.0f, Top);
-  // No width, or nothing below the top (an empty or inverted band would break
-  // the order by Top the queries rely on).
-  if (!(Width > 0) || !(Bottom > T)) return;
+  // Nothing below the top (an empty or inverted band would break the order by
+  // Top the queries rely on).
+  if (!(Width >= 0) || !(Bottom > T)) return;
   MaxTop = std::max(MaxTop, T);
+  if (Width == 0) {
+    // A float that takes no room across still counts for clearing: its band
+    // goes on below the others where it reaches further down than they do.
+    const float from = Areas.empty() ? T : std::max(T, Areas.back().Bottom);
+    if (Bottom > from) Areas.push_back({from, Bottom, 0, Element});
+    return;
+  }
   const TBlockSideRec band{T, Bottom, Width, Element};
   auto& a = Areas;
   if (!a.empty() && a.front().Top >= Bottom) {
@@ -192,28 +199,27 @@ void TBlockFloats::Clear() {
   Width = float(RoundHalfEvenInt32(Owner->InnerWidth));
 }
 
-void TBlockFloats::AddAreas(float Top, float Bottom, float LeftWidth, float RightWidth,
+void TBlockFloats::AddAreas(float Top, float Bottom, float Width, bool RightSide,
                             TStyledHTMLNode* E) {
-  // Each block between the float and its formatting-context root gets the bands,
+  // Each block between the float and its formatting-context root gets the band,
   // moved into that block's content coordinates (a loop: trees may be deep).
   for (TBlockFloats* map = this;;) {
-    if (LeftWidth > 0) map->Left.AddArea(Top, Bottom, LeftWidth, E);
-    if (RightWidth > 0) map->Right.AddArea(Top, Bottom, RightWidth, E);
+    (RightSide ? map->Right : map->Left).AddArea(Top, Bottom, Width, E);
     TStyledHTMLNode* owner = map->Owner;
     if (KeepsFloats(owner)) return;
     TStyledHTMLNode* c = owner->Container;
     const TRectF ir = FlowInnerRect(owner);
     Top += ir.Top;
     Bottom += ir.Top;
-    if (LeftWidth > 0) LeftWidth += ir.Left;
-    if (RightWidth > 0) RightWidth += c->InnerWidth - ir.Right;
+    // (A band of no width stays one: its float reaches no further in.)
+    if (Width > 0) Width = std::max(0.0f, Width + (RightSide ? c->InnerWidth - ir.Right : ir.Left));
     map = &c->GetFloatMap();
   }
 }
 
 void TBlockFloats::AddFloat(TStyledHTMLNode* E, bool WithOffset) {
   TRectF r = E->OuterRect;
-  if (r.Bottom - r.Top == 0 || r.Right - r.Left == 0) return;
+  if (r.Bottom - r.Top <= 0) return;
   TBaseElementStyle* st = E->BaseStyle();
   if (!st) return;
   if (WithOffset && st->Position() == TElementPosition::epRelative) {
@@ -226,11 +232,13 @@ void TBlockFloats::AddFloat(TStyledHTMLNode* E, bool WithOffset) {
     r = {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
   }
   switch (st->Float()) {
+    // (A float of no width, or one its negative margins take out of the box,
+    // still has a band of no width, for the boxes that clear it.)
     case TFloat::fLeft:
-      AddAreas(r.Top, r.Bottom, r.Right, 0, E);
+      AddAreas(r.Top, r.Bottom, std::max(0.0f, r.Right), false, E);
       break;
     case TFloat::fRight:
-      AddAreas(r.Top, r.Bottom, 0, Owner->InnerWidth - r.Left, E);
+      AddAreas(r.Top, r.Bottom, std::max(0.0f, Owner->InnerWidth - r.Left), true, E);
       break;
     default:
       break;

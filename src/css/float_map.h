@@ -81,9 +81,10 @@ class TBlockFloats {
   // Registers the placed float E (its OuterRect in the owner's content
   // coordinates); WithOffset moves a relatively positioned float by its offsets.
   void AddFloat(TStyledHTMLNode* E, bool WithOffset);
-  // Adds a band per side with a positive width and passes them on to the
-  // containers up to the formatting-context root.
-  void AddAreas(float Top, float Bottom, float LeftWidth, float RightWidth, TStyledHTMLNode* E);
+  // Adds a band Width wide (0: a float that takes no room, which boxes still
+  // clear) on the left or the right side and passes it on to the containers up
+  // to the formatting-context root.
+  void AddAreas(float Top, float Bottom, float Width, bool RightSide, TStyledHTMLNode* E);
   // Copies the container's bands into this block's coordinates (for a block that
   // does not start a formatting context).
   void InheritFloats();

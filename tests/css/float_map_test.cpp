@@ -66,7 +66,8 @@ TEST(FloatMap, AddAreaMerges) {
       {{{0, 10, 10}, {10, 20, 20}, {20, 30, 30}, {5, 25, 50}}, "(0,5,10)(5,25,50)(20,30,30)"},
       {{{0, 10, 10}, {10, 30, 20}, {5, 20, 50}}, "(0,5,10)(5,20,50)(20,30,20)"},
       {{{-10, 10, 10}}, "(0,10,10)"},                // tops below 0 are cut
-      {{{0, 10, 0}, {0, 10, -5}}, ""},               // no width, no band
+      {{{0, 10, 0}, {0, 10, -5}}, "(0,10,0)"},       // no width: a band to clear; below 0: none
+      {{{0, 20, 30}, {5, 40, 0}}, "(0,20,30)(20,40,0)"},  // no width: only below the others
       {{{20, 10, 5}, {-10, -1, 5}, {3, 3, 5}}, ""},  // no height, no band
   };
   for (const Case& c : cases) {
@@ -238,8 +239,12 @@ TEST(FloatMap, ZeroSizedAndRelativeFloats) {
   m.AddFloat(t.E(u"z"), false);
   t.E(u"n")->OuterRect = {0, 0, 10, 50};
   m.AddFloat(t.E(u"n"), false);  // not floated
-  EXPECT_TRUE(m.Left.Areas.empty());
+  // A float of no width takes no room but is cleared: a band of no width.
+  EXPECT_EQ(Bands(m.Left), "(0,50,0)");
+  EXPECT_EQ(m.Left.ClearTop(), 50);
   t.E(u"f")->OuterRect = {0, 0, 40, 20};
   m.AddFloat(t.E(u"f"), true);
-  EXPECT_EQ(Bands(m.Left), "(5,25,50)");
+  EXPECT_EQ(Bands(m.Left), "(0,5,0)(5,25,50)(25,50,0)");
+  EXPECT_EQ(m.Left.WidthAt(0, 5), 0);
+  EXPECT_EQ(m.Left.ClearTop(), 50);
 }

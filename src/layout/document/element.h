@@ -502,19 +502,34 @@ class TElement : public TStyledHTMLNode {
   // Margin collapsing with the neighbour above in Flow (the previous block, or
   // the container for a first child); Value is the top margin in whole pixels.
   // The answer is how far the element moves up.
-  int32_t CollapseTopMargin(TFlow* Flow, int32_t Value);
-  int32_t CollapseThroughEmpty(TFlow* Flow, int32_t Value);
+  // Placing: the element is being placed in Flow with its own top margin (a
+  // negative one of a box with content then goes no further than its box:
+  // what its first child's margin brings collapses with it later).
+  // Negative: the most negative of the margins collapsed into Value (0 when it
+  // holds none), which collapse on with the others as they are.
+  int32_t CollapseTopMargin(TFlow* Flow, int32_t Value, bool Placing = false,
+                            int32_t Negative = 0);
+  // The element's top margin (Value) after empty blocks that margins collapse
+  // through (how far it moves up); ForLine: for a line of the element's own
+  // flow Flow, which goes where a block with no top margin would.
+  int32_t CollapseThroughEmpty(TFlow* Flow, int32_t Value, bool ForLine = false,
+                               int32_t Negative = 0);
   // Collapsing of the last child's bottom margin with its container (the
   // container takes the larger margin); the answer is how much it grew, >= 0.
   int32_t CollapseBottomMargin(TFlow* Flow);
-  // The end of Flow (this element's own) when its last blocks are empty ones
+  // The end of Flow (this element's own, its last line LastLine) when its last blocks are empty ones
   // that margins collapse through: their margins, with the bottom margin of
   // the block before them, make one, which leaves the element with its bottom
   // margin where that can collapse with them (LeavesBottom), else ends the
   // content. False when the flow does not end so.
-  bool CollapseTrailingEmpty(TFlow* Flow, bool LeavesBottom);
+  bool CollapseTrailingEmpty(TFlow* Flow, bool LeavesBottom, int32_t LastLine);
   // Whether the element's vertical margins take part in collapsing.
   bool CollapsesMargins() const;
+  // An empty in-flow block whose own top and bottom margins touch: no border
+  // or padding above or below, no height and nothing in it (laid out).
+  bool MarginsAdjoin() const;
+  // Its top and bottom margins collapsed into one, in whole pixels.
+  float OwnMarginsCollapsed() const;
   // The box's extent counts its used margins (set by the layout: auto side
   // margins, margins collapsed into it).
   void MarkMarginsUsed();

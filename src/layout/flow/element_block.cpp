@@ -410,18 +410,10 @@ bool TElement::CollapsesMargins() const {
 
 namespace {
 
-// An empty in-flow block whose own top and bottom margins touch: no border or
-// padding above or below, no height and nothing in it. Margins collapse
-// through such a block, its own with them.
-bool CollapsesThrough(const TElement* E) {
-  if (!E || !E->CollapsesMargins() || !E->BlockMarginSet(0) || !E->BlockMarginSet(2)) return false;
-  if (E->BorderTop != 0 || E->BorderBottom != 0 || E->PaddingTop != 0 || E->PaddingBottom != 0)
-    return false;
-  if (E->InnerHeight != 0) return false;
-  // (A block that clears floats stands below them: the clearfix's empty div
-  // keeps what follows there.)
-  if (E->HasClearance) return false;
-  return !E->SelfFlow || E->SelfFlow->ContentBottom <= 0;
+// Whether E, before its layout, holds content whose margins may collapse with
+// its top margin: children or generated content.
+bool HoldsContent(const TElement* E) {
+  return E->Count() > 0 || E->PseudoBefore() || E->PseudoAfter();
 }
 
 // The margin that stands for margins that collapse together: the largest
@@ -435,13 +427,22 @@ struct TCollapsedMargin {
   int32_t Value() const { return Positive + Negative; }
 };
 
+// An empty block whose margins collapse through it, its own with them. (A
+// block that clears floats stands below them: the clearfix's empty div keeps
+// what follows there.)
+bool CollapsesThrough(const TElement* E) {
+  return E && E->MarginsAdjoin() && !E->HasClearance;
+}
+
 // The block on E's last line when E's bottom margin can take that block's in
 // (no overflow, padding, border or height of E's holds it); nullptr otherwise.
 const TElement* LastBlockLeavingBottom(const TElement* E) {
   if (!E->CanCollapseMargin(2) || !E->SelfFlow || E->SelfFlow->LineCount() == 0 ||
       E->SizeFlags.contains(SF::sfFixedHeight) || E->SizeFlags.contains(SF::sfDefiniteHeight))
     return nullptr;
-  const THtLineInfo& last = E->SelfFlow->Lines.back();
+  const int32_t line = E->SelfFlow->LineBefore(E->SelfFlow->LineCount());
+  if (line < 0) return nullptr;
+  const THtLineInfo& last = E->SelfFlow->Lines[size_t(line)];
   return last.IsBlock && last.FirstBox ? last.FirstBox->E : nullptr;
 }
 
@@ -458,26 +459,66 @@ int32_t NegativeBottomPart(const TElement* E, int Depth = 0) {
 
 }  // namespace
 
+bool TElement::MarginsAdjoin() const {
+  if (!CollapsesMargins() || !BlockMarginSet(0) || !BlockMarginSet(2)) return false;
+  if (BorderTop != 0 || BorderBottom != 0 || PaddingTop != 0 || PaddingBottom != 0) return false;
+  if (InnerHeight != 0) return false;
+  return !SelfFlow || SelfFlow->ContentBottom <= 0;
+}
+
+float TElement::OwnMarginsCollapsed() const {
+  TCollapsedMargin m;
+  m.Add(RoundPx(MarginTop));
+  m.Add(RoundPx(MarginBottom));
+  return float(m.Value());
+}
+
 namespace {
 
 // A first child's top margin (Value) collapsing with its container's, and on
 // up with the container's own first-child collapsing; how far E moves up.
-int32_t CollapseIntoContainer(TElement* E, TFlow* Flow, int32_t Value) {
+int32_t CollapseIntoContainer(TElement* E, TFlow* Flow, int32_t Value, int32_t Negative = 0) {
   TElement* c = Flow->Owner;
   // (A container that began on an earlier page has its top there.)
   if (!c || c == E || !c->CanCollapseMargin(0) || c->PagedContentTop >= 0) return 0;
-  if (c->MarginTop >= float(Value) || c->HasClearance) return Value;
+  if (c->HasClearance) return Value < 0 ? 0 : Value;
+  // A margin not larger than the container's goes into it; a negative one
+  // takes the container's down with it (the two collapse into one: the
+  // container's content, and the child with it, move up).
+  if (Value >= 0 && c->MarginTop >= float(Value)) return Value;
+  // Value holds every margin collapsed into the container's before (those of
+  // empty blocks that open its flow) but its own, which it collapses with.
+  const TBaseElementStyle* cs = c->BaseStyle();
+  TCollapsedMargin m;
+  m.Add(cs ? RoundPx(cs->MarginTopPx()) : 0);
+  m.Add(Value - Negative);
+  m.Add(Negative);
+  const int32_t target = m.Value();
   TElement* outer = FlowContainer(c);
-  const int32_t moved = outer && outer->SelfFlow && InFlowBlockBox(c)
-                            ? c->CollapseTopMargin(outer->SelfFlow.get(), Value)
-                            : 0;
-  if (moved >= Value) return moved;
-  // The container stands below the larger of its own margin and what stands
-  // above it (moved): it grows to Value, the larger of all, not by Value.
-  const float grow = float(std::max(0, Value - std::max(moved, RoundPx(c->MarginTop))));
-  c->MarginTop += grow;
-  c->MarkMarginsUsed();
-  c->OuterRect.Bottom += grow;
+  TFlow* f = outer && InFlowBlockBox(c) ? outer->SelfFlow.get() : nullptr;
+  const THtLineInfo* own =
+      f && f->Line >= 0 && size_t(f->Line) < f->Lines.size() ? &f->Lines[size_t(f->Line)] : nullptr;
+  float d;
+  if (own && own->IsBlock && own->FirstBox && own->FirstBox->E == c && c->CollapsesMargins()) {
+    // The container, being placed in its own container's flow, collapses there
+    // as though its top margin were that (with the block above it, the empty
+    // blocks before it, or on up as a first child): its border box goes where
+    // that puts it, its margin taking what does not go further up.
+    const int32_t moved = c->CollapseTopMargin(f, target, false, m.Negative);
+    d = f->BlockPenY - float(moved) + float(target) - (own->FirstBox->Top + c->MarginTop);
+  } else {
+    const int32_t moved = f && Value >= 0 ? c->CollapseTopMargin(f, Value, false, Negative) : 0;
+    if (moved >= Value && Value >= 0) return moved;
+    // The container stands below the larger of its margin and what stands
+    // above it (moved).
+    d = moved > 0 ? float(std::max(0, Value - std::max(moved, RoundPx(c->MarginTop))))
+                  : float(target) - c->MarginTop;
+  }
+  if ((Value >= 0 && d > 0) || (Value < 0 && d < 0)) {
+    c->MarginTop += d;
+    c->MarkMarginsUsed();
+    c->OuterRect.Bottom += d;
+  }
   return Value;
 }
 
@@ -488,13 +529,21 @@ int32_t CollapseIntoContainer(TElement* E, TFlow* Flow, int32_t Value) {
 // one, which separates the element's border box from that block's (or, at the
 // start of the flow, from the container's top or its collapsed margin). The
 // result moves the element up, as CollapseTopMargin's does.
-int32_t TElement::CollapseThroughEmpty(TFlow* Flow, int32_t Value) {
-  const float pen = Flow->PenY;
+int32_t TElement::CollapseThroughEmpty(TFlow* Flow, int32_t Value, bool ForLine,
+                                       int32_t Negative) {
+  // (Asked for the block of the line being placed, while a first child's
+  // margin goes up through it, the pen is where the block was met.)
+  float pen = Flow->PenY;
+  if (!ForLine && Flow->Line >= 0 && size_t(Flow->Line) < Flow->Lines.size()) {
+    const THtLineInfo& own = Flow->Lines[size_t(Flow->Line)];
+    if (own.IsBlock && own.FirstBox && own.FirstBox->E == this) pen = Flow->BlockPenY;
+  }
   TCollapsedMargin m;
-  m.Add(Value);
-  int32_t line = Flow->Line - 1;
+  m.Add(Value - Negative);
+  m.Add(Negative);
+  int32_t line = Flow->LineBefore(Flow->Line);
   const THtLineBlock* first = nullptr;  // the first empty block's run
-  for (; line >= 0; --line) {
+  for (; line >= 0; line = Flow->LineBefore(line)) {
     const THtLineInfo& l = Flow->Lines[size_t(line)];
     TElement* e = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
     if (!CollapsesThrough(e)) break;
@@ -507,9 +556,14 @@ int32_t TElement::CollapseThroughEmpty(TFlow* Flow, int32_t Value) {
   if (line >= 0) {
     const THtLineInfo& l = Flow->Lines[size_t(line)];
     TElement* n = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
-    if (!n) return 0;
-    if (n->BlockMarginSet(2)) m.Add(RoundPx(n->MarginBottom));
-    top = l.FirstBox->Top + n->CalcHeight() - n->MarginBottom + float(m.Value());
+    if (!n) {
+      // A line of text: the margins stand below it.
+      if (!ForLine) return 0;
+      top = l.Y + l.Height + l.BottomMargin + float(m.Value());
+    } else {
+      if (n->BlockMarginSet(2)) m.Add(RoundPx(n->MarginBottom));
+      top = l.FirstBox->Top + n->CalcHeight() - n->MarginBottom + float(m.Value());
+    }
   } else {
     // The empty blocks open the flow: with a container whose top margin
     // collapses with its content, everything goes into that margin and the
@@ -519,8 +573,8 @@ int32_t TElement::CollapseThroughEmpty(TFlow* Flow, int32_t Value) {
     // further up with it.)
     TElement* c = Flow->Owner;
     const float start = first->Top;
-    if (c != this && c->CanCollapseMargin(0) && c->PagedContentTop < 0) {
-      CollapseIntoContainer(this, Flow, m.Value());
+    if ((ForLine || c != this) && c->CanCollapseMargin(0) && c->PagedContentTop < 0) {
+      CollapseIntoContainer(ForLine ? first->E : this, Flow, m.Value(), m.Negative);
       top = start + first->E->MarginTop;
     } else {
       top = start + float(m.Value());
@@ -529,23 +583,37 @@ int32_t TElement::CollapseThroughEmpty(TFlow* Flow, int32_t Value) {
   return RoundPx(pen + float(Value) - top);
 }
 
-int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
+int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value, bool Placing, int32_t Negative) {
   if (!Flow || !CollapsesMargins()) return 0;
   TElement* neighbour;
-  if (Flow->Line > 0) {
-    const THtLineInfo& prev = Flow->Lines[size_t(Flow->Line - 1)];
+  if (const int32_t before = Flow->LineBefore(Flow->Line); before >= 0) {
+    const THtLineInfo& prev = Flow->Lines[size_t(before)];
     if (!prev.IsBlock) return 0;
     neighbour = prev.FirstBox ? prev.FirstBox->E : nullptr;
   } else {
     neighbour = Flow->Owner;
   }
   if (!neighbour) return 0;
-  // (A negative top margin collapses with a sibling block's bottom margin only.)
-  if (neighbour == Flow->Owner) return Value < 0 ? 0 : CollapseIntoContainer(this, Flow, Value);
+  // (A negative margin of a first child with content, as it is placed, stays
+  // with the child: the margin of its own first child collapses with it, and
+  // the two go up together, as that is laid out.)
+  const bool held = Placing && Value < 0 && CanCollapseMargin(0) && HoldsContent(this);
+  if (neighbour == Flow->Owner)
+    return held ? 0 : CollapseIntoContainer(this, Flow, Value, Negative);
   // The previous sibling block. (The margin that collapses with it is Value: a
   // child's margin passed up through its first-child parent, whose own margin
   // may be 0, as well as the element's own.)
-  if (CollapsesThrough(neighbour)) return Value < 0 ? 0 : CollapseThroughEmpty(Flow, Value);
+  if (CollapsesThrough(neighbour)) return CollapseThroughEmpty(Flow, Value, false, Negative);
+  if (neighbour->HasClearance && neighbour->MarginsAdjoin()) {
+    // An empty block with clearance, whose line ends where its own margins,
+    // collapsed into one, end: Value collapses with them.
+    TCollapsedMargin own, all;
+    own.Add(RoundPx(neighbour->MarginTop));
+    own.Add(RoundPx(neighbour->MarginBottom));
+    all = own;
+    all.Add(Value);
+    return own.Value() + Value - all.Value();
+  }
   if (!neighbour->BlockMarginSet(2)) return 0;
   int32_t below = RoundPx(neighbour->MarginBottom);
   // (A last child's margin that left the sibling counts as the sibling's; one the
@@ -553,6 +621,14 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
   if (below == 0)
     if (const TElement* c = LastBlockLeavingBottom(neighbour); c && c->BlockMarginSet(2))
       below = RoundPx(c->MarginBottom);
+  if (Negative < 0) {
+    // Value holds a negative margin (passed up from a first child): its parts
+    // collapse with the sibling's, the largest positive one and the most
+    // negative one of all making the margin between the two border boxes.
+    const int32_t n = std::min(std::min(0, below), NegativeBottomPart(neighbour));
+    const int32_t positive = std::max(Value - Negative, below - n);
+    return below + Value - positive - std::min(Negative, n);
+  }
   const int32_t top = Value;
   // With negative margins among those collapsed into the sibling's (whose line
   // ends at its margin box, pulled up by them), the top margin collapses with
@@ -572,17 +648,17 @@ int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value) {
   return below;
 }
 
-bool TElement::CollapseTrailingEmpty(TFlow* Flow, bool LeavesBottom) {
-  if (!Flow || Flow->Line < 0 || size_t(Flow->Line) >= Flow->Lines.size()) return false;
+bool TElement::CollapseTrailingEmpty(TFlow* Flow, bool LeavesBottom, int32_t LastLine) {
+  if (!Flow || LastLine < 0 || size_t(LastLine) >= Flow->Lines.size()) return false;
   auto blockOf = [Flow](int32_t I) -> TElement* {
     const THtLineInfo& l = Flow->Lines[size_t(I)];
     return l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
   };
   TCollapsedMargin m;
-  int32_t line = Flow->Line;
+  int32_t line = LastLine;
   const THtLineBlock* first = nullptr;  // the first empty block's run
   float end = 0;                        // the lowest of their margin boxes
-  for (; line >= 0; --line) {
+  for (; line >= 0; line = Flow->LineBefore(line)) {
     TElement* e = blockOf(line);
     if (!CollapsesThrough(e)) break;
     m.Add(RoundPx(e->MarginTop));
@@ -607,15 +683,18 @@ bool TElement::CollapseTrailingEmpty(TFlow* Flow, bool LeavesBottom) {
       base = l.Y + l.Height;
     }
   } else if (CanCollapseMargin(0) && PagedContentTop < 0) {
-    base = first->Top + std::max(0.0f, first->E->MarginTop);
+    base = std::max(float(Flow->StartY), first->Top + first->E->MarginTop);
     taken = true;
   } else {
     base = first->Top;
   }
   float bottom = base;
   if (LeavesBottom) {
-    const int32_t v = m.Value();
-    if (float(v) > MarginBottom) {
+    // (They collapse with the element's own bottom margin, a negative one too.)
+    TCollapsedMargin all = m;
+    all.Add(RoundPx(MarginBottom));
+    const int32_t v = all.Value();
+    if (float(v) != MarginBottom) {
       OuterRect.Bottom += float(v) - MarginBottom;
       MarginBottom = float(v);
       MarkMarginsUsed();

@@ -777,6 +777,15 @@ bool TFlow::LineHoldsContent(int32_t Index) const {
   return false;
 }
 
+int32_t TFlow::LineBefore(int32_t Index) const {
+  int32_t i = std::min(Index, LineCount()) - 1;
+  for (; i >= 0; --i) {
+    const THtLineInfo& l = Lines[size_t(i)];
+    if (l.IsBlock || l.Height + l.BottomMargin > 0 || LineHoldsContent(i)) break;
+  }
+  return i;
+}
+
 void TFlow::AddStrut(THtLineSize& LS) {
   // Every line box starts with the container's own font and line height, an
   // inline box of no width: a line of smaller text (or of a picture) is
@@ -1284,7 +1293,12 @@ bool TFlow::ScanOutOfLineRun(TLineScan& S) {
   THtLineBlock*& r = S.R;
   if (!Has(r, F::trfOutofFlow)) {
     // A block child is a line of its own: the line ends before it, or holds it.
-    if (FPass->HasContent && r != S.Start) {
+    // (An inline box with room across, margins, borders or paddings, makes a
+    // line before it even with nothing in it.)
+    bool before = FPass->HasContent;
+    for (THtLineBlock* b = S.Start; !before && b && b != r; b = b->NextBlock())
+      before = IsLineContent(b);
+    if (before && r != S.Start) {
       r = r->PreviousBlock();
     } else {
       Lines[size_t(Line)].FirstBox = r;
@@ -1481,7 +1495,11 @@ void TFlow::KeepLineEnd(THtLineBlock*& R) {
 }
 
 void TFlow::CollapseLastMargin() {
-  THtLineInfo& last = Lines[size_t(Line)];
+  // (Lines of nothing but positioned boxes or empty inline elements after the
+  // last block leave its margin free.)
+  const int32_t lastLine = LineBefore(Line + 1);
+  if (lastLine < 0) return;
+  THtLineInfo& last = Lines[size_t(lastLine)];
   TElement* e = last.IsBlock && last.FirstBox ? last.FirstBox->E : nullptr;
   // (A body stretched in quirks mode has an auto height: the margin leaves it.)
   const bool leaves =
@@ -1489,7 +1507,10 @@ void TFlow::CollapseLastMargin() {
       !(Owner->SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) && Owner->QuirksStretch < 0) &&
       Owner->CanCollapseMargin(2);
   if (!e || !e->CollapsesMargins()) return;
-  if (Owner->CollapseTrailingEmpty(this, leaves)) return;
+  if (Owner->CollapseTrailingEmpty(this, leaves, lastLine)) return;
+  // (The margins of an empty block with clearance collapse with each other
+  // only: they stay in the container.)
+  if (e->HasClearance && e->MarginsAdjoin()) return;
   if (!leaves) return;
   const float mb = float(RoundI(e->MarginBottom)), c = Owner->MarginBottom;
   if (mb < 0 || c < 0) {
@@ -1550,6 +1571,13 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
   if (blockLine || blockRun) {
     PlaceBlockLine(blockRun ? blockRun : FirstBox, LineSpace);
     return true;
+  }
+  // After empty blocks that margins collapse through, the line stands below
+  // their margins collapsed into one (into the container's top margin, at the
+  // flow's start), not below each of them.
+  if (const int32_t up = Owner->CollapseThroughEmpty(this, 0, true); up != 0) {
+    PenY -= float(up);
+    l.Y = PenY;
   }
   const float o = LineAlignOffset(LineSpace, rtl);
   PlaceRunsAcross(FirstBox, LastBox, LS, rtl, o);
@@ -1691,6 +1719,7 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   TElement* e = Run->E;
   l.IsBlock = true;
   l.FirstBox = Run;
+  BlockPenY = PenY;
   e->UpdateRelativeEdges();
   // A box that began on an earlier page goes on at the line's top (the part
   // of it above is not on this page), as does a margin a page's top cuts off.
@@ -1702,7 +1731,22 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   const uint8_t clear = Owner->FloatMap() ? ClearSides(e) : 0;
   const float floatsEnd = ClearedY(PenY, clear);
   const float marginTop = above == 0 ? e->MarginTop : 0;
-  const bool clears = floatsEnd > PenY;  // floats it clears reach below the pen
+  // Where the margins above the block start: the bottom border edge of the
+  // block before it (whose bottom margin collapses with the block's top one),
+  // else the pen. Floats it clears that reach below there give it clearance,
+  // even when its margins alone take it below them: its margins then collapse
+  // neither with that block's nor through it (a clearfix's empty div keeps the
+  // bottom margin of the block before it in the container).
+  float marginsStart = PenY;
+  if (const int32_t before = clear ? LineBefore(Line) : -1; before >= 0) {
+    const THtLineInfo& prev = Lines[size_t(before)];
+    if (const TElement* n = prev.IsBlock && prev.FirstBox ? prev.FirstBox->E : nullptr;
+        n && n->MarginBottom > 0 && n->CollapsesMargins())
+      marginsStart =
+          std::min(PenY, prev.FirstBox->Top + n->CalcHeight() - n->MarginBottom);
+  }
+  // (The floats it clears reach below there.)
+  const bool clears = ClearedY(marginsStart, clear) > marginsStart;
   e->HasClearance = false;
   if (clears && floatsEnd > PenY + marginTop) {
     PenY = floatsEnd - marginTop;
@@ -1713,9 +1757,9 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
     // above it).
     float y = PenY;
     if (above == 0)
-      y -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop)));
-    e->HasClearance = clears && y + marginTop < floatsEnd;
-    PenY = e->HasClearance ? floatsEnd - marginTop : y;
+      y -= float(e->CollapseTopMargin(this, RoundI(e->MarginTop), true));
+    e->HasClearance = clears;
+    PenY = clears && y + marginTop < floatsEnd ? floatsEnd - marginTop : y;
   }
   float left = 0, right = 0;
   if (Owner->FloatMap() && AvoidsFloats(e))
@@ -1728,8 +1772,12 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   Run->LogicalWidth = e->CalcWidth();
   Run->LogicalHeight = e->CalcHeight();
   // (Negative margins may leave the margin box less than nothing high: what
-  // follows then starts above the line's top.)
-  const float box = e->CalcHeight() - above;
+  // follows then starts above the line's top. An empty block with clearance
+  // stands at its top margin's edge, its two margins collapsed into one below
+  // it.)
+  const float box = e->HasClearance && above == 0 && e->MarginsAdjoin()
+                        ? e->OwnMarginsCollapsed()
+                        : e->CalcHeight() - above;
   l.Height = std::max(l.Height, std::max(0.0f, box));
   l.Width = ClampI(std::ceil(Run->LogicalWidth));
   l.BottomMargin = std::min(0.0f, box - l.Height);

@@ -76,6 +76,10 @@ class TFlow : public THtArenaObject {
   // inline box with margins, borders or paddings across): a line of nothing
   // but positioned boxes is no line box, for heights and baselines alike.
   bool LineHoldsContent(int32_t Index) const;
+  // The nearest line before Index that margins do not collapse through: a
+  // block line, or one that holds content or takes room (-1 when none). A line
+  // of nothing but positioned boxes or empty inline elements is passed over.
+  int32_t LineBefore(int32_t Index) const;
   PHtLineInfo CurrentLine() { return &Lines[size_t(Line)]; }
   bool IsLineStart() const { return FirstBlock == nullptr; }
   void UpdateContentRect(const TRectF& R);
@@ -102,6 +106,10 @@ class TFlow : public THtArenaObject {
   float PenX = 0;
   float PenY = 0;
   float ContentBottom = 0;
+  // The pen where the block of the block line being placed was met (before
+  // its margins collapsed), for the collapsing of its children's margins
+  // through it while it is laid out.
+  float BlockPenY = 0;
   int32_t Line = 0;
   float MaxContentWidth = 0;
   float MinWidth = 0;

@@ -238,11 +238,27 @@ bool LayoutCSSTable(TElement* T) {
   // Spacing between the cells: the table's own border-spacing (none when its
   // borders collapse); the table made for the cells of a box takes the box's
   // (border-spacing is inherited), the one made for a row none.
+  // (Inherited from the nearest box that declares it, a lone cell made a table
+  // taking its parent's; a table element's own is 2 pixels when it declares
+  // none.)
+  const TBaseElementStyle* spacingStyle = nullptr;
+  bool tableDefault = false;
+  for (const TElement* a = T; a && !spacingStyle && !tableDefault; a = a->Parent()) {
+    const TBaseElementStyle* as = a->IsText() ? nullptr : a->BaseStyle();
+    if (!as) break;
+    if (as->Declares(TCSSProperty::cspBorderSpacing))
+      spacingStyle = as;
+    else
+      tableDefault = a != T && a->IsTableElement();
+  }
   float hs = 0, vs = 0;
-  if (d != D::dsTableRow && s->BorderCollapse() != TBorderCollapse::bcCollapse &&
-      s->Declares(TCSSProperty::cspBorderSpacing)) {
-    hs = float(RoundHalfEven(s->BorderSpacingX().ToPixels()));
-    vs = float(RoundHalfEven(s->BorderSpacingY().ToPixels()));
+  if (d != D::dsTableRow && s->BorderCollapse() != TBorderCollapse::bcCollapse) {
+    if (spacingStyle) {
+      hs = float(RoundHalfEven(spacingStyle->BorderSpacingX().ToPixels()));
+      vs = float(RoundHalfEven(spacingStyle->BorderSpacingY().ToPixels()));
+    } else if (tableDefault) {
+      hs = vs = 2;
+    }
   }
 
   std::vector<TRowParts> rows = RowsOf(T);
