@@ -63,6 +63,8 @@ float OwnerFontSize(const TElement* E);
 namespace ht {
 // The style that rules a run's element: its own, or its parent's for text.
 const TBaseElementStyle* RunStyle(const TElement* E);
+// The font a style measures its text with (none before styles are computed).
+THtFont* StyleFont(const TBaseElementStyle* S);
 // The block container whose flow holds the element's runs: the nearest
 // ancestor that is not an unfloated inline element (null for the root).
 TElement* FlowContainer(const TElement* E);

@@ -27,6 +27,11 @@ const TBaseElementStyle* RunStyle(const TElement* E) {
   return p ? p->BaseStyle() : nullptr;
 }
 
+THtFont* StyleFont(const TBaseElementStyle* S) {
+  auto* es = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(S));
+  return es ? es->GetFont() : nullptr;
+}
+
 bool AvoidsFloats(const TElement* E) {
   if (!E || E->IsText()) return false;
   if (!E->Parent()) return true;
@@ -460,8 +465,7 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
       t->ApplyFont();
       font = t->Font;
     }
-    if (!font)
-      if (auto* es = dynamic_cast<TElementStyle*>(BaseStyle())) font = es->GetFont();
+    if (!font) font = StyleFont(BaseStyle());
     // (An empty one leaves its content height alone: it has no content, and a
     // box it becomes again when restyled reads that height.)
     const float height = font ? font->LineHeight : 0;
@@ -866,8 +870,7 @@ void TElement::DropSubtreeRuns() {
 }
 
 float TElement::ZeroAdvancePerEm() const {
-  auto* es = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(BaseStyle()));
-  THtFont* font = es ? es->GetFont() : nullptr;
+  THtFont* font = StyleFont(BaseStyle());
   const THtDocument* d = Document();
   const THtCanvasClass* cc = d ? d->CanvasClass() : DefaultCanvasClass;
   if (!font || !cc || !(font->Height() > 0)) return TStyledHTMLNode::ZeroAdvancePerEm();

@@ -207,8 +207,7 @@ float BaselineShift(const THtLineBlock* B) {
 float HalfXHeight(const TElement* Box) {
   const TElement* parent = Box && Box->Parent() ? Box->Parent() : Box;
   if (!parent) return 16.0f / 3.5f;
-  auto* st = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(RunStyle(parent)));
-  if (const THtFont* f = st ? st->GetFont() : nullptr; f && f->XHeight > 0) return f->XHeight / 2;
+  if (const THtFont* f = StyleFont(RunStyle(parent)); f && f->XHeight > 0) return f->XHeight / 2;
   return OwnerFontSize(parent) / 3.5f;
 }
 
@@ -813,8 +812,7 @@ void TFlow::OwnerFontBox(float& Ascent, float& Descent) {
   if (!p.StrutReady) {
     p.StrutReady = true;
     p.StrutAscent = p.StrutDescent = p.FontAscent = p.FontDescent = 0;
-    auto* st = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(RunStyle(Owner)));
-    if (const THtFont* f = st ? st->GetFont() : nullptr) {
+    if (const THtFont* f = StyleFont(RunStyle(Owner))) {
       float lh = f->LineHeight;
       SpecifiedLineHeight(Owner, lh);
       LeadedBox(f->Ascent, f->Descent, lh, p.StrutAscent, p.StrutDescent);
@@ -841,8 +839,7 @@ void TFlow::AddInlineStruts(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
       if (counted[i] == e) return;
     if (n < std::size(counted)) counted[n++] = e;
     const THtLineBlock* open = e->FirstRun();
-    auto* es = dynamic_cast<TElementStyle*>(const_cast<TBaseElementStyle*>(e->BaseStyle()));
-    const THtFont* f = es ? es->GetFont() : nullptr;
+    const THtFont* f = StyleFont(e->BaseStyle());
     if (!open || !f || f->Size() == 0) return;
     float lh = f->LineHeight, up = 0, down = 0;
     SpecifiedLineHeight(e, lh);
