@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <cstring>
 #include <map>
 #include <random>
 #include <regex>
@@ -323,7 +324,17 @@ struct TProgram {
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
     std::string exe = HT_QUORVINE, flag = "--data-dir", dir = Root;
     char* argv[] = {exe.data(), flag.data(), dir.data(), nullptr};
-    if (posix_spawn(&Pid, argv[0], &fa, nullptr, argv, environ) != 0) Pid = -1;
+    // Its temporary files (a label's print job among them) go into the test's
+    // own folder, so a kill in the middle of a print leaves nothing in /tmp.
+    const std::string tmp = Root + "../tmp";
+    std::filesystem::create_directories(tmp);
+    std::vector<std::string> env = {"TMPDIR=" + tmp};
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&Pid, argv[0], &fa, nullptr, argv, envp.data()) != 0) Pid = -1;
     posix_spawn_file_actions_destroy(&fa);
   }
   ~TProgram() { Kill(); }
