@@ -5,8 +5,7 @@ causes by what the few lines left hold, and counts them, most frequent first.
 
 The rules are tried in order; the first that matches names the cause. Each
 cause says who owns it: "part" for a difference the engine's documented
-behaviour decides (kept), "h164a"/"h164b" for the faults being fixed beside
-this work, "open" for the rest.
+behaviour decides (kept), "open" for the rest.
 """
 import re
 import sys
@@ -22,6 +21,14 @@ RULES = [
     ('an element closed directly inside a table goes after it (Chromium: before)', 'part',
      lambda b, t, e, o, c: re.search(r'<(table|tr|tbody|thead|tfoot)\b[^>]*>(?:(?!</table>).)*?</t[dhr]>\s*<(div|p|section|span|img)\b', b)
      or re.search(r'<table\b[^>]*>\s*<(div|p|section|span)\b', b)),
+    ('a stray end tag changes nothing: a </p> whose paragraph a block closed makes none', 'part',
+     lambda b, t, e, o, c: re.search(r'<p\b[^>]*>(?:(?!</p>).)*?<(div|section|article|header|footer|main|ul|ol|table|h[1-6]|aside)\b'
+                                     r'(?:(?!<p\b).)*?</p>', b, re.S)),
+    ("a table's bottom margin does not collapse with the top margin of the box after it", 'part',
+     lambda b, t, e, o, c: o and c and re.search(r'<table\b[^>]*margin', b) and '</table>' in b
+     and b.find('id="%s"' % t) > b.find('</table>') and abs(o[1] - c[1]) > 3),
+    ('an img without a source is 16 x 16, its placeholder', 'part',
+     lambda b, t, e, o, c: unsized_placeholder(b)),
     ('blockquote: 40px left padding and right margin, not 40px side margins', 'part',
      lambda b, t, e, o, c: '<blockquote' in b),
     ('table-layout: fixed with an automatic width fills its container', 'part',
@@ -36,6 +43,8 @@ RULES = [
     ('a line holds text up to half a pixel past its width, in whole pixels', 'part',
      lambda b, t, e, o, c: o and c and re.search(r'font-size:(14px|18px|0\.9em|0\.7em|90%|70%|1\.4em|140%)', b)
      and o[3] < c[3] - 3),
+    ('line break after , ! % ? - and before /, as the text runs are cut', 'part',
+     lambda b, t, e, o, c: re.search(r'\w[,/!%?]\w|https?:|\w-\w', b) and o and c and o[3] > c[3] + 3),
     ('font ascent and descent of a fractional pixel (Chromium rounds each)', 'open',
      lambda b, t, e, o, c: o and c and (re.search(r'font-size:(14px|18px|0\.8em|1\.5em|120%|75%|90%|1\.2em|smaller|larger)', b))
      and abs(o[2] - c[2]) <= 3),
@@ -76,22 +85,20 @@ RULES = [
     ('text directly in a flex container makes no flex item', 'part',
      lambda b, t, e, o, c: re.search(r'display:(inline-)?flex[^>]*>[^<\s]', b) or
      re.search(r'display:(inline-)?flex.*</(div|section|span)>[^<\s]', b)),
-    ('line break after , ! % ? - and before /, as the text runs are cut', 'part',
-     lambda b, t, e, o, c: re.search(r'\w[,/!%?]\w|https?:|\w-\w', b) and o and c and o[3] > c[3] + 3),
-    ('margins collapsing through empty blocks', 'h164b',
+    ('margins collapsing through empty blocks', 'open',
      lambda b, t, e, o, c: re.search(r'<(div|section|p|aside|header|footer|main|article)[^>]*(margin[^>]*)?></\1>', b)),
-    ('clearance and floats', 'h164b', lambda b, t, e, o, c: 'clear:' in b),
-    ('sup/sub and the line box strut', 'h164b',
+    ('clearance and floats', 'open', lambda b, t, e, o, c: 'clear:' in b),
+    ('sup/sub and the line box strut', 'open',
      lambda b, t, e, o, c: re.search(r'vertical-align:(super|sub)|<small', b)),
-    ('inline-block baselines', 'h164a', lambda b, t, e, o, c: 'inline-block' in b),
-    ('flex order, baseline, align-items', 'h164a',
+    ('inline-block baselines', 'open', lambda b, t, e, o, c: 'inline-block' in b),
+    ('flex order, baseline, align-items', 'open',
      lambda b, t, e, o, c: re.search(r'(?<![-\w])order:|align-(items|self):baseline', b)),
-    ('row group order and boxes (tfoot, thead)', 'h164a',
+    ('row group order and boxes (tfoot, thead)', 'open',
      lambda b, t, e, o, c: re.search(r'<t(foot|head|body)', b)),
-    ('collapsed table borders', 'h164a', lambda b, t, e, o, c: 'border-collapse:collapse' in b),
-    ('picture attributes against the style sheet', 'h164a',
+    ('collapsed table borders', 'open', lambda b, t, e, o, c: 'border-collapse:collapse' in b),
+    ('picture attributes against the style sheet', 'open',
      lambda b, t, e, o, c: re.search(r'<img[^>]*(width|height)="', b) and 'style=' in b),
-    ('automatic table width distribution', 'h164a',
+    ('automatic table width distribution', 'open',
      lambda b, t, e, o, c: '<table' in b or 'display:table' in b),
     ('flex layout', 'open', lambda b, t, e, o, c: 'flex' in b),
     ('floats', 'open', lambda b, t, e, o, c: 'float:' in b),
@@ -100,6 +107,19 @@ RULES = [
     ('white-space and alignment', 'open', lambda b, t, e, o, c: re.search(r'white-space|text-align', b)),
     ('other', 'open', lambda b, t, e, o, c: True),
 ]
+
+def unsized_placeholder(b):
+    """Whether the page holds a picture without a source that neither its
+    attributes nor its style size on both sides."""
+    for tag in re.findall(r'<img\b[^>]*>', b):
+        if 'src=' in tag:
+            continue
+        wide = re.search(r'width="|[;"]width:', tag)
+        high = re.search(r'height="|[;"]height:', tag)
+        if not (wide and high):
+            return True
+    return False
+
 
 def culled(b, t, e):
     """Whether the target is an inline element with no paddings, borders, margins
