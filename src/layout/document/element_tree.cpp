@@ -119,7 +119,8 @@ void PlaceKey(TElement* E, bool Moved) {
     return;
   }
   std::vector<TElement*> subtree;
-  for (THtNode* n = E; n; n = n == E->Last() ? nullptr : n->NextNode()) {
+  const THtNode* last = E->Last();
+  for (THtNode* n = E; n; n = n == last ? nullptr : n->NextNode()) {
     auto* e = static_cast<TElement*>(n);
     if (Moved && e->Index == d->ExtentBox) d->ExtentBox = -1;
     subtree.push_back(e);
@@ -195,7 +196,8 @@ void TElement::InsertAt(int32_t Index, TElement* E) {
     // The containing blocks found at the old place may be freed before the next
     // layout finds the new ones (cells merged into one, then deleted): the style
     // pass reads them first.
-    for (THtNode* n = E; n; n = n == E->Last() ? nullptr : n->NextNode())
+    const THtNode* last = E->Last();
+    for (THtNode* n = E; n; n = n == last ? nullptr : n->NextNode())
       if (auto* m = dynamic_cast<TStyledHTMLNode*>(n)) {
         m->Container = nullptr;
         for (TStyledHTMLNode* p : {m->PseudoAfter(), m->PseudoBefore()})

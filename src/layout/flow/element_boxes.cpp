@@ -858,7 +858,8 @@ TElement* FlowContainer(const TElement* E) {
 }
 
 void TElement::DropSubtreeRuns() {
-  for (THtNode* n = this; n; n = n == Last() ? nullptr : n->NextNode())
+  const THtNode* last = Last();
+  for (THtNode* n = this; n; n = n == last ? nullptr : n->NextNode())
     if (auto* e = dynamic_cast<TElement*>(n)) {
       for (int32_t k = 0; k < e->LineBlocks.Count(); ++k)
         e->LineBlocks.GetBlock(k)->RemoveFromFlow();
