@@ -23,6 +23,7 @@
 #include <string>
 
 #include "canvas/test_canvas.h"
+#include "core/base/exception.h"
 #include "core/base/string.h"
 #include "headless_config.h"
 #include "layout/document/document.h"
@@ -184,6 +185,47 @@ void BM_FirstCalcSizeLongReport(benchmark::State& State) {
   RunFirstCalcSize(State, page);
 }
 BENCHMARK(BM_FirstCalcSizeLongReport)->Unit(benchmark::kMillisecond);
+
+// An application's page of flex boxes nested 40 deep (a row of a narrow
+// item and the next level, a column at every fourth level), text at the
+// bottom: every level measures and stretches its items.
+String NestedFlexPage(int Depth) {
+  std::string open, close;
+  for (int i = 0; i < Depth; ++i) {
+    open += i % 4 == 3 ? "<div style=\"display:flex;flex-direction:column\">"
+                       : "<div style=\"display:flex\"><div style=\"width:4px\">·</div>";
+    close += "</div>";
+  }
+  return Utf8ToString("<!DOCTYPE html><html><body>" + open + "<p>Поставка на склад Коледино</p>" +
+                      close + "</body></html>");
+}
+
+void BM_FirstCalcSizeNestedFlex(benchmark::State& State) {
+  static const String page = NestedFlexPage(40);
+  RunFirstCalcSize(State, page);
+}
+BENCHMARK(BM_FirstCalcSizeNestedFlex)->Unit(benchmark::kMillisecond);
+
+// A page of tables nested 5,000 deep (each in a cell of the one around it),
+// refused once the tree is built: the tree builder's work stays linear in the
+// elements it adds, so a small file is refused at once.
+void BM_ParseNestedTables(benchmark::State& State) {
+  std::string s;
+  for (int i = 0; i < 5000; ++i) s += "<table><tr><td>";
+  const String page = Utf8ToString(s + "x");
+  int refused = 0;
+  for (auto _ : State) {
+    THtDocument doc(&TestCanvasClass(), false, &Config());
+    try {
+      doc.Parse(page);
+    } catch (const Exception&) {
+      ++refused;
+    }
+    benchmark::DoNotOptimize(doc.Count());
+  }
+  State.counters["refused"] = refused > 0;
+}
+BENCHMARK(BM_ParseNestedTables)->Unit(benchmark::kMillisecond);
 
 void BM_CalcSizeGoodsPageWx(benchmark::State& State) {
   static const String page = GoodsPage(1 << 20);

@@ -498,5 +498,30 @@ TEST_P(FlexLayoutTest, LayingOutAgainGivesTheSameBoxes) {
   EXPECT_EQ(Box(u"b"), b);
 }
 
+// Sixty rows nested in each other, each with a 5px item before the next, and
+// columns between every second pair: the innermost item ends up beside all the
+// items before it, as high as its line, and its containers stretch to it.
+// (Laying each level's items out again for every way the level was measured
+// made such a page take longer than anyone waits.)
+TEST_P(FlexLayoutTest, DeeplyNestedContainers) {
+  Layout(u"<div id=inner>aa</div>", 600);
+  const float lineHeight = Box(u"inner").Bottom - Box(u"inner").Top;
+  String html;
+  for (int i = 0; i < 60; ++i) {
+    html += i % 2 && i < 16 ? u"<div style=\"display:flex;flex-direction:column\"><div "
+                              u"style=\"display:flex\">"
+                            : u"<div style=\"display:flex\">";
+    html += u"<div style=\"width:5px\"></div>";
+  }
+  html += u"<div id=inner>aa</div>";
+  for (int i = 0; i < 60; ++i) html += i % 2 && i < 16 ? u"</div></div>" : u"</div>";
+  Layout(html, 600);
+  const TRectF inner = Box(u"inner");
+  EXPECT_NEAR(inner.Left, 300, 0.01);
+  EXPECT_NEAR(inner.Top, 0, 0.01);
+  EXPECT_NEAR(inner.Bottom - inner.Top, lineHeight, 0.01);
+  EXPECT_GT(inner.Right - inner.Left, 10);
+}
+
 }  // namespace
 }  // namespace ht

@@ -218,6 +218,38 @@ float BasisSize(const TElement* E, bool Vertical, float Basis) {
   return std::max(0.0f, content) + paddings + borders + margins;
 }
 
+bool IsColumn(FD Dir) {
+  return Dir == FD::fdColumn || Dir == FD::fdColumnReverse;
+}
+bool IsReverse(FD Dir) {
+  return Dir == FD::fdRowReverse || Dir == FD::fdColumnReverse;
+}
+
+// Whether a definite height given to E can lay its content out otherwise than
+// the same height found from the content does: when E is a column container
+// (whose items grow into, or are justified in, the height once it is
+// definite), or a percentage below it resolves against the height (a height,
+// an offset, a column's flex basis). Containers further down are given the
+// same heights either way. On pages a box's place decides where it breaks:
+// it is always laid out again.
+bool HeightShapesContent(const TElement* E) {
+  if (const THtDocument* d = E->Document(); d && d->Paged) return true;
+  const auto shapes = [E](const TElement* e) {
+    const TBaseElementStyle* s = e && !e->IsText() ? e->BaseStyle() : nullptr;
+    if (!s) return false;
+    if (e == E) return IsFlexContainer(e) && IsColumn(s->FlexDirection());
+    for (const TMeasure& m :
+         {s->Height(), s->MinHeight(), s->MaxHeight(), s->Top(), s->Bottom(), s->FlexBasis()})
+      if (m.TakesPercentage()) return true;
+    return false;
+  };
+  const THtNode* last = E->Last();
+  for (const THtNode* n = E; n; n = n == last ? nullptr : n->NextNode())
+    if (const auto* e = dynamic_cast<const TElement*>(n))
+      if (shapes(e) || shapes(e->BeforeElement()) || shapes(e->AfterElement())) return true;
+  return false;
+}
+
 // Lays the item out with a content box InnerW wide at the top left of its
 // OuterRect; InnerH < 0: the declared height, else the content's. Its own size
 // flags come back afterwards.
@@ -337,9 +369,14 @@ void AlignInRow(TElement* E, const TElement* C, AI Align, float Y, THtLineInfo& 
         // within its min and max heights: nothing when they take it all.
         float lo, hi;
         ContentHeightLimits(E, lo, hi);
-        const float inner = Line.Height - E->OuterDeltaY() - E->InnerDeltaY();
-        E->OuterRect.Top = Y;
-        LayItemOut(E, C, E->InnerWidth, std::max(0.0f, std::clamp(inner, lo, std::max(lo, hi))));
+        const float inner = std::max(0.0f, std::clamp(Line.Height - E->OuterDeltaY() - E->InnerDeltaY(),
+                                                      lo, std::max(lo, hi)));
+        // (An item already as high keeps its layout, unless the height being
+        // definite changes what is inside.)
+        if (inner != E->InnerHeight || HeightShapesContent(E)) {
+          E->OuterRect.Top = Y;
+          LayItemOut(E, C, E->InnerWidth, inner);
+        }
         Line.Align = THAlign::thCenter;
       }
       break;
@@ -380,6 +417,9 @@ struct TFlexItem {
   float MinSize = 0;  // the smallest outer main size shrinking may give
   float MaxSize = 0;  // the largest outer main size growing may give (its max-width)
   float Grow = 0, Shrink = 0;
+  // The content-box width the item was measured at (its layout then), or -1
+  // when that layout cannot stand for the one at its resolved size.
+  float MeasuredWidth = -1;
 };
 
 }  // namespace
@@ -511,13 +551,6 @@ class TFlexPass {
   int32_t Stretchable = 0;
 };
 
-bool IsColumn(FD Dir) {
-  return Dir == FD::fdColumn || Dir == FD::fdColumnReverse;
-}
-bool IsReverse(FD Dir) {
-  return Dir == FD::fdRowReverse || Dir == FD::fdColumnReverse;
-}
-
 TFlexPass::TFlexPass(TFlow& AFlow)
     : F(AFlow),
       C(AFlow.Owner),
@@ -647,6 +680,10 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   LayItemOut(E, C, w, -1);
   TFlexItem it;
   it.E = E;
+  // (On pages a box's place decides where it breaks: it is laid out again there.)
+  const THtDocument* d = E->Document();
+  if (const float laid = std::max(0.0f, SaneSize(w)); E->InnerWidth == laid && !(d && d->Paged))
+    it.MeasuredWidth = laid;
   // The flex base size: the basis, or the content (its declared size) for
   // auto and for a percentage of a column of automatic height.
   const TMeasure basis = s->FlexBasis();
@@ -826,14 +863,23 @@ std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
     run->Line = F.Line;
     run->Flags.include(THtTextRunFlag::trfProcessed);
     if (!Column) {
-      e->OuterRect.Left = p;
-      e->OuterRect.Top = F.PenY;
-      LayItemOut(e, C, it.Size - e->OuterDeltaX() - e->InnerDeltaX(), -1);
+      // An item that keeps the width it was measured at keeps that layout: it
+      // only moves. (Laid out again, every level of nested containers would
+      // lay out its items twice more, a page of them deep taking minutes.)
+      const float w = it.Size - e->OuterDeltaX() - e->InnerDeltaX();
+      if (it.MeasuredWidth < 0 || std::max(0.0f, SaneSize(w)) != it.MeasuredWidth) {
+        e->OuterRect.Left = p;
+        e->OuterRect.Top = F.PenY;
+        LayItemOut(e, C, w, -1);
+      }
       MoveItem(e, p, F.PenY);
     } else {
-      e->OuterRect.Left = ColumnX;
-      e->OuterRect.Top = p;
-      LayItemOut(e, C, e->InnerWidth, it.Size - e->OuterDeltaY() - e->InnerDeltaY());
+      const float h = std::max(0.0f, SaneSize(it.Size - e->OuterDeltaY() - e->InnerDeltaY()));
+      if (it.MeasuredWidth < 0 || h != e->InnerHeight || HeightShapesContent(e)) {
+        e->OuterRect.Left = ColumnX;
+        e->OuterRect.Top = p;
+        LayItemOut(e, C, e->InnerWidth, h);
+      }
       MoveItem(e, ColumnX, p);
       L.Cross = std::max(L.Cross, e->CalcWidth());
     }
