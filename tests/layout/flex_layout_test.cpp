@@ -515,12 +515,15 @@ TEST_P(FlexLayoutTest, DeeplyNestedContainers) {
   }
   html += u"<div id=inner>aa</div>";
   for (int i = 0; i < 60; ++i) html += i % 2 && i < 16 ? u"</div></div>" : u"</div>";
-  Layout(html, 600);
-  const TRectF inner = Box(u"inner");
-  EXPECT_NEAR(inner.Left, 300, 0.01);
-  EXPECT_NEAR(inner.Top, 0, 0.01);
-  EXPECT_NEAR(inner.Bottom - inner.Top, lineHeight, 0.01);
-  EXPECT_GT(inner.Right - inner.Left, 10);
+  for (const bool paged : {false, true}) {
+    SCOPED_TRACE(paged ? "in pages" : "on the screen");
+    Layout(html, 600, paged);
+    const TRectF inner = Box(u"inner");
+    EXPECT_NEAR(inner.Left, 300, 0.01);
+    EXPECT_NEAR(inner.Top, 0, 0.01);
+    EXPECT_NEAR(inner.Bottom - inner.Top, lineHeight, 0.01);
+    EXPECT_GT(inner.Right - inner.Left, 10);
+  }
 }
 
 }  // namespace

@@ -230,10 +230,8 @@ bool IsReverse(FD Dir) {
 // (whose items grow into, or are justified in, the height once it is
 // definite), or a percentage below it resolves against the height (a height,
 // an offset, a column's flex basis). Containers further down are given the
-// same heights either way. On pages a box's place decides where it breaks:
-// it is always laid out again.
+// same heights either way.
 bool HeightShapesContent(const TElement* E) {
-  if (const THtDocument* d = E->Document(); d && d->Paged) return true;
   const auto shapes = [E](const TElement* e) {
     const TBaseElementStyle* s = e && !e->IsText() ? e->BaseStyle() : nullptr;
     if (!s) return false;
@@ -680,9 +678,8 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   LayItemOut(E, C, w, -1);
   TFlexItem it;
   it.E = E;
-  // (On pages a box's place decides where it breaks: it is laid out again there.)
-  const THtDocument* d = E->Document();
-  if (const float laid = std::max(0.0f, SaneSize(w)); E->InnerWidth == laid && !(d && d->Paged))
+  // (On pages too: the items of a container laid out as flex are never cut.)
+  if (const float laid = std::max(0.0f, SaneSize(w)); E->InnerWidth == laid)
     it.MeasuredWidth = laid;
   // The flex base size: the basis, or the content (its declared size) for
   // auto and for a percentage of a column of automatic height.
