@@ -187,14 +187,19 @@ void BM_FirstCalcSizeLongReport(benchmark::State& State) {
 BENCHMARK(BM_FirstCalcSizeLongReport)->Unit(benchmark::kMillisecond);
 
 // An application's page of flex boxes nested 40 deep (a row of a narrow
-// item and the next level, a column at every fourth level), text at the
-// bottom: every level measures and stretches its items.
+// item and the next level in an item that grows, a column at every fourth
+// level), text at the bottom: every level measures, grows and stretches its
+// items.
 String NestedFlexPage(int Depth) {
   std::string open, close;
   for (int i = 0; i < Depth; ++i) {
-    open += i % 4 == 3 ? "<div style=\"display:flex;flex-direction:column\">"
-                       : "<div style=\"display:flex\"><div style=\"width:4px\">·</div>";
-    close += "</div>";
+    if (i % 4 == 3) {
+      open += "<div style=\"display:flex;flex-direction:column\">";
+      close += "</div>";
+    } else {
+      open += "<div style=\"display:flex\"><div style=\"width:4px\">·</div><div style=\"flex:1\">";
+      close += "</div></div>";
+    }
   }
   return Utf8ToString("<!DOCTYPE html><html><body>" + open + "<p>Поставка на склад Коледино</p>" +
                       close + "</body></html>");

@@ -498,11 +498,12 @@ TEST_P(FlexLayoutTest, LayingOutAgainGivesTheSameBoxes) {
   EXPECT_EQ(Box(u"b"), b);
 }
 
-// Sixty rows nested in each other, each with a 5px item before the next, and
-// columns between every second pair: the innermost item ends up beside all the
-// items before it, as high as its line, and its containers stretch to it.
-// (Laying each level's items out again for every way the level was measured
-// made such a page take longer than anyone waits.)
+// Sixty rows nested in each other, each with a 5px item before the next level
+// (every third in an item that grows, `flex: 1`), and columns between every
+// second pair of the first sixteen: the innermost item ends up beside all the
+// items before it, as high as its line, and its containers stretch to it, on
+// the screen and in pages. (Laying each level's items out again for every way
+// the level was measured made such a page take longer than anyone waits.)
 TEST_P(FlexLayoutTest, DeeplyNestedContainers) {
   Layout(u"<div id=inner>aa</div>", 600);
   const float lineHeight = Box(u"inner").Bottom - Box(u"inner").Top;
@@ -512,9 +513,13 @@ TEST_P(FlexLayoutTest, DeeplyNestedContainers) {
                               u"style=\"display:flex\">"
                             : u"<div style=\"display:flex\">";
     html += u"<div style=\"width:5px\"></div>";
+    if (i % 3 == 0) html += u"<div style=\"flex:1\">";
   }
   html += u"<div id=inner>aa</div>";
-  for (int i = 0; i < 60; ++i) html += i % 2 && i < 16 ? u"</div></div>" : u"</div>";
+  for (int i = 59; i >= 0; --i) {
+    if (i % 3 == 0) html += u"</div>";
+    html += i % 2 && i < 16 ? u"</div></div>" : u"</div>";
+  }
   for (const bool paged : {false, true}) {
     SCOPED_TRACE(paged ? "in pages" : "on the screen");
     Layout(html, 600, paged);

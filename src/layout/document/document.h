@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -748,6 +749,14 @@ class THtDocument : public TElement {
   bool Painting = false;
   bool Calculating = false;
   bool InLayout = false;
+  // What measuring a flex item of a row at its content width gave (that width,
+  // its border box's width, its narrowest content), kept while CalcSize runs:
+  // the tree and the styles stand still then, so a level of nested flex boxes
+  // measures its items once, not again for every layout of the level around it.
+  struct TFlexMeasure {
+    float Width, Laid, MinContent;
+  };
+  std::unordered_map<const TElement*, TFlexMeasure> FlexMeasures;
   bool IndexesStale = false;
   // The style pass restyled elements for their places among their siblings
   // (a sibling put in or taken out): RelayoutBlock and its kin decline until

@@ -236,16 +236,31 @@ bool HeightShapesContent(const TElement* E) {
     const TBaseElementStyle* s = e && !e->IsText() ? e->BaseStyle() : nullptr;
     if (!s) return false;
     if (e == E) return IsFlexContainer(e) && IsColumn(s->FlexDirection());
-    for (const TMeasure& m :
-         {s->Height(), s->MinHeight(), s->MaxHeight(), s->Top(), s->Bottom(), s->FlexBasis()})
+    for (const TMeasure& m : {s->Height(), s->MinHeight(), s->MaxHeight(), s->Top(), s->Bottom()})
       if (m.TakesPercentage()) return true;
-    return false;
+    // (A row's flex basis is of its width.)
+    const TElement* p = e->Parent();
+    return p && IsFlexContainer(p) && IsColumn(p->BaseStyle()->FlexDirection()) &&
+           s->FlexBasis().TakesPercentage();
   };
   const THtNode* last = E->Last();
   for (const THtNode* n = E; n; n = n == last ? nullptr : n->NextNode())
     if (const auto* e = dynamic_cast<const TElement*>(n))
       if (shapes(e) || shapes(e->BeforeElement()) || shapes(e->AfterElement())) return true;
   return false;
+}
+
+// Whether a row's item measures alike inside any width of its container:
+// none of its own widths, horizontal paddings and margins, or heights is a
+// percentage (what is inside it takes its percentages of it).
+bool MeasureStandsAlone(const TElement* E) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s) return false;
+  for (const TMeasure& m : {s->Width(), s->MinWidth(), s->MaxWidth(), s->Height(), s->MinHeight(),
+                            s->MaxHeight(), s->PaddingLeft(), s->PaddingRight(), s->MarginLeft(),
+                            s->MarginRight()})
+    if (m.TakesPercentage()) return false;
+  return true;
 }
 
 // Lays the item out with a content box InnerW wide at the top left of its
@@ -675,19 +690,31 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
     }
     w = std::clamp(w, minW, maxW);
   }
-  LayItemOut(E, C, w, -1);
   TFlexItem it;
   it.E = E;
-  // (On pages too: the items of a container laid out as flex are never cut.)
-  if (const float laid = std::max(0.0f, SaneSize(w)); E->InnerWidth == laid)
-    it.MeasuredWidth = laid;
+  // A row's item measured at this width before in this CalcSize is not laid
+  // out for it again.
+  const float laid = std::max(0.0f, SaneSize(w));
+  THtDocument* doc = E->Document();
+  const bool keeps = !Column && doc && doc->Calculating && MeasureStandsAlone(E);
+  const THtDocument::TFlexMeasure* kept = nullptr;
+  if (keeps)
+    if (const auto f = doc->FlexMeasures.find(E); f != doc->FlexMeasures.end() && f->second.Width == laid)
+      kept = &f->second;
+  if (!kept) {
+    LayItemOut(E, C, w, -1);
+    // (On pages too: the items of a container laid out as flex are never cut.)
+    if (E->InnerWidth == laid) it.MeasuredWidth = laid;
+    if (keeps) doc->FlexMeasures[E] = {laid, E->CalcWidth(), ItemMinContent(E)};
+  }
   // The flex base size: the basis, or the content (its declared size) for
   // auto and for a percentage of a column of automatic height.
   const TMeasure basis = s->FlexBasis();
   const bool contentBasis = basis.GetAuto() || (basis.TakesPercentage() && Column && !DefiniteHeight);
   // (Percentage paddings and margins hold only once the item is laid out.)
   it.Frame = Column ? E->InnerDeltaY() + E->OuterDeltaY() : E->InnerDeltaX() + E->OuterDeltaX();
-  const float laidOut = Column ? E->CalcHeight() : E->CalcWidth();
+  const float laidOut = kept ? kept->Laid : Column ? E->CalcHeight() : E->CalcWidth();
+  const float minContent = kept ? kept->MinContent : ItemMinContent(E);
   if (contentBasis) {
     it.Base = laidOut;
   } else {
@@ -709,7 +736,7 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
     ItemWidthLimits(E, C, lo, hi);
   // (A max-width or max-height bounds that minimum too.)
   const float contentFloor =
-      contentMin ? std::min(Column ? E->ContentHeight : ItemMinContent(E), hi) : 0.0f;
+      contentMin ? std::min(Column ? E->ContentHeight : minContent, hi) : 0.0f;
   // A declared size below the content's bounds it instead (shrinking never
   // makes an item larger than it declares).
   const float declaredInner = laidOut - it.Frame;

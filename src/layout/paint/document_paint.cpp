@@ -80,8 +80,10 @@ void THtDocument::CalcSize(const TRect& AViewPort) {
     ~TGuard() {
       D.Calculating = false;
       D.InLayout = false;
+      D.FlexMeasures.clear();
     }
   } guard{*this};
+  FlexMeasures.clear();
   Calculating = true;
   InLayout = true;
   GeometryChanged();
