@@ -163,6 +163,31 @@ void ShowWholeFlow(TElement* E, float Width, float Height) {
   E->SelfFlow->LastBlocktoPrint = nullptr;
 }
 
+// The spacing between the cells of the table T: its own border-spacing, else
+// the one it inherits from the nearest box that declares it (a table element's
+// 2 pixels when it declares none); none when its borders collapse.
+void CellSpacingOf(const TElement* T, float& HS, float& VS) {
+  HS = VS = 0;
+  const TBaseElementStyle* s = T->BaseStyle();
+  if (!s || s->BorderCollapse() == TBorderCollapse::bcCollapse) return;
+  const TBaseElementStyle* spacingStyle = nullptr;
+  bool tableDefault = false;
+  for (const TElement* a = T; a && !spacingStyle && !tableDefault; a = a->Parent()) {
+    const TBaseElementStyle* as = a->IsText() ? nullptr : a->BaseStyle();
+    if (!as) break;
+    if (as->Declares(TCSSProperty::cspBorderSpacing))
+      spacingStyle = as;
+    else
+      tableDefault = a != T && a->IsTableElement();
+  }
+  if (spacingStyle) {
+    HS = float(RoundHalfEven(spacingStyle->BorderSpacingX().ToPixels()));
+    VS = float(RoundHalfEven(spacingStyle->BorderSpacingY().ToPixels()));
+  } else if (tableDefault) {
+    HS = VS = 2;
+  }
+}
+
 }  // namespace
 
 bool IsCSSTableBox(const TElement* E) {
@@ -212,6 +237,28 @@ bool IsCSSTableBox(const TElement* E) {
   return cells;
 }
 
+bool IsCSSTableOfContent(const TElement* E) {
+  if (!E || E->IsText() || !E->Parent() || E->IsReplacedElement() || IsTableClass(E)) return false;
+  const TBaseElementStyle* s = E->BaseStyle();
+  return s && OneOf(s->Display(), {D::dsTable, D::dsInlineTable}) && !IsCSSTableBox(E);
+}
+
+void CSSTableInset(const TElement* E, float& X, float& Y) {
+  X = Y = 0;
+  if (IsCSSTableOfContent(E)) CellSpacingOf(E, X, Y);
+}
+
+void AddCSSTableInset(TElement* E) {
+  float x, y;
+  CSSTableInset(E, x, y);
+  if (x == 0 && y == 0) return;
+  E->BaseStyle()->GeneralProps.include(TCSSGeneralProperty::cgPadding);
+  E->FPaddingLeft += x;
+  E->FPaddingRight += x;
+  E->PaddingTop += y;
+  E->PaddingBottom += y;
+}
+
 bool LayoutCSSTable(TElement* T) {
   const TBaseElementStyle* s = T->BaseStyle();
   TElement* container = FlowContainer(T);
@@ -241,25 +288,8 @@ bool LayoutCSSTable(TElement* T) {
   // (Inherited from the nearest box that declares it, a lone cell made a table
   // taking its parent's; a table element's own is 2 pixels when it declares
   // none.)
-  const TBaseElementStyle* spacingStyle = nullptr;
-  bool tableDefault = false;
-  for (const TElement* a = T; a && !spacingStyle && !tableDefault; a = a->Parent()) {
-    const TBaseElementStyle* as = a->IsText() ? nullptr : a->BaseStyle();
-    if (!as) break;
-    if (as->Declares(TCSSProperty::cspBorderSpacing))
-      spacingStyle = as;
-    else
-      tableDefault = a != T && a->IsTableElement();
-  }
   float hs = 0, vs = 0;
-  if (d != D::dsTableRow && s->BorderCollapse() != TBorderCollapse::bcCollapse) {
-    if (spacingStyle) {
-      hs = float(RoundHalfEven(spacingStyle->BorderSpacingX().ToPixels()));
-      vs = float(RoundHalfEven(spacingStyle->BorderSpacingY().ToPixels()));
-    } else if (tableDefault) {
-      hs = vs = 2;
-    }
-  }
+  if (d != D::dsTableRow) CellSpacingOf(T, hs, vs);
 
   std::vector<TRowParts> rows = RowsOf(T);
   size_t count = 0;
