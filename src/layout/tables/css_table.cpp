@@ -59,6 +59,9 @@ struct TRowParts {
   TElement* Row = nullptr;    // the row element; null for the row cells make by themselves
   TElement* Group = nullptr;  // the row group holding the row, if any
   std::vector<TElement*> Cells;
+  // Per cell: for an anonymous cell (a null entry of Cells), the first and the
+  // last child of the table it holds (inline content standing among cells).
+  std::vector<std::pair<int32_t, int32_t>> Anon;
   // A box of the table that is no table part (a caption, say): it stands as
   // a row of its own, as wide as the rows.
   TElement* Block = nullptr;
@@ -66,7 +69,18 @@ struct TRowParts {
 
 void AddCellsOf(TElement* Row, TRowParts& R) {
   for (int32_t i = 0; i < Row->Count(); ++i)
-    if (TElement* c = Row->Element(i); IsCell(c)) R.Cells.push_back(c);
+    if (TElement* c = Row->Element(i); IsCell(c)) {
+      R.Cells.push_back(c);
+      R.Anon.emplace_back(-1, -1);
+    }
+}
+
+// Inline content of a table box: text that shows, or an inline-level box in
+// the flow that is no cell.
+bool InlineContent(const TElement* E) {
+  if (!E) return false;
+  if (E->IsText()) return !BlankString(E->Content().View());
+  return Displayed(E) && !OutOfFlow(E) && !IsCell(E) && IsInlineLevelDisplay(E->BaseStyle()->Display());
 }
 
 // E holds text or a box that shows (blank text and boxes out of the flow aside).
@@ -90,11 +104,29 @@ std::vector<TRowParts> RowsOf(TElement* T) {
   bool cellRun = false;
   for (int32_t i = 0; i < T->Count(); ++i) {
     TElement* c = T->Element(i);
+    // Inline content among the cells (or alone in a row) is held by an
+    // anonymous cell: the run of it up to the next table part.
+    if (InlineContent(c)) {
+      int32_t last = i;
+      for (int32_t k = i + 1; k < T->Count(); ++k) {
+        const TElement* n = T->Element(k);
+        if (InlineContent(n)) last = k;
+        else if (!(n && (BlankText(n) || (!n->IsText() && (!Displayed(n) || OutOfFlow(n))))))
+          break;
+      }
+      if (!cellRun) rows.emplace_back();
+      rows.back().Cells.push_back(nullptr);
+      rows.back().Anon.emplace_back(i, last);
+      cellRun = true;
+      i = last;
+      continue;
+    }
     if (!c || c->IsText()) continue;
     if (!Displayed(c) || OutOfFlow(c)) continue;
     if (IsCell(c)) {
       if (!cellRun) rows.emplace_back();
       rows.back().Cells.push_back(c);
+      rows.back().Anon.emplace_back(-1, -1);
       cellRun = true;
       continue;
     }
@@ -162,6 +194,67 @@ void ShowWholeFlow(TElement* E, float Width, float Height) {
   E->SelfFlow->FirstBlocktoPrint = E->SelfFlow->FirstBlock;
   E->SelfFlow->LastBlocktoPrint = nullptr;
 }
+
+// The child of T that holds the run B (-1: none).
+int32_t ChildOfRun(const TElement* T, const THtLineBlock* B) {
+  const THtNode* n = B->E;
+  while (n && n->Parent() != T) n = n->Parent();
+  if (!n) return -1;
+  for (int32_t i = 0; i < T->Count(); ++i)
+    if (T->Element(i) == n) return i;
+  return -1;
+}
+
+// An anonymous cell of the table T: the runs of T's children From .. To in
+// T's flow, broken into lines of its own.
+struct TAnonCell {
+  TElement* T;
+  THtLineBlock* First = nullptr;
+  THtLineBlock* Last = nullptr;
+  TAnonCell(TElement* AT, int32_t From, int32_t To) : T(AT) {
+    TFlow* f = T->SelfFlow.get();
+    if (!f) return;
+    for (THtLineBlock* b = f->FirstBlock; b; b = b == f->LastBlock ? nullptr : b->NextBlock()) {
+      const int32_t k = ChildOfRun(T, b);
+      if (k < From || k > To) continue;
+      if (!First) First = b;
+      Last = b;
+    }
+  }
+  // Lays the runs out in lines of width W (the table's content box the room);
+  // answers the height of the lines, and in Widest the right end of the widest.
+  float Lay(float W, float& Widest) {
+    Widest = 0;
+    TFlow* f = T->SelfFlow.get();
+    if (!f || !First) return 0;
+    THtLineBlock* const first = f->FirstBlock;
+    THtLineBlock* const last = f->LastBlock;
+    const float width = T->InnerWidth;
+    f->FirstBlock = First;
+    f->LastBlock = Last;
+    T->InnerWidth = W;
+    f->BeforeCalcLayout();
+    f->CalcLines();
+    const float height = f->ContentBottom;
+    for (THtLineBlock* b = First; b; b = b == Last ? nullptr : b->NextBlock())
+      if (!b->IsHidden() && b->Line >= 0) Widest = std::max(Widest, b->Left + std::max(0.0f, b->LogicalWidth));
+    f->FirstBlock = first;
+    f->LastBlock = last;
+    // (The table's flow keeps no lines: its runs are drawn where they stand.)
+    f->Lines.assign(1, THtLineInfo{});
+    f->Line = 0;
+    T->InnerWidth = width;
+    return height;
+  }
+  // Moves the lines laid out last by (Dx, Dy).
+  void Move(float Dx, float Dy) {
+    for (THtLineBlock* b = First; b; b = b == Last ? nullptr : b->NextBlock()) {
+      b->Left += Dx;
+      b->Top += Dy;
+      if (!b->IsText() && !b->IsInlineMarker() && b->E) b->E->OffsetRects(Dx, Dy);
+    }
+  }
+};
 
 // The spacing between the cells of the table T: its own border-spacing, else
 // the one it inherits from the nearest box that declares it (a table element's
@@ -299,6 +392,16 @@ bool LayoutCSSTable(TElement* T) {
     for (size_t j = 0; j < r.Cells.size(); ++j) {
       TElement* c = r.Cells[j];
       TColumnShare& col = cols[j];
+      if (!c) {
+        // An anonymous cell: as narrow as its widest word, as wide as its lines unbroken.
+        TAnonCell a(T, r.Anon[j].first, r.Anon[j].second);
+        float widest = 0, narrowest = 0;
+        a.Lay(1.0e6f, widest);
+        a.Lay(0, narrowest);
+        col.Min = std::max(col.Min, narrowest);
+        if (!col.Fixed) col.Max = std::max(col.Max, widest);
+        continue;
+      }
       const float extra = CellExtraX(c);
       const TBaseElementStyle* cs = c->BaseStyle();
       const TMeasure w = cs->Width();
@@ -333,6 +436,7 @@ bool LayoutCSSTable(TElement* T) {
     if (first)
       for (size_t j = 0; j < first->Cells.size(); ++j) {
         const TElement* c = first->Cells[j];
+        if (!c) continue;
         const TBaseElementStyle* cs = c->BaseStyle();
         const TMeasure w = cs->Width();
         if (w.GetAuto()) continue;
@@ -446,6 +550,15 @@ bool LayoutCSSTable(TElement* T) {
     for (size_t j = 0; j < r.Cells.size(); ++j) {
       TElement* c = r.Cells[j];
       const float w = cols[j].Width;
+      if (!c) {
+        TAnonCell a(T, r.Anon[j].first, r.Anon[j].second);
+        float widest = 0;
+        const float h = a.Lay(w, widest);
+        contentHeights[i].push_back(h);
+        height = std::max(height, h);
+        x += w + hs;
+        continue;
+      }
       c->MarginLeft = c->MarginRight = c->MarginTop = c->MarginBottom = 0;
       c->InnerWidth = std::max(0.0f, w - CellExtraX(c));
       c->SizeFlags.include(SF::sfFixedWidth);
@@ -510,8 +623,17 @@ bool LayoutCSSTable(TElement* T) {
     }
     const float top = r.Row ? 0 : y;
     // Every cell as high as the row; its content where it aligns.
+    float x = (r.Row ? -hs : 0) + hs;
     for (size_t j = 0; j < r.Cells.size(); ++j) {
       TElement* c = r.Cells[j];
+      const float cellLeft = x;
+      x += cols[j].Width + hs;
+      if (!c) {
+        // (Baseline as middle, as for the other cells.)
+        TAnonCell a(T, r.Anon[j].first, r.Anon[j].second);
+        a.Move(cellLeft, top + std::max(0.0f, height - contentHeights[i][j]) / 2);
+        continue;
+      }
       c->OuterRect.Top = top;
       c->OuterRect.Bottom = top + height;
       c->CalcRects();
