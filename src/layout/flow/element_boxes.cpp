@@ -236,10 +236,10 @@ const TElement* SiblingPastBlanks(const TElement* E, int32_t I, int32_t Step) {
 
 void TElement::CalcChildBoxes(TFlow* Flow) {
   const bool blockParent = !IsInlineLevelDisplay(DisplayOf(this)) || !Parent();
-  // A cell among the inline content of a block, with no cell beside it, is
-  // wrapped in a table of its own: a block-level box as wide as its content,
-  // on lines of its own. (Cells side by side stay boxes on a line; a box of
-  // cells alone is their table.)
+  // A cell among the blocks of a block, with no cell beside it, is wrapped in
+  // a table of its own: a block-level box as wide as its content. (A box of
+  // cells, alone or beside inline content, is their table, which stands
+  // between the lines of that content.)
   if (Parent() &&
       OneOf(DisplayOf(this), {D::dsBlock, D::dsListItem, D::dsInlineBlock, D::dsTableCell}) &&
       !IsCSSTableBox(this)) {

@@ -1,10 +1,13 @@
 // Tables made of elements displayed as table parts: a div displayed as a
-// table, a row standing without a table, a box holding nothing but cells.
+// table, a row standing without a table, a box holding cells and no blocks.
 //
 // Such elements are not of the table classes (those are made by the tags
 // "table", "tr", "td" and "th"); the missing parts are supplied as anonymous
 // table objects would be: cells directly in a table make a row, a row or a
-// run of cells without a table makes one. The table lays its rows and cells
+// run of cells without a table makes one; text in a table stands in a cell of
+// its own (its runs broken into lines in the table's flow, in the cell's
+// column), text beside cells in a box that is no table in lines before and
+// after their table, as wide as the box. The table lays its rows and cells
 // out itself, as the table classes do: columns from the cells' content widths
 // and declared widths, every cell of a row as high as the row, the content of
 // a cell placed by its vertical alignment (baseline as middle, as in the
@@ -65,6 +68,9 @@ struct TRowParts {
   // A box of the table that is no table part (a caption, say): it stands as
   // a row of its own, as wide as the rows.
   TElement* Block = nullptr;
+  // Lines of the inline content of a box holding cells, outside their table:
+  // its children LinesFrom .. LinesTo, as wide as the box (-1: none).
+  int32_t LinesFrom = -1, LinesTo = -1;
 };
 
 void AddCellsOf(TElement* Row, TRowParts& R) {
@@ -113,6 +119,15 @@ std::vector<TRowParts> RowsOf(TElement* T) {
         if (InlineContent(n)) last = k;
         else if (!(n && (BlankText(n) || (!n->IsText() && (!Displayed(n) || OutOfFlow(n))))))
           break;
+      }
+      if (!OneOf(DisplayOfBox(T), {D::dsTable, D::dsInlineTable})) {
+        // In a box that is no table the cells' table is a block among lines.
+        rows.emplace_back();
+        rows.back().LinesFrom = i;
+        rows.back().LinesTo = last;
+        cellRun = false;
+        i = last;
+        continue;
       }
       if (!cellRun) rows.emplace_back();
       rows.back().Cells.push_back(nullptr);
@@ -319,10 +334,9 @@ bool IsCSSTableBox(const TElement* E) {
   for (int32_t i = 0; i < E->Count(); ++i) {
     const TElement* c = E->Element(i);
     if (!c) continue;
-    if (c->IsText()) {
-      if (!BlankText(c)) return false;
-      continue;
-    }
+    // (Inline content beside the cells stands in lines before and after their
+    // table.)
+    if (c->IsText() || InlineContent(c)) continue;
     if (!Displayed(c) || OutOfFlow(c)) continue;
     if (!IsCell(c)) return false;
     cells = true;
@@ -511,7 +525,9 @@ bool LayoutCSSTable(TElement* T) {
 
   // The rows, each as high as its highest cell.
   bool result = false;
-  float y = rows.empty() ? 0 : vs;
+  // (A table of cells begins with its spacing where lines stood before it.)
+  const auto tableStarts = [&](size_t I) { return I == 0 || rows[I - 1].LinesFrom >= 0; };
+  float y = 0;
   TElement* group = nullptr;
   float groupTop = 0;
   // Rows and row groups span the table's content box between the spacing at
@@ -530,6 +546,14 @@ bool LayoutCSSTable(TElement* T) {
   std::vector<std::vector<float>> contentHeights(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     TRowParts& r = rows[i];
+    if (r.LinesFrom >= 0) {
+      TAnonCell a(T, r.LinesFrom, r.LinesTo);
+      float widest = 0;
+      rowHeights[i] = a.Lay(T->InnerWidth, widest);
+      y += rowHeights[i];
+      continue;
+    }
+    if (tableStarts(i)) y += vs;
     if (TElement* b = r.Block) {
       b->OuterRect = TRectF{hs, y, hs + rowWidth, y};
       b->InnerWidth = std::max(0.0f, rowWidth - b->InnerDeltaX() - b->OuterDeltaX());
@@ -591,20 +615,26 @@ bool LayoutCSSTable(TElement* T) {
       float sum = 0;
       size_t n = 0;
       for (size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i].Block) {
+        if (!rows[i].Block && rows[i].LinesFrom < 0) {
           sum += rowHeights[i];
           ++n;
         }
       for (size_t i = 0; i < rows.size() && n > 0; ++i)
-        if (!rows[i].Block)
+        if (!rows[i].Block && rows[i].LinesFrom < 0)
           rowHeights[i] += sum > 0 ? extra * rowHeights[i] / sum : extra / float(n);
     }
   }
 
   // Then the rows in place, every cell as high as its row.
-  y = rows.empty() ? 0 : vs;
+  y = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     TRowParts& r = rows[i];
+    if (r.LinesFrom >= 0) {
+      TAnonCell(T, r.LinesFrom, r.LinesTo).Move(0, y);
+      y += rowHeights[i];
+      continue;
+    }
+    if (tableStarts(i)) y += vs;
     if (r.Group != group) {
       closeGroup(y - vs);
       group = r.Group;
