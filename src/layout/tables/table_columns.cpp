@@ -424,8 +424,10 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
         if (!o.Auto || o.Merged) continue;
         o.Auto = false;
         if (pct) {
+          // (A spanning cell's percentage is its columns', its paddings,
+          // borders and the spacing between them beside it.)
           o.Width = {w.Value() / float(m), true};
-          o.PercentExtra = ((borderBox ? 0 : p + b) - inner) / float(m);
+          o.PercentExtra = cell->ColSpan > 1 ? 0 : (borderBox ? 0 : p + b) / float(m);
         } else {
           o.Width = {std::max(0.0f, declared - inner) / float(m), false};
         }
@@ -552,8 +554,12 @@ void TTableColumns::MeasureColumns() {
     }
   }
   // A column no cell starts in and no col element describes is merged into
-  // the cells that span it.
-  for (TTableColumn& c : Cols) c.Merged = !c.ColDesc;
+  // the cells that span it (not in fixed layout, whose first row makes the
+  // columns, each with its spacing).
+  const TBaseElementStyle* ts = t->BaseStyle();
+  const bool fixedLayout = ts && ts->TableLayout() == TCSSTableLayout::tlFixed;
+  const bool firstRowOnly = fixedLayout && ts && !ts->Width().GetAuto();
+  for (TTableColumn& c : Cols) c.Merged = !c.ColDesc && !firstRowOnly;
   for (const auto* rows : {&t->Header, &t->Body})
     for (TTableRow* r : *rows)
       for (int32_t i = 0; i < r->Count(); ++i) {
@@ -567,9 +573,6 @@ void TTableColumns::MeasureColumns() {
       c.Auto = false;
       c.Width = {0, false};
     }
-  const TBaseElementStyle* ts = t->BaseStyle();
-  const bool fixedLayout = ts && ts->TableLayout() == TCSSTableLayout::tlFixed;
-  const bool firstRowOnly = fixedLayout && ts && !ts->Width().GetAuto();
   bool measured = false;
   const auto shown = [](TTableRow* R) {
     return R->BaseStyle() && R->BaseStyle()->Display() != TDisplayStyle::dsNone;
