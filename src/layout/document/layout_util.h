@@ -190,5 +190,13 @@ bool IsCSSTableBox(const TElement* E);
 // Lays that table out: columns, rows as high as their cells, the cells'
 // content aligned; the result as CalcLayout's.
 bool LayoutCSSTable(TElement* E);
+// A box displayed as a table that holds no table parts: one anonymous cell of
+// all its content, laid out as a block inside the table's cell spacing.
+bool IsCSSTableOfContent(const TElement* E);
+// The spacing around that anonymous cell across (X) and down (Y); 0 for any
+// other box. A width or height given to the table includes it.
+void CSSTableInset(const TElement* E, float& X, float& Y);
+// Adds that spacing to E's paddings as they come from its style.
+void AddCSSTableInset(TElement* E);
 
 }  // namespace ht

@@ -122,12 +122,25 @@ void ContentLimits(const TElement* E, float Paddings, float Borders, float& Min,
   Max = std::max(Min, Max);
 }
 
+// Limits of a content box that were given to its border box with box-sizing:
+// content-box: Inset less (they are given with border-box already).
+void TakeInset(const TElement* E, float Inset, float& Min, float& Max) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (s && s->BoxSizing() != TBoxSizing::bsContentbox) return;
+  Min = std::max(0.0f, Min - Inset);
+  if (Max < TStyledHTMLNode::kMaxCSSSize) Max = std::max(Min, Max - Inset);
+}
+
 }  // namespace
 
 void ContentWidthLimits(const TElement* E, float& Min, float& Max) {
   Min = E->MinWidth();
   Max = E->MaxWidth();
   ContentLimits(E, E->InnerDeltaX(), BordersX(E), Min, Max);
+  // (A table's limits include its cell spacing.)
+  float x, y;
+  CSSTableInset(E, x, y);
+  if (x > 0) TakeInset(E, 2 * x, Min, Max);
 }
 
 float WithinWidthLimits(const TElement* E, float W) {
@@ -144,6 +157,9 @@ void ContentHeightLimits(const TElement* E, float& Min, float& Max) {
   Min = E->MinHeight();
   Max = E->MaxHeight();
   ContentLimits(E, E->InnerDeltaY(), BordersY(E), Min, Max);
+  float x, y;
+  CSSTableInset(E, x, y);
+  if (y > 0) TakeInset(E, 2 * y, Min, Max);
 }
 
 void ShareAutoMargins(TElement* E, float Rest) {
@@ -295,12 +311,14 @@ void ResolveShrinkWidth(TElement* E) {
     TMeasure m = w;
     m.Parent = &a;
     width = percent ? w.Value() * a / 100 : m.ToPixels();
+    float insetX, insetY;  // a table's width includes its cell spacing
+    CSSTableInset(E, insetX, insetY);
     if (s->BoxSizing() == TBoxSizing::bsBorderbox)
       width -= inX + BordersX(E);
     else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
       width -= inX;
     else
-      width -= float(E->VScrollBarWidth());
+      width -= float(E->VScrollBarWidth()) + 2 * insetX;
     E->SizeFlags.include(SF::sfFixedWidth);
     E->SizeFlags.include(SF::sfDefiniteWidth);
   } else {

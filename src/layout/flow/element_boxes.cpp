@@ -236,10 +236,10 @@ const TElement* SiblingPastBlanks(const TElement* E, int32_t I, int32_t Step) {
 
 void TElement::CalcChildBoxes(TFlow* Flow) {
   const bool blockParent = !IsInlineLevelDisplay(DisplayOf(this)) || !Parent();
-  // A cell among the inline content of a block, with no cell beside it, is
-  // wrapped in a table of its own: a block-level box as wide as its content,
-  // on lines of its own. (Cells side by side stay boxes on a line; a box of
-  // cells alone is their table.)
+  // A cell among the blocks of a block, with no cell beside it, is wrapped in
+  // a table of its own: a block-level box as wide as its content. (A box of
+  // cells, alone or beside inline content, is their table, which stands
+  // between the lines of that content.)
   if (Parent() &&
       OneOf(DisplayOf(this), {D::dsBlock, D::dsListItem, D::dsInlineBlock, D::dsTableCell}) &&
       !IsCSSTableBox(this)) {
@@ -275,6 +275,7 @@ void TElement::CalcChildBoxes(TFlow* Flow) {
 void TElement::CalcBoxes(TFlow* Flow) {
   if (Flags.contains(TElementFlag::efDestroying)) return;
   CalcEdges();
+  AddCSSTableInset(this);
   CalcSizeFlags(true);
   ContentWidth = ContentHeight = 0;
   const D d = DisplayOf(this);
@@ -299,9 +300,14 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
   // A declared width that does not depend on the container.
   if (s) {
     const TMeasure w = s->Width();
+    float insetX, insetY;  // a table's width and height include its cell spacing
+    CSSTableInset(this, insetX, insetY);
     if (!w.GetAuto() && !w.Relative()) {
       float px = w.ToPixels();
-      if (s->BoxSizing() == TBoxSizing::bsBorderbox) px -= InnerDeltaX() + BorderLeft + BorderRight;
+      if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+        px -= InnerDeltaX() + BorderLeft + BorderRight;
+      else
+        px -= 2 * insetX;
       InnerWidth = std::clamp(std::max(0.0f, px), loW, hiW);
       SizeFlags.include(TCSSSizeFlag::sfFixedWidth);
       SizeFlags.include(TCSSSizeFlag::sfDefiniteWidth);
@@ -316,7 +322,7 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
       if (s->BoxSizing() == TBoxSizing::bsBorderbox || (cell && IsQuirksMode()))
         px -= InnerDeltaY() + BorderTop + BorderBottom;
       else
-        px -= float(HScrollBarHeight());
+        px -= float(HScrollBarHeight()) + 2 * insetY;
       InnerHeight = std::max(0.0f, px);
       SizeFlags.include(TCSSSizeFlag::sfFixedHeight);
       SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);
@@ -593,6 +599,8 @@ bool TElement::CalcLayout() {
   if (FlexPagingUndecided(this)) return LayOutPagedFlex(this);
   // The container's width is known now: percentages of it hold.
   UpdateRelativeEdges();
+  if (BaseStyle() && BaseStyle()->RelativeProps.contains(TCSSGeneralProperty::cgPadding))
+    AddCSSTableInset(this);
   if (InFlowBlockBox(this)) {
     ResolveBlockSize(this);
   } else {

@@ -1,10 +1,13 @@
 // Tables made of elements displayed as table parts: a div displayed as a
-// table, a row standing without a table, a box holding nothing but cells.
+// table, a row standing without a table, a box holding cells and no blocks.
 //
 // Such elements are not of the table classes (those are made by the tags
 // "table", "tr", "td" and "th"); the missing parts are supplied as anonymous
 // table objects would be: cells directly in a table make a row, a row or a
-// run of cells without a table makes one. The table lays its rows and cells
+// run of cells without a table makes one; text in a table stands in a cell of
+// its own (its runs broken into lines in the table's flow, in the cell's
+// column), text beside cells in a box that is no table in lines before and
+// after their table, as wide as the box. The table lays its rows and cells
 // out itself, as the table classes do: columns from the cells' content widths
 // and declared widths, every cell of a row as high as the row, the content of
 // a cell placed by its vertical alignment (baseline as middle, as in the
@@ -59,14 +62,31 @@ struct TRowParts {
   TElement* Row = nullptr;    // the row element; null for the row cells make by themselves
   TElement* Group = nullptr;  // the row group holding the row, if any
   std::vector<TElement*> Cells;
+  // Per cell: for an anonymous cell (a null entry of Cells), the first and the
+  // last child of the table it holds (inline content standing among cells).
+  std::vector<std::pair<int32_t, int32_t>> Anon;
   // A box of the table that is no table part (a caption, say): it stands as
   // a row of its own, as wide as the rows.
   TElement* Block = nullptr;
+  // Lines of the inline content of a box holding cells, outside their table:
+  // its children LinesFrom .. LinesTo, as wide as the box (-1: none).
+  int32_t LinesFrom = -1, LinesTo = -1;
 };
 
 void AddCellsOf(TElement* Row, TRowParts& R) {
   for (int32_t i = 0; i < Row->Count(); ++i)
-    if (TElement* c = Row->Element(i); IsCell(c)) R.Cells.push_back(c);
+    if (TElement* c = Row->Element(i); IsCell(c)) {
+      R.Cells.push_back(c);
+      R.Anon.emplace_back(-1, -1);
+    }
+}
+
+// Inline content of a table box: text that shows, or an inline-level box in
+// the flow that is no cell.
+bool InlineContent(const TElement* E) {
+  if (!E) return false;
+  if (E->IsText()) return !BlankString(E->Content().View());
+  return Displayed(E) && !OutOfFlow(E) && !IsCell(E) && IsInlineLevelDisplay(E->BaseStyle()->Display());
 }
 
 // E holds text or a box that shows (blank text and boxes out of the flow aside).
@@ -90,11 +110,38 @@ std::vector<TRowParts> RowsOf(TElement* T) {
   bool cellRun = false;
   for (int32_t i = 0; i < T->Count(); ++i) {
     TElement* c = T->Element(i);
+    // Inline content among the cells (or alone in a row) is held by an
+    // anonymous cell: the run of it up to the next table part.
+    if (InlineContent(c)) {
+      int32_t last = i;
+      for (int32_t k = i + 1; k < T->Count(); ++k) {
+        const TElement* n = T->Element(k);
+        if (InlineContent(n)) last = k;
+        else if (!(n && (BlankText(n) || (!n->IsText() && (!Displayed(n) || OutOfFlow(n))))))
+          break;
+      }
+      if (!OneOf(DisplayOfBox(T), {D::dsTable, D::dsInlineTable})) {
+        // In a box that is no table the cells' table is a block among lines.
+        rows.emplace_back();
+        rows.back().LinesFrom = i;
+        rows.back().LinesTo = last;
+        cellRun = false;
+        i = last;
+        continue;
+      }
+      if (!cellRun) rows.emplace_back();
+      rows.back().Cells.push_back(nullptr);
+      rows.back().Anon.emplace_back(i, last);
+      cellRun = true;
+      i = last;
+      continue;
+    }
     if (!c || c->IsText()) continue;
     if (!Displayed(c) || OutOfFlow(c)) continue;
     if (IsCell(c)) {
       if (!cellRun) rows.emplace_back();
       rows.back().Cells.push_back(c);
+      rows.back().Anon.emplace_back(-1, -1);
       cellRun = true;
       continue;
     }
@@ -163,6 +210,92 @@ void ShowWholeFlow(TElement* E, float Width, float Height) {
   E->SelfFlow->LastBlocktoPrint = nullptr;
 }
 
+// The child of T that holds the run B (-1: none).
+int32_t ChildOfRun(const TElement* T, const THtLineBlock* B) {
+  const THtNode* n = B->E;
+  while (n && n->Parent() != T) n = n->Parent();
+  if (!n) return -1;
+  for (int32_t i = 0; i < T->Count(); ++i)
+    if (T->Element(i) == n) return i;
+  return -1;
+}
+
+// An anonymous cell of the table T: the runs of T's children From .. To in
+// T's flow, broken into lines of its own.
+struct TAnonCell {
+  TElement* T;
+  THtLineBlock* First = nullptr;
+  THtLineBlock* Last = nullptr;
+  TAnonCell(TElement* AT, int32_t From, int32_t To) : T(AT) {
+    TFlow* f = T->SelfFlow.get();
+    if (!f) return;
+    for (THtLineBlock* b = f->FirstBlock; b; b = b == f->LastBlock ? nullptr : b->NextBlock()) {
+      const int32_t k = ChildOfRun(T, b);
+      if (k < From || k > To) continue;
+      if (!First) First = b;
+      Last = b;
+    }
+  }
+  // Lays the runs out in lines of width W (the table's content box the room);
+  // answers the height of the lines, and in Widest the right end of the widest.
+  float Lay(float W, float& Widest) {
+    Widest = 0;
+    TFlow* f = T->SelfFlow.get();
+    if (!f || !First) return 0;
+    THtLineBlock* const first = f->FirstBlock;
+    THtLineBlock* const last = f->LastBlock;
+    const float width = T->InnerWidth;
+    f->FirstBlock = First;
+    f->LastBlock = Last;
+    T->InnerWidth = W;
+    f->BeforeCalcLayout();
+    f->CalcLines();
+    const float height = f->ContentBottom;
+    for (THtLineBlock* b = First; b; b = b == Last ? nullptr : b->NextBlock())
+      if (!b->IsHidden() && b->Line >= 0) Widest = std::max(Widest, b->Left + std::max(0.0f, b->LogicalWidth));
+    f->FirstBlock = first;
+    f->LastBlock = last;
+    // (The table's flow keeps no lines: its runs are drawn where they stand.)
+    f->Lines.assign(1, THtLineInfo{});
+    f->Line = 0;
+    T->InnerWidth = width;
+    return height;
+  }
+  // Moves the lines laid out last by (Dx, Dy).
+  void Move(float Dx, float Dy) {
+    for (THtLineBlock* b = First; b; b = b == Last ? nullptr : b->NextBlock()) {
+      b->Left += Dx;
+      b->Top += Dy;
+      if (!b->IsText() && !b->IsInlineMarker() && b->E) b->E->OffsetRects(Dx, Dy);
+    }
+  }
+};
+
+// The spacing between the cells of the table T: its own border-spacing, else
+// the one it inherits from the nearest box that declares it (a table element's
+// 2 pixels when it declares none); none when its borders collapse.
+void CellSpacingOf(const TElement* T, float& HS, float& VS) {
+  HS = VS = 0;
+  const TBaseElementStyle* s = T->BaseStyle();
+  if (!s || s->BorderCollapse() == TBorderCollapse::bcCollapse) return;
+  const TBaseElementStyle* spacingStyle = nullptr;
+  bool tableDefault = false;
+  for (const TElement* a = T; a && !spacingStyle && !tableDefault; a = a->Parent()) {
+    const TBaseElementStyle* as = a->IsText() ? nullptr : a->BaseStyle();
+    if (!as) break;
+    if (as->Declares(TCSSProperty::cspBorderSpacing))
+      spacingStyle = as;
+    else
+      tableDefault = a != T && a->IsTableElement();
+  }
+  if (spacingStyle) {
+    HS = float(RoundHalfEven(spacingStyle->BorderSpacingX().ToPixels()));
+    VS = float(RoundHalfEven(spacingStyle->BorderSpacingY().ToPixels()));
+  } else if (tableDefault) {
+    HS = VS = 2;
+  }
+}
+
 }  // namespace
 
 bool IsCSSTableBox(const TElement* E) {
@@ -201,15 +334,36 @@ bool IsCSSTableBox(const TElement* E) {
   for (int32_t i = 0; i < E->Count(); ++i) {
     const TElement* c = E->Element(i);
     if (!c) continue;
-    if (c->IsText()) {
-      if (!BlankText(c)) return false;
-      continue;
-    }
+    // (Inline content beside the cells stands in lines before and after their
+    // table.)
+    if (c->IsText() || InlineContent(c)) continue;
     if (!Displayed(c) || OutOfFlow(c)) continue;
     if (!IsCell(c)) return false;
     cells = true;
   }
   return cells;
+}
+
+bool IsCSSTableOfContent(const TElement* E) {
+  if (!E || E->IsText() || !E->Parent() || E->IsReplacedElement() || IsTableClass(E)) return false;
+  const TBaseElementStyle* s = E->BaseStyle();
+  return s && OneOf(s->Display(), {D::dsTable, D::dsInlineTable}) && !IsCSSTableBox(E);
+}
+
+void CSSTableInset(const TElement* E, float& X, float& Y) {
+  X = Y = 0;
+  if (IsCSSTableOfContent(E)) CellSpacingOf(E, X, Y);
+}
+
+void AddCSSTableInset(TElement* E) {
+  float x, y;
+  CSSTableInset(E, x, y);
+  if (x == 0 && y == 0) return;
+  E->BaseStyle()->GeneralProps.include(TCSSGeneralProperty::cgPadding);
+  E->FPaddingLeft += x;
+  E->FPaddingRight += x;
+  E->PaddingTop += y;
+  E->PaddingBottom += y;
 }
 
 bool LayoutCSSTable(TElement* T) {
@@ -241,25 +395,8 @@ bool LayoutCSSTable(TElement* T) {
   // (Inherited from the nearest box that declares it, a lone cell made a table
   // taking its parent's; a table element's own is 2 pixels when it declares
   // none.)
-  const TBaseElementStyle* spacingStyle = nullptr;
-  bool tableDefault = false;
-  for (const TElement* a = T; a && !spacingStyle && !tableDefault; a = a->Parent()) {
-    const TBaseElementStyle* as = a->IsText() ? nullptr : a->BaseStyle();
-    if (!as) break;
-    if (as->Declares(TCSSProperty::cspBorderSpacing))
-      spacingStyle = as;
-    else
-      tableDefault = a != T && a->IsTableElement();
-  }
   float hs = 0, vs = 0;
-  if (d != D::dsTableRow && s->BorderCollapse() != TBorderCollapse::bcCollapse) {
-    if (spacingStyle) {
-      hs = float(RoundHalfEven(spacingStyle->BorderSpacingX().ToPixels()));
-      vs = float(RoundHalfEven(spacingStyle->BorderSpacingY().ToPixels()));
-    } else if (tableDefault) {
-      hs = vs = 2;
-    }
-  }
+  if (d != D::dsTableRow) CellSpacingOf(T, hs, vs);
 
   std::vector<TRowParts> rows = RowsOf(T);
   size_t count = 0;
@@ -269,6 +406,16 @@ bool LayoutCSSTable(TElement* T) {
     for (size_t j = 0; j < r.Cells.size(); ++j) {
       TElement* c = r.Cells[j];
       TColumnShare& col = cols[j];
+      if (!c) {
+        // An anonymous cell: as narrow as its widest word, as wide as its lines unbroken.
+        TAnonCell a(T, r.Anon[j].first, r.Anon[j].second);
+        float widest = 0, narrowest = 0;
+        a.Lay(1.0e6f, widest);
+        a.Lay(0, narrowest);
+        col.Min = std::max(col.Min, narrowest);
+        if (!col.Fixed) col.Max = std::max(col.Max, widest);
+        continue;
+      }
       const float extra = CellExtraX(c);
       const TBaseElementStyle* cs = c->BaseStyle();
       const TMeasure w = cs->Width();
@@ -303,6 +450,7 @@ bool LayoutCSSTable(TElement* T) {
     if (first)
       for (size_t j = 0; j < first->Cells.size(); ++j) {
         const TElement* c = first->Cells[j];
+        if (!c) continue;
         const TBaseElementStyle* cs = c->BaseStyle();
         const TMeasure w = cs->Width();
         if (w.GetAuto()) continue;
@@ -377,7 +525,9 @@ bool LayoutCSSTable(TElement* T) {
 
   // The rows, each as high as its highest cell.
   bool result = false;
-  float y = rows.empty() ? 0 : vs;
+  // (A table of cells begins with its spacing where lines stood before it.)
+  const auto tableStarts = [&](size_t I) { return I == 0 || rows[I - 1].LinesFrom >= 0; };
+  float y = 0;
   TElement* group = nullptr;
   float groupTop = 0;
   // Rows and row groups span the table's content box between the spacing at
@@ -396,6 +546,14 @@ bool LayoutCSSTable(TElement* T) {
   std::vector<std::vector<float>> contentHeights(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     TRowParts& r = rows[i];
+    if (r.LinesFrom >= 0) {
+      TAnonCell a(T, r.LinesFrom, r.LinesTo);
+      float widest = 0;
+      rowHeights[i] = a.Lay(T->InnerWidth, widest);
+      y += rowHeights[i];
+      continue;
+    }
+    if (tableStarts(i)) y += vs;
     if (TElement* b = r.Block) {
       b->OuterRect = TRectF{hs, y, hs + rowWidth, y};
       b->InnerWidth = std::max(0.0f, rowWidth - b->InnerDeltaX() - b->OuterDeltaX());
@@ -416,6 +574,15 @@ bool LayoutCSSTable(TElement* T) {
     for (size_t j = 0; j < r.Cells.size(); ++j) {
       TElement* c = r.Cells[j];
       const float w = cols[j].Width;
+      if (!c) {
+        TAnonCell a(T, r.Anon[j].first, r.Anon[j].second);
+        float widest = 0;
+        const float h = a.Lay(w, widest);
+        contentHeights[i].push_back(h);
+        height = std::max(height, h);
+        x += w + hs;
+        continue;
+      }
       c->MarginLeft = c->MarginRight = c->MarginTop = c->MarginBottom = 0;
       c->InnerWidth = std::max(0.0f, w - CellExtraX(c));
       c->SizeFlags.include(SF::sfFixedWidth);
@@ -448,20 +615,26 @@ bool LayoutCSSTable(TElement* T) {
       float sum = 0;
       size_t n = 0;
       for (size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i].Block) {
+        if (!rows[i].Block && rows[i].LinesFrom < 0) {
           sum += rowHeights[i];
           ++n;
         }
       for (size_t i = 0; i < rows.size() && n > 0; ++i)
-        if (!rows[i].Block)
+        if (!rows[i].Block && rows[i].LinesFrom < 0)
           rowHeights[i] += sum > 0 ? extra * rowHeights[i] / sum : extra / float(n);
     }
   }
 
   // Then the rows in place, every cell as high as its row.
-  y = rows.empty() ? 0 : vs;
+  y = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     TRowParts& r = rows[i];
+    if (r.LinesFrom >= 0) {
+      TAnonCell(T, r.LinesFrom, r.LinesTo).Move(0, y);
+      y += rowHeights[i];
+      continue;
+    }
+    if (tableStarts(i)) y += vs;
     if (r.Group != group) {
       closeGroup(y - vs);
       group = r.Group;
@@ -480,8 +653,17 @@ bool LayoutCSSTable(TElement* T) {
     }
     const float top = r.Row ? 0 : y;
     // Every cell as high as the row; its content where it aligns.
+    float x = (r.Row ? -hs : 0) + hs;
     for (size_t j = 0; j < r.Cells.size(); ++j) {
       TElement* c = r.Cells[j];
+      const float cellLeft = x;
+      x += cols[j].Width + hs;
+      if (!c) {
+        // (Baseline as middle, as for the other cells.)
+        TAnonCell a(T, r.Anon[j].first, r.Anon[j].second);
+        a.Move(cellLeft, top + std::max(0.0f, height - contentHeights[i][j]) / 2);
+        continue;
+      }
       c->OuterRect.Top = top;
       c->OuterRect.Bottom = top + height;
       c->CalcRects();

@@ -394,15 +394,23 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
     const float b = cell->BorderLeft + cell->BorderRight;
     const float p = cell->InnerDeltaX();
     const int32_t n = std::min<int32_t>(cell->ColSpan, Count() - cell->Col);
-    if (!(fixedLayout && tableWidthSet))
-      TTableColumn::Raise(c.SpanMinWidths, n, CeilPx(cell->MinContentWidth() + p + b));
-    TTableColumn::Raise(c.SpanContentWidths, n, CeilPx(cell->MaxContentWidth() + p + b));
+    const float least = CeilPx(cell->MinContentWidth() + p + b);
+    if (!(fixedLayout && tableWidthSet)) TTableColumn::Raise(c.SpanMinWidths, n, least);
     const TMeasure w = s->Width();
-    if (w.GetAuto()) continue;
     // A declared width is the content box's, or with box-sizing: border-box
     // (the reset pages put on every element) the whole cell's.
     const bool borderBox = s->BoxSizing() == TBoxSizing::bsBorderbox;
-    const float declared = borderBox ? std::max(w.ToPixels(), p + b) : w.ToPixels() + p + b;
+    const float declared =
+        w.GetAuto() ? 0 : borderBox ? std::max(w.ToPixels(), p + b) : w.ToPixels() + p + b;
+    // A cell spanning past the last column stands in its one column as a
+    // spanning cell would: a width in pixels is the widest it asks for (its
+    // content no wider), and leaves the column's other cells their widths.
+    const bool spanInOne = cell->ColSpan > 1 && n == 1 && !w.GetAuto() && !w.Relative() &&
+                           w.MUnit() != TMeasureUnit::muPercent && !(fixedLayout && tableWidthSet);
+    TTableColumn::Raise(c.SpanContentWidths, n,
+                        spanInOne ? std::max(least, declared)
+                                  : CeilPx(cell->MaxContentWidth() + p + b));
+    if (w.GetAuto() || spanInOne) continue;
     if (fixedLayout && tableWidthSet) {
       // Fixed layout takes the widths of the first row's cells alone; a
       // spanning cell's width is divided evenly over its columns (the
@@ -416,8 +424,10 @@ void TTableColumns::MeasureRowCells(TTableRow* Row) {
         if (!o.Auto || o.Merged) continue;
         o.Auto = false;
         if (pct) {
+          // (A spanning cell's percentage is its columns', its paddings,
+          // borders and the spacing between them beside it.)
           o.Width = {w.Value() / float(m), true};
-          o.PercentExtra = ((borderBox ? 0 : p + b) - inner) / float(m);
+          o.PercentExtra = cell->ColSpan > 1 ? 0 : (borderBox ? 0 : p + b) / float(m);
         } else {
           o.Width = {std::max(0.0f, declared - inner) / float(m), false};
         }
@@ -544,8 +554,12 @@ void TTableColumns::MeasureColumns() {
     }
   }
   // A column no cell starts in and no col element describes is merged into
-  // the cells that span it.
-  for (TTableColumn& c : Cols) c.Merged = !c.ColDesc;
+  // the cells that span it (not in fixed layout, whose first row makes the
+  // columns, each with its spacing).
+  const TBaseElementStyle* ts = t->BaseStyle();
+  const bool fixedLayout = ts && ts->TableLayout() == TCSSTableLayout::tlFixed;
+  const bool firstRowOnly = fixedLayout && ts && !ts->Width().GetAuto();
+  for (TTableColumn& c : Cols) c.Merged = !c.ColDesc && !firstRowOnly;
   for (const auto* rows : {&t->Header, &t->Body})
     for (TTableRow* r : *rows)
       for (int32_t i = 0; i < r->Count(); ++i) {
@@ -559,9 +573,6 @@ void TTableColumns::MeasureColumns() {
       c.Auto = false;
       c.Width = {0, false};
     }
-  const TBaseElementStyle* ts = t->BaseStyle();
-  const bool fixedLayout = ts && ts->TableLayout() == TCSSTableLayout::tlFixed;
-  const bool firstRowOnly = fixedLayout && ts && !ts->Width().GetAuto();
   bool measured = false;
   const auto shown = [](TTableRow* R) {
     return R->BaseStyle() && R->BaseStyle()->Display() != TDisplayStyle::dsNone;
