@@ -21,6 +21,30 @@ void CopyMeasure(TMeasure& M, const TMeasure& From) {
 
 }  // namespace
 
+// An inherited length is the length the element that declares it computed:
+// its em, ex and ch are of that element's font (and so are its percentages
+// where they are of the font size), not of the font of each element that
+// inherits it. M is the measure found for Prop.
+void TBaseElementStyle::KeepInheritedLength(P Prop, TMeasure& M, bool PercentOfFont) const {
+  if (M.GetAuto() || (M.FMUnit == TMeasureUnit::muPX && !M.Calc)) return;
+  const TBaseElementStyle* s = this;
+  while (s && !s->Declares(Prop)) s = s->ParentStyle();
+  if (!s || s == this) return;
+  const TMeasureUnit u = M.FMUnit;
+  const bool ofFont = M.Calc ? PercentOfFont
+                             : u == TMeasureUnit::muEM || u == TMeasureUnit::muEX ||
+                                   u == TMeasureUnit::muCH ||
+                                   (PercentOfFont && u == TMeasureUnit::muPercent);
+  if (!ofFont) return;
+  TMeasure there = M;
+  there.Style = const_cast<TBaseElementStyle*>(s);
+  if (PercentOfFont) there.Parent = &s->IntFontSize;
+  const float px = there.ToPixels();
+  M.Calc = nullptr;
+  M.FMUnit = TMeasureUnit::muPX;
+  M.SetValue(px);
+}
+
 String TBaseElementStyle::FontFamily() {
   const String def = Element ? Element->DefaultFontFamily() : String(u"Arial");
   const TCSSValue* v = FindProp(P::cspFontFamily, true);
@@ -268,18 +292,21 @@ TVAlign TBaseElementStyle::ReadVerticalAlign() const {
 TMeasure TBaseElementStyle::TextIndent() const {
   TMeasure m;
   GetMeasureProp(P::cspTextIndent, m, Element ? &Element->InnerWidth : nullptr, true, true);
+  KeepInheritedLength(P::cspTextIndent, m, false);
   return m;
 }
 
 TMeasure TBaseElementStyle::LetterSpacing() const {
   TMeasure m;
   GetMeasureProp(P::cspLetterSpacing, m, &IntFontSize, true, true);
+  KeepInheritedLength(P::cspLetterSpacing, m, true);
   return m;
 }
 
 TMeasure TBaseElementStyle::WordSpacing() const {
   TMeasure m;
   GetMeasureProp(P::cspWordSpacing, m, &IntFontSize, true, true);
+  KeepInheritedLength(P::cspWordSpacing, m, true);
   return m;
 }
 

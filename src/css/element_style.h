@@ -442,6 +442,9 @@ class TBaseElementStyle : public THtArenaObject {
 
   // The style of the element's parent, or nullptr.
   const TBaseElementStyle* ParentStyle() const;
+  // An inherited length M of Prop as the element that declares it computed it
+  // (its em, and with PercentOfFont its percentages, of that element's font).
+  void KeepInheritedLength(TCSSProperty Prop, TMeasure& M, bool PercentOfFont) const;
   // The transition object that decides for Prop: the first one naming it.
   const TCSSTransition* FindTransition(TCSSProperty Prop) const;
   // The ordinal in the declaration of an enumeration property, or Default.

@@ -57,6 +57,14 @@ bool SpecifiedLineHeight(const TElement* E, float& Px);
 float SurfaceScaleOf(const TElement* E);
 // The font size of the element in pixels.
 float OwnerFontSize(const TElement* E);
+// The vertical-align the element declares (baseline when it declares none): a
+// box inside a raised or lowered inline box stands on that box's baseline and
+// moves with it, it is not aligned again.
+TVAlign DeclaredVerticalAlign(const TElement* E);
+// How far the baseline of inline box E stands above the baseline of its line
+// in Owner's flow (0 for Owner): raised or lowered by its own alignment and
+// with the inline boxes around it.
+float InlineBoxBaseline(const TElement* E, const TElement* Owner);
 
 }  // namespace ht
 

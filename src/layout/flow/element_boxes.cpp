@@ -60,6 +60,12 @@ float OwnerFontSize(const TElement* E) {
   return s ? s->FontSize().ToPixels() : 16.0f;
 }
 
+TVAlign DeclaredVerticalAlign(const TElement* E) {
+  const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  return s && s->Declares(TCSSProperty::cspVerticalAlign) ? s->VerticalAlign()
+                                                         : TVAlign::vaBaseLine;
+}
+
 bool SpecifiedLineHeight(const TElement* E, float& Px) {
   const TBaseElementStyle* s = RunStyle(E);
   if (!s || E->IsLineBreak()) return false;
@@ -347,7 +353,7 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
   // (Not right less left: the box still stands where the last layout put it,
   // and that difference is off the sum by a rounding that depends on the place.)
   run->LogicalWidth = InnerWidth + deltaX;
-  run->VAlign = s ? s->VerticalAlign() : TVAlign::vaBaseLine;
+  run->VAlign = DeclaredVerticalAlign(this);
   run->Bidi = THtTextRunBidi::bdNeutral;
   if (s && s->Float() != TFloat::fNone)
     run->LogicalWidth = std::max(run->LogicalWidth, MinContentWidth());
@@ -440,7 +446,7 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
     run->LogicalWidth = InnerWidth + deltaX;
     run->LogicalHeight = InnerHeight + deltaY;
     run->Ascent = run->LogicalHeight;
-    run->VAlign = s ? s->VerticalAlign() : TVAlign::vaBaseLine;
+    run->VAlign = DeclaredVerticalAlign(this);
     run->Bidi = THtTextRunBidi::bdNeutral;
     run->Flags.include(F::trfBreakBefore);
     run->Flags.include(F::trfBreakAfter);
@@ -461,7 +467,7 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
   THtLineBlock* open = LineBlocks.Count() ? LineBlocks.GetBlock(0) : LineBlocks.CreateBlock(this);
   open->Flags.clear();
   open->Bidi = THtTextRunBidi::bdNeutral;
-  open->VAlign = s ? s->VerticalAlign() : TVAlign::vaBaseLine;
+  open->VAlign = DeclaredVerticalAlign(this);
   open->Start = open->Count = 0;
   {
     // (An empty element is an inline box as well: its edges take their room

@@ -456,19 +456,24 @@ TRectF TElement::Rects(int32_t Line) const {
     float ends = 0;
     while (p->Flags.contains(THtTextRunFlag::trfInlineEnd) && p->PreviousBlock() &&
            p->PreviousBlock()->Line == B->Line) {
-      ends += std::fabs(p->XSize());
+      ends += p->XSize();  // (an edge's width: less than nothing with a negative margin)
       p = p->PreviousBlock();
     }
     // (Nor does the white space that ends the line, before them or not.)
     if (p->IsLineBreak() || (p->Flags.contains(THtTextRunFlag::trfSpace) && p->LogicalWidth < 0))
       return p->X() + ends;
-    return B->X() + (HungBeforeBreak(B) ? 0.0f : std::fabs(B->XSize()));
+    return B->X() + (HungBeforeBreak(B)     ? 0.0f
+                     : B->IsInlineMarker() ? B->XSize()
+                                           : std::fabs(B->XSize()));
   };
   float lo = 2147483648.0f, hi = 0;
   const THtLineBlock* last = nullptr;
   for (const THtLineBlock* b = first; b; b = b->NextBlock()) {
     if (b->Line == k && !b->Flags.contains(THtTextRunFlag::trfOutofFlow) && !b->IsHidden()) {
-      lo = std::min(lo, b->X());
+      // (The end of the box starts where what it holds ends, left of its
+      // start after a negative left margin: only on a line of its own does
+      // it tell where the box starts.)
+      if (b != close || !last) lo = std::min(lo, b->X());
       hi = std::max(hi, reach(b));
       last = b;
     }
@@ -490,8 +495,11 @@ TRectF TElement::Rects(int32_t Line) const {
   }
   if (Line == 0) r.Left += MarginLeft;
   if (k == EndLine()) r.Right -= MarginRight;
-  // An empty element alone on a line that holds nothing is no box on it.
-  if (Count() == 0 && !flow->LineHoldsContent(k)) r.Top = r.Bottom = lk.Y;
+  // An empty element alone on a line that holds nothing is no box on it: it
+  // stands on its baseline there, moved as the boxes around it move it (and
+  // so does an element holding nothing more, on that line alone).
+  if (!flow->LineHoldsContent(k) && (Count() == 0 || StartLine() == EndLine()))
+    r.Top = r.Bottom = lk.Y + lk.Ascent - InlineBoxBaseline(this, flow->Owner);
   r.Top -= PaddingTop;
   r.Bottom += PaddingBottom;
   return r;

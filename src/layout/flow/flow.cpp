@@ -59,8 +59,11 @@ bool SplitsWords(TCSSWordBreak W) {
          W == TCSSWordBreak::wbHyphens;
 }
 
+// (The edge of an inline box is as wide as its margin, border and padding
+// there, less than nothing with a negative margin; any other run stored
+// negated is trailing white space, as wide as it was.)
 float Width(const THtLineBlock* B) {
-  return std::fabs(B->LogicalWidth);
+  return B->IsInlineMarker() ? B->LogicalWidth : std::fabs(B->LogicalWidth);
 }
 
 // Collapsible white space never pushes its line over: at the end of a line it
@@ -69,8 +72,23 @@ float Width(const THtLineBlock* B) {
 // (Nor does a run that takes no room, such as the end of an inline box
 // without a right edge.)
 bool HangsAtLineEnd(const THtLineBlock* B) {
-  if (B->IsInlineMarker() && Width(B) == 0) return true;
-  return B->IsText() && Has(B, F::trfBlank) && !B->IsLineBreak() && CollapsesWhiteSpace(B->WhiteSpace());
+  if (B->IsInlineMarker() && Width(B) <= 0) return true;
+  // (So does preserved white space that may wrap: it stays on the line it
+  // ends, as wide as it is, and the line breaks after it.)
+  return B->IsText() && Has(B, F::trfBlank) && !B->IsLineBreak() &&
+         (CollapsesWhiteSpace(B->WhiteSpace()) || B->WhiteSpace() == TWhiteSpace::wsPreWrap);
+}
+
+// Whether nothing but the edges of inline boxes (and white space that hangs)
+// follows run B up to the end of its paragraph or a forced break: such edges
+// at the paragraph's end overflow their line, they do not wrap it.
+bool OnlyEdgesAfter(const THtLineBlock* B) {
+  for (const THtLineBlock* b = B->NextBlock(); b; b = b->NextBlock()) {
+    if (b->IsHidden() || !b->InFlow()) continue;
+    if (Has(b, F::trfBlock) || b->IsLineBreak()) return true;
+    if (!b->IsInlineMarker() && !HangsAtLineEnd(b)) return false;
+  }
+  return true;
 }
 
 // Whether a run is content of its line box: an in-flow run other than a block,
@@ -189,13 +207,6 @@ void LeadedBox(float Ascent, float Descent, float LineHeight, float& A, float& D
 // and a pixel.
 float BaselineShift(const THtLineBlock* B) {
   const TElement* box = B->E && B->E->IsText() ? B->E->Parent() : B->E;
-  // A box that takes its alignment from the inline box around it (a link in a
-  // sup) stands on that box's baseline: the shift is the outer box's.
-  while (box && box->Parent() && box->BaseStyle() &&
-         !box->BaseStyle()->Declares(TCSSProperty::cspVerticalAlign) &&
-         box->Parent()->BaseStyle() && DisplayOf(box->Parent()) == D::dsInline &&
-         box->Parent()->BaseStyle()->VerticalAlign() == B->VAlign)
-    box = box->Parent();
   const TElement* parent = box && box->Parent() ? box->Parent() : box;
   const float size = parent ? OwnerFontSize(parent) : 16.0f;
   return B->VAlign == TVAlign::vaSub ? size / 5 + 1 : size / 3 + 1;
@@ -252,7 +263,110 @@ float TextLeading(const THtLineBlock* B, bool Top) {
   return Top ? up - a : down - d;
 }
 
+// Whether E is an inline box on the lines of Owner's flow (not Owner itself).
+bool IsInlineBoxOf(const TElement* E, const TElement* Owner) {
+  return E && E != Owner && !E->IsText() && DisplayOf(E) == D::dsInline;
+}
+
+// The ascent and descent of E's font, without leading.
+void FontBoxOf(const TElement* E, float& Ascent, float& Descent) {
+  Ascent = Descent = 0;
+  if (const THtFont* f = StyleFont(RunStyle(E))) {
+    Ascent = f->Ascent;
+    Descent = f->Descent;
+  }
+}
+
+// How far inline box E's baseline stands above the baseline of the inline box
+// around it (or of the container's line), by E's own alignment: raised or
+// lowered (sub, super), its middle at the x-height's middle, its top or bottom
+// (with its half-leadings) at the top or bottom of the outer box's font.
+float OwnBaselineShift(const TElement* E);
+
+// How far inline box E reaches above (Up) and below (Down) its own baseline
+// with what it holds: its font with its half-leadings, and the text and the
+// atomic boxes inside it that stand on baselines (its own or of boxes inside
+// it), as their boxes move them.
+void SubtreeExtent(const TElement* E, float Up0, float Down0, float& Up, float& Down) {
+  Up = Up0;
+  Down = Down0;
+  if (E->LineBlocks.Count() < 2) return;
+  const THtLineBlock* close = E->LineBlocks.GetBlock(1);
+  for (const THtLineBlock* b = E->LineBlocks.GetBlock(0)->NextBlock(); b && b != close;
+       b = b->NextBlock()) {
+    if (!b->InFlow() || b->IsHidden() || b->IsInlineMarker() || !b->E || IsFloatRun(b)) continue;
+    if (b->VAlign != TVAlign::vaBaseLine && b->VAlign != TVAlign::vaSub &&
+        b->VAlign != TVAlign::vaSuper)
+      continue;
+    float a = b->Ascent, d = b->Descent();
+    const TElement* outer = b->E->Parent();
+    if (b->IsText()) {
+      if (Has(b, F::trfBlank) && CollapsesWhiteSpace(b->WhiteSpace())) continue;
+      float lh = b->LogicalHeight, up = 0, down = 0;
+      if (SpecifiedLineHeight(b->E, lh)) {
+        LeadedBox(a, d, lh, up, down);
+        a = up;
+        d = down;
+      }
+    }
+    float off = b->VAlign == TVAlign::vaSuper ? BaselineShift(b)
+                : b->VAlign == TVAlign::vaSub ? -BaselineShift(b)
+                                              : 0;
+    for (; outer && outer != E; outer = outer->Parent()) off += OwnBaselineShift(outer);
+    if (!outer) continue;
+    Up = std::max(Up, a + off);
+    Down = std::max(Down, d - off);
+  }
+}
+
+float OwnBaselineShift(const TElement* E) {
+  const TElement* outer = E->Parent() ? E->Parent() : E;
+  const TVAlign v = DeclaredVerticalAlign(E);
+  switch (v) {
+    case TVAlign::vaSub:
+      return -(OwnerFontSize(outer) / 5 + 1);
+    case TVAlign::vaSuper:
+      return OwnerFontSize(outer) / 3 + 1;
+    case TVAlign::vaMiddle:
+    case TVAlign::vaTextTop:
+    case TVAlign::vaTextBottom: {
+      const THtFont* f = StyleFont(E->BaseStyle());
+      if (!f || f->Size() == 0) return 0;
+      float lh = f->LineHeight, up = 0, down = 0;
+      SpecifiedLineHeight(E, lh);
+      LeadedBox(f->Ascent, f->Descent, lh, up, down);
+      if (v == TVAlign::vaMiddle) {
+        // (Its middle with what it holds.)
+        SubtreeExtent(E, up, down, up, down);
+        return HalfXHeight(E) - (up - down) / 2;
+      }
+      float a = 0, d = 0;
+      FontBoxOf(outer, a, d);
+      return v == TVAlign::vaTextTop ? a - up : down - d;
+    }
+    default:
+      return 0;
+  }
+}
+
+// The inline box that run B's own box stands in (null: the container's line),
+// whose baseline and font its alignment is taken against. Text is aligned as
+// the inline box it is in.
+const TElement* OuterBoxOf(const THtLineBlock* B, const TElement* Owner) {
+  const TElement* e = B->E;
+  if (e && e->IsText()) e = e->Parent();
+  if (!e || e == Owner) return nullptr;
+  const TElement* p = e->Parent();
+  return IsInlineBoxOf(p, Owner) ? p : nullptr;
+}
+
 }  // namespace
+
+float InlineBoxBaseline(const TElement* E, const TElement* Owner) {
+  float o = 0;
+  for (; IsInlineBoxOf(E, Owner); E = E->Parent()) o += OwnBaselineShift(E);
+  return o;
+}
 
 bool IsFloatRun(const THtLineBlock* B) {
   const TBaseElementStyle* s = B->E ? B->E->BaseStyle() : nullptr;
@@ -508,7 +622,7 @@ void TFlow::BeforeCalcLayout() {
   // White space that ended a line of the last layout may stand inside one now
   // (a flex item is laid out at several widths): the lines mark it again.
   for (THtLineBlock* b = FirstBlock; b; b = b == LastBlock ? nullptr : b->NextBlock())
-    if (b->LogicalWidth < 0) b->LogicalWidth = -b->LogicalWidth;
+    if (b->LogicalWidth < 0 && !b->IsInlineMarker()) b->LogicalWidth = -b->LogicalWidth;
   FirstNonPrintedBlock = FirstBlock;
   FProcessedAhead = -1;
   Line = 0;
@@ -660,21 +774,27 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
         (ws == TWhiteSpace::wsNowrap || ws == TWhiteSpace::wsPre || ws == TWhiteSpace::wsPreWrap)))
     return false;
   const TVAlign align = Block->VAlign;
+  // (The baseline of the inline box the run's box stands in, above the line's.)
+  const TElement* outer = OuterBoxOf(Block, Owner);
+  const float o = outer ? InlineBoxBaseline(outer, Owner) : 0;
   const auto* text = Block->IsText() ? dynamic_cast<const TTextElement*>(e) : nullptr;
   if (text && !Block->IsLineBreak() &&
       (align == TVAlign::vaTextTop || align == TVAlign::vaTextBottom)) {
-    // Text aligned to the container's font box: its inline box, with its
-    // half-leadings, starts at the top of that box (text-top) or ends at its
-    // bottom (text-bottom), and reaches as far as its line height the other way.
+    // Text aligned to the font box of the box around its own: its inline box,
+    // with its half-leadings, starts at the top of that box (text-top) or ends
+    // at its bottom (text-bottom), and reaches as far as its line height the
+    // other way.
     StandAtFontBoxEdge(LS, align == TVAlign::vaTextTop,
-                       Block->LogicalHeight + TextLeading(Block, true) + TextLeading(Block, false));
+                       Block->LogicalHeight + TextLeading(Block, true) + TextLeading(Block, false),
+                       outer);
     ALine.Height = LS.InnerHeight();
     return true;
   }
-  if (text &&
-      (align == TVAlign::vaBaseLine || align == TVAlign::vaSub || align == TVAlign::vaSuper)) {
-    // Text on the baseline (or moved off it by sub and super) is an inline box
-    // of its own line height with its own half-leadings.
+  if (text && (align == TVAlign::vaBaseLine || align == TVAlign::vaSub ||
+               align == TVAlign::vaSuper || (align == TVAlign::vaMiddle && !Block->IsLineBreak()))) {
+    // Text on the baseline (or moved off it by sub and super, or standing on
+    // the baseline of its box aligned to the middle) is an inline box of its
+    // own line height with its own half-leadings.
     const float a = Block->Ascent;
     // (The font's descent, and as much more as a fallback font's line reaches
     // lower, which the run's height holds beside the font's.)
@@ -690,9 +810,10 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
       SpecifiedLineHeight(e->Parent(), lh);
     float up = 0, down = 0;
     LeadedBox(a, d, lh, up, down);
-    const float shift = (align == TVAlign::vaBaseLine ? 0
-                         : align == TVAlign::vaSuper  ? BaselineShift(Block)
-                                                      : -BaselineShift(Block));
+    const float shift = align == TVAlign::vaMiddle ? InlineBoxBaseline(e->Parent(), Owner)
+                        : o + (align == TVAlign::vaBaseLine ? 0
+                               : align == TVAlign::vaSuper  ? BaselineShift(Block)
+                                                            : -BaselineShift(Block));
     LS.Ascent = std::max(LS.Ascent, up + shift);
     LS.Descent = std::max(LS.Descent, down - shift);
     ALine.Height = LS.InnerHeight();
@@ -706,28 +827,29 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
                       OneOf(DisplayOf(e), {D::dsInlineBlock, D::dsInlineFlex, D::dsInlineTable});
   switch (align) {
     case TVAlign::vaBaseLine:
-      LS.Ascent = std::max(LS.Ascent, Block->Ascent);
-      LS.Descent = std::max(LS.Descent, Block->Descent());
+      LS.Ascent = std::max(LS.Ascent, Block->Ascent + o);
+      LS.Descent = std::max(LS.Descent, Block->Descent() - o);
       // An atomic box's run spans its margin box already (its ascent runs from the top
       // margin edge to the baseline): its margins are not added again.
       if (atomic) {
-        LS.MarginAscent = std::max(LS.MarginAscent, Block->Ascent);
-        LS.MarginDescent = std::max(LS.MarginDescent, Block->Descent());
+        LS.MarginAscent = std::max(LS.MarginAscent, Block->Ascent + o);
+        LS.MarginDescent = std::max(LS.MarginDescent, Block->Descent() - o);
       }
       break;
     case TVAlign::vaSub:
-      LS.Ascent = std::max(LS.Ascent, Block->Ascent - BaselineShift(Block));
-      LS.Descent = std::max(LS.Descent, Block->Descent() + BaselineShift(Block));
+      LS.Ascent = std::max(LS.Ascent, Block->Ascent + o - BaselineShift(Block));
+      LS.Descent = std::max(LS.Descent, Block->Descent() - o + BaselineShift(Block));
       break;
     case TVAlign::vaSuper:
-      LS.Ascent = std::max(LS.Ascent, Block->Ascent + BaselineShift(Block));
-      LS.Descent = std::max(LS.Descent, Block->Descent() - BaselineShift(Block));
+      LS.Ascent = std::max(LS.Ascent, Block->Ascent + o + BaselineShift(Block));
+      LS.Descent = std::max(LS.Descent, Block->Descent() - o - BaselineShift(Block));
       break;
     case TVAlign::vaTextTop:
     case TVAlign::vaTextBottom:
-      // The box's top (bottom) margin edge on the top (bottom) of the
-      // container's font box: the rest of it reaches below (above) the baseline.
-      if (!Block->IsText()) StandAtFontBoxEdge(LS, align == TVAlign::vaTextTop, Block->LogicalHeight);
+      // The box's top (bottom) margin edge on the top (bottom) of the font box
+      // of the box around it: the rest of it reaches below (above) the baseline.
+      if (!Block->IsText())
+        StandAtFontBoxEdge(LS, align == TVAlign::vaTextTop, Block->LogicalHeight, outer);
       if (align == TVAlign::vaTextBottom && atomic)
         LS.BelowBottom = std::max(LS.BelowBottom, e->MarginBottom);
       if (align == TVAlign::vaTextTop && atomic)
@@ -744,8 +866,8 @@ bool TFlow::AddToLineSize(THtLineInfo& ALine, THtLineBlock* Block, THtLineSize& 
       if (!Block->IsLineBreak()) {
         float above = 0, below = 0, inset = 0;
         MiddleBox(Block, above, below, inset);
-        LS.Ascent = std::max(LS.Ascent, above);
-        LS.Descent = std::max(LS.Descent, below);
+        LS.Ascent = std::max(LS.Ascent, above + o);
+        LS.Descent = std::max(LS.Descent, below - o);
       }
       break;
     default:
@@ -795,15 +917,19 @@ void TFlow::AddStrut(THtLineSize& LS) {
   LS.Descent = std::max(LS.Descent, FPass->StrutDescent);
 }
 
-void TFlow::StandAtFontBoxEdge(THtLineSize& LS, bool Top, float Height) {
-  float a, d;
+void TFlow::StandAtFontBoxEdge(THtLineSize& LS, bool Top, float Height, const TElement* Outer) {
+  float a, d, o = 0;
   OwnerFontBox(a, d);
+  if (Outer) {
+    FontBoxOf(Outer, a, d);
+    o = InlineBoxBaseline(Outer, Owner);
+  }
   if (Top) {
-    LS.Ascent = std::max(LS.Ascent, a);
-    LS.Descent = std::max(LS.Descent, Height - a);
+    LS.Ascent = std::max(LS.Ascent, a + o);
+    LS.Descent = std::max(LS.Descent, Height - a - o);
   } else {
-    LS.Ascent = std::max(LS.Ascent, Height - d);
-    LS.Descent = std::max(LS.Descent, d);
+    LS.Ascent = std::max(LS.Ascent, Height - d + o);
+    LS.Descent = std::max(LS.Descent, d - o);
   }
 }
 
@@ -847,24 +973,16 @@ void TFlow::AddInlineStruts(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
     switch (open->VAlign) {
       case TVAlign::vaBaseLine:
       case TVAlign::vaSub:
-      case TVAlign::vaSuper: {
-        const float shift = open->VAlign == TVAlign::vaBaseLine ? 0
-                            : open->VAlign == TVAlign::vaSuper  ? BaselineShift(open)
-                                                                : -BaselineShift(open);
+      case TVAlign::vaSuper:
+      case TVAlign::vaMiddle:
+      case TVAlign::vaTextTop:
+      case TVAlign::vaTextBottom: {
+        // (On its own baseline, which the boxes around it moved.)
+        const float shift = InlineBoxBaseline(e, Owner);
         LS.Ascent = std::max(LS.Ascent, up + shift);
         LS.Descent = std::max(LS.Descent, down - shift);
         break;
       }
-      case TVAlign::vaMiddle: {
-        const float x = HalfXHeight(e);
-        LS.Ascent = std::max(LS.Ascent, x + (up + down) / 2);
-        LS.Descent = std::max(LS.Descent, (up + down) / 2 - x);
-        break;
-      }
-      case TVAlign::vaTextTop:
-      case TVAlign::vaTextBottom:
-        StandAtFontBoxEdge(LS, open->VAlign == TVAlign::vaTextTop, up + down);
-        break;
       default:
         break;
     }
@@ -1371,6 +1489,7 @@ bool TFlow::ScanInlineRun(TLineScan& S) {
     PenX = CustomTabStop(r, LastBlock, PenX - indent) + indent - Width(r);
     pass.TabEnd = PenX + Width(r);
   } else if (PenX + Width(r) - 0.5f > lineWidth && Wraps(S.WS) && !HangsAtLineEnd(r) &&
+             !(r->IsInlineMarker() && OnlyEdgesAfter(r)) &&
              (breakAfter || S.BreakAnywhere || wb == TCSSWordBreak::wbBreakWord ||
               (!S.OverflowBesideFloats && lineWidth < BaseLineWidth()))) {
     // (Without a break before it, a piece too wide for the room a float
@@ -1471,6 +1590,11 @@ bool TFlow::BreakOverflowingLine(TLineScan& S) {
     }
   }
   if (!r || r == start->PreviousBlock()) r = start;
+  // A run too wide for the line that stays on it (nothing before it to break
+  // at, nothing in it to cut) makes the line as high as it is.
+  if (r == over && !over->IsText() && FPass->LastMeasured != over->E &&
+      AddToLineSize(Lines[size_t(Line)], over, S.LS))
+    FPass->LastMeasured = over->E;
   return false;
 }
 
@@ -1820,13 +1944,19 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
   THtLineInfo& l = Lines[size_t(Line)];
   l.Y += l.TopMargin;
   // (The container's font box, for boxes aligned to its top or bottom.)
-  float fontAscent = 0, fontDescent = 0;
-  if (FPass) OwnerFontBox(fontAscent, fontDescent);
+  float ownerAscent = 0, ownerDescent = 0;
+  if (FPass) OwnerFontBox(ownerAscent, ownerDescent);
   bool contentBefore = false;
   for (THtLineBlock* b = FirstBox; b; b = b->NextBlock()) {
-    const float Y = l.Y, A = l.Ascent, H = l.Height, TM = l.TopMargin, BM = l.BottomMargin;
+    const float Y = l.Y, H = l.Height, TM = l.TopMargin, BM = l.BottomMargin;
     const float a = b->Ascent, h = b->LogicalHeight;
     if (b->InFlow()) {
+      // (The baseline of the inline box the run's box stands in, and its font
+      // box, which the run is aligned against.)
+      const TElement* outer = OuterBoxOf(b, Owner);
+      const float A = l.Ascent - (outer ? InlineBoxBaseline(outer, Owner) : 0);
+      float fontAscent = ownerAscent, fontDescent = ownerDescent;
+      if (outer) FontBoxOf(outer, fontAscent, fontDescent);
       switch (b->VAlign) {
         case TVAlign::vaTop:
           b->Top = Y - TM + TextLeading(b, true);
@@ -1835,9 +1965,16 @@ void TFlow::PlaceRunsAcross(THtLineBlock* FirstBox, THtLineBlock* LastBox, const
           b->Top = Y + std::max(-TM, H + BM - h) - TextLeading(b, false);
           break;
         case TVAlign::vaMiddle: {
-          float above = 0, below = 0, inset = 0;
-          MiddleBox(b, above, below, inset);
-          b->Top = Y + A - above + inset;
+          if ((b->IsText() || b->IsInlineMarker()) && b->E) {
+            // (On the baseline of its box, which stands with its middle, and
+            // the middle of what it holds, at the middle of the x-height.)
+            const TElement* box = b->IsText() ? b->E->Parent() : b->E;
+            b->Top = Y + l.Ascent - InlineBoxBaseline(box, Owner) - a;
+          } else {
+            float above = 0, below = 0, inset = 0;
+            MiddleBox(b, above, below, inset);
+            b->Top = Y + A - above + inset;
+          }
           // (Text taller than its line height stays above the line's bottom.)
           if (b->Top + h > Y + H) b->Top = Y + H - h;
           break;

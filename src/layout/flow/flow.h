@@ -256,8 +256,9 @@ class TFlow : public THtArenaObject {
   // The container's font box above and below the baseline (TLinePass::FontAscent).
   void OwnerFontBox(float& Ascent, float& Descent);
   // A box Height high aligned text-top (Top) or text-bottom: its top (bottom) on
-  // the top (bottom) of the container's font box, the rest below (above) it.
-  void StandAtFontBoxEdge(THtLineSize& LS, bool Top, float Height);
+  // the top (bottom) of the font box of the inline box Outer it stands in (null:
+  // the container's), the rest below (above) it.
+  void StandAtFontBoxEdge(THtLineSize& LS, bool Top, float Height, const TElement* Outer);
   void PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS);
   // The first height from Y below the floats of the cleared Sides (bit 1 left,
   // bit 2 right) of the owner.

@@ -536,8 +536,12 @@ void TTextElement::CreateBlocks(TFlow* Flow) {
     const TElement* container = FlowContainer(this);
     const TBaseElementStyle* cs = container ? container->BaseStyle() : nullptr;
     const bool tabStops = cs && cs->TabStops();
-    const TVAlign valign =
-        st && st->Display() == TDisplayStyle::dsInline ? st->VerticalAlign() : TVAlign::vaBaseLine;
+    // (Text is aligned as the inline box it stands in is.)
+    const TElement* box = Parent();
+    const TVAlign valign = box && box != container && !box->IsText() &&
+                                   DisplayOf(box) == TDisplayStyle::dsInline
+                               ? DeclaredVerticalAlign(box)
+                               : TVAlign::vaBaseLine;
     float specified = 0;
     const bool normalLineHeight = !SpecifiedLineHeight(this, specified);
     for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
