@@ -514,6 +514,10 @@ class TElement : public TStyledHTMLNode {
   // flow Flow, which goes where a block with no top margin would.
   int32_t CollapseThroughEmpty(TFlow* Flow, int32_t Value, bool ForLine = false,
                                int32_t Negative = 0);
+  // The first line of the element's own flow Flow holds content: a negative
+  // top margin held at the element's placement (for its first child's margin
+  // to collapse with) collapses with what stands above it now.
+  void CollapseHeldMargin(TFlow* Flow);
   // Collapsing of the last child's bottom margin with its container (the
   // container takes the larger margin); the answer is how much it grew, >= 0.
   int32_t CollapseBottomMargin(TFlow* Flow);

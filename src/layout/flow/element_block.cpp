@@ -477,10 +477,43 @@ int32_t NegativeBottomPart(const TElement* E, int Depth = 0) {
 
 }  // namespace
 
+namespace {
+
+// The margins of E, an empty block that margins collapse through, as declared,
+// with those of the empty blocks in it (they all collapse into one; the margins
+// E took from them hold them collapsed already).
+void AddThroughMargins(TCollapsedMargin& M, const TElement* E, int Depth = 0) {
+  bool inner = false;  // empty blocks in E
+  if (const TFlow* f = E->SelfFlow.get(); f && Depth < 64)
+    for (int32_t i = 0; i < f->LineCount(); ++i) {
+      const THtLineInfo& l = f->Lines[size_t(i)];
+      const TElement* c = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
+      if (c && CollapsesThrough(c)) {
+        AddThroughMargins(M, c, Depth + 1);
+        inner = true;
+      }
+    }
+  const TBaseElementStyle* s = E->BaseStyle();
+  // (A percentage one keeps what the layout made of it.)
+  if (inner && s && !s->MarginTop().TakesPercentage() && !s->MarginBottom().TakesPercentage() &&
+      !E->Flags.contains(TElementFlag::efVertical)) {
+    M.Add(RoundPx(s->MarginTopPx()));
+    M.Add(RoundPx(s->MarginBottomPx()));
+  } else {
+    M.Add(RoundPx(E->MarginTop));
+    M.Add(RoundPx(E->MarginBottom));
+  }
+}
+
+}  // namespace
+
 bool TElement::MarginsAdjoin() const {
   if (!CollapsesMargins() || !BlockMarginSet(0) || !BlockMarginSet(2)) return false;
   if (BorderTop != 0 || BorderBottom != 0 || PaddingTop != 0 || PaddingBottom != 0) return false;
   if (InnerHeight != 0) return false;
+  // (A box that starts a formatting context of its own, a flex container, a
+  // table or one that clips, keeps its margins apart, empty as it is.)
+  if (AvoidsFloats(this)) return false;
   return !SelfFlow || SelfFlow->ContentBottom <= 0;
 }
 
@@ -503,7 +536,9 @@ int32_t CollapseIntoContainer(TElement* E, TFlow* Flow, int32_t Value, int32_t N
   // A margin not larger than the container's goes into it; a negative one
   // takes the container's down with it (the two collapse into one: the
   // container's content, and the child with it, move up).
-  if (Value >= 0 && c->MarginTop >= float(Value)) return Value;
+  // (Unless Value holds a negative one, which collapses with what the
+  // container's margin took in before: its margin may shrink.)
+  if (Value >= 0 && Negative == 0 && c->MarginTop >= float(Value)) return Value;
   // Value holds every margin collapsed into the container's before (those of
   // empty blocks that open its flow) but its own, which it collapses with.
   const TBaseElementStyle* cs = c->BaseStyle();
@@ -517,6 +552,7 @@ int32_t CollapseIntoContainer(TElement* E, TFlow* Flow, int32_t Value, int32_t N
   const THtLineInfo* own =
       f && f->Line >= 0 && size_t(f->Line) < f->Lines.size() ? &f->Lines[size_t(f->Line)] : nullptr;
   float d;
+  bool exact = false;  // d puts the border box where it goes
   if (own && own->IsBlock && own->FirstBox && own->FirstBox->E == c && c->CollapsesMargins()) {
     // The container, being placed in its own container's flow, collapses there
     // as though its top margin were that (with the block above it, the empty
@@ -524,6 +560,8 @@ int32_t CollapseIntoContainer(TElement* E, TFlow* Flow, int32_t Value, int32_t N
     // that puts it, its margin taking what does not go further up.
     const int32_t moved = c->CollapseTopMargin(f, target, false, m.Negative);
     d = f->BlockPenY - float(moved) + float(target) - (own->FirstBox->Top + c->MarginTop);
+    // (With a negative margin among them the box may go either way.)
+    exact = Value < 0 || Negative < 0;
   } else {
     const int32_t moved = f && Value >= 0 ? c->CollapseTopMargin(f, Value, false, Negative) : 0;
     if (moved >= Value && Value >= 0) return moved;
@@ -532,7 +570,7 @@ int32_t CollapseIntoContainer(TElement* E, TFlow* Flow, int32_t Value, int32_t N
     d = moved > 0 ? float(std::max(0, Value - std::max(moved, RoundPx(c->MarginTop))))
                   : float(target) - c->MarginTop;
   }
-  if ((Value >= 0 && d > 0) || (Value < 0 && d < 0)) {
+  if ((Value >= 0 && d > 0) || ((Value < 0 || Negative < 0) && d < 0) || (exact && d != 0)) {
     c->MarginTop += d;
     c->MarkMarginsUsed();
     c->OuterRect.Bottom += d;
@@ -561,15 +599,25 @@ int32_t TElement::CollapseThroughEmpty(TFlow* Flow, int32_t Value, bool ForLine,
   m.Add(Negative);
   int32_t line = Flow->LineBefore(Flow->Line);
   const THtLineBlock* first = nullptr;  // the first empty block's run
+  float end = 0;                        // the lowest of their margin boxes
   for (; line >= 0; line = Flow->LineBefore(line)) {
     const THtLineInfo& l = Flow->Lines[size_t(line)];
     TElement* e = l.IsBlock && l.FirstBox ? l.FirstBox->E : nullptr;
     if (!CollapsesThrough(e)) break;
-    m.Add(RoundPx(e->MarginTop));
-    m.Add(RoundPx(e->MarginBottom));
+    AddThroughMargins(m, e);
+    end = first ? std::max(end, l.Y + l.Height) : l.Y + l.Height;
     first = l.FirstBox;
   }
   if (!first) return 0;
+  // The content ends where it did before them: their margin boxes hold nothing
+  // (what follows them ends it again).
+  float before = float(Flow->StartY);
+  if (line >= 0) {
+    const THtLineInfo& l = Flow->Lines[size_t(line)];
+    before = l.Y + l.Height + (l.IsBlock ? 0 : l.BottomMargin);
+  }
+  if (Flow->ContentBottom > before && Flow->ContentBottom <= end + 0.5f)
+    Flow->ContentBottom = before;
   float top;  // where the element's border box goes
   if (line >= 0) {
     const THtLineInfo& l = Flow->Lines[size_t(line)];
@@ -599,6 +647,19 @@ int32_t TElement::CollapseThroughEmpty(TFlow* Flow, int32_t Value, bool ForLine,
     }
   }
   return RoundPx(pen + float(Value) - top);
+}
+
+void TElement::CollapseHeldMargin(TFlow* Flow) {
+  if (!Flow || Flow->Owner != this || !CollapsesMargins() || !CanCollapseMargin(0)) return;
+  const TBaseElementStyle* s = BaseStyle();
+  if (!s || RoundPx(s->MarginTopPx()) >= 0) return;
+  // (Only a first child's is held.)
+  const TElement* outer = FlowContainer(this);
+  const TFlow* f = outer && InFlowBlockBox(this) ? outer->SelfFlow.get() : nullptr;
+  if (!f || f->Line < 0 || size_t(f->Line) >= f->Lines.size() || f->LineBefore(f->Line) >= 0)
+    return;
+  // (As a first block child of no top margin would.)
+  CollapseIntoContainer(nullptr, Flow, 0);
 }
 
 int32_t TElement::CollapseTopMargin(TFlow* Flow, int32_t Value, bool Placing, int32_t Negative) {
@@ -679,8 +740,7 @@ bool TElement::CollapseTrailingEmpty(TFlow* Flow, bool LeavesBottom, int32_t Las
   for (; line >= 0; line = Flow->LineBefore(line)) {
     TElement* e = blockOf(line);
     if (!CollapsesThrough(e)) break;
-    m.Add(RoundPx(e->MarginTop));
-    m.Add(RoundPx(e->MarginBottom));
+    AddThroughMargins(m, e);
     const THtLineInfo& l = Flow->Lines[size_t(line)];
     end = first ? std::max(end, l.Y + l.Height) : l.Y + l.Height;
     first = l.FirstBox;
@@ -701,6 +761,9 @@ bool TElement::CollapseTrailingEmpty(TFlow* Flow, bool LeavesBottom, int32_t Las
       base = l.Y + l.Height;
     }
   } else if (CanCollapseMargin(0) && PagedContentTop < 0) {
+    // (Their bottom margins too: a negative one takes the element's top margin
+    // down with it.)
+    CollapseIntoContainer(first->E, Flow, m.Value(), m.Negative);
     base = std::max(float(Flow->StartY), first->Top + first->E->MarginTop);
     taken = true;
   } else {
@@ -718,7 +781,8 @@ bool TElement::CollapseTrailingEmpty(TFlow* Flow, bool LeavesBottom, int32_t Las
       MarkMarginsUsed();
     }
   } else if (!taken) {
-    bottom += float(std::max(0, m.Value()));
+    // (A negative one pulls the end up.)
+    bottom += float(m.Value());
   }
   // (Only the empty blocks' own margins go: content that reaches further down,
   // a float, keeps the bottom where it is.)

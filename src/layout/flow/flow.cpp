@@ -1615,6 +1615,27 @@ void TFlow::KeepLineEnd(THtLineBlock*& R) {
   }
 }
 
+namespace {
+
+// Whether E's min-height or max-height makes its content box other than
+// Height high.
+bool HeightLimited(const TElement* E, float Height) {
+  const TBaseElementStyle* s = E->BaseStyle();
+  if (!s || (!s->Declares(TCSSProperty::cspMinHeight) && !s->Declares(TCSSProperty::cspMaxHeight)))
+    return false;
+  float edges = 0;
+  if (s->BoxSizing() == TBoxSizing::bsBorderbox)
+    edges = E->InnerDeltaY() + E->BorderTop + E->BorderBottom;
+  else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
+    edges = E->InnerDeltaY();
+  const float lo = std::max(0.0f, E->MinHeight() - edges);
+  float hi = E->MaxHeight();
+  if (hi < TStyledHTMLNode::kMaxCSSSize) hi = std::max(0.0f, hi - edges);
+  return lo > Height + 0.5f || std::max(lo, hi) < Height - 0.5f;
+}
+
+}  // namespace
+
 void TFlow::CollapseLastMargin() {
   // (Lines of nothing but positioned boxes or empty inline elements after the
   // last block leave its margin free.)
@@ -1623,11 +1644,16 @@ void TFlow::CollapseLastMargin() {
   THtLineInfo& last = Lines[size_t(lastLine)];
   TElement* e = last.IsBlock && last.FirstBox ? last.FirstBox->E : nullptr;
   // (A body stretched in quirks mode has an auto height: the margin leaves it.)
-  const bool leaves =
+  bool leaves =
       !Owner->SizeFlags.contains(TCSSSizeFlag::sfFixedHeight) &&
       !(Owner->SizeFlags.contains(TCSSSizeFlag::sfDefiniteHeight) && Owner->QuirksStretch < 0) &&
       Owner->CanCollapseMargin(2);
   if (!e || !e->CollapsesMargins()) return;
+  // Where the last block's border box ends (an empty one's: its top).
+  const float borderEnd = last.FirstBox->Top + e->CalcHeight() - e->MarginBottom;
+  // (A min-height or max-height that makes the container higher or lower than
+  // that holds the margin.)
+  if (leaves && HeightLimited(Owner, borderEnd - float(StartY))) leaves = false;
   if (Owner->CollapseTrailingEmpty(this, leaves, lastLine)) return;
   // (The margins of an empty block with clearance collapse with each other
   // only: they stay in the container.)
@@ -1639,9 +1665,14 @@ void TFlow::CollapseLastMargin() {
     // is), or the more negative one is kept (both negative): the child's whole
     // margin leaves the container, whose content ends at the child's border box.
     const float v = mb >= 0 ? mb + c : c >= 0 ? c + mb : std::min(c, mb);
-    last.Height -= mb;
-    ContentBottom = mb < 0 ? std::max(ContentBottom, last.Y + last.Height)
-                           : std::min(ContentBottom, last.Y + last.Height);
+    if (mb < 0) {
+      // (The margin box may end above its top: a negative top margin.)
+      last.Height = std::max(0.0f, borderEnd - last.Y);
+      ContentBottom = std::max(ContentBottom, borderEnd);
+    } else {
+      last.Height -= mb;
+      ContentBottom = std::min(ContentBottom, last.Y + last.Height);
+    }
     Owner->OuterRect.Bottom += v - c;
     Owner->MarginBottom = v;
     Owner->MarkMarginsUsed();
@@ -1699,6 +1730,8 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
   if (const int32_t up = Owner->CollapseThroughEmpty(this, 0, true); up != 0) {
     PenY -= float(up);
     l.Y = PenY;
+  } else if (hasContent && LineBefore(Line) < 0) {
+    Owner->CollapseHeldMargin(this);
   }
   const float o = LineAlignOffset(LineSpace, rtl);
   PlaceRunsAcross(FirstBox, LastBox, LS, rtl, o);
@@ -1905,7 +1938,8 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   l.LeftOffset = RoundI(left);
   l.RightOffset = RoundI(right);
   ContentWidth = std::max(ContentWidth, l.Width + l.LeftOffset + l.RightOffset);
-  ContentBottom = std::max(ContentBottom, l.Y + l.Height);
+  // (Where its margin box ends above the line's top, the content ends there.)
+  ContentBottom = std::max(ContentBottom, l.Y + l.Height + l.BottomMargin);
   UpdateContentRect(Run->R());
   PenY = l.Y;
 }
