@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <type_traits>
 
@@ -1035,7 +1036,12 @@ void TFlow::ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox) {
 
 void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) {
   TElement* e = R->E;
-  R->Top = std::max(PenY, FPass->FloatTop);
+  // After empty blocks that margins collapse through, the float stands where
+  // the line it is met on goes: below their margins collapsed into one (into
+  // the container's top margin, at the flow's start), not below each of them.
+  float pen = PenY;
+  if (const int32_t up = Owner->CollapseThroughEmpty(this, 0, true); up > 0) pen -= float(up);
+  R->Top = std::max(pen, FPass->FloatTop);
   R->Left = 0;
   MarkProcessed(R);
   // The box moves to its run first: its width (right less left) is then taken
@@ -1046,7 +1052,7 @@ void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) 
   R->LogicalWidth = e->CalcWidth();
   R->LogicalHeight = e->CalcHeight();
   if (R->LogicalWidth > LineWidth - PenX + kFloatFitSlack)
-    R->Top = std::max(R->Top, PenY + LS.MarginHeight());
+    R->Top = std::max(R->Top, pen + LS.MarginHeight());
   // Beside the floats already there.
   TBlockFloats& map = Owner->GetFloatMap();
   map.Width = float(RoundI(Owner->InnerWidth));
@@ -1726,7 +1732,8 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   // top margin taken into it (the margin then collapses with nothing); a
   // block already below the floats stays where its margins put it.
   const uint8_t clear = Owner->FloatMap() ? ClearSides(e) : 0;
-  const float floatsEnd = ClearedY(PenY, clear);
+  // (The bottom of the floats it clears, wherever the pen is.)
+  const float floatsEnd = ClearedY(std::numeric_limits<float>::lowest(), clear);
   const float marginTop = above == 0 ? e->MarginTop : 0;
   // Where the margins above the block start: the bottom border edge of the
   // block before it (whose bottom margin collapses with the block's top one),
