@@ -1796,7 +1796,10 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
 float TFlow::LineAlignOffset(float LineSpace, bool RTL) {
   THtLineInfo& l = Lines[size_t(Line)];
   l.LeftOffset = RoundI(Owner->GetLeft(PenY, PenY + l.Height - 0.1f));
-  if (l.LeftOffset > 0 && LineSpace < float(l.LeftOffset) + float(l.Width) && Owner->FloatMap()) {
+  // (A line that takes no room, a lone break, fits beside floats that leave
+  // none.)
+  if (l.LeftOffset > 0 && l.Width > 0 && LineSpace < float(l.LeftOffset) + float(l.Width) &&
+      Owner->FloatMap()) {
     float lw = 0, rw = 0;
     PenY = Owner->GetFloatMap().FindSpace(float(l.Width), PenY, l.Height, nullptr, lw, rw, false,
                                           false);
