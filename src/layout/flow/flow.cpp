@@ -1773,6 +1773,24 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   Run->Left = left;
   e->PositionElement(Run);
   e->CalcLayout();
+  if (Owner->FloatMap() && AvoidsFloats(e) && above == 0) {
+    // Laid out beside the floats, the box may have grown down beside others
+    // that leave it less room: it goes beside all the floats its new height
+    // meets (narrower, or lower down), and is laid out again. (A few rounds
+    // settle it.)
+    for (int round = 0; round < 4; ++round) {
+      float l2 = 0, r2 = 0;
+      PlaceBesideFloats(e, LineSpace, std::max(l.Height, e->CalcHeight()), l2, r2);
+      if (l2 == left && r2 == right && PenY == l.Y) break;
+      left = l2;
+      right = r2;
+      l.Y = PenY;
+      Run->Top = PenY;
+      Run->Left = left;
+      e->PositionElement(Run);
+      e->CalcLayout();
+    }
+  }
   Run->LogicalWidth = e->CalcWidth();
   Run->LogicalHeight = e->CalcHeight();
   // (Negative margins may leave the margin box less than nothing high: what
