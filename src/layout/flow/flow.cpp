@@ -1165,6 +1165,10 @@ bool TFlow::CalcLines() {
   for (;;) {
     S.Start = start;
     if (!ScanLine(S)) return S.Result;
+    if (S.Restart) {
+      S.Restart = false;
+      continue;
+    }
     if (S.Overflow && !S.Forced && BreakOverflowingLine(S)) continue;
     THtLineBlock* r = S.R;
     KeepLineEnd(r);
@@ -1228,6 +1232,7 @@ void TFlow::BeginLine(TLineScan& S) {
   S.LineWidth = LineWidthAt(true, S.LS.MarginHeight());
   FPass->LastMeasured = nullptr;
   S.HasRTL = false;
+  S.MinHeight = 0;
 }
 
 void TFlow::RestartLine(TLineScan& S) {
@@ -1235,8 +1240,14 @@ void TFlow::RestartLine(TLineScan& S) {
   S.LS = THtLineSize{};
   FPass->HasContent = false;
   FPass->LastMeasured = nullptr;
-  S.LineWidth = LineWidthAt(true, S.LS.MarginHeight());
+  S.LineWidth = LineWidthAt(true, std::max(S.LS.MarginHeight(), S.MinHeight));
 }
+
+namespace {
+// How often a line moves down beside floats (bounded: a float of absurd height
+// must not keep it searching).
+constexpr int kMaxLowerings = 64;
+}  // namespace
 
 bool TFlow::ScanLine(TLineScan& S) {
   THtLineBlock* const start = S.Start;
@@ -1397,7 +1408,24 @@ bool TFlow::ScanInlineRun(TLineScan& S) {
                      before->Ascent == r->Ascent && before->LogicalHeight == r->LogicalHeight;
   if (!alike && AddToLineSize(Lines[size_t(Line)], r, ls)) pass.LastMeasured = r->E;
   if (std::fabs(ls.MarginHeight() - saved.MarginHeight()) > 1 && Owner->FloatMap()) {
-    lineWidth = LineWidthAt(true, ls.MarginHeight());
+    const float height = std::max(ls.MarginHeight(), S.MinHeight);
+    lineWidth = LineWidthAt(true, height);
+    if (lineWidth < 1 && BaseLineWidth() >= 1 && Wraps(S.WS) && S.Lowered < kMaxLowerings) {
+      // The floats leave a line this high no room here: it goes down to where
+      // it fits beside them, and is filled again there.
+      float l = 0, rr = 0;
+      const float y = Owner->GetFloatMap().FindSpace(std::max(1.0f, PenX), PenY, height, nullptr,
+                                                     l, rr, false, false);
+      if (y > PenY) {
+        ++S.Lowered;
+        PenY = y;
+        Lines[size_t(Line)].Y = y;
+        S.MinHeight = height;
+        RestartLine(S);
+        S.Restart = true;
+        return true;
+      }
+    }
     if (PenX - 0.5f > lineWidth && Wraps(S.WS) && breakAfter) {
       PenX -= Width(r);
       r = r->PreviousBlock();
@@ -1413,9 +1441,6 @@ bool TFlow::ScanInlineRun(TLineScan& S) {
 }
 
 bool TFlow::BreakOverflowingLine(TLineScan& S) {
-  // How often the current line moved down beside floats (bounded: a float of
-  // absurd height must not keep it searching).
-  constexpr int kMaxLowerings = 64;
   THtLineBlock* const start = S.Start;
   THtLineBlock*& breakAfter = S.BreakAfter;
   THtLineBlock*& breakAnywhere = S.BreakAnywhere;
@@ -1428,8 +1453,9 @@ bool TFlow::BreakOverflowingLine(TLineScan& S) {
   if (Owner->FloatMap() && (Owner->GetLeft(PenY, PenY + ls.MarginHeight()) > 0 ||
                             Owner->GetRight(PenY, PenY + ls.MarginHeight()) > 0)) {
     float l = 0, rr = 0;
-    y = Owner->GetFloatMap().FindSpace(PenX + Width(over), PenY, std::max(1.0f, ls.MarginHeight()),
-                                       nullptr, l, rr, false, false);
+    y = Owner->GetFloatMap().FindSpace(PenX + Width(over), PenY,
+                                       std::max({1.0f, ls.MarginHeight(), S.MinHeight}), nullptr,
+                                       l, rr, false, false);
   }
   // A line with a break before the run ends there, beside the floats; only a
   // line whose first unbreakable piece does not fit beside them moves down.
