@@ -1768,15 +1768,34 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   // neither with that block's nor through it (a clearfix's empty div keeps the
   // bottom margin of the block before it in the container).
   float marginsStart = PenY;
-  if (const int32_t before = clear ? LineBefore(Line) : -1; before >= 0) {
+  // (For an empty block after others, the margin between them, collapsed.)
+  int32_t marginAbove = 0;
+  const int32_t before = clear ? LineBefore(Line) : -1;
+  bool afterContent = false;
+  if (before >= 0) {
     const THtLineInfo& prev = Lines[size_t(before)];
+    int32_t below = 0;
     if (const TElement* n = prev.IsBlock && prev.FirstBox ? prev.FirstBox->E : nullptr;
-        n && n->MarginBottom > 0 && n->CollapsesMargins())
-      marginsStart =
-          std::min(PenY, prev.FirstBox->Top + n->CalcHeight() - n->MarginBottom);
+        n && n->CollapsesMargins()) {
+      if (n->MarginBottom > 0)
+        marginsStart =
+            std::min(PenY, prev.FirstBox->Top + n->CalcHeight() - n->MarginBottom);
+      below = RoundI(n->MarginBottom);
+    }
+    afterContent = !prev.IsBlock || (prev.FirstBox && !prev.FirstBox->E->MarginsAdjoin());
+    const int32_t own = RoundI(e->MarginTop);
+    marginAbove = std::max({0, below, own}) + std::min({0, below, own});
   }
   // (The floats it clears reach below there.)
-  const bool clears = ClearedY(marginsStart, clear) > marginsStart;
+  bool clears = ClearedY(marginsStart, clear) > marginsStart;
+  // An empty block after content has clearance, as the browsers give it, when
+  // the floats it clears reach lower below the container's top border edge
+  // than the margin above it, however far down it stands: its margins then
+  // stay in the container (a clearfix's empty div keeps the bottom margin of
+  // the paragraph before it, beside a float that ends above it).
+  if (afterContent && EmptyOfNoHeight(e) && above == 0)
+    clears = floatsEnd - float(StartY) + Owner->BorderTop + Owner->PaddingTop >
+             float(marginAbove);
   e->HasClearance = false;
   if (clears && floatsEnd > PenY + marginTop) {
     PenY = floatsEnd - marginTop;
