@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <type_traits>
 
@@ -1153,7 +1154,12 @@ void TFlow::ResolveBidi(THtLineBlock* FirstBox, THtLineBlock* LastBox) {
 
 void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) {
   TElement* e = R->E;
-  R->Top = std::max(PenY, FPass->FloatTop);
+  // After empty blocks that margins collapse through, the float stands where
+  // the line it is met on goes: below their margins collapsed into one (into
+  // the container's top margin, at the flow's start), not below each of them.
+  float pen = PenY;
+  if (const int32_t up = Owner->CollapseThroughEmpty(this, 0, true); up > 0) pen -= float(up);
+  R->Top = std::max(pen, FPass->FloatTop);
   R->Left = 0;
   MarkProcessed(R);
   // The box moves to its run first: its width (right less left) is then taken
@@ -1164,7 +1170,7 @@ void TFlow::PlaceFloat(THtLineBlock* R, float LineWidth, const THtLineSize& LS) 
   R->LogicalWidth = e->CalcWidth();
   R->LogicalHeight = e->CalcHeight();
   if (R->LogicalWidth > LineWidth - PenX + kFloatFitSlack)
-    R->Top = std::max(R->Top, PenY + LS.MarginHeight());
+    R->Top = std::max(R->Top, pen + LS.MarginHeight());
   // Beside the floats already there.
   TBlockFloats& map = Owner->GetFloatMap();
   map.Width = float(RoundI(Owner->InnerWidth));
@@ -1277,6 +1283,10 @@ bool TFlow::CalcLines() {
   for (;;) {
     S.Start = start;
     if (!ScanLine(S)) return S.Result;
+    if (S.Restart) {
+      S.Restart = false;
+      continue;
+    }
     if (S.Overflow && !S.Forced && BreakOverflowingLine(S)) continue;
     THtLineBlock* r = S.R;
     KeepLineEnd(r);
@@ -1340,6 +1350,7 @@ void TFlow::BeginLine(TLineScan& S) {
   S.LineWidth = LineWidthAt(true, S.LS.MarginHeight());
   FPass->LastMeasured = nullptr;
   S.HasRTL = false;
+  S.MinHeight = 0;
 }
 
 void TFlow::RestartLine(TLineScan& S) {
@@ -1347,8 +1358,14 @@ void TFlow::RestartLine(TLineScan& S) {
   S.LS = THtLineSize{};
   FPass->HasContent = false;
   FPass->LastMeasured = nullptr;
-  S.LineWidth = LineWidthAt(true, S.LS.MarginHeight());
+  S.LineWidth = LineWidthAt(true, std::max(S.LS.MarginHeight(), S.MinHeight));
 }
+
+namespace {
+// How often a line moves down beside floats (bounded: a float of absurd height
+// must not keep it searching).
+constexpr int kMaxLowerings = 64;
+}  // namespace
 
 bool TFlow::ScanLine(TLineScan& S) {
   THtLineBlock* const start = S.Start;
@@ -1510,7 +1527,24 @@ bool TFlow::ScanInlineRun(TLineScan& S) {
                      before->Ascent == r->Ascent && before->LogicalHeight == r->LogicalHeight;
   if (!alike && AddToLineSize(Lines[size_t(Line)], r, ls)) pass.LastMeasured = r->E;
   if (std::fabs(ls.MarginHeight() - saved.MarginHeight()) > 1 && Owner->FloatMap()) {
-    lineWidth = LineWidthAt(true, ls.MarginHeight());
+    const float height = std::max(ls.MarginHeight(), S.MinHeight);
+    lineWidth = LineWidthAt(true, height);
+    if (lineWidth < 1 && BaseLineWidth() >= 1 && Wraps(S.WS) && S.Lowered < kMaxLowerings) {
+      // The floats leave a line this high no room here: it goes down to where
+      // it fits beside them, and is filled again there.
+      float l = 0, rr = 0;
+      const float y = Owner->GetFloatMap().FindSpace(std::max(1.0f, PenX), PenY, height, nullptr,
+                                                     l, rr, false, false);
+      if (y > PenY) {
+        ++S.Lowered;
+        PenY = y;
+        Lines[size_t(Line)].Y = y;
+        S.MinHeight = height;
+        RestartLine(S);
+        S.Restart = true;
+        return true;
+      }
+    }
     if (PenX - 0.5f > lineWidth && Wraps(S.WS) && breakAfter) {
       PenX -= Width(r);
       r = r->PreviousBlock();
@@ -1526,9 +1560,6 @@ bool TFlow::ScanInlineRun(TLineScan& S) {
 }
 
 bool TFlow::BreakOverflowingLine(TLineScan& S) {
-  // How often the current line moved down beside floats (bounded: a float of
-  // absurd height must not keep it searching).
-  constexpr int kMaxLowerings = 64;
   THtLineBlock* const start = S.Start;
   THtLineBlock*& breakAfter = S.BreakAfter;
   THtLineBlock*& breakAnywhere = S.BreakAnywhere;
@@ -1541,8 +1572,9 @@ bool TFlow::BreakOverflowingLine(TLineScan& S) {
   if (Owner->FloatMap() && (Owner->GetLeft(PenY, PenY + ls.MarginHeight()) > 0 ||
                             Owner->GetRight(PenY, PenY + ls.MarginHeight()) > 0)) {
     float l = 0, rr = 0;
-    y = Owner->GetFloatMap().FindSpace(PenX + Width(over), PenY, std::max(1.0f, ls.MarginHeight()),
-                                       nullptr, l, rr, false, false);
+    y = Owner->GetFloatMap().FindSpace(PenX + Width(over), PenY,
+                                       std::max({1.0f, ls.MarginHeight(), S.MinHeight}), nullptr,
+                                       l, rr, false, false);
   }
   // A line with a break before the run ends there, beside the floats; only a
   // line whose first unbreakable piece does not fit beside them moves down.
@@ -1883,7 +1915,8 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   // top margin taken into it (the margin then collapses with nothing); a
   // block already below the floats stays where its margins put it.
   const uint8_t clear = Owner->FloatMap() ? ClearSides(e) : 0;
-  const float floatsEnd = ClearedY(PenY, clear);
+  // (The bottom of the floats it clears, wherever the pen is.)
+  const float floatsEnd = ClearedY(std::numeric_limits<float>::lowest(), clear);
   const float marginTop = above == 0 ? e->MarginTop : 0;
   // Where the margins above the block start: the bottom border edge of the
   // block before it (whose bottom margin collapses with the block's top one),
@@ -1892,15 +1925,34 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   // neither with that block's nor through it (a clearfix's empty div keeps the
   // bottom margin of the block before it in the container).
   float marginsStart = PenY;
-  if (const int32_t before = clear ? LineBefore(Line) : -1; before >= 0) {
+  // (For an empty block after others, the margin between them, collapsed.)
+  int32_t marginAbove = 0;
+  const int32_t before = clear ? LineBefore(Line) : -1;
+  bool afterContent = false;
+  if (before >= 0) {
     const THtLineInfo& prev = Lines[size_t(before)];
+    int32_t below = 0;
     if (const TElement* n = prev.IsBlock && prev.FirstBox ? prev.FirstBox->E : nullptr;
-        n && n->MarginBottom > 0 && n->CollapsesMargins())
-      marginsStart =
-          std::min(PenY, prev.FirstBox->Top + n->CalcHeight() - n->MarginBottom);
+        n && n->CollapsesMargins()) {
+      if (n->MarginBottom > 0)
+        marginsStart =
+            std::min(PenY, prev.FirstBox->Top + n->CalcHeight() - n->MarginBottom);
+      below = RoundI(n->MarginBottom);
+    }
+    afterContent = !prev.IsBlock || (prev.FirstBox && !prev.FirstBox->E->MarginsAdjoin());
+    const int32_t own = RoundI(e->MarginTop);
+    marginAbove = std::max({0, below, own}) + std::min({0, below, own});
   }
   // (The floats it clears reach below there.)
-  const bool clears = ClearedY(marginsStart, clear) > marginsStart;
+  bool clears = ClearedY(marginsStart, clear) > marginsStart;
+  // An empty block after content has clearance, as the browsers give it, when
+  // the floats it clears reach lower below the container's top border edge
+  // than the margin above it, however far down it stands: its margins then
+  // stay in the container (a clearfix's empty div keeps the bottom margin of
+  // the paragraph before it, beside a float that ends above it).
+  if (afterContent && EmptyOfNoHeight(e) && above == 0)
+    clears = floatsEnd - float(StartY) + Owner->BorderTop + Owner->PaddingTop >
+             float(marginAbove);
   e->HasClearance = false;
   if (clears && floatsEnd > PenY + marginTop) {
     PenY = floatsEnd - marginTop;
@@ -1923,6 +1975,24 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
   Run->Left = left;
   e->PositionElement(Run);
   e->CalcLayout();
+  if (Owner->FloatMap() && AvoidsFloats(e) && above == 0) {
+    // Laid out beside the floats, the box may have grown down beside others
+    // that leave it less room: it goes beside all the floats its new height
+    // meets (narrower, or lower down), and is laid out again. (A few rounds
+    // settle it.)
+    for (int round = 0; round < 4; ++round) {
+      float l2 = 0, r2 = 0;
+      PlaceBesideFloats(e, LineSpace, std::max(l.Height, e->CalcHeight()), l2, r2);
+      if (l2 == left && r2 == right && PenY == l.Y) break;
+      left = l2;
+      right = r2;
+      l.Y = PenY;
+      Run->Top = PenY;
+      Run->Left = left;
+      e->PositionElement(Run);
+      e->CalcLayout();
+    }
+  }
   Run->LogicalWidth = e->CalcWidth();
   Run->LogicalHeight = e->CalcHeight();
   // (Negative margins may leave the margin box less than nothing high: what
@@ -1947,7 +2017,10 @@ void TFlow::PlaceBlockLine(THtLineBlock* Run, float LineSpace) {
 float TFlow::LineAlignOffset(float LineSpace, bool RTL) {
   THtLineInfo& l = Lines[size_t(Line)];
   l.LeftOffset = RoundI(Owner->GetLeft(PenY, PenY + l.Height - 0.1f));
-  if (l.LeftOffset > 0 && LineSpace < float(l.LeftOffset) + float(l.Width) && Owner->FloatMap()) {
+  // (A line that takes no room, a lone break, fits beside floats that leave
+  // none.)
+  if (l.LeftOffset > 0 && l.Width > 0 && LineSpace < float(l.LeftOffset) + float(l.Width) &&
+      Owner->FloatMap()) {
     float lw = 0, rw = 0;
     PenY = Owner->GetFloatMap().FindSpace(float(l.Width), PenY, l.Height, nullptr, lw, rw, false,
                                           false);

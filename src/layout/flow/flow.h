@@ -190,6 +190,10 @@ class TFlow : public THtArenaObject {
     // The line keeps a first piece too wide for the room beside the floats where
     // it is (it found no lower place).
     bool OverflowBesideFloats = false;
+    // The height the line was found to need where it stood, beside floats that
+    // leave a line that high no room: it is built again lower down with it.
+    float MinHeight = 0;
+    bool Restart = false;
     // The layout of an atomic or block child changed.
     bool Result = false;
     THtLineBlock* R = nullptr;
