@@ -343,6 +343,28 @@ THtLineBlock* TFlow::LastInFlowFrom(THtLineBlock* Run) {
   return Run;
 }
 
+namespace {
+
+// The horizontal paddings and margins of E that its style gives in
+// percentages, in pixels as they were last resolved.
+float PercentEdgesX(const TElement* E) {
+  const TBaseElementStyle* s = E && !E->IsText() ? E->BaseStyle() : nullptr;
+  if (!s) return 0;
+  using G = TCSSGeneralProperty;
+  float v = 0;
+  if (s->RelativeProps.contains(G::cgPadding)) {
+    if (s->PaddingLeft().TakesPercentage()) v += E->FPaddingLeft;
+    if (s->PaddingRight().TakesPercentage()) v += E->FPaddingRight;
+  }
+  if (s->RelativeProps.contains(G::cgMargin)) {
+    if (s->MarginLeft().TakesPercentage()) v += E->MarginLeft;
+    if (s->MarginRight().TakesPercentage()) v += E->MarginRight;
+  }
+  return std::isfinite(v) ? v : 0;
+}
+
+}  // namespace
+
 bool TFlow::AddBlock(THtLineBlock* ABlock) {
   // A run from an earlier pass leaves the chain it was in (also when it is
   // dropped now), so no run keeps links to runs that may go away.
@@ -415,8 +437,11 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
     return true;
   if (Has(ABlock, F::trfBlock) && !isFloat) {
     if (Has(ABlock, F::trfOutofFlow)) return true;
-    // (Within the block's min and max widths.)
-    RunMinWidth = std::max(RunMinWidth, WithinWidthLimits(e, e->MinContentWidth()) + d);
+    // (Within the block's min and max widths; its percentage paddings and
+    // margins are of the width being found, and count for nothing in its
+    // narrowest.)
+    RunMinWidth =
+        std::max(RunMinWidth, WithinWidthLimits(e, e->MinContentWidth()) + d - PercentEdgesX(e));
     MinWidth = std::max(MinWidth, RunMinWidth);
     RunMinWidth = 0;
     // A block's run is as wide as the last layout made it unless its width is
