@@ -1311,6 +1311,24 @@ bool TFlow::ScanLine(TLineScan& S) {
   return true;
 }
 
+namespace {
+
+// The line may break between Prev, the last run on it, and the positioned box's
+// run R: after Prev, before the next run in the flow after R (up to Last, the
+// flow's last run), or at the end of the flow or a forced break.
+bool MayBreakBeforePositioned(const THtLineBlock* Prev, const THtLineBlock* R,
+                              const THtLineBlock* Last) {
+  const THtLineBlock* n = R == Last ? nullptr : R->NextBlock();
+  while (n && (n->IsInlineMarker() || Has(n, F::trfOutofFlow)))
+    n = n == Last ? nullptr : n->NextBlock();
+  if (!n || n->IsLineBreak() || Has(n, F::trfBlock)) return true;
+  if (Has(Prev, F::trfProhibitRightBreak) || Has(n, F::trfProhibitLeftBreak)) return false;
+  return (Has(Prev, F::trfBreakAfter) && Prev->WhiteSpace() != TWhiteSpace::wsNowrap) ||
+         (Has(n, F::trfBreakBefore) && n->WhiteSpace() != TWhiteSpace::wsNowrap);
+}
+
+}  // namespace
+
 bool TFlow::ScanOutOfLineRun(TLineScan& S) {
   THtLineBlock*& r = S.R;
   if (!Has(r, F::trfOutofFlow)) {
@@ -1341,6 +1359,14 @@ bool TFlow::ScanOutOfLineRun(TLineScan& S) {
       }
     }
   } else {
+    // A positioned box after content that already overflows the line, where
+    // the line may break before it, stands at the start of the next line.
+    if (FPass->HasContent && r != S.Start && S.Prev && PenX - 0.5f > S.LineWidth && Wraps(S.WS) &&
+        MayBreakBeforePositioned(S.Prev, r, LastBlock)) {
+      r = r->PreviousBlock();
+      S.Forced = true;
+      return true;
+    }
     r->Top = PenY + Lines[size_t(Line)].Height;
     r->Left = PenX;
     // A footnote met on a page takes its height from the page's bottom.
