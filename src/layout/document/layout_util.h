@@ -141,8 +141,9 @@ bool IsLaidOutFlexRowItem(const TElement* E);
 // child's first line box counts, a flex container gives its first item's; false
 // without a line box.
 bool FirstLineBaseline(const TElement* E, float& Baseline);
-// The baseline of a flex container from the top of its border box: its first
-// item's first baseline, else that item's bottom border edge; false without items.
+// The baseline of a flex container from the top of its border box: the one its
+// first row's baseline-aligned items share, else its first item's first
+// baseline, else that item's bottom border edge; false without items.
 bool FlexBaseline(const TElement* E, float& Baseline);
 // The border box of a laid-out box in document pixels (its margin box lies in
 // its frame, whose origin is at RealLeft, RealTop).

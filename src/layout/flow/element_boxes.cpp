@@ -92,21 +92,6 @@ bool LastLineBaseline(const TElement* E, float& Baseline);
 
 }  // namespace
 
-// The baseline of a flex container: its first item's first baseline, or the
-// item's bottom border edge when it has no line box.
-bool FlexBaseline(const TElement* E, float& Baseline) {
-  const TFlow* f = E->SelfFlow.get();
-  if (!f || f->LineCount() == 0 || !f->Lines[0].FirstBox || !f->Lines[0].FirstBox->E) return false;
-  const TElement* item = f->Lines[0].FirstBox->E;
-  const float top = E->BorderTop + E->PaddingTop + item->OuterRect.Top + item->MarginTop;
-  float inner = 0;
-  if (item->IsReplacedElement() || !FirstLineBaseline(item, inner))
-    inner = item->BorderTop + item->PaddingTop + item->InnerHeight + item->PaddingBottom +
-            item->BorderBottom;
-  Baseline = top + inner;
-  return true;
-}
-
 bool FirstLineBaseline(const TElement* E, float& Baseline) {
   if (IsFlexContainer(E) && FlexLaidOut(E)) return FlexBaseline(E, Baseline);
   const TFlow* f = E->SelfFlow.get();
@@ -611,7 +596,8 @@ bool TElement::CalcLayout() {
     ResolveBlockSize(this);
   } else {
     ResolveShrinkWidth(this);
-    if (!IsReplacedElement() && !IsText() && Parent() && BaseStyle() &&
+    // (A flex item's height is given by its container, percentages included.)
+    if (!IsReplacedElement() && !IsText() && Parent() && BaseStyle() && !IsLaidOutFlexItem(this) &&
         (OneOf(DisplayOf(this), {D::dsInlineBlock, D::dsInlineFlex}) ||
          (BaseStyle()->Float() != TFloat::fNone &&
           OneOf(DisplayOf(this), {D::dsBlock, D::dsListItem, D::dsFlex}))))
@@ -623,6 +609,9 @@ bool TElement::CalcLayout() {
     InnerHeight = QuirksStretch;
     SizeFlags.include(TCSSSizeFlag::sfDefiniteHeight);
   }
+  // A height the box is given holds within its min and max heights before its
+  // content is laid out: the content is laid out in the height the box has.
+  if (Definite(this, TCSSSizeFlag::sfFixedHeight)) LimitBlockHeight(this);
   bool result = true;
   for (int pass = 0;; ++pass) {
     if (SelfFlow) {
@@ -715,7 +704,9 @@ bool TElement::CalcLayout() {
       } else if (!IsReplacedElement() && d != D::dsInlineTable && !clips &&
                  LastLineBaseline(this, baseline))
         a = MarginTop + baseline;
-      run->Ascent = std::max(0.0f, a);
+      // (A flex container's first item may begin above its top: the baseline
+      // is then above it too, and the box stands below the line's baseline.)
+      run->Ascent = d == D::dsInlineFlex ? a : std::max(0.0f, a);
       if (run->VAlign == TVAlign::vaMiddle) run->Ascent /= 2;
     } else {
       run->Ascent = run->LogicalHeight;

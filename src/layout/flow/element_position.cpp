@@ -277,7 +277,10 @@ void TElement::PlaceAbsolute() {
   } else if (!w.GetAuto()) {
     width = DeclaredSize(w, cb.X, sizing, inX, BorderLeft + BorderRight, VScrollBarWidth());
   } else if (pos == P::epRunning || (!leftAuto && !rightAuto)) {
-    width = cb.X - outX - inX - offsetsX;
+    // The room between the two offsets is never less than nothing; the
+    // margins, borders and paddings take their part of it (negative margins
+    // give the box more).
+    width = std::max(0.0f, cb.X - offsetsX) - outX - inX;
   } else {
     // Shrink to fit: the widest line, at most the room, at least the
     // narrowest the content can be. A box at its static position has the
@@ -301,7 +304,7 @@ void TElement::PlaceAbsolute() {
   } else if (!h.GetAuto()) {
     height = DeclaredSize(h, cb.Y, sizing, inY, BorderTop + BorderBottom, HScrollBarHeight());
   } else if (!topAuto && !bottomAuto) {
-    height = cb.Y - top - bottom - outY - inY;
+    height = std::max(0.0f, cb.Y - top - bottom) - outY - inY;
   } else {
     fixedHeight = false;
   }

@@ -458,6 +458,28 @@ THtLineBlock* TFlow::LastInFlowFrom(THtLineBlock* Run) {
   return Run;
 }
 
+namespace {
+
+// The horizontal paddings and margins of E that its style gives in
+// percentages, in pixels as they were last resolved.
+float PercentEdgesX(const TElement* E) {
+  const TBaseElementStyle* s = E && !E->IsText() ? E->BaseStyle() : nullptr;
+  if (!s) return 0;
+  using G = TCSSGeneralProperty;
+  float v = 0;
+  if (s->RelativeProps.contains(G::cgPadding)) {
+    if (s->PaddingLeft().TakesPercentage()) v += E->FPaddingLeft;
+    if (s->PaddingRight().TakesPercentage()) v += E->FPaddingRight;
+  }
+  if (s->RelativeProps.contains(G::cgMargin)) {
+    if (s->MarginLeft().TakesPercentage()) v += E->MarginLeft;
+    if (s->MarginRight().TakesPercentage()) v += E->MarginRight;
+  }
+  return std::isfinite(v) ? v : 0;
+}
+
+}  // namespace
+
 bool TFlow::AddBlock(THtLineBlock* ABlock) {
   // A run from an earlier pass leaves the chain it was in (also when it is
   // dropped now), so no run keeps links to runs that may go away.
@@ -530,8 +552,11 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
     return true;
   if (Has(ABlock, F::trfBlock) && !isFloat) {
     if (Has(ABlock, F::trfOutofFlow)) return true;
-    // (Within the block's min and max widths.)
-    RunMinWidth = std::max(RunMinWidth, WithinWidthLimits(e, e->MinContentWidth()) + d);
+    // (Within the block's min and max widths; its percentage paddings and
+    // margins are of the width being found, and count for nothing in its
+    // narrowest.)
+    RunMinWidth =
+        std::max(RunMinWidth, WithinWidthLimits(e, e->MinContentWidth()) + d - PercentEdgesX(e));
     MinWidth = std::max(MinWidth, RunMinWidth);
     RunMinWidth = 0;
     // A block's run is as wide as the last layout made it unless its width is
@@ -1421,6 +1446,24 @@ bool TFlow::ScanLine(TLineScan& S) {
   return true;
 }
 
+namespace {
+
+// The line may break between Prev, the last run on it, and the positioned box's
+// run R: after Prev, before the next run in the flow after R (up to Last, the
+// flow's last run), or at the end of the flow or a forced break.
+bool MayBreakBeforePositioned(const THtLineBlock* Prev, const THtLineBlock* R,
+                              const THtLineBlock* Last) {
+  const THtLineBlock* n = R == Last ? nullptr : R->NextBlock();
+  while (n && (n->IsInlineMarker() || Has(n, F::trfOutofFlow)))
+    n = n == Last ? nullptr : n->NextBlock();
+  if (!n || n->IsLineBreak() || Has(n, F::trfBlock)) return true;
+  if (Has(Prev, F::trfProhibitRightBreak) || Has(n, F::trfProhibitLeftBreak)) return false;
+  return (Has(Prev, F::trfBreakAfter) && Prev->WhiteSpace() != TWhiteSpace::wsNowrap) ||
+         (Has(n, F::trfBreakBefore) && n->WhiteSpace() != TWhiteSpace::wsNowrap);
+}
+
+}  // namespace
+
 bool TFlow::ScanOutOfLineRun(TLineScan& S) {
   THtLineBlock*& r = S.R;
   if (!Has(r, F::trfOutofFlow)) {
@@ -1451,6 +1494,14 @@ bool TFlow::ScanOutOfLineRun(TLineScan& S) {
       }
     }
   } else {
+    // A positioned box after content that already overflows the line, where
+    // the line may break before it, stands at the start of the next line.
+    if (FPass->HasContent && r != S.Start && S.Prev && PenX - 0.5f > S.LineWidth && Wraps(S.WS) &&
+        MayBreakBeforePositioned(S.Prev, r, LastBlock)) {
+      r = r->PreviousBlock();
+      S.Forced = true;
+      return true;
+    }
     r->Top = PenY + Lines[size_t(Line)].Height;
     r->Left = PenX;
     // A footnote met on a page takes its height from the page's bottom.

@@ -156,9 +156,9 @@ void ItemWidthLimits(const TElement* E, const TElement* C, float& Lo, float& Hi)
 
 // The content-box width (Vertical: height) the item's style declares (a
 // percentage only against a container of definite size), clamped to its
-// limits; false for auto.
+// limits unless Clamp is false; false for auto.
 bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px,
-                  bool Measuring = false) {
+                  bool Measuring = false, bool Clamp = true) {
   const TBaseElementStyle* s = E->BaseStyle();
   const TMeasure m = Vertical ? s->Height() : s->Width();
   if (m.GetAuto()) return false;
@@ -178,6 +178,10 @@ bool DeclaredSize(const TElement* E, const TElement* C, bool Vertical, float& Px
     Px -= inner + (Vertical ? E->BorderTop + E->BorderBottom : E->BorderLeft + E->BorderRight);
   else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
     Px -= inner;
+  if (!Clamp) {
+    Px = std::max(0.0f, Px);
+    return true;
+  }
   float lo, hi;
   if (Vertical)
     ContentHeightLimits(E, lo, hi);
@@ -264,9 +268,11 @@ bool MeasureStandsAlone(const TElement* E) {
 }
 
 // Lays the item out with a content box InnerW wide at the top left of its
-// OuterRect; InnerH < 0: the declared height, else the content's. Its own size
-// flags come back afterwards.
-void LayItemOut(TElement* E, const TElement* C, float InnerW, float InnerH) {
+// OuterRect; InnerH < 0: the declared height, else the content's. A height given
+// is definite (percentages inside it hold) unless DefiniteH is false: the
+// main size of a column of no definite height. Its own size flags come back
+// afterwards.
+void LayItemOut(TElement* E, const TElement* C, float InnerW, float InnerH, bool DefiniteH = true) {
   const TCSSSizeFlags saved = E->SizeFlags;
   E->InnerWidth = std::max(0.0f, SaneSize(InnerW));
   E->SizeFlags.include(SF::sfFixedWidth);
@@ -276,7 +282,10 @@ void LayItemOut(TElement* E, const TElement* C, float InnerW, float InnerH) {
   if (h >= 0) {
     E->InnerHeight = SaneSize(h);
     E->SizeFlags.include(SF::sfFixedHeight);
-    E->SizeFlags.include(SF::sfDefiniteHeight);
+    if (DefiniteH || InnerH < 0)
+      E->SizeFlags.include(SF::sfDefiniteHeight);
+    else
+      E->SizeFlags.exclude(SF::sfDefiniteHeight);
   } else {
     E->SizeFlags.exclude(SF::sfFixedHeight);
     E->SizeFlags.exclude(SF::sfDefiniteHeight);
@@ -332,6 +341,43 @@ float ItemBaseline(const TElement* E) {
 }
 
 bool BaselineAligned(const TElement* E, AI ContainerAlign);
+
+}  // namespace
+
+// The baseline of a flex container: that of the items of its first row that
+// are aligned by their baselines, else its first item's first baseline (its
+// bottom border edge when it has no line box).
+bool FlexBaseline(const TElement* E, float& Baseline) {
+  const TFlow* f = E->SelfFlow.get();
+  if (!f || f->LineCount() == 0 || !f->Lines[0].FirstBox || !f->Lines[0].FirstBox->E) return false;
+  const TElement* item = f->Lines[0].FirstBox->E;
+  const TBaseElementStyle* cs = E->BaseStyle();
+  const FD dir = cs ? cs->FlexDirection() : FD::fdRow;
+  if (cs && (dir == FD::fdRow || dir == FD::fdRowReverse)) {
+    const auto firstRowBaseline = [&](const TElement* K) {
+      const THtLineBlock* run = K && !K->IsText() ? K->FirstRun() : nullptr;
+      return run && run->Line == 0 && TakesPart(K) && BaselineAligned(K, cs->AlignItems());
+    };
+    const TElement* aligned = nullptr;
+    if (firstRowBaseline(E->BeforeElement())) aligned = E->BeforeElement();
+    for (int32_t i = 0; !aligned && i < E->Count(); ++i)
+      if (firstRowBaseline(E->Element(i))) aligned = E->Element(i);
+    if (!aligned && firstRowBaseline(E->AfterElement())) aligned = E->AfterElement();
+    if (aligned) {
+      Baseline = E->BorderTop + E->PaddingTop + aligned->OuterRect.Top + ItemBaseline(aligned);
+      return true;
+    }
+  }
+  const float top = E->BorderTop + E->PaddingTop + item->OuterRect.Top + item->MarginTop;
+  float inner = 0;
+  if (item->IsReplacedElement() || !FirstLineBaseline(item, inner))
+    inner = item->BorderTop + item->PaddingTop + item->InnerHeight + item->PaddingBottom +
+            item->BorderBottom;
+  Baseline = top + inner;
+  return true;
+}
+
+namespace {
 
 // The baseline the baseline-aligned items of a row line share, from the line's
 // top (the largest of their baselines), and the height they need with their
@@ -556,7 +602,10 @@ class TFlexPass {
   std::vector<TElement*> Kids;  // ::before, the children, ::after
   size_t Next = 0;
   std::vector<std::vector<TElement*>> LineItems;
-  float ColumnX = 0, Widest = 0, MainEnd = 0;
+  float ColumnX = 0, Widest = 0;
+  // The longest column as its items' hypothetical sizes make it: the height of
+  // the content, whatever the room the container gives its columns.
+  float ItemsEnd = 0;
   // The rows' heights as their items make them (before they are made as high
   // as the container), with the gaps between them.
   float RowsHeight = 0;
@@ -585,7 +634,7 @@ void TFlexPass::Run() {
     if (Column) {
       AlignColumn(placed, CurrentLine(), ColumnX, L.Cross);
       ColumnSpans.emplace_back(ColumnX, L.Cross);
-      MainEnd = std::max(MainEnd, L.End - L.Gap);
+      ItemsEnd = std::max(ItemsEnd, L.Total);
     } else
       AlignRow(placed);
     EndLine(placed, L);
@@ -651,7 +700,16 @@ bool TFlexPass::CollectLine(TFlexLine& L) {
       CurrentLine().Y = F.PenY;
     }
   }
-  L.Main = Column && !DefiniteHeight ? L.Total : MainSize;
+  L.Main = MainSize;
+  if (Column && !DefiniteHeight) {
+    // A column of no definite height is as long as its items, within the
+    // container's min and max heights (those of a container that wraps, once
+    // its items have taken more than one column).
+    float lo, hi;
+    ContentHeightLimits(C, lo, hi);
+    const bool wrapped = Wraps && (!LineItems.empty() || Next < Kids.size());
+    L.Main = wrapped ? std::max(lo, hi) : std::clamp(L.Total, lo, std::max(lo, hi));
+  }
   JustifyRoom(L, L.Main - L.Total);
   return true;
 }
@@ -675,21 +733,23 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   const float inX = E->InnerDeltaX(), outX = E->OuterDeltaX();
   float w = 0;
   const bool declared = DeclaredWidth(E, C, w);
-  if (!declared) {
+  const auto contentWidth = [&] {
     float minW, maxW;
     ItemWidthLimits(E, C, minW, maxW);
+    float v;
     if (Column) {
-      w = C->InnerWidth - inX - outX;
+      v = C->InnerWidth - inX - outX;
       // An item that is not stretched across the column (nor across a line of
       // a wrapping container, whose width its items give) fits its content:
       // no wider than the column unless its content cannot be narrower.
       if (Wraps || !StretchedAcrossColumn(E, AlignItems))
-        w = std::max(ItemMinContent(E), std::min(w, ItemMaxContent(E)));
+        v = std::max(ItemMinContent(E), std::min(v, ItemMaxContent(E)));
     } else {
-      w = ItemMaxContent(E);
+      v = ItemMaxContent(E);
     }
-    w = std::clamp(w, minW, maxW);
-  }
+    return std::clamp(v, minW, maxW);
+  };
+  if (!declared) w = contentWidth();
   TFlexItem it;
   it.E = E;
   // A row's item measured at this width before in this CalcSize is not laid
@@ -703,8 +763,17 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
       kept = &f->second;
   if (!kept) {
     LayItemOut(E, C, w, -1);
+    // The content widths of a flex container whose columns wrap are known only
+    // once its columns are laid out: an item that is one widens to them.
+    if (!declared && IsFlexContainer(E) && E->SelfFlow) {
+      const float again = contentWidth();
+      if (again > w + 0.01f) {
+        w = again;
+        LayItemOut(E, C, w, -1);
+      }
+    }
     // (On pages too: the items of a container laid out as flex are never cut.)
-    if (E->InnerWidth == laid) it.MeasuredWidth = laid;
+    if (const float now = std::max(0.0f, SaneSize(w)); E->InnerWidth == now) it.MeasuredWidth = now;
     if (keeps) doc->FlexMeasures[E] = {laid, E->CalcWidth(), ItemMinContent(E)};
   }
   // The flex base size: the basis, or the content (its declared size) for
@@ -716,7 +785,10 @@ TFlexItem TFlexPass::MeasureItem(TElement* E) {
   const float laidOut = kept ? kept->Laid : Column ? E->CalcHeight() : E->CalcWidth();
   const float minContent = kept ? kept->MinContent : ItemMinContent(E);
   if (contentBasis) {
-    it.Base = laidOut;
+    // A declared size is the base as it stands: the min and max sizes bound
+    // the hypothetical size, not the base the free room is shared from.
+    float px = 0;
+    it.Base = DeclaredSize(E, C, Column, px, false, false) ? px + it.Frame : laidOut;
   } else {
     const float px = SaneSize(basis.TakesPercentage() ? basis.PixelsOf(MainSize) : basis.ToPixels());
     it.Base = BasisSize(E, Column, px);
@@ -902,7 +974,7 @@ std::vector<TElement*>& TFlexPass::PlaceAlong(TFlexLine& L) {
       if (it.MeasuredWidth < 0 || h != e->InnerHeight || HeightShapesContent(e)) {
         e->OuterRect.Left = ColumnX;
         e->OuterRect.Top = p;
-        LayItemOut(e, C, e->InnerWidth, h);
+        LayItemOut(e, C, e->InnerWidth, h, DefiniteHeight);
       }
       MoveItem(e, ColumnX, p);
       L.Cross = std::max(L.Cross, e->CalcWidth());
@@ -973,7 +1045,7 @@ void TFlexPass::AlignColumn(const std::vector<TElement*>& Placed, THtLineInfo& l
           const float w = std::clamp(cross - e->OuterDeltaX() - e->InnerDeltaX(), lo, hi);
           if (std::fabs(w - e->InnerWidth) > 0.001f) {
             const float top = e->OuterRect.Top;
-            LayItemOut(e, C, w, e->InnerHeight);
+            LayItemOut(e, C, w, e->InnerHeight, DefiniteHeight);
             MoveItem(e, X, top);
           }
           line.Align = THAlign::thCenter;
@@ -1051,8 +1123,29 @@ void TFlexPass::FinishPass() {
     if (C->SizeFlags.contains(SF::sfFixedHeight))
       F.ContentBottom = std::min(F.PenY, float(F.StartY) + RowsHeight);
   } else {
+    if (Wraps && !LineItems.empty()) {
+      // The content is at widest as wide as its columns side by side (with
+      // the gaps between them), however it may be laid out (at narrowest as
+      // its widest item); a container that takes its width from its content
+      // takes theirs, as far as the room it has lets it.
+      const float columns = ColumnX;
+      F.MaxContentWidth = std::max(F.MaxContentWidth, columns);
+      const TBaseElementStyle* s = C->BaseStyle();
+      const TElement* up = FlowContainer(C);
+      const bool shrinks = up && s->Width().GetAuto() && !IsLaidOutFlexItem(C) &&
+                           !C->SizeFlags.contains(SF::sfDefiniteWidth) &&
+                           (DisplayOf(C) == D::dsInlineFlex || s->Float() != TFloat::fNone) &&
+                           !OutOfFlowPosition(s);
+      if (shrinks && columns > C->InnerWidth) {
+        const float room = ColumnInnerWidth(up) - C->InnerDeltaX() - C->OuterDeltaX();
+        float lo, hi;
+        ContentWidthLimits(C, lo, hi);
+        const float w = std::min(columns, std::max(room, C->MinContentWidth()));
+        C->InnerWidth = std::max(C->InnerWidth, std::clamp(w, lo, hi));
+      }
+    }
     StretchColumns();
-    F.ContentBottom = float(F.StartY) + MainEnd;
+    F.ContentBottom = float(F.StartY) + ItemsEnd;
     F.ContentWidth = int32_t(std::lround(std::clamp(Widest, 0.0f, 1.0e9f)));
   }
 }
