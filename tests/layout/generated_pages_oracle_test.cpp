@@ -25,7 +25,7 @@ std::string Check(const std::string& Args, int* Status) {
 TEST(GeneratedPagesOracle, FixedSeedsAgreeWithChromiumAboveTheFloor) {
   int status = 0;
   const std::string out =
-      Check("run --seeds 100000-100299 --min-boxes 72 --min-pages 49 --reduce", &status);
+      Check("run --seeds 100000-100299 --min-boxes 72.5 --min-pages 51 --reduce", &status);
   std::cout << out;
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("300 pages"), std::string::npos) << out;

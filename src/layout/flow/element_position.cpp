@@ -431,6 +431,20 @@ bool HungBeforeBreak(const THtLineBlock* B) {
   return n && n->IsLineBreak();
 }
 
+// Whether the inline box holds anything but empty inline boxes: text other
+// than blanks, an atomic box or a break. (Its lines may be those of another
+// flow than its container's, as in an anonymous cell, which the line records
+// of the container's flow do not show.)
+bool HoldsText(const TElement* E) {
+  if (E->LineBlocks.Count() < 2) return false;
+  const THtLineBlock* close = E->LineBlocks.GetBlock(1);
+  for (const THtLineBlock* b = E->FirstRun(); b && b != close; b = b->NextBlock()) {
+    if (b->IsHidden() || b->IsInlineMarker()) continue;
+    if (b->IsLineBreak() || !b->IsText() || !b->Flags.contains(THtTextRunFlag::trfBlank)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TRectF TElement::Rects(int32_t Line) const {
@@ -501,7 +515,7 @@ TRectF TElement::Rects(int32_t Line) const {
   // An empty element alone on a line that holds nothing is no box on it: it
   // stands on its baseline there, moved as the boxes around it move it (and
   // so does an element holding nothing more, on that line alone).
-  if (!flow->LineHoldsContent(k) && (Count() == 0 || StartLine() == EndLine()))
+  if (!flow->LineHoldsContent(k) && (Count() == 0 || (StartLine() == EndLine() && !HoldsText(this))))
     r.Top = r.Bottom = lk.Y + lk.Ascent - InlineBoxBaseline(this, flow->Owner);
   r.Top -= PaddingTop;
   r.Bottom += PaddingBottom;

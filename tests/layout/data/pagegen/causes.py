@@ -56,8 +56,9 @@ RULES = [
     ('justify-content: center never starts a line before its start edge, space-around leaves '
      'the same room at the ends as between the items', 'part',
      lambda b, t, e, o, c: o and c and (
-         ('justify-content:center' in b and c[0] < o[0] - 3 and c[0] < 0) or
-         ('justify-content:space-around' in b and abs(c[0] - o[0]) > 3))),
+         ('justify-content:center' in b and ((c[0] < o[0] - 3 and c[0] < 0) or
+                                             (c[1] < o[1] - 3 and c[1] < 0))) or
+         ('justify-content:space-around' in b and (abs(c[0] - o[0]) > 3 or abs(c[1] - o[1]) > 3)))),
     ('inline box height leaves out the vertical borders', 'part',
      lambda b, t, e, o, c: o and c and re.search(r'border', e) and not re.search(
          r'display:(inline-)?(block|flex|table)', e) and re.match(r'<(span|b|i|em|strong|a|small|u|mark)\b', e)
