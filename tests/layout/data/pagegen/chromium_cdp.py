@@ -120,11 +120,12 @@ class Browser:
                 os.close(fd)
             except OSError:
                 pass
-        shutil.rmtree(self._profile, ignore_errors=True)
-        if os.path.exists(self._profile):
-            # (A helper process of the browser may still have been writing.)
-            time.sleep(0.5)
+        # (A helper process of the browser may still be writing for a moment.)
+        for _ in range(20):
             shutil.rmtree(self._profile, ignore_errors=True)
+            if not os.path.exists(self._profile):
+                break
+            time.sleep(0.25)
 
     def __enter__(self):
         return self
