@@ -1706,15 +1706,9 @@ bool HeightLimited(const TElement* E, float Height) {
   const TBaseElementStyle* s = E->BaseStyle();
   if (!s || (!s->Declares(TCSSProperty::cspMinHeight) && !s->Declares(TCSSProperty::cspMaxHeight)))
     return false;
-  float edges = 0;
-  if (s->BoxSizing() == TBoxSizing::bsBorderbox)
-    edges = E->InnerDeltaY() + E->BorderTop + E->BorderBottom;
-  else if (s->BoxSizing() == TBoxSizing::bsPaddingbox)
-    edges = E->InnerDeltaY();
-  const float lo = std::max(0.0f, E->MinHeight() - edges);
-  float hi = E->MaxHeight();
-  if (hi < TStyledHTMLNode::kMaxCSSSize) hi = std::max(0.0f, hi - edges);
-  return lo > Height + 0.5f || std::max(lo, hi) < Height - 0.5f;
+  float lo = 0, hi = 0;
+  ContentHeightLimits(E, lo, hi);
+  return lo > Height + 0.5f || hi < Height - 0.5f;
 }
 
 }  // namespace

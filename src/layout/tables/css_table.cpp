@@ -210,14 +210,14 @@ void ShowWholeFlow(TElement* E, float Width, float Height) {
   E->SelfFlow->LastBlocktoPrint = nullptr;
 }
 
-// The child of T that holds the run B (-1: none).
-int32_t ChildOfRun(const TElement* T, const THtLineBlock* B) {
+// Whether run B lies in one of T's children From .. To.
+bool RunInChildren(const TElement* T, const THtLineBlock* B, int32_t From, int32_t To) {
   const THtNode* n = B->E;
   while (n && n->Parent() != T) n = n->Parent();
-  if (!n) return -1;
-  for (int32_t i = 0; i < T->Count(); ++i)
-    if (T->Element(i) == n) return i;
-  return -1;
+  if (!n) return false;
+  for (int32_t i = std::max(0, From); i <= To && i < T->Count(); ++i)
+    if (T->Element(i) == n) return true;
+  return false;
 }
 
 // An anonymous cell of the table T: the runs of T's children From .. To in
@@ -230,8 +230,7 @@ struct TAnonCell {
     TFlow* f = T->SelfFlow.get();
     if (!f) return;
     for (THtLineBlock* b = f->FirstBlock; b; b = b == f->LastBlock ? nullptr : b->NextBlock()) {
-      const int32_t k = ChildOfRun(T, b);
-      if (k < From || k > To) continue;
+      if (!RunInChildren(T, b, From, To)) continue;
       if (!First) First = b;
       Last = b;
     }
